@@ -1,0 +1,1 @@
+// A module whose flat entries have not been written yet still loads.

@@ -1,0 +1,96 @@
+#include "dynlib/dynlib.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace dova::platform {
+
+std::filesystem::path program_folder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path();
+}
+
+dynamic_library::~dynamic_library() { close(); }
+
+dynamic_library::dynamic_library(dynamic_library&& other) noexcept
+    : handle_(other.handle_), error_(std::move(other.error_)) {
+    other.handle_ = nullptr;
+}
+
+dynamic_library& dynamic_library::operator=(dynamic_library&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        error_ = std::move(other.error_);
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+bool dynamic_library::open(const std::filesystem::path& absolute_path) {
+    close();
+    if (!absolute_path.is_absolute()) {
+        error_ = "not an absolute path: " + absolute_path.string();
+        return false;
+    }
+    handle_ = ::dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = ::dlerror();
+        error_ = why ? why : "cannot load " + absolute_path.string();
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
+bool dynamic_library::open_in_program_folder(const std::string& file_name) {
+    const auto folder = program_folder();
+    if (folder.empty() || file_name.empty() || file_name.find('/') != std::string::npos) {
+        close();
+        error_ = "bad library name: " + file_name;
+        return false;
+    }
+    return open(folder / file_name);
+}
+
+void dynamic_library::close() {
+    if (handle_) ::dlclose(handle_);
+    handle_ = nullptr;
+}
+
+void* dynamic_library::symbol(const char* name) const {
+    if (!handle_ || !name) return nullptr;
+    return ::dlsym(handle_, name);
+}
+
+int32_t bind_entries(const dynamic_library& library, std::span<const entry_binding> table) {
+    if (!library.is_open()) {
+        for (const auto& e : table) *e.slot = nullptr;
+        return bind_library_missing;
+    }
+    for (const auto& e : table) {
+        *e.slot = library.symbol(e.name);
+        if (!*e.slot) {
+            for (const auto& other : table) *other.slot = nullptr;
+            return bind_entry_missing;
+        }
+    }
+    return bind_ok;
+}
+
+int32_t load_and_bind(dynamic_library& library, const std::string& file_name,
+                      std::span<const entry_binding> table) {
+    if (!library.open_in_program_folder(file_name)) {
+        for (const auto& e : table) *e.slot = nullptr;
+        return bind_library_missing;
+    }
+    const int32_t rc = bind_entries(library, table);
+    if (rc != bind_ok) library.close();
+    return rc;
+}
+
+}  // namespace dova::platform

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dova::platform {
+
+// Path text inside the program is code page 936 and may use '\' as the
+// separator; the file system takes UTF-8 with '/'.
+std::filesystem::path path_from_gbk(std::string_view gbk);
+std::string gbk_from_path(const std::filesystem::path& path);
+
+// Where user files (settings, clipboard file, libraries, reports) live: the
+// program folder when it is writable, else $XDG_DATA_HOME/dova
+// (~/.local/share/dova). Only this function decides it.
+std::filesystem::path user_files_folder();
+
+// The path of name inside folder, or nothing when name (taken from a file's
+// content) is empty, absolute, has a ".." step or would leave the folder
+// through a symbolic link.
+std::optional<std::filesystem::path> path_inside(const std::filesystem::path& folder,
+                                                 std::string_view name);
+
+// A private temporary folder (mode 0700, unguessable name), removed with
+// everything in it when the object goes.
+class temp_folder {
+public:
+    // Creates the folder under parent (the system's temporary folder when
+    // empty); path() is empty when that failed.
+    explicit temp_folder(const std::filesystem::path& parent = {});
+    ~temp_folder();
+    temp_folder(temp_folder&& other) noexcept;
+    temp_folder& operator=(temp_folder&& other) noexcept;
+    temp_folder(const temp_folder&) = delete;
+    temp_folder& operator=(const temp_folder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    void remove();
+    std::filesystem::path path_;
+};
+
+// Writes a file so that a failed save never destroys the previous version:
+// the data goes into a temporary file beside the target, which replaces the
+// target only on commit() after every write, flush and close succeeded.
+// Dropped without commit(), the temporary file is removed.
+class atomic_file {
+public:
+    explicit atomic_file(const std::filesystem::path& target);
+    ~atomic_file();
+    atomic_file(const atomic_file&) = delete;
+    atomic_file& operator=(const atomic_file&) = delete;
+
+    // The stream to write to; null when the temporary file could not be made.
+    std::FILE* stream() const { return file_; }
+    bool ok() const { return file_ != nullptr; }
+    // True when the target now holds everything written.
+    bool commit();
+
+private:
+    void abandon();
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::FILE* file_ = nullptr;
+};
+
+// Replaces the file with the bytes, through atomic_file.
+bool save_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Reads a whole file; nothing when it cannot be read.
+std::optional<std::string> read_file(const std::filesystem::path& path);
+
+}  // namespace dova::platform

@@ -1,0 +1,93 @@
+#include "text/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dova::platform {
+namespace {
+
+class converter {
+public:
+    converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+    ~converter() {
+        if (ok()) ::iconv_close(cd_);
+    }
+    converter(const converter&) = delete;
+    converter& operator=(const converter&) = delete;
+
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of in; an undecodable input unit is skipped (in_step
+    // bytes) and replaced by the bytes of bad.
+    std::string run(std::string_view in, std::size_t in_step, std::string_view bad) {
+        std::string out;
+        if (!ok()) return out;
+        out.resize(in.size() * 4 + 16);
+        char* src = const_cast<char*>(in.data());
+        std::size_t src_left = in.size();
+        std::size_t used = 0;
+        while (src_left > 0) {
+            char* dst = out.data() + used;
+            std::size_t dst_left = out.size() - used;
+            const std::size_t rc = ::iconv(cd_, &src, &src_left, &dst, &dst_left);
+            used = out.size() - dst_left;
+            if (rc != static_cast<std::size_t>(-1)) break;
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            // EILSEQ or EINVAL (a truncated sequence at the end): replace and go on.
+            const std::size_t skip = src_left < in_step ? src_left : in_step;
+            src += skip;
+            src_left -= skip;
+            if (out.size() - used < bad.size()) out.resize(out.size() * 2 + bad.size());
+            std::memcpy(out.data() + used, bad.data(), bad.size());
+            used += bad.size();
+            ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize(used);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+constexpr char replacement_utf16le[] = {'\xFD', '\xFF'};
+constexpr char replacement_utf8[] = {'\xEF', '\xBF', '\xBD'};
+
+std::string_view bytes_of(std::u16string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
+}
+
+std::u16string utf16_from_bytes(const std::string& bytes) {
+    std::u16string out(bytes.size() / 2, u'\0');
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(char16_t));
+    return out;
+}
+
+}  // namespace
+
+std::u16string gbk_to_utf16(std::string_view gbk) {
+    converter c("UTF-16LE", "CP936");
+    return utf16_from_bytes(c.run(gbk, 1, {replacement_utf16le, 2}));
+}
+
+std::string utf16_to_gbk(std::u16string_view text) {
+    converter c("CP936", "UTF-16LE");
+    return c.run(bytes_of(text), 2, "?");
+}
+
+std::string gbk_to_utf8(std::string_view gbk) {
+    converter c("UTF-8", "CP936");
+    return c.run(gbk, 1, {replacement_utf8, 3});
+}
+
+std::string utf8_to_gbk(std::string_view utf8) {
+    converter c("CP936", "UTF-8");
+    return c.run(utf8, 1, "?");
+}
+
+}  // namespace dova::platform

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package DOVA needs to build, test and run.
+# Idempotent: the package lists are refreshed only when something is missing.
+set -euo pipefail
+
+packages=(
+  build-essential        # C and C++ compiler, make
+  cmake                  # build description
+  ninja-build            # build runner
+  ccache                 # compiler cache between builds
+  pkg-config             # finding libraries' compile flags
+  clang                  # libFuzzer builds of the fuzz targets
+  libclang-rt-14-dev     # clang's sanitizer and fuzzer runtimes
+  binutils               # nm, for the check that modules export only flat entries
+  googletest             # GoogleTest and GoogleMock sources
+  libgtest-dev           # GoogleTest
+  libgmock-dev           # GoogleMock
+  libbenchmark-dev       # Google Benchmark for bench/
+  qt6-base-dev           # Qt 6 Widgets, Gui, PrintSupport, Test: the window program and test images
+  libgl-dev              # OpenGL headers that Qt 6 Gui's CMake package requires
+  libpolyclipping-dev    # Clipper, under our polyclip stand-in
+  libhpdf-dev            # libharu, under pdfwriter
+  libfreetype-dev        # font outlines
+  fonts-dejavu-core      # a known font for text drawn in tests
+  hershey-fonts-data     # public-domain stroke glyphs for the stroke font file
+  gerbv                  # independent Gerber and drill renderer for comparisons
+  poppler-utils          # pdftoppm: renders our PDF output in tests
+  qpdf                   # validates our PDF output
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Open-ended fuzzing of one target with clang's libFuzzer:
+#   scripts/fuzz.sh TARGET SECONDS
+# TARGET is a name from tests/fuzz/CMakeLists.txt (text_conversion, ...).
+# New crash inputs land in build-fuzz/crashes-TARGET; add them to the seed
+# corpus once fixed, so the normal test run replays them.
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: $0 TARGET SECONDS" >&2; exit 2; }
+target=$1
+seconds=$2
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DDOVA_LIBFUZZER=ON -DDOVA_SANITIZE=ON -DDOVA_BENCH=OFF -DDOVA_WERROR=OFF >/dev/null
+cmake --build build-fuzz --target "fuzz_$target"
+work=build-fuzz/corpus-$target
+mkdir -p "$work" "build-fuzz/crashes-$target"
+cp -n tests/fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
+./build-fuzz/bin/fuzz_"$target" "$work" -max_total_time="$seconds" \
+  -artifact_prefix="build-fuzz/crashes-$target/"

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "text/text.h"
+
+using namespace dova::platform;
+
+namespace {
+// "顶层焊盘" (top pad layer) in code page 936.
+const std::string top_pads_gbk = "\xB6\xA5\xB2\xE3\xBA\xB8\xC5\xCC";
+const std::string top_pads_utf8 = "\xE9\xA1\xB6\xE5\xB1\x82\xE7\x84\x8A\xE7\x9B\x98";
+}  // namespace
+
+TEST(Text, ChineseLayerNameRoundTrips) {
+    const std::u16string wide = gbk_to_utf16(top_pads_gbk);
+    EXPECT_EQ(wide, u"顶层焊盘");
+    EXPECT_EQ(utf16_to_gbk(wide), top_pads_gbk);
+    EXPECT_EQ(gbk_to_utf8(top_pads_gbk), top_pads_utf8);
+    EXPECT_EQ(utf8_to_gbk(top_pads_utf8), top_pads_gbk);
+}
+
+TEST(Text, AsciiAndEmptyPassThrough) {
+    EXPECT_EQ(gbk_to_utf16("GTL top.gbr"), u"GTL top.gbr");
+    EXPECT_EQ(gbk_to_utf8(""), "");
+    EXPECT_EQ(utf16_to_gbk(u""), "");
+}
+
+TEST(Text, InvalidBytesAreReplacedNotFatal) {
+    struct row { const char* name; std::string gbk; std::u16string wide; };
+    const row rows[] = {
+        {"lead byte at end", std::string("ab\xB6", 3), u"ab\uFFFD"},
+        {"lead byte then bad trail", std::string("\xB6\x01x", 3), u"\uFFFD\x01x"},
+        {"0xFF alone", std::string("\xFF" "a", 2), u"\uFFFDa"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(gbk_to_utf16(r.gbk), r.wide);
+    }
+    // A character with no code page 936 form, and a lone surrogate.
+    EXPECT_EQ(utf16_to_gbk(u"a\U0001F600b"), "a??b");
+    EXPECT_EQ(utf16_to_gbk(std::u16string(u"x") + char16_t(0xD800)), "x?");
+    EXPECT_EQ(utf8_to_gbk("a\xC3"), "a?");
+}

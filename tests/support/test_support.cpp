@@ -1,0 +1,21 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace dova::test {
+
+std::filesystem::path fixtures_dir() { return std::filesystem::path(DOVA_FIXTURES_DIR); }
+
+std::filesystem::path fixture(std::string_view relative) {
+    auto path = fixtures_dir() / std::filesystem::path(std::string(relative));
+    EXPECT_TRUE(std::filesystem::exists(path)) << "missing fixture " << path;
+    return path;
+}
+
+platform::temp_folder make_test_folder() {
+    platform::temp_folder folder;
+    EXPECT_TRUE(folder.ok()) << "cannot make a temporary folder";
+    return folder;
+}
+
+}  // namespace dova::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "fs/fs.h"
+
+namespace dova::test {
+
+// The shared fixtures folder: ../shared/fixtures beside the repository.
+std::filesystem::path fixtures_dir();
+// A fixture file by its path below fixtures_dir(); the test fails when it is missing.
+std::filesystem::path fixture(std::string_view relative);
+
+// A private temporary folder for one test, removed when it goes out of scope.
+platform::temp_folder make_test_folder();
+
+}  // namespace dova::test
