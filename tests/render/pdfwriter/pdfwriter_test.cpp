@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,11 +111,24 @@ bool near_point(const QImage& page, int x, int y, QRgb colour) {
     return false;
 }
 
+constexpr bool hairline = true;
+
 struct probe {
     const char* what;
     int x, y;
     QRgb colour;
+    // A hairline on whole points falls on a pixel edge: either side will do.
+    bool on_pixel_edge = false;
 };
+
+void expect_probes(const QImage& page, std::span<const probe> probes) {
+    for (const probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        const bool seen = p.on_pixel_edge ? near_point(page, p.x, p.y, p.colour)
+                                          : at_point(page, p.x, p.y) == p.colour;
+        EXPECT_TRUE(seen) << "at (" << p.x << ", " << p.y << ")";
+    }
+}
 
 // A five-pointed star drawn in one stroke: its inner pentagon is wound
 // twice, so only the non-zero rule fills it.
@@ -147,21 +161,14 @@ TEST_F(PdfWriter, DrawsBorderLinesDiscAndPolygonWhereAsked) {
 
     const QImage page = render(path);
     ASSERT_EQ(page.size(), QSize(200, 150));
-    // Hairlines on whole points fall on a pixel edge: either side will do.
     // The border's bottom edge lies on the page edge, where the renderer
     // puts the hairline just outside the page.
-    const probe hairlines[] = {
-        {"border left", 0, 75, black},
-        {"border right", 199, 75, black},
-        {"border top", 100, 149, black},
-        {"zero-width line", 20, 35, blue},
-    };
-    for (const probe& p : hairlines) {
-        SCOPED_TRACE(p.what);
-        EXPECT_TRUE(near_point(page, p.x, p.y, p.colour)) << "at (" << p.x << ", " << p.y << ")";
-    }
-    const probe areas[] = {
+    const probe probes[] = {
+        {"border left", 0, 75, black, hairline},
+        {"border right", 199, 75, black, hairline},
+        {"border top", 100, 149, black, hairline},
         {"inside the border", 2, 75, white},
+        {"zero-width line", 20, 35, blue, hairline},
         {"disc centre", 50, 100, red},
         {"disc near its rim", 50, 117, red},
         {"outside the disc", 50, 123, white},
@@ -174,10 +181,7 @@ TEST_F(PdfWriter, DrawsBorderLinesDiscAndPolygonWhereAsked) {
         {"star tip", 140, 126, green},
         {"between two tips", 140, 60, white},
     };
-    for (const probe& p : areas) {
-        SCOPED_TRACE(p.what);
-        EXPECT_EQ(at_point(page, p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
-    }
+    expect_probes(page, probes);
 }
 
 TEST_F(PdfWriter, A4PageHasItsSizeAndBorder) {
@@ -191,10 +195,13 @@ TEST_F(PdfWriter, A4PageHasItsSizeAndBorder) {
     EXPECT_THAT(info.output, ::testing::HasSubstr("595 x 842 pts (A4)"));
     const QImage page = render(path);
     ASSERT_EQ(page.size(), QSize(595, 842));
-    EXPECT_TRUE(near_point(page, 594, 400, black));
-    EXPECT_TRUE(near_point(page, 300, 841, black));
-    EXPECT_EQ(at_point(page, 592, 400), white);
-    EXPECT_EQ(at_point(page, 300, 839), white);
+    const probe probes[] = {
+        {"border right", 594, 400, black, hairline},
+        {"border top", 300, 841, black, hairline},
+        {"inside the border", 592, 400, white},
+        {"below the top", 300, 839, white},
+    };
+    expect_probes(page, probes);
 }
 
 TEST_F(PdfWriter, RefusedPageSizeGivesNullAndLibharusMessage) {
