@@ -35,7 +35,7 @@ std::unique_ptr<pdf_document> pdf_document::create(float width, float height) {
         return nullptr;
     }
     d->page_ = HPDF_AddPage(d->doc_);
-    if (!d->page_) d->fail(HPDF_GetError(d->doc_), 0);
+    if (!d->page_ && !d->failed()) d->fail(HPDF_GetError(d->doc_), 0);
     if (d->failed()) return nullptr;
 
     // libharu checks each side on its own and reports 3 to 14400 points.
