@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/geo_types.h"
+
+// Flat entries of polycalc as a binder sees them. Lists travel as opaque
+// handles; every length is in inches.
+namespace polycalc_api {
+
+using list = void*;
+
+// Kind codes returned by the sequential readers.
+enum read_kind : int32_t {
+    read_end = 0,
+    read_round = 1,
+    read_polygon = 2,
+    read_line = 3,
+    read_rect = 4,
+    read_arc_polygon = 5,
+    read_arc = 7,
+    read_arc_polyline = 21,
+};
+
+using new_list_fn = list (*)(int64_t unused, int32_t worker_threads);
+using delete_list_fn = void (*)(list);
+using set_tag_fn = void (*)(list, int32_t tag);
+using set_attrs_fn = void (*)(list, uint32_t attr1, uint32_t attr2);
+using get_tag_fn = int32_t (*)(list);
+using get_size_fn = int64_t (*)(list);
+using give_name_fn = void (*)(list, const char* name);
+using insert_round_fn = void (*)(list, const geo_point* centre, double diameter);
+using insert_polygon_fn = void (*)(list, const geo_point* points, int32_t count);
+using insert_arc_path_fn = void (*)(list, const arc_vertex* vertices, int32_t count);
+using insert_arc_fn = void (*)(list, const arc_vertex* arc);
+using insert_line_fn = void (*)(list, const geo_point* p1, const geo_point* p2, double width);
+using insert_rect_fn = void (*)(list, double x1, double y1, double x2, double y2);
+using rewind_fn = void (*)(list);
+using read_fn = int32_t (*)(list, geo_point* a, geo_point* b, double* va, double* vb, int32_t* tag, void** data,
+                            int32_t* count);
+using read_outline_fn = int32_t (*)(list, geo_point** points, int32_t* tag);
+using read_mark_fn = int64_t (*)(list, int32_t* part_ref);
+using read_at_fn = int32_t (*)(int32_t index, list, geo_point* a, geo_point* b, double* va, double* vb,
+                               int32_t* tag, void** data, int32_t* count);
+using reset_ids_fn = int32_t (*)(list);
+
+}  // namespace polycalc_api
