@@ -17,11 +17,11 @@ constexpr size_t read_chunk_items = 4096;
 
 // Reads count items of T in chunks, so a lying count on an unseekable stream
 // allocates no more than the bytes that arrive (plus one chunk).
-template <class T> bool get_array(std::istream& in, int32_t count, std::vector<T>& out) {
+template <class T> bool get_array(std::istream& in, int64_t end, int32_t count, std::vector<T>& out) {
     out.clear();
     if (count <= 0) return true;
     if (count > record_max_items) return false;
-    const int64_t left = stream_bytes_left(in);
+    const int64_t left = stream_bytes_left(in, end);
     if (left >= 0 && static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(T)) > left) return false;
     size_t done = 0;
     const size_t total = static_cast<size_t>(count);
@@ -69,7 +69,7 @@ constexpr int32_t ignored = 0;
 
 }  // namespace
 
-int64_t stream_bytes_left(std::istream& in) {
+int64_t stream_end(std::istream& in) {
     const std::istream::pos_type here = in.tellg();
     if (here == std::istream::pos_type(-1)) return -1;
     in.seekg(0, std::ios::end);
@@ -80,7 +80,14 @@ int64_t stream_bytes_left(std::istream& in) {
         in.clear();
         return -1;
     }
-    return static_cast<int64_t>(end - here);
+    return static_cast<int64_t>(end);
+}
+
+int64_t stream_bytes_left(std::istream& in, int64_t end) {
+    if (end < 0) return -1;
+    const std::istream::pos_type here = in.tellg();  // cheap: no movement
+    if (here == std::istream::pos_type(-1)) return -1;
+    return end - static_cast<int64_t>(here);
 }
 
 bool shape_value::write(std::ostream& out) const {
@@ -136,6 +143,14 @@ bool shape_value::write(std::ostream& out) const {
 
 bool shape_value::read(std::istream& in) {
     clear();
+    if (!in) return false;
+    shape_value s;
+    if (!read_shape_record(in, stream_end(in), s)) return false;
+    *this = std::move(s);
+    return true;
+}
+
+bool read_shape_record(std::istream& in, int64_t end, shape_value& out) {
     record_reader r{in};
     const int32_t type = r.take<int32_t>();
     if (!r.ok) return false;
@@ -193,7 +208,7 @@ bool shape_value::read(std::istream& in) {
         r.skip4();
         const int32_t pen = r.take<int32_t>();
         std::vector<geo_point> pts;
-        if (r.ok) r.ok = get_array(in, n, pts);
+        if (r.ok) r.ok = get_array(in, end, n, pts);
         if (r.ok) s.set_polyline(pts.data(), static_cast<int32_t>(pts.size()), w, pen, h);
         break;
     }
@@ -201,7 +216,7 @@ bool shape_value::read(std::istream& in) {
         const int32_t n = r.take<int32_t>();
         r.skip4();
         std::vector<geo_point> pts;
-        if (r.ok) r.ok = get_array(in, n, pts);
+        if (r.ok) r.ok = get_array(in, end, n, pts);
         if (r.ok) s.set_polygon(pts.data(), static_cast<int32_t>(pts.size()));
         break;
     }
@@ -210,7 +225,7 @@ bool shape_value::read(std::istream& in) {
         const double width = r.take<double>();
         r.skip4();
         std::vector<arc_vertex> v;
-        if (r.ok) r.ok = get_array(in, n, v);
+        if (r.ok) r.ok = get_array(in, end, n, v);
         if (r.ok) s.set_arc_polyline(v.data(), static_cast<int32_t>(v.size()), width);
         break;
     }
@@ -218,7 +233,7 @@ bool shape_value::read(std::istream& in) {
         const int32_t n = r.take<int32_t>();
         r.skip4();
         std::vector<arc_vertex> v;
-        if (r.ok) r.ok = get_array(in, n, v);
+        if (r.ok) r.ok = get_array(in, end, n, v);
         if (r.ok) s.set_arc_polygon(v.data(), static_cast<int32_t>(v.size()));
         break;
     }
@@ -226,7 +241,7 @@ bool shape_value::read(std::istream& in) {
     default: return false;   // unknown type: its length is unknown, the stream is out of step
     }
     if (!r.ok) return false;
-    *this = std::move(s);
+    out = std::move(s);
     return true;
 }
 

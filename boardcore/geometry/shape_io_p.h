@@ -31,5 +31,13 @@ template <class T> bool get(std::istream& in, T& v) {
     return true;
 }
 
-// Bytes left in a seekable stream, or -1 when it cannot tell.
-int64_t stream_bytes_left(std::istream& in);
+class shape_value;
+
+// Where a seekable stream ends (absolute offset), or -1 when it cannot tell.
+// Found once per record read: seeking to the end drops a file stream's buffer.
+int64_t stream_end(std::istream& in);
+// Bytes between the read position and end, or -1 when end is unknown.
+int64_t stream_bytes_left(std::istream& in, int64_t end);
+
+// Reads one shape record into out (replaced only on success); end as from stream_end.
+bool read_shape_record(std::istream& in, int64_t end, shape_value& out);

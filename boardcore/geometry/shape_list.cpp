@@ -400,9 +400,10 @@ bool Tbase_shapeEx::read(std::istream& in) {
     };
     // A count is plausible when it is within the cap and its smallest possible
     // size (4 bytes per tag or shape record) fits in what remains.
+    const int64_t end = stream_end(in);
     const auto plausible = [&](int32_t count) {
         if (count > record_max_items) return false;
-        const int64_t left = stream_bytes_left(in);
+        const int64_t left = stream_bytes_left(in, end);
         return left < 0 || static_cast<int64_t>(count) * 4 <= left;
     };
     int32_t current = 0, tag_count = 0, shape_count = 0;
@@ -415,7 +416,7 @@ bool Tbase_shapeEx::read(std::istream& in) {
     if (!get(in, shape_count) || !plausible(shape_count)) return fail();
     for (int32_t i = 0; i < shape_count; ++i) {
         shape_value s;
-        if (!s.read(in)) return fail();
+        if (!read_shape_record(in, end, s)) return fail();
         shapes_.push_back(std::move(s));
         lent_.push_back(0);
     }

@@ -6,6 +6,7 @@
 
 #include "geometry/shape_list.h"
 
+// Run open-ended with: scripts/fuzz.sh shape_records 300 (seeds in corpus/shape_records/).
 // Hostile shape-list records, as found in project, library and clipboard
 // files: read from a seekable and from an unseekable stream (the two must
 // agree), then written back, read again, and put through the shape operations.
