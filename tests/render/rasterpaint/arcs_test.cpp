@@ -323,3 +323,85 @@ TEST(RasterArcPolygon, ThreadFormFillsTheSamePixels) {
         ASSERT_EQ(plain.bytes(), threaded.bytes()) << trial;
     }
 }
+
+namespace {
+
+// The path as a polygon: arcs flattened finely between the rounded end
+// points that the fill joins with straight edges.
+std::vector<std::pair<double, double>> flatten(const std::vector<raster_arc>& path) {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& a : path) {
+        if (a.diameter == 0) {
+            out.emplace_back(a.x, a.y);
+            continue;
+        }
+        const double r = (a.diameter + 1) / 2;
+        const auto at = [&](double deg) {
+            const double t = deg * std::numbers::pi / 180;
+            return std::make_pair(a.x + std::round(r * std::cos(t)), a.y + std::round(r * std::sin(t)));
+        };
+        out.push_back(at(a.start));
+        const int steps = 64;
+        for (int i = 1; i < steps; ++i) {
+            const double deg = a.start + (a.end - a.start) * i / steps, t = deg * std::numbers::pi / 180;
+            out.emplace_back(a.x + r * std::cos(t), a.y + r * std::sin(t));
+        }
+        out.push_back(at(a.end));
+    }
+    return out;
+}
+
+bool even_odd(const std::vector<std::pair<double, double>>& p, double x, double y) {
+    bool in = false;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const auto [xi, yi] = p[i];
+        const auto [xj, yj] = p[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+double outline_distance(const std::vector<std::pair<double, double>>& p, double x, double y) {
+    double best = 1e300;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const auto [ax, ay] = p[j];
+        const auto [bx, by] = p[i];
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(RasterArcPolygon, RandomPathsCoverTheEvenOddInsideAwayFromTheirEdges) {
+    const auto& api = raster();
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> pos(-10, 74), dia(4, 60), count(2, 5);
+    std::uniform_real_distribution<double> start(-360, 360), sweep(10, 300);
+    constexpr double edge_band = 2.0;  // rounded arc ends and the midpoint circle stray this far
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<raster_arc> path;
+        const int n = count(rng);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 2) {
+                path.push_back(vertex(pos(rng), pos(rng)));
+            } else {
+                const double s = start(rng), w = sweep(rng) * (rng() % 2 ? 1 : -1);
+                path.push_back(arc(pos(rng), pos(rng), dia(rng), s, s + w));
+            }
+        }
+        test_canvas c(64, 64);
+        api.solidarcPol(c, path.data(), n);
+        const auto poly = flatten(path);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                if (outline_distance(poly, x, y) < edge_band) continue;
+                ASSERT_EQ(c.at(x, y) != 0, even_odd(poly, x, y))
+                    << "trial " << trial << " pixel " << x << "," << y << " first record " << path[0].x << ","
+                    << path[0].y << " d " << path[0].diameter << " " << path[0].start << ".." << path[0].end;
+            }
+        }
+    }
+}
