@@ -328,8 +328,8 @@ namespace {
 
 // The path as a polygon: arcs flattened finely between the rounded end
 // points that the fill joins with straight edges.
-std::vector<std::pair<double, double>> flatten(const std::vector<raster_arc>& path) {
-    std::vector<std::pair<double, double>> out;
+outline flatten(const std::vector<raster_arc>& path) {
+    outline out;
     for (const auto& a : path) {
         if (a.diameter == 0) {
             out.emplace_back(a.x, a.y);
@@ -349,28 +349,6 @@ std::vector<std::pair<double, double>> flatten(const std::vector<raster_arc>& pa
         out.push_back(at(a.end));
     }
     return out;
-}
-
-bool even_odd(const std::vector<std::pair<double, double>>& p, double x, double y) {
-    bool in = false;
-    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        const auto [xi, yi] = p[i];
-        const auto [xj, yj] = p[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
-double outline_distance(const std::vector<std::pair<double, double>>& p, double x, double y) {
-    double best = 1e300;
-    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        const auto [ax, ay] = p[j];
-        const auto [bx, by] = p[i];
-        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
-        best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
-    }
-    return best;
 }
 
 }  // namespace
@@ -398,7 +376,7 @@ TEST(RasterArcPolygon, RandomPathsCoverTheEvenOddInsideAwayFromTheirEdges) {
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
                 if (outline_distance(poly, x, y) < edge_band) continue;
-                ASSERT_EQ(c.at(x, y) != 0, even_odd(poly, x, y))
+                ASSERT_EQ(c.at(x, y) != 0, even_odd_inside(poly, x, y))
                     << "trial " << trial << " pixel " << x << "," << y << " first record " << path[0].x << ","
                     << path[0].y << " d " << path[0].diameter << " " << path[0].start << ".." << path[0].end;
             }
