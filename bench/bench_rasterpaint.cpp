@@ -1,0 +1,104 @@
+// Fill rates of the raster primitives on a 4000 x 4000 canvas. The counter
+// "pixels" is the covered area of the shapes drawn (shoelace area of the
+// polygons, band plus round ends of the strokes), as a rate per second.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "render/rasterpaint/canvas.h"
+#include "render/rasterpaint/lines.h"
+#include "render/rasterpaint/polygon_fill.h"
+
+namespace {
+
+using namespace dova::raster;
+
+constexpr int side = 4000;
+
+struct polygon_batch {
+    std::vector<std::vector<int32_t>> polygons;  // each with a spare point
+    double area = 0;
+};
+
+// Star-shaped polygons (vertices sorted by angle about a centre), so that
+// their shoelace area is the area they cover.
+polygon_batch make_polygons(int count, int max_radius) {
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> pos(0, side), unit(0, 1);
+    polygon_batch b;
+    for (int i = 0; i < count; ++i) {
+        const double cx = pos(rng), cy = pos(rng);
+        const int n = 3 + static_cast<int>(rng() % 10);
+        std::vector<double> angles(n);
+        for (auto& a : angles) a = unit(rng) * 2 * std::numbers::pi;
+        std::sort(angles.begin(), angles.end());
+        std::vector<int32_t> p;
+        for (double a : angles) {
+            const double r = (0.3 + 0.7 * unit(rng)) * max_radius;
+            p.push_back(static_cast<int32_t>(cx + r * std::cos(a)));
+            p.push_back(static_cast<int32_t>(cy + r * std::sin(a)));
+        }
+        double twice = 0;
+        for (int k = 0, j = n - 1; k < n; j = k++)
+            twice += double(p[2 * j]) * p[2 * k + 1] - double(p[2 * k]) * p[2 * j + 1];
+        b.area += std::abs(twice) / 2;
+        p.push_back(0);
+        p.push_back(0);
+        b.polygons.push_back(std::move(p));
+    }
+    return b;
+}
+
+void BM_fill_polygons(benchmark::State& state) {
+    raster_canvas* c = create_canvas(side, side);
+    const auto batch = make_polygons(10000, static_cast<int>(state.range(0)));
+    auto polygons = batch.polygons;
+    for (auto _ : state) {
+        for (auto& p : polygons) fill_polygon(*c, c->scratch_rows, p.data(), static_cast<int64_t>(p.size() / 2 - 1));
+        benchmark::DoNotOptimize(c->bits[0]);
+    }
+    state.counters["pixels"] = benchmark::Counter(batch.area * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["polygons"] = benchmark::Counter(1e4 * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+    destroy_canvas(c);
+}
+BENCHMARK(BM_fill_polygons)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_wide_lines(benchmark::State& state) {
+    raster_canvas* c = create_canvas(side, side);
+    std::mt19937 rng(2);
+    std::uniform_int_distribution<int> pos(0, side - 1), delta(-200, 200), width(3, 20);
+    std::vector<int32_t> points;
+    std::vector<int32_t> widths;
+    double area = 0;
+    const int lines = 100000;
+    for (int i = 0; i < lines; ++i) {
+        const int x = pos(rng), y = pos(rng), dx = delta(rng), dy = delta(rng), w = width(rng);
+        points.insert(points.end(), {x, y, x + dx, y + dy});
+        widths.push_back(w);
+        const double r = (w + 1) / 2;
+        area += std::hypot(dx, dy) * (2 * r + 1) + std::numbers::pi * r * r;
+    }
+    const bool rect_pen = state.range(0) != 0;
+    for (auto _ : state) {
+        for (int i = 0; i < lines; ++i) {
+            if (rect_pen) fill_rect_polyline(*c, &points[4 * i], 2, widths[i], widths[i]);
+            else fill_round_polyline(*c, &points[4 * i], 2, widths[i]);
+        }
+        benchmark::DoNotOptimize(c->bits[0]);
+    }
+    state.counters["pixels"] = benchmark::Counter(area * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["lines"] = benchmark::Counter(lines * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+    destroy_canvas(c);
+}
+BENCHMARK(BM_wide_lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

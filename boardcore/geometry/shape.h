@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "common/geo_types.h"
+#include "common/shape_records.h"
+
+// Shape values of the geometry kernel. A shape is a type code and one payload
+// record (common/shape_records.h) that the shape owns; payloads of paths own
+// their point or vertex arrays. Lengths in inches, angles in degrees
+// counter-clockwise from +x.
+
+template <class T> struct shape_payload_code;
+template <> struct shape_payload_code<geo_point> { static constexpr int32_t value = SHAPE_POINT; };
+template <> struct shape_payload_code<geo_rect> { static constexpr int32_t value = SHAPE_RECT; };
+template <> struct shape_payload_code<shape_center_rect> { static constexpr int32_t value = SHAPE_CENTER_RECT; };
+template <> struct shape_payload_code<shape_circle> { static constexpr int32_t value = SHAPE_CIRCLE; };
+template <> struct shape_payload_code<shape_track> { static constexpr int32_t value = SHAPE_TRACK; };
+template <> struct shape_payload_code<shape_arc> { static constexpr int32_t value = SHAPE_ARC; };
+template <> struct shape_payload_code<shape_polyline> { static constexpr int32_t value = SHAPE_POLYLINE; };
+template <> struct shape_payload_code<shape_polygon> { static constexpr int32_t value = SHAPE_POLYGON; };
+template <> struct shape_payload_code<shape_arc_polyline> { static constexpr int32_t value = SHAPE_ARC_POLYLINE; };
+template <> struct shape_payload_code<shape_arc_polygon> { static constexpr int32_t value = SHAPE_ARC_POLYGON; };
+
+// Two shape values agree when they differ by at most this much [in or deg].
+inline constexpr double shape_equal_tolerance = 1e-5;
+
+// The (type, payload) pair that a Tbase_shape and every entry of a shape list
+// hold: one owning value with exactly the layout of shape_entry, so the pair
+// can be handed to the drawing library unchanged. Move-only; duplicates are
+// made explicitly (clone, the copy transforms).
+class shape_value {
+public:
+    shape_value() = default;
+    ~shape_value() { clear(); }
+    shape_value(shape_value&& other) noexcept : entry_(other.entry_) { other.entry_ = {}; }
+    shape_value& operator=(shape_value&& other) noexcept;
+    shape_value(const shape_value&) = delete;
+    shape_value& operator=(const shape_value&) = delete;
+
+    int32_t type() const { return entry_.type; }
+    const void* payload() const { return entry_.payload; }
+    bool has_payload() const { return entry_.payload != nullptr; }
+    // The pair as the drawing library receives it; still owned by this value.
+    const shape_entry& entry() const { return entry_; }
+
+    // The payload as T, or null when the shape is of another type or empty.
+    template <class T> T* payload_as() {
+        return entry_.type == shape_payload_code<T>::value ? static_cast<T*>(entry_.payload) : nullptr;
+    }
+    template <class T> const T* payload_as() const {
+        return entry_.type == shape_payload_code<T>::value ? static_cast<const T*>(entry_.payload) : nullptr;
+    }
+
+    // Frees the payload and its array; the shape becomes empty (type 0).
+    void clear();
+    // Gives up the pair without freeing it: for entries lent by another owner.
+    shape_entry release();
+    // An exact, independent copy.
+    shape_value clone() const;
+
+    // Setters replace whatever the shape held; arrays are copied and a count
+    // below 1 makes an empty array.
+    bool set_point(geo_point p);
+    bool set_rect(const geo_rect& r);
+    bool set_center_rect(geo_point centre, double width, double height);
+    bool set_circle(geo_point centre, double diameter);
+    bool set_track(double w, double h, geo_point start, geo_point end, int32_t rect_pen);
+    // start and end are swapped when start > end.
+    bool set_arc(double width, geo_point centre, double diameter, double start, double end);
+    bool set_polygon(const geo_point* points, int32_t count);
+    bool set_arc_polygon(const arc_vertex* vertices, int32_t count);
+    // These two refuse (false, nothing changed) when the shape holds a payload.
+    bool set_polyline(const geo_point* points, int32_t count, double width, int32_t rect_pen, double height);
+    bool set_arc_polyline(const arc_vertex* vertices, int32_t count, double width);
+
+    // Same type and every value within shape_equal_tolerance, index by index.
+    // A shape with a payload never equals one without.
+    bool equals(const shape_value& other) const;
+    // Groups shapes by type and size before matching.
+    double get_sort_key() const;
+
+private:
+    void adopt(int32_t type, void* payload);
+
+    shape_entry entry_{};
+};
+static_assert(sizeof(shape_value) == sizeof(shape_entry));
+
+// The shape class of the board model: a shape_value behind a virtual
+// destructor, so aperture classes can derive from it.
+class base_shape : public shape_value {
+public:
+    base_shape() = default;
+    base_shape(base_shape&&) noexcept = default;
+    base_shape& operator=(base_shape&&) noexcept = default;
+    virtual ~base_shape() = default;
+};
+
+class Tbase_shape : public base_shape {
+public:
+    Tbase_shape() = default;
+    Tbase_shape(Tbase_shape&&) noexcept = default;
+    Tbase_shape& operator=(Tbase_shape&&) noexcept = default;
+    explicit Tbase_shape(shape_value&& v) { static_cast<shape_value&>(*this) = std::move(v); }
+    ~Tbase_shape() override = default;
+};
+
+// Per-thread scratch point array: grows only, kept for the life of the
+// thread. When n is within the capacity the current array comes back with
+// whatever its last user left; otherwise n + 10 zeroed points replace it with
+// capacity n + 9. Before the first growth there is no array.
+geo_point* get_scratch_points(int32_t n);
+int32_t scratch_points_capacity();
+
+// Path vertices: a plain vertex when the sweep or the diameter is below 1e-10.
+inline constexpr double arc_vertex_tiny = 1e-10;
+bool arc_vertex_is_plain(const arc_vertex& v);
+geo_point arc_vertex_start_point(const arc_vertex& v);
+geo_point arc_vertex_end_point(const arc_vertex& v);
+
+// Removes plain vertices that only repeat (within 1e-6) the start or end of a
+// neighbouring arc; count is updated.
+void arc_path_drop_joint_vertices(arc_vertex* vertices, int32_t& count, bool closed);

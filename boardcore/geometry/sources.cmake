@@ -1,0 +1,7 @@
+# Geometry kernel: shapes, flattening, plane geometry, stroke outlines.
+list(APPEND BOARDCORE_SOURCES
+  geometry/shape.cpp
+  geometry/arc_flatten.cpp
+  geometry/plane.cpp
+  geometry/stroke_outlines.cpp
+)

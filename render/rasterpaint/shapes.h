@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/raster_canvas.h"
+
+namespace dova::raster {
+
+// Axis-parallel rectangles with corners (x0, y0) lower left and (x1, y1)
+// upper right, both included; the corners are not reordered.
+void fill_rect(raster_canvas& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) noexcept;
+void outline_rect(raster_canvas& c, int64_t x0, int64_t y0, int64_t x1, int64_t y1) noexcept;
+
+// Circles of the midpoint rule (x = 0, y = r, d = 3 - 2r; every step sets
+// the eight mirror images). The filled circle fills row cy +- k from
+// cx - h(k) to cx + h(k); radius 0 is one pixel, a negative radius nothing.
+void fill_circle(raster_canvas& t, int64_t cx, int64_t cy, int64_t r) noexcept;
+void outline_circle(raster_canvas& c, int64_t cx, int64_t cy, int64_t r) noexcept;
+
+// h(k) for 0 <= k <= r, r >= 1: the widest reach of the midpoint circle of
+// radius r on row offset k, the largest x among its points (x, k) and (k, x).
+int64_t circle_half_width(int64_t r, int64_t k) noexcept;
+
+}  // namespace dova::raster
