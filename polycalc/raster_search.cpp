@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "arc_flatten.h"
-#include "clip_ops.h"
-#include "library_state.h"
 #include "primitives.h"
 
 namespace polycalc {
@@ -354,21 +352,10 @@ void contact_search::draw_raster(calc_shape& s, double grow) {
         raster_grid_polygon(g, id, n);
         return;
     }
-    if (const polyclip_table* clip = libraries_.polyclip()) {
-        const std::vector<double> xy = to_clip_units(s.points);
-        if (void* moved = clip->ofset(xy.data(), static_cast<int32_t>(n), grow * clip_units_per_inch,
-                                      settings().offset_join_type.load())) {
-            clip_handle guard(moved, clip->destroy_ex);
-            for_each_clip_polygon(*clip, moved, [&](std::span<const geo_point> pts, bool hole) {
-                if (hole && pts.size() >= 3) return;  // inside the outer contour anyway
-                std::copy(pts.begin(), pts.end(), raster_grid_points(g, pts.size()));
-                raster_grid_polygon(g, id, pts.size());
-            });
-            return;
-        }
-    }
-    // Without the clipper: the polygon and a band of twice the growth along
-    // its closed outline, which together are exactly the grown polygon.
+    // The polygon and a band of twice the growth along its closed outline:
+    // together exactly the polygon grown by g with round corners, drawn as
+    // one object in two pieces. (An offset through the clipper costs more
+    // than the rest of a search and is no closer.)
     std::copy(s.points.begin(), s.points.end(), raster_grid_points(g, n));
     raster_grid_polygon(g, id, n);
     geo_point* ring = raster_grid_points(g, n + 1);

@@ -32,15 +32,22 @@ footprint& proximity_grid::begin_draw() {
 void proximity_grid::end_draw(uint64_t id) {
     drawn_.finish();
     if (drawn_.empty()) return;
-    if (mode_ != gapraster_api::store_only) report(id);
-    if (mode_ != gapraster_api::report_only) store(id);
+    const bool continues = has_last_ && last_id_ == id && last_mode_ == mode_;
+    if (!continues) last_object_ = -1;
+    if (mode_ != gapraster_api::store_only) report(id, continues);
+    if (mode_ != gapraster_api::report_only) store(id, continues);
+    has_last_ = true;
+    last_id_ = id;
+    last_mode_ = mode_;
 }
 
-void proximity_grid::report(uint64_t id) {
+void proximity_grid::report(uint64_t id, bool continues) {
     if (!callback_ || ids_.empty()) return;
     const int64_t reach = static_cast<int64_t>(distance_) + rounding_slack_cells;
     drawn_.dilate_into(static_cast<int32_t>(std::min<int64_t>(reach, INT32_MAX)), grown_);
-    if (++serial_ == 0) {  // wrapped: forget every earlier draw
+    // A further piece of the same object keeps the serial, so stored objects
+    // already reported for an earlier piece are not reported again.
+    if (!continues && ++serial_ == 0) {  // wrapped: forget every earlier draw
         std::fill(seen_.begin(), seen_.end(), 0u);
         serial_ = 1;
     }
@@ -50,7 +57,7 @@ void proximity_grid::report(uint64_t id) {
             for (int32_t x = s.x0; x <= s.x1; ++x) {
                 for (int32_t n = head_[row_base + static_cast<size_t>(x)]; n >= 0; n = nodes_[static_cast<size_t>(n)].next) {
                     const uint32_t obj = nodes_[static_cast<size_t>(n)].object;
-                    if (seen_[obj] == serial_) continue;
+                    if (seen_[obj] == serial_ || obj == last_object_) continue;
                     seen_[obj] = serial_;
                     callback_(context_, ids_[obj], id);
                 }
@@ -59,10 +66,13 @@ void proximity_grid::report(uint64_t id) {
     }
 }
 
-void proximity_grid::store(uint64_t id) {
-    const auto obj = static_cast<uint32_t>(ids_.size());
-    ids_.push_back(id);
-    seen_.push_back(0);
+void proximity_grid::store(uint64_t id, bool continues) {
+    if (!continues || last_object_ < 0) {
+        last_object_ = static_cast<int64_t>(ids_.size());
+        ids_.push_back(id);
+        seen_.push_back(0);
+    }
+    const auto obj = static_cast<uint32_t>(last_object_);
     for (const int32_t y : drawn_.touched_rows()) {
         const size_t row_base = static_cast<size_t>(y) * static_cast<size_t>(columns_);
         for (const auto& s : drawn_.row(y)) {

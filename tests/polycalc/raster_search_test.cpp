@@ -258,6 +258,42 @@ TEST_P(pair_search_coverage, reports_a_superset_of_touching_and_near_pairs) {
 INSTANTIATE_TEST_SUITE_P(backends, pair_search_coverage, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "gapraster" : "boxes"; });
 
+// Shapes that only just touch, placed at random fractions of a cell: the
+// rounding of their vertices to cells must never separate them.
+TEST(raster_search, exact_contacts_survive_rounding_to_cells) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        // Box about 4 x 3 inches: cells of about 0.006 inch.
+        auto frame_a = make_round({0, 0}, 0.001), frame_b = make_round({4, 3}, 0.001);
+        const geo_point p{1 + u(rng), 1 + u(rng)};
+        const geo_point q{p.x + 0.013 * u(rng) + 0.002, p.y + 0.017 * u(rng) - 0.008};  // shared slanted edge p-q
+        const geo_point apex_left{p.x - 0.01, q.y + 0.01}, apex_right{q.x + 0.01, p.y - 0.01};
+        auto left = make_polygon(std::vector<geo_point>{p, q, apex_left});
+        auto right = make_polygon(std::vector<geo_point>{q, p, apex_right});
+        // A round whose circle passes exactly through the right triangle's apex.
+        const double r = 0.004 + 0.01 * u(rng), a = u(rng) * 6.283185307179586;
+        auto round = make_round({apex_right.x + r * std::cos(a), apex_right.y + r * std::sin(a)}, 2 * r);
+        ASSERT_TRUE(calc_shapes_touch(*left, *right));
+        calc_shape* stored[] = {frame_a.get(), left.get(), right.get()};
+        calc_shape* drawn[] = {frame_b.get(), right.get(), left.get(), round.get()};
+        pair_set got;
+        raster_search_job job;
+        job.first_set = stored;
+        job.second_set = drawn;
+        job.callback_context = &got;
+        job.pair_callback = record;
+        job.compare_distance = -1;
+        raster_pair_search(job);
+        ASSERT_TRUE(got.count({left.get(), right.get()}));
+        ASSERT_TRUE(got.count({right.get(), left.get()}));
+        if (calc_shapes_touch(*right, *round)) {
+            ASSERT_TRUE(got.count({right.get(), round.get()}));
+        }
+    }
+}
+
 TEST(raster_search, arcs_and_short_polygons_are_drawn_as_strokes) {
     auto arc = make_arc({0.05, 0, 0, 2, 0, 90});
     auto dot = make_round({0.0, 1.02}, 0.02);
