@@ -95,6 +95,20 @@ TEST_F(gapraster_module, square_band_reaches_past_its_ends) {
     EXPECT_EQ(pairs, (pair_list{{1, 3}}));
 }
 
+TEST_F(gapraster_module, pieces_drawn_under_one_id_are_one_object) {
+    set_mode(g, store_and_report);
+    rect(5, g, 10, 10, 20, 20);
+    rect(5, g, 18, 10, 40, 20);  // overlaps its own first piece: no report
+    EXPECT_TRUE(pairs.empty());
+    set_mode(g, report_only);
+    rect(9, g, 15, 15, 30, 18);  // over both pieces: one report
+    EXPECT_EQ(pairs, (pair_list{{5, 9}}));
+    rect(9, g, 100, 50, 110, 60);  // a further piece of 9 elsewhere: 5 not again
+    EXPECT_EQ(pairs.size(), 1u);
+    rect(7, g, 15, 15, 16, 16);
+    EXPECT_EQ(pairs.back(), std::make_pair(uint64_t{5}, uint64_t{7}));
+}
+
 TEST_F(gapraster_module, bad_calls_are_refused) {
     EXPECT_EQ(create(0, 10), nullptr);
     EXPECT_EQ(create(1 << 20, 1 << 20), nullptr);
