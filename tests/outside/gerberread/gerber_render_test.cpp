@@ -1,5 +1,6 @@
-// Every Gerber fixture read into the fake host and painted must match
-// gerbv's rendering of the same file over the same window.
+// Every Gerber fixture (boards, one-feature cases and the extra set) read
+// into the fake host and painted must match gerbv's rendering of the same
+// file over the same window.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ constexpr double max_differing_share = 0.01;
 
 std::vector<std::string> gerber_fixtures() {
     std::vector<std::string> out;
-    for (const char* root : {"gerber/boards", "gerber/cases"}) {
+    for (const char* root : {"gerber/boards", "gerber/cases", "gerber-extra"}) {
         for (const auto& e : fs::recursive_directory_iterator(test::fixtures_dir() / root)) {
             if (!e.is_regular_file()) continue;
             const std::string ext = e.path().extension().string();
@@ -74,9 +75,10 @@ TEST_P(GerberRender, MatchesGerbv) {
     const gerber::gerber_read_result r = gerber::read_gerber(*bytes, file.string(), host.callbacks(), host.work(), nullptr);
     ASSERT_TRUE(r.complete) << r.error << " at line " << r.error_line;
     for (const auto& n : r.notes) std::printf("note line %d: %s\n", n.line, n.text.c_str());
+    // An empty layer (files of the extra set carry only attributes) must stay
+    // empty in gerbv too: compare a small window at the origin.
     const geo_rect b = host.bounds();
-    ASSERT_LT(b.x1, b.x2) << "nothing drawn";
-    const test::render_window w = test::window_around(b);
+    const test::render_window w = b.x1 < b.x2 ? test::window_around(b) : test::render_window{100, -0.5, -0.5, 100, 100};
 
     const auto folder = test::make_test_folder();
     std::string error;
