@@ -47,6 +47,17 @@ calc_box arc_box(const arc_vertex& v) {
     return b;
 }
 
+// Box of an arc path's flattened points; an arc polyline's also takes in
+// half its widest stroke and the chord error.
+void set_path_bounds(calc_shape& s) {
+    s.bounds = calc_points_box(s.points);
+    if (s.type == CALC_ARC_POLYLINE && !s.bounds.is_empty()) {
+        double widest = 0.0;
+        for (const auto& v : s.vertices) widest = std::max(widest, v.width);
+        s.bounds.grow(widest / 2 + chord_slack_in);
+    }
+}
+
 void shift_scale_point(geo_point& p, geo_point o, double s) { p = {(p.x + o.x) * s, (p.y + o.y) * s}; }
 void scale_shift_point(geo_point& p, geo_point o, double s) { p = {p.x * s + o.x, p.y * s + o.y}; }
 
@@ -82,6 +93,9 @@ void transform(calc_shape& s, MapPoint&& map, double size_factor) {
         break;
     case CALC_ARC_POLYGON:
     case CALC_ARC_POLYLINE:
+        // The flattened points move with the vertices rather than being
+        // flattened again: a magnified copy keeps the same points, so its
+        // results map back onto the original's.
         for (auto& v : s.vertices) {
             geo_point c{v.x, v.y};
             map(c);
@@ -90,7 +104,8 @@ void transform(calc_shape& s, MapPoint&& map, double size_factor) {
             v.diameter *= size_factor;
             v.width *= size_factor;
         }
-        calc_arc_path_init(s);
+        for (auto& p : s.points) map(p);
+        set_path_bounds(s);
         break;
     case CALC_ARC: {
         geo_point c{s.arc.x, s.arc.y};
@@ -176,12 +191,7 @@ void calc_arc_path_init(calc_shape& s) {
     s.points.clear();
     s.points.reserve(static_cast<size_t>(arc_path_point_estimate(s.vertices)) + 6);
     arc_path_flatten(s.vertices, s.points);
-    s.bounds = calc_points_box(s.points);
-    if (s.type == CALC_ARC_POLYLINE && !s.bounds.is_empty()) {
-        double widest = 0.0;
-        for (const auto& v : s.vertices) widest = std::max(widest, v.width);
-        s.bounds.grow(widest / 2 + chord_slack_in);
-    }
+    set_path_bounds(s);
 }
 
 shape_ptr make_arc_polygon(std::span<const arc_vertex> vertices) {

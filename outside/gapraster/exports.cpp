@@ -12,7 +12,7 @@ using gapraster::proximity_grid;
 
 namespace {
 
-constexpr int64_t max_cells = int64_t{1} << 26;
+constexpr int64_t max_cells = int64_t{1} << 24;  // 64 MB of cell heads
 constexpr int32_t max_points = INT32_MAX / 2;
 
 proximity_grid* as_grid(void* h) { return static_cast<proximity_grid*>(h); }

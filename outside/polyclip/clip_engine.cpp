@@ -98,7 +98,8 @@ bool to_int_path(std::span<const double> xy, std::vector<int_point>& out) {
 }
 
 bool add_path(path_set& set, int32_t index, std::span<const double> xy, bool hole) {
-    if (index < 0 || static_cast<size_t>(index) >= set.paths.size()) return false;
+    if (index < 0 || index >= set.capacity) return false;
+    if (static_cast<size_t>(index) >= set.paths.size()) set.paths.resize(static_cast<size_t>(index) + 1);
     auto& e = set.paths[static_cast<size_t>(index)];
     if (!to_int_path(xy, e.points)) {
         e = {};

@@ -14,13 +14,15 @@ struct int_point {
     int64_t y = 0;
 };
 
-// Paths collected for one operation, by the caller's index (indices may skip).
+// Paths collected for one operation, by the caller's index (indices may
+// skip). Room is made as paths arrive, not for the announced count.
 struct path_set {
     struct entry {
         std::vector<int_point> points;
         bool hole = false;
         bool present = false;
     };
+    int32_t capacity = 0;  // indices 0 .. capacity - 1 are accepted
     std::vector<entry> paths;
 };
 

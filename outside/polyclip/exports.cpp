@@ -23,15 +23,13 @@ void* make_result(F&& f) noexcept {
     }
 }
 
-constexpr int32_t max_paths = 1 << 26;
-
 }  // namespace
 
 DOVA_EXPORT void* _cclp_create(int32_t path_count) noexcept {
-    if (path_count < 0 || path_count > max_paths) return nullptr;
+    if (path_count < 0) return nullptr;
     try {
         auto set = std::make_unique<path_set>();
-        set->paths.resize(static_cast<size_t>(path_count));
+        set->capacity = path_count;
         return set.release();
     } catch (...) {
         return nullptr;

@@ -237,11 +237,21 @@ void run_walk(walk_plan& plan, start_rule rule, const row_window& rows, Visit&& 
         visit(plan.shortcut_octant, plan.shortcut.dx, plan.shortcut.dy);
         return;
     }
-    const auto step = [&](i64 x, i64 y) {
-        if (plan.use_second) {
-            for (int k = 0; k < 8; ++k) apply_bound(plan.second[k], k, octant_point(k, x, y), rule, visit);
+    // Octants without flags never draw; the others keep their order.
+    octant_bound* active[16];
+    int active_octant[16];
+    int n_active = 0;
+    for (octant_bound* table : {plan.second, plan.first}) {
+        if (table == plan.second && !plan.use_second) continue;
+        for (int k = 0; k < 8; ++k) {
+            if (table[k].flags == 0) continue;
+            active[n_active] = &table[k];
+            active_octant[n_active++] = k;
         }
-        for (int k = 0; k < 8; ++k) apply_bound(plan.first[k], k, octant_point(k, x, y), rule, visit);
+    }
+    const auto step = [&](i64 x, i64 y) {
+        for (int i = 0; i < n_active; ++i)
+            apply_bound(*active[i], active_octant[i], octant_point(active_octant[i], x, y), rule, visit);
     };
     const i64 r = plan.r;
     if (r < every_step_below) {

@@ -98,12 +98,31 @@ void fill_wide_sub_arc(raster_canvas& t, const raster_arc& a, row_work& work) {
         for (i64 y = y0; y <= y1; ++y) fill.between(y);
     }
 
-    // Inner edge: spans from it to the collected outer extents.
+    // Inner edge: spans from it to the collected outer extents. The spans
+    // of an octant's successive points on one row all end at the same
+    // extent, so they are merged into the widest before filling.
     if (plan_walk(d - 2 * h, a.start, a.end, {start_rule::first_match, true, false}, plan)) {
+        constexpr i64 no_row = std::numeric_limits<i64>::min();
+        struct run {
+            i64 row = no_row;
+            i64 px = 0;
+        } runs[8];
+        const auto flush = [&](int k) {
+            if (runs[k].row == no_row) return;
+            if (k >= 2 && k <= 5) fill.from_left(runs[k].row, runs[k].px);
+            else fill.to_right(runs[k].row, runs[k].px);
+            runs[k].row = no_row;
+        };
         run_walk(plan, start_rule::first_match, window, [&](int k, i64 dx, i64 dy) {
-            if (k >= 2 && k <= 5) fill.from_left(cy + dy, cx + dx);
-            else fill.to_right(cy + dy, cx + dx);
+            run& u = runs[k];
+            if (u.row == cy + dy) {
+                u.px = (k >= 2 && k <= 5) ? std::max(u.px, cx + dx) : std::min(u.px, cx + dx);
+                return;
+            }
+            flush(k);
+            u = {cy + dy, cx + dx};
         });
+        for (int k = 0; k < 8; ++k) flush(k);
     }
 
     // The radial end rows once more, now spanning towards the extents.

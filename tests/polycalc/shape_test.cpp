@@ -160,6 +160,7 @@ TEST(shape_transform, scale_shift_undoes_shift_scale) {
         calc_shape_shift_scale(*s, {10, -5}, 1e6);
         const calc_box moved = calc_shape_box(*s);
         EXPECT_GT(moved.xmax, 1e6);
+        EXPECT_EQ(s->points.size(), before->points.size()) << "magnified arcs keep their points";
         calc_shape_scale_shift(*s, {-10, 5}, 1e-6);
         const calc_box a = calc_shape_box(*s), b = calc_shape_box(*before);
         EXPECT_NEAR(a.xmin, b.xmin, 1e-9) << s->type;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "fs/fs.h"
 #include "raster_api.h"
@@ -252,4 +254,72 @@ TEST(RasterCanvas, EveryEntryIgnoresANullCanvas) {
     api.solidarcPol(nullptr, &a, 1);
     api.solidarcPol_thread(0, nullptr, &a, 1);
     EXPECT_NE(api.version(), nullptr);
+}
+
+// Every filled entry waits in the temporary layer; every outline entry
+// draws on the canvas at once. Either way the merged picture is the one
+// drawn directly.
+TEST(RasterCanvas, FilledEntriesDrawIntoTheActiveLayerAndOutlinesOnTheCanvas) {
+    const auto& api = raster();
+    using draw = std::function<void(raster_canvas*)>;
+    struct row {
+        const char* name;
+        bool filled;
+        draw paint;
+    };
+    const auto pts = [] { return std::vector<int32_t>{5, 5, 30, 8, 20, 30, 0, 0}; };
+    const std::vector<row> rows = {
+        {"_solidLineC", true, [&](raster_canvas* c) { auto p = pts(); api.solidLineC(c, p.data(), 3, 5); }},
+        {"_solidLineR", true, [&](raster_canvas* c) { auto p = pts(); api.solidLineR(c, p.data(), 3, 5, 5); }},
+        {"_colidC", true, [&](raster_canvas* c) { api.colidC(c, 20, 20, 6); }},
+        {"_solidR", true, [&](raster_canvas* c) { api.solidR(c, 3, 3, 9, 9); }},
+        {"_solidP", true, [&](raster_canvas* c) { auto p = pts(); api.solidP(c, p.data(), 3); }},
+        {"_solidP_s", true, [&](raster_canvas* c) {
+             auto p = pts();
+             int32_t* s[1] = {p.data()};
+             int32_t n[1] = {3};
+             api.solidP_s(c, s, n, 1);
+         }},
+        {"_xxb", true, [&](raster_canvas* c) { auto p = pts(); api.xxb(1, c, p.data(), 3, 5); }},
+        {"_xxc", true, [&](raster_canvas* c) { auto p = pts(); api.xxc(1, c, p.data(), 3, 5, 5); }},
+        {"_xxd", true, [&](raster_canvas* c) { auto p = pts(); api.xxd(1, c, p.data(), 3); }},
+        {"_xxe", true, [&](raster_canvas* c) {
+             auto p = pts();
+             int32_t* s[1] = {p.data()};
+             int32_t n[1] = {3};
+             api.xxe(1, c, s, n, 1);
+         }},
+        {"_solidonlyarc", true, [&](raster_canvas* c) { raster_arc a = arc(20, 20, 20, 0, 200, 5); api.solidonlyarc(c, &a); }},
+        {"_solidonlyarc_thread", true,
+         [&](raster_canvas* c) { raster_arc a = arc(20, 20, 20, 0, 200, 5); api.solidonlyarc_thread(1, c, &a); }},
+        {"_solidarcPol", true, [&](raster_canvas* c) {
+             raster_arc p[] = {vertex(5, 5), arc(20, 20, 20, 0, 200)};
+             api.solidarcPol(c, p, 2);
+         }},
+        {"_solidarcPol_thread", true, [&](raster_canvas* c) {
+             raster_arc p[] = {vertex(5, 5), arc(20, 20, 20, 0, 200)};
+             api.solidarcPol_thread(1, c, p, 2);
+         }},
+        {"_sideLineC", false, [&](raster_canvas* c) { auto p = pts(); api.sideLineC(c, p.data(), 3, 5); }},
+        {"_sideLineR", false, [&](raster_canvas* c) { auto p = pts(); api.sideLineR(c, p.data(), 3, 5, 5); }},
+        {"_sideC", false, [&](raster_canvas* c) { api.sideC(c, 20, 20, 6); }},
+        {"_sideR", false, [&](raster_canvas* c) { api.sideR(c, 3, 3, 9, 9); }},
+        {"_sideP", false, [&](raster_canvas* c) { auto p = pts(); api.sideP(c, p.data(), 3); }},
+        {"_lineOnly", false, [&](raster_canvas* c) { auto p = pts(); api.lineOnly(c, p.data(), 3); }},
+        {"_lineonlyarc", false, [&](raster_canvas* c) { raster_arc a = arc(20, 20, 20, 0, 200); api.lineonlyarc(c, &a, 1, 0); }},
+        {"_sideonlyarc", false, [&](raster_canvas* c) { raster_arc a = arc(20, 20, 20, 0, 200, 5); api.sideonlyarc(c, &a); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        test_canvas direct(40, 40), grouped(40, 40);
+        ASSERT_EQ(api.xxa(direct, 2), 2);
+        ASSERT_EQ(api.xxa(grouped, 2), 2);
+        r.paint(direct);
+        api.tmp_start(grouped);
+        r.paint(grouped);
+        EXPECT_EQ(grouped.count() == 0, r.filled);
+        api.tmp_end(grouped);
+        EXPECT_GT(direct.count(), 0);
+        EXPECT_EQ(grouped.bytes(), direct.bytes());
+    }
 }
