@@ -55,9 +55,14 @@ void Tbase_shapeEx::push(shape_value&& shape, bool lent) {
     const auto room = [](auto& v) {
         if (v.size() == v.capacity()) v.reserve(v.size() * 2 + 8);
     };
-    room(shapes_);
-    room(lent_);
-    room(tags_);
+    try {
+        room(shapes_);
+        room(lent_);
+        room(tags_);
+    } catch (...) {
+        if (lent) shape.release();  // a borrowed pair must not be freed on the way out
+        throw;
+    }
     shapes_.push_back(std::move(shape));
     lent_.push_back(lent ? 1 : 0);
     tags_.push_back(current_tag_);
