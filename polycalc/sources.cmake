@@ -1,3 +1,4 @@
+list(APPEND POLYCALC_SOURCES gerber_format.cpp gerber_writer.cpp gerber_reduced.cpp)
 list(APPEND POLYCALC_SOURCES
   arc_flatten.cpp
   calc_shape.cpp
