@@ -144,6 +144,12 @@ bool body_writer::select(int32_t index) {
     return true;
 }
 
+void body_writer::flash(int32_t aperture_index, geo_point at) {
+    select(aperture_index);
+    full(at);
+    put("D03*\n");
+}
+
 bool body_writer::polarity(int32_t tag) {
     const bool want_dark = tag >= 0;
     if (!polarity_pending && want_dark == dark) return false;

@@ -12,8 +12,6 @@ namespace {
 
 // A line starting this close to the last line's end continues it [inch].
 constexpr double chained_in = 1e-7;
-// Arc polyline vertices with a smaller diameter are plain points [inch].
-constexpr double arc_vertex_min_diameter_in = 1e-5;
 // Layers named after the body even when no shape reached them.
 constexpr int64_t least_layers = 3;
 
@@ -149,9 +147,7 @@ private:
         case prim_round_flash:
         case prim_rect_flash:
         case prim_obround_flash:
-            w.select(aperture_index);
-            w.full(p.a);
-            w.put("D03*\n");
+            w.flash(aperture_index, p.a);
             break;
         case prim_region:
             write_region(shape);

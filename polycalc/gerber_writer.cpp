@@ -26,8 +26,6 @@ constexpr double aperture_match_in = 1e-6;
 constexpr double region_point_in = 1e-5;
 // Arc ends this close to the current point need no connecting draw [inch].
 constexpr double joined_in = 1e-6;
-// Arc polyline vertices with a smaller diameter are plain points [inch].
-constexpr double arc_vertex_min_diameter_in = 1e-5;
 
 primitive rect_flash(geo_point lo, geo_point hi) {
     primitive p;
@@ -315,9 +313,7 @@ void write_primitive(body_writer& w, const calc_shape& shape, const primitive& p
     case prim_round_flash:
     case prim_rect_flash:
     case prim_obround_flash:
-        w.select(aperture_index);
-        w.full(p.a);
-        w.put("D03*\n");
+        w.flash(aperture_index, p.a);
         break;
     case prim_line:
         w.select(aperture_index);

@@ -18,6 +18,8 @@ namespace polycalc::gerber {
 inline constexpr int min_digits = 2;
 inline constexpr int max_digits = 6;
 inline constexpr double inch_to_mm = 25.4;
+// Arc polyline vertices with a smaller diameter are plain points [inch].
+inline constexpr double arc_vertex_min_diameter_in = 1e-5;
 
 // Primitive codes of a shape as the writer sees it.
 enum primitive_code : int {
@@ -115,6 +117,7 @@ public:
     void offsets(double i, double j);
     // "G54D.." when the aperture is not the current one; true when written.
     bool select(int32_t index);
+    void flash(int32_t aperture_index, geo_point at);
     // Polarity statement when forced or when the sign changes; true when written.
     bool polarity(int32_t tag);
 
