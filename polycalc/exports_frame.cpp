@@ -1,6 +1,6 @@
 // Flat entries of polycalc's frame and operations. Operations whose bodies
 // are not part of this library yet give their failure result: nothing is
-// appended or written, Gerber output reports 0 and id lookups return null.
+// appended and id lookups return null.
 #include <span>
 
 #include "calc_list.h"
@@ -58,15 +58,6 @@ DOVA_EXPORT void _ac_pol_pol_xor(const geo_point* a, int32_t na, const geo_point
     } catch (...) {
     }
 }
-
-// Gerber output.
-DOVA_EXPORT int32_t _ac_code_Ebr(void* /*list*/, const void* /*params*/, const char* /*layer_name*/,
-                                 void* /*formatter*/, int32_t /*oblong_lines*/) noexcept {
-    return 0;
-}
-DOVA_EXPORT void _ac_testgbr(void* /*list*/, const char* /*path*/, const char* /*layer_name*/) noexcept {}
-DOVA_EXPORT void _ac_code_EbSub(void* /*list*/, const char* /*path*/, const char* const* /*layer_names*/,
-                                void* /*formatter*/) noexcept {}
 
 // Unions and offsets.
 DOVA_EXPORT void _ac_prc_objs_sidepol(void* /*list*/, void* /*dest*/, int64_t /*unused*/) noexcept {}

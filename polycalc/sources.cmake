@@ -10,4 +10,5 @@ list(APPEND POLYCALC_SOURCES
   raster_search.cpp)
 list(APPEND POLYCALC_EXPORTS
   exports.cpp
-  exports_frame.cpp)
+  exports_frame.cpp
+  exports_gerber.cpp)
