@@ -1,12 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "geometry/arc_flatten.h"
 #include "geometry/plane.h"
+#include "geometry/shape_list.h"
+#include "fs/fs.h"
 
 namespace {
 
@@ -71,5 +74,27 @@ void BM_PointInPolygon(benchmark::State& state) {
     state.counters["inside"] = static_cast<double>(inside) / (state.iterations() * cases);
 }
 BENCHMARK(BM_PointInPolygon)->Arg(8)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Reading a list record of 1e5 small polygons back from a file: every
+// array count is checked against the bytes left without re-seeking the file.
+void BM_ReadListRecordFromFile(benchmark::State& state) {
+    dova::platform::temp_folder folder;
+    const auto path = folder.path() / "list.bin";
+    {
+        Tbase_shapeEx list;
+        const geo_point tri[3] = {{0, 0}, {1, 0}, {0, 1}};
+        for (int i = 0; i < cases; ++i) list.add_polygon(tri, 3);
+        std::ofstream out(path, std::ios::binary);
+        list.write(out);
+    }
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        Tbase_shapeEx list;
+        if (!list.read(in)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * cases);
+}
+BENCHMARK(BM_ReadListRecordFromFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "render/rasterpaint/arcs.h"
 #include "render/rasterpaint/canvas.h"
 #include "render/rasterpaint/lines.h"
 #include "render/rasterpaint/polygon_fill.h"
@@ -100,5 +101,71 @@ void BM_wide_lines(benchmark::State& state) {
     destroy_canvas(c);
 }
 BENCHMARK(BM_wide_lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+raster_arc make_arc(int x, int y, int d, double a, double b, int w) {
+    raster_arc r{};
+    r.x = x;
+    r.y = y;
+    r.diameter = d;
+    r.start = a;
+    r.end = b;
+    r.width = w;
+    return r;
+}
+
+// Filled wide arcs: band area (sweep share of the annulus) plus round ends.
+void BM_wide_arcs(benchmark::State& state) {
+    raster_canvas* c = create_canvas(side, side);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> pos(0, side - 1), dia(10, 300), width(3, 20);
+    std::uniform_real_distribution<double> angle(0, 360);
+    std::vector<raster_arc> arcs;
+    double area = 0;
+    const int count = 100000;
+    for (int i = 0; i < count; ++i) {
+        const double a = angle(rng), s = angle(rng);
+        const raster_arc r = make_arc(pos(rng), pos(rng), dia(rng), a, a + s, width(rng));
+        const double rad = (r.diameter + 1) / 2, h = (r.width + 1) / 2;
+        area += s / 360 * std::numbers::pi * (std::pow(rad + h, 2) - std::pow(std::max(rad - h, 0.0), 2)) +
+                std::numbers::pi * h * h;
+        arcs.push_back(r);
+    }
+    for (auto _ : state) {
+        for (const auto& a : arcs) fill_wide_arc(*c, a);
+        benchmark::DoNotOptimize(c->bits[0]);
+    }
+    state.counters["pixels"] = benchmark::Counter(area * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["arcs"] = benchmark::Counter(count * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    destroy_canvas(c);
+}
+BENCHMARK(BM_wide_arcs)->Unit(benchmark::kMillisecond);
+
+// Rounded rectangles (four straight edges, four quarter arcs).
+void BM_arc_polygons(benchmark::State& state) {
+    raster_canvas* c = create_canvas(side, side);
+    std::mt19937 rng(4);
+    std::uniform_int_distribution<int> pos(0, side - 1), size(20, 200);
+    std::vector<std::vector<raster_arc>> paths;
+    double area = 0;
+    const int count = 10000;
+    for (int i = 0; i < count; ++i) {
+        const int x = pos(rng), y = pos(rng), w = size(rng), h = size(rng), r = std::min(w, h) / 4;
+        paths.push_back({make_arc(x + w - r, y + r, 2 * r, -90, 0, 0), make_arc(x + w - r, y + h - r, 2 * r, 0, 90, 0),
+                         make_arc(x + r, y + h - r, 2 * r, 90, 180, 0), make_arc(x + r, y + r, 2 * r, 180, 270, 0)});
+        area += double(w) * h - (4 - std::numbers::pi) * r * r;
+    }
+    for (auto _ : state) {
+        for (const auto& p : paths) fill_arc_polygon(*c, c->scratch_rows, p.data(), static_cast<int64_t>(p.size()));
+        benchmark::DoNotOptimize(c->bits[0]);
+    }
+    state.counters["pixels"] = benchmark::Counter(area * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["polygons"] = benchmark::Counter(count * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+    destroy_canvas(c);
+}
+BENCHMARK(BM_arc_polygons)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Plain point and box records. They cross library boundaries (geometry
 // kernel, polycalc, boardpaint) unchanged, so their layout is fixed.
 struct geo_point {
@@ -32,3 +34,4 @@ struct arc_vertex {
     double end_angle = 0.0;
 };
 static_assert(sizeof(arc_vertex) == 48);
+static_assert(offsetof(arc_vertex, x) == 8 && offsetof(arc_vertex, diameter) == 24 && offsetof(arc_vertex, end_angle) == 40);

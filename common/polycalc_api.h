@@ -45,3 +45,16 @@ using read_at_fn = int32_t (*)(int32_t index, list, geo_point* a, geo_point* b, 
 using reset_ids_fn = int32_t (*)(list);
 
 }  // namespace polycalc_api
+
+// Library frame and operations.
+namespace polycalc_api {
+
+using progress_fn = int32_t (*)(uint32_t percent, uint32_t remainder, uint32_t count);
+// Hands over the folder polyclip and gapraster are loaded from (copied).
+using set_folder_fn = const char* (*)(const char* folder, const void* unused1, const void* unused2,
+                                      const void* unused3);
+using set_offset_join_fn = void (*)(int32_t join_type);
+using polygons_common_fn = void (*)(const geo_point* a, int32_t na, const geo_point* b, int32_t nb, list result);
+using walk_fn = void (*)(list, int64_t unused, progress_fn progress, geo_point** points, int32_t* count);
+
+}  // namespace polycalc_api

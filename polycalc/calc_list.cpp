@@ -159,4 +159,14 @@ void calc_list_reset_id_sort(calc_list& list) {
     for (size_t i = 0; i < list.shapes.size(); ++i) list.shapes[i]->tag = static_cast<int32_t>(i);
 }
 
+void calc_list_walk_progress(calc_list& list, calc_progress_callback progress) {
+    const uint64_t n = list.shapes.size();
+    uint64_t k = 0;
+    list.cursor = 0;
+    while (next_shape(list, negligible_polygon)) {
+        ++k;
+        if (progress) progress(static_cast<uint32_t>(100 * k / n), static_cast<uint32_t>(100 * k % n), 0);
+    }
+}
+
 }  // namespace polycalc

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc_shape.h"
+#include "progress.h"
 
 namespace polycalc {
 
@@ -65,5 +66,8 @@ int64_t calc_list_read_next_mark(calc_list& list, int32_t* part_ref);
 int32_t calc_list_read_at(const calc_list& list, int64_t index, const primitive_out& out, int32_t* tag);
 // Tags every shape with its index (all become dark).
 void calc_list_reset_id_sort(calc_list& list);
+// Walks the list from its first shape (the cursor ends past the last) and
+// reports 100 k / n for the k-th shape that is not a negligible polygon.
+void calc_list_walk_progress(calc_list& list, calc_progress_callback progress);
 
 }  // namespace polycalc

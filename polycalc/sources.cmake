@@ -2,7 +2,11 @@ list(APPEND POLYCALC_SOURCES
   arc_flatten.cpp
   calc_shape.cpp
   calc_list.cpp
+  clip_ops.cpp
   library_state.cpp
-  primitives.cpp)
+  outside_libs.cpp
+  primitives.cpp
+  raster_search.cpp)
 list(APPEND POLYCALC_EXPORTS
-  exports.cpp)
+  exports.cpp
+  exports_frame.cpp)

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 
+#include "geometry/plane_p.h"
 #include "geometry/shape.h"
 #include "geometry/shape_p.h"
 
@@ -22,9 +23,16 @@ constexpr double corner_sweep_slack_deg = 0.5;
 constexpr double corner_diameter_slack = 0.001;
 constexpr double wide_gap_zero = 1e-9;         // squared box gap taken as touching
 
-double cross(geo_point o, geo_point a, geo_point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 geo_point sub(geo_point a, geo_point b) { return {a.x - b.x, a.y - b.y}; }
 double dist(geo_point a, geo_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using plane_detail::cross;
+using plane_detail::on_segment_exact;
+
+}  // namespace
+
+namespace plane_detail {
+
+double cross(geo_point o, geo_point a, geo_point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 // P on the closed segment AB by the exact tests of the kernel.
 bool on_segment_exact(geo_point p, geo_point a, geo_point b) {
@@ -38,51 +46,7 @@ int ray_random() {
     return static_cast<int>(engine() % 32768u);
 }
 
-// Restarts of the ray test after the ray met a vertex; beyond this the
-// winding number decides (only reachable on adversarial input).
-constexpr int ray_retry_cap = 64;
-
-// The ray test on vertices transformed by f (translation and scaling in the
-// caller), with p at the transformed origin when the caller says so.
-template <class F> int ray_core(geo_point p, const geo_point* pts, int32_t n, double l, F&& f) {
-    for (int attempt = 0; attempt < ray_retry_cap; ++attempt) {
-        const double r1 = ray_random() / 32767.0;
-        const double r2 = ray_random() / 32767.0;
-        const geo_point t{p.x + 1.1 + l + r1, p.y + 1.1 + l + r2};
-        int crossings = 0;
-        bool restart = false;
-        for (int32_t i = 0; i < n; ++i) {
-            const geo_point a = f(pts[i]);
-            const geo_point b = f(pts[i + 1 < n ? i + 1 : 0]);
-            if (on_segment_exact(p, a, b)) return 1;
-            if (std::fabs(cross(a, p, t)) < plane_zero) {
-                restart = true;
-                break;
-            }
-            const double side_a = cross(p, t, a);
-            const double side_b = cross(p, t, b);
-            const double side_p = cross(a, b, p);
-            const double side_t = cross(a, b, t);
-            if (side_a * side_b < -plane_zero && side_p * side_t < -plane_zero) ++crossings;
-        }
-        if (!restart) return crossings % 2;
-    }
-    // Winding number about p.
-    int winding = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const geo_point a = f(pts[i]);
-        const geo_point b = f(pts[i + 1 < n ? i + 1 : 0]);
-        if (on_segment_exact(p, a, b)) return 1;
-        if (a.y <= p.y) {
-            if (b.y > p.y && cross(a, b, p) > 0.0) ++winding;
-        } else if (b.y <= p.y && cross(a, b, p) < 0.0) {
-            --winding;
-        }
-    }
-    return winding != 0 ? 1 : 0;
-}
-
-}  // namespace
+}  // namespace plane_detail
 
 double plane_scale_factor(double v) {
     if (v < 1e-6) return 1000000.0;
@@ -182,25 +146,12 @@ bool point_on_segment(geo_point p, geo_point a, geo_point b) { return on_segment
 
 bool point_in_polygon(geo_point p, const geo_point* points, int32_t count) {
     if (!points || count < 1) return false;
-    const geo_rect box = get_points_bounds(points, count);
-    if (p.x < box.x1 || p.x > box.x2 || p.y < box.y1 || p.y > box.y2) return false;
-    const double dx1 = std::fabs(box.x1 - p.x);
-    const double dx2 = std::fabs(box.x2 - p.x);
-    const double dy1 = std::fabs(box.y1 - p.y);
-    const double dy2 = std::fabs(box.y2 - p.y);
-    // The bottom side is left out of the reference distance on purpose: the
-    // ray leaves towards increasing x and y.
-    const double k = plane_scale_factor(std::min({dx1, dx2, dy2}));
-    const double l = (dx1 + dx2 + dy1 + dy2) * k + 1.0;
-    // Work on translated, scaled values computed per vertex: the caller's
-    // points are never written.
-    return ray_core(geo_point{0.0, 0.0}, points, count, l,
-                    [&](geo_point q) { return geo_point{(q.x - p.x) * k, (q.y - p.y) * k}; }) == 1;
+    return ring_contains_point(p, array_points{points, count});
 }
 
 int point_in_polygon_ray(geo_point p, const geo_point* points, int32_t count, double l) {
     if (!points || count < 1) return 0;
-    return ray_core(p, points, count, l, [](geo_point q) { return q; });
+    return plane_detail::ray_core(p, array_points{points, count}, l, [](geo_point q) { return q; });
 }
 
 bool segments_intersect(geo_point a, geo_point b, geo_point c, geo_point d) {
@@ -224,17 +175,7 @@ bool segments_within_half_width(geo_point a1, geo_point a2, double w, geo_point 
 
 bool polygon_touches_quad(const geo_point* points, int32_t count, const geo_point quad[4]) {
     if (!points || count < 1) return false;
-    for (int32_t i = 0; i < count; ++i)
-        if (point_in_polygon(points[i], quad, 4)) return true;
-    for (int i = 0; i < 4; ++i)
-        if (point_in_polygon(quad[i], points, count)) return true;
-    for (int32_t i = 0; i < count; ++i) {
-        const geo_point a = points[i == 0 ? count - 1 : i - 1];
-        const geo_point b = points[i];
-        for (int j = 0; j < 4; ++j)
-            if (segments_intersect(a, b, quad[j == 0 ? 3 : j - 1], quad[j])) return true;
-    }
-    return false;
+    return ring_touches_quad(array_points{points, count}, quad);
 }
 
 void rect_corners(const geo_rect& box, geo_point out[4]) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <utility>
 
 #include "common/geo_types.h"
@@ -57,6 +58,13 @@ public:
     void clear();
     // Gives up the pair without freeing it: for entries lent by another owner.
     shape_entry release();
+    // A value holding the given pair as its own. For entries lent by another
+    // owner: the holder must release() it instead of letting it free the payload.
+    static shape_value from_entry(const shape_entry& e) {
+        shape_value v;
+        v.entry_ = e;
+        return v;
+    }
     // An exact, independent copy.
     shape_value clone() const;
 
@@ -81,8 +89,51 @@ public:
     // Groups shapes by type and size before matching.
     double get_sort_key() const;
 
+    // Transforms about the origin, angles in degrees counter-clockwise;
+    // coordinates are rotated only above 1e-5 degrees. Rotation turns
+    // rectangles, centred rectangles and rectangular-pen tracks (and two-point
+    // rectangular-pen polylines) into polygons: the pen turns with the shape.
+    void rotate(double angle);
+    void mirror_x();  // x becomes -x
+    void mirror_y();  // y becomes -y
+    void move_by(geo_point offset);
+    void scale_xy(double sx, double sy);
+    // A transformed copy for types 3 to 11, written only into a dest without
+    // payload. The rotated copy is this shape rotated, except that an arc
+    // polygon comes out as the polygon of its flattened path.
+    void copy_rotated_to(double angle, shape_value& dest) const;
+    void copy_moved_to(geo_point offset, shape_value& dest) const;
+    // Whether this shape is other moved by offset (this minus other). Neither
+    // shape is changed. Arc polylines are never moved copies.
+    bool is_moved_copy_of(const shape_value& other, geo_point& offset) const;
+    bool is_moved_copy_of_loose(const shape_value& other, geo_point& offset) const;
+    bool equals_moved_by(const shape_value& other, geo_point offset) const;
+
+    // Boxes (min x, min y, max x, max y); the empty box for a shape without
+    // payload. A rectangle stored with reversed corners is normalised here.
+    geo_rect get_bounds() const;           // including the stroke
+    geo_rect get_geometry_bounds() const;  // the cached box of trace items
+    // The box of the shape rotated about the origin, stroke included; a point
+    // gets the empty box.
+    geo_rect get_rotated_bounds(double angle) const;
+    // Hit tests; the rotated forms test this shape as rotate() would leave it.
+    bool contains_point(geo_point p) const;
+    bool contains_point_rotated(geo_point p, double angle) const;
+    bool touches_rect(const geo_rect& r) const;
+    bool touches_rect_rotated(const geo_rect& r, double angle) const;
+
+    // Shape records of the document files. The writers report a failed stream.
+    bool write(std::ostream& out) const;
+    // Replaces the shape by the next record. A damaged, truncated or unknown
+    // record leaves the shape empty and returns false.
+    bool read(std::istream& in);
+    bool write_flat(std::ostream& out) const;
+
 private:
     void adopt(int32_t type, void* payload);
+    bool moved_copy_test(const shape_value& other, geo_point& offset, double tol, bool loose) const;
+    shape_value rotated_clone(double angle) const;
+    void mirror(bool negate_x);
 
     shape_entry entry_{};
 };

@@ -4,4 +4,8 @@ list(APPEND BOARDCORE_SOURCES
   geometry/arc_flatten.cpp
   geometry/plane.cpp
   geometry/stroke_outlines.cpp
+  geometry/shape_transform.cpp
+  geometry/shape_bounds.cpp
+  geometry/shape_io.cpp
+  geometry/shape_list.cpp
 )

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "arcs.h"
 #include "canvas.h"
 #include "common/dova_export.h"
 #include "common/raster_canvas.h"
@@ -141,21 +142,26 @@ DOVA_EXPORT void _xxe(int32_t t, raster_canvas* c, int32_t** polygons, const int
 }
 
 DOVA_EXPORT void _lineonlyarc(raster_canvas* c, const raster_arc* arcs, int32_t n, int32_t closed) noexcept {
-    (void)c, (void)arcs, (void)n, (void)closed;
+    if (c && arcs && n > 0) draw_arc_path(*c, arcs, n, closed != 0);
 }
 
-DOVA_EXPORT void _sideonlyarc(raster_canvas* c, const raster_arc* arc) noexcept { (void)c, (void)arc; }
+DOVA_EXPORT void _sideonlyarc(raster_canvas* c, const raster_arc* arc) noexcept {
+    if (c && arc) outline_wide_arc(*c, *arc);
+}
 
-DOVA_EXPORT void _solidonlyarc(raster_canvas* c, const raster_arc* arc) noexcept { (void)c, (void)arc; }
+DOVA_EXPORT void _solidonlyarc(raster_canvas* c, const raster_arc* arc) noexcept {
+    if (c && arc) fill_wide_arc(fill_target(*c), *arc);
+}
 
 DOVA_EXPORT void _solidonlyarc_thread(int32_t t, raster_canvas* c, const raster_arc* arc) noexcept {
-    (void)t, (void)c, (void)arc;
+    if (c && arc && thread_mask(*c, t)) fill_wide_arc(fill_target(*c), *arc);
 }
 
 DOVA_EXPORT void _solidarcPol(raster_canvas* c, const raster_arc* arcs, int32_t n) noexcept {
-    (void)c, (void)arcs, (void)n;
+    if (c && arcs && n > 0) fill_arc_polygon(fill_target(*c), c->scratch_rows, arcs, n);
 }
 
 DOVA_EXPORT void _solidarcPol_thread(int32_t t, raster_canvas* c, const raster_arc* arcs, int32_t n) noexcept {
-    (void)t, (void)c, (void)arcs, (void)n;
+    if (!c || !arcs || n < 1) return;
+    if (uint8_t** mask = thread_mask(*c, t)) fill_arc_polygon(fill_target(*c), mask, arcs, n);
 }

@@ -46,11 +46,15 @@ i64 isqrt(u128 v) {
     return s;
 }
 
-// The row of the midpoint walk at column x: its y keeps
-// x^2 + y(y - 1) < r^2 and is the largest such (the d >= 0 test
-// 2(x+1)^2 + y^2 + (y-1)^2 >= 2r^2 rearranged). -1 when no y >= 0 fits.
-// Exact for every column the walk visits (those with x <= y).
-i64 walk_row(i64 r, i64 x) {
+// Circles larger than this walk only the columns that can reach the canvas.
+constexpr i64 walk_whole_below = 4096;
+
+}  // namespace
+
+// The walk keeps y while (x+1)^2 + y(y - 1) < r^2 (its test d >= 0 is
+// 2(x+1)^2 + y^2 + (y-1)^2 >= 2r^2), so its y at step x is the largest y
+// with x^2 + y(y - 1) < r^2.
+int64_t midpoint_walk_y(int64_t r, int64_t x) noexcept {
     const i64 t = r * r - x * x;  // y(y - 1) < t; r below 2^31 keeps this in range
     if (t <= 0) return -1;
     i64 y = (1 + isqrt(static_cast<u128>(4) * static_cast<u128>(t) - 3)) / 2;
@@ -59,23 +63,20 @@ i64 walk_row(i64 r, i64 x) {
     return y;
 }
 
-// Circles larger than this walk only the columns that can reach the canvas.
-constexpr i64 walk_whole_below = 4096;
-
-}  // namespace
+int64_t midpoint_last_step_reaching(int64_t r, int64_t v) noexcept {
+    const __int128 room = static_cast<__int128>(r) * r - static_cast<__int128>(v) * (v - 1) - 1;
+    return room < 0 ? -1 : isqrt(static_cast<u128>(room));
+}
 
 int64_t circle_half_width(int64_t r, int64_t k) noexcept {
     if (r <= table_max_radius) return span_table[(r + 2) * (r - 1) / 2 + k];
     i64 h = -1;
     // The walk's own point at column k, while the walk still runs (k <= y).
-    const i64 yk = walk_row(r, k);
+    const i64 yk = midpoint_walk_y(r, k);
     if (yk >= k) h = yk;
     // The last column whose walk row is k, if the walk reaches it.
-    const i64 room = r * r - k * k + k - 1;  // x^2 <= room  <=>  walk row at x >= k
-    if (room >= 0) {
-        const i64 xa = isqrt(static_cast<u128>(room));
-        if (xa <= k && walk_row(r, xa) == k) h = std::max(h, xa);
-    }
+    const i64 xa = midpoint_last_step_reaching(r, k);
+    if (xa >= 0 && xa <= k && midpoint_walk_y(r, xa) == k) h = std::max(h, xa);
     return h;
 }
 
@@ -162,7 +163,7 @@ void outline_circle(raster_canvas& c, i64 cx, i64 cy, i64 r) noexcept {
     for (const auto& range : ranges) {
         const i64 x1 = std::min(range[1], r);
         for (i64 x = std::max<i64>(range[0], 0); x <= x1; ++x) {
-            const i64 y = walk_row(r, x);
+            const i64 y = midpoint_walk_y(r, x);
             if (y < x) break;  // past the end of the walk
             step(x, y);
         }

@@ -21,4 +21,10 @@ void outline_circle(raster_canvas& c, int64_t cx, int64_t cy, int64_t r) noexcep
 // radius r on row offset k, the largest x among its points (x, k) and (k, x).
 int64_t circle_half_width(int64_t r, int64_t k) noexcept;
 
+// The y of the midpoint walk of radius r at its step x, exact for every step
+// the walk reaches (those with x <= y); -1 when no y >= 0 fits.
+int64_t midpoint_walk_y(int64_t r, int64_t x) noexcept;
+// The last step x whose walk y is at least v, or -1 when there is none.
+int64_t midpoint_last_step_reaching(int64_t r, int64_t v) noexcept;
+
 }  // namespace dova::raster

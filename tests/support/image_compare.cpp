@@ -16,7 +16,9 @@ bool render_with_gerbv(const std::filesystem::path& file, const render_window& w
     options.capture_output = true;
     options.time_limit = std::chrono::minutes(2);
     const auto r = platform::run_program(
-        "gerbv", {"-x", "png", "-D", dpi, "-O", origin, "-w", size, "-b", "#FFFFFF", "-f", "#000000FF",
+        // -B 0: without it gerbv shrinks the drawing by its default 5 % border
+        // and the picture no longer covers the window asked for.
+        "gerbv", {"-x", "png", "-B", "0", "-D", dpi, "-O", origin, "-w", size, "-b", "#FFFFFF", "-f", "#000000FF",
                   "-o", png_out.string(), file.string()},
         options);
     const bool ok = r.started && r.exit_code == 0 && std::filesystem::exists(png_out);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -64,7 +65,49 @@ int32_t hostile(std::mt19937& rng) {
     }
 }
 
+double hostile_angle(std::mt19937& rng) {
+    static const double extremes[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(), 1e300, -1e300, 1e9, -1e9, 3600.5,
+                                      -7200.25, 0, 360, 1e-11};
+    if (rng() % 3 == 0) return extremes[rng() % std::size(extremes)];
+    return std::uniform_real_distribution<double>(-800, 800)(rng);
+}
+
+raster_arc hostile_arc(std::mt19937& rng) {
+    raster_arc a = rng() % 4 == 0 ? vertex(hostile(rng), hostile(rng))
+                                  : arc(hostile(rng), hostile(rng), rng() % 3 ? static_cast<int32_t>(rng() % 200) : hostile(rng),
+                                        hostile_angle(rng), hostile_angle(rng),
+                                        rng() % 3 ? static_cast<int32_t>(rng() % 40) : hostile(rng));
+    return a;
+}
+
 }  // namespace
+
+TEST(RasterBounds, NoArcEntryWritesOutsideItsCanvas) {
+    const auto& api = raster();
+    std::mt19937 rng(777);
+    guarded_canvas g(api);
+    raster_canvas* c = g.get();
+    ASSERT_EQ(api.xxa(c, 2), 2);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<raster_arc> path(1 + rng() % 5);
+        for (auto& a : path) a = hostile_arc(rng);
+        const int32_t n = static_cast<int32_t>(path.size());
+        const int entry = round % 6;
+        switch (entry) {
+            case 0: api.lineonlyarc(c, path.data(), n, static_cast<int32_t>(rng() % 2)); break;
+            case 1: api.sideonlyarc(c, path.data()); break;
+            case 2: api.solidonlyarc(c, path.data()); break;
+            case 3: api.solidonlyarc_thread(1, c, path.data()); break;
+            case 4: api.solidarcPol(c, path.data(), n); break;
+            case 5: api.solidarcPol_thread(0, c, path.data(), n); break;
+        }
+        const std::string damage = g.damage();
+        ASSERT_TRUE(damage.empty()) << "entry " << entry << " wrote into the " << damage << " with x " << path[0].x
+                                    << " y " << path[0].y << " d " << path[0].diameter << " w " << path[0].width
+                                    << " angles " << path[0].start << " " << path[0].end;
+    }
+}
 
 TEST(RasterBounds, NoEntryWritesOutsideItsCanvasForAnyCoordinates) {
     const auto& api = raster();

@@ -151,31 +151,6 @@ TEST(RasterPolygonFill, FewPointsAndPolygonsReachingOffTheCanvas) {
     EXPECT_EQ(right.row_extent(17), std::make_pair(20, 29));
 }
 
-namespace {
-
-bool even_odd_inside(const std::vector<int32_t>& p, int n, double px, double py) {
-    bool in = false;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        const double xi = p[2 * i], yi = p[2 * i + 1], xj = p[2 * j], yj = p[2 * j + 1];
-        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
-double distance_to_outline(const std::vector<int32_t>& p, int n, double px, double py) {
-    double best = 1e300;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        const double ax = p[2 * j], ay = p[2 * j + 1], bx = p[2 * i], by = p[2 * i + 1];
-        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-        double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
-        t = std::clamp(t, 0.0, 1.0);
-        best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
-    }
-    return best;
-}
-
-}  // namespace
-
 TEST(RasterPolygonFill, RandomPolygonsCoverTheEvenOddInsideAwayFromTheirEdges) {
     const auto& api = raster();
     std::mt19937 rng(20261213);
@@ -188,10 +163,12 @@ TEST(RasterPolygonFill, RandomPolygonsCoverTheEvenOddInsideAwayFromTheirEdges) {
         auto q = with_spare(p);
         test_canvas c(64, 64);
         api.solidP(c, q.data(), n);
+        outline poly;
+        for (int i = 0; i < n; ++i) poly.emplace_back(p[2 * i], p[2 * i + 1]);
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
-                if (distance_to_outline(p, n, x, y) < edge_band) continue;
-                const bool want = even_odd_inside(p, n, x, y);
+                if (outline_distance(poly, x, y) < edge_band) continue;
+                const bool want = even_odd_inside(poly, x, y);
                 ASSERT_EQ(c.at(x, y) != 0, want) << "trial " << trial << " pixel " << x << "," << y
                                                  << " polygon " << ::testing::PrintToString(p);
             }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace dova::test {
@@ -109,6 +111,28 @@ std::pair<int, int> test_canvas::rows_used() const {
 
 std::vector<uint8_t> test_canvas::bytes() const {
     return {c_->bits, c_->bits + static_cast<std::size_t>(c_->stride) * c_->height};
+}
+
+bool even_odd_inside(const outline& p, double x, double y) {
+    bool in = false;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const auto [xi, yi] = p[i];
+        const auto [xj, yj] = p[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+double outline_distance(const outline& p, double x, double y) {
+    double best = 1e300;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const auto [ax, ay] = p[j];
+        const auto [bx, by] = p[i];
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+    }
+    return best;
 }
 
 raster_arc arc(int32_t x, int32_t y, int32_t diameter, double start, double end, int32_t width) {

@@ -89,6 +89,13 @@ private:
     raster_canvas* c_;
 };
 
+// A closed outline in pixel coordinates, for brute-force references.
+using outline = std::vector<std::pair<double, double>>;
+// Even-odd inside test of a point (crossings of a ray towards +x).
+bool even_odd_inside(const outline& p, double x, double y);
+// Distance from a point to the nearest edge of the closed outline.
+double outline_distance(const outline& p, double x, double y);
+
 // One raster_arc record.
 raster_arc arc(int32_t x, int32_t y, int32_t diameter, double start, double end, int32_t width = 0);
 raster_arc vertex(int32_t x, int32_t y);

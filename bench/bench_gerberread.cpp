@@ -1,0 +1,127 @@
+// Reading speed of the Gerber reader: the largest fixture and a generated
+// 50 MB file, into a host that only counts; gerbv's own export of the same
+// files as an outside anchor.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "common/plugin_contract.h"
+#include "fs/fs.h"
+#include "gerber_reader.h"
+#include "process/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dova;
+
+long long counted = 0;
+
+void* open_layer(void*, const char*, int32_t) { return &counted; }
+void* begin_aperture(void*, int32_t, const char*) { return &counted; }
+int32_t circle(void*, int32_t, double, double, double) { return 1; }
+int32_t rect(void*, int32_t, double, double, double, double) { return 1; }
+int32_t polygon(void*, int32_t, geo_point*, int32_t) { return 1; }
+int32_t track(void*, int32_t, double, double, double, double, double) { return 1; }
+int32_t end_aperture(void*) { return static_cast<int32_t>(++counted % 1000 + 10); }
+int32_t flash(void*, int32_t, int32_t, int32_t, double, double, double) { return static_cast<int32_t>(++counted); }
+int32_t trace(void*, int32_t, int32_t, int32_t, geo_point*, int32_t) { return static_cast<int32_t>(++counted); }
+int32_t region(void*, int32_t, int32_t, geo_point*, int32_t) { return static_cast<int32_t>(++counted); }
+int32_t arc(void*, int32_t, int32_t, int32_t, double, double, double, double, double) {
+    return static_cast<int32_t>(++counted);
+}
+int32_t arc_region(void*, int32_t, int32_t, arc_vertex*, int32_t) { return static_cast<int32_t>(++counted); }
+
+reader_callbacks counting_host() {
+    reader_callbacks c;
+    c.open_layer = open_layer;
+    c.begin_aperture = begin_aperture;
+    c.aperture_circle = circle;
+    c.aperture_rect = rect;
+    c.aperture_polygon = polygon;
+    c.aperture_track = track;
+    c.end_aperture = end_aperture;
+    c.add_flash = flash;
+    c.add_trace = trace;
+    c.add_region = region;
+    c.add_arc = arc;
+    c.add_arc_region = arc_region;
+    return c;
+}
+
+fs::path largest_fixture() {
+    return fs::path(DOVA_FIXTURES_DIR) / "gerber/boards/8bit-mixtape/mixtape.gto";
+}
+
+// A board-like file of flashes, traces, arcs and regions, about `bytes` long.
+const fs::path& generated_file() {
+    static platform::temp_folder folder;
+    static fs::path path;
+    if (!path.empty()) return path;
+    path = folder.path() / "generated.gbr";
+    std::string s = "%FSLAX36Y36*%\n%MOMM*%\n%AMTHERMAL*7,0,0,$1,$2,0.2,45*%\n%ADD10C,0.25*%\n%ADD11R,1.5X0.8*%\n"
+                    "%ADD12THERMAL,1.6X1.0*%\n%ADD13O,1.2X0.6*%\nG75*\n";
+    constexpr std::size_t target = 50u << 20;
+    char line[1024];
+    for (long i = 0; s.size() < target; ++i) {
+        const long x = (i * 7919) % 300000000, y = (i * 104729) % 200000000;
+        std::snprintf(line, sizeof line,
+                      "D10*\nX%ldY%ldD02*\nX%ldY%ldD01*\nX%ldY%ldD01*\nG03X%ldY%ldI500000J0D01*\nG01*\n"
+                      "D11*\nX%ldY%ldD03*\nD12*\nX%ldY%ldD03*\nD13*\nX%ldY%ldD03*\n"
+                      "G36*\nX%ldY%ldD02*\nX%ldY%ldD01*\nX%ldY%ldD01*\nX%ldY%ldD01*\nG37*\n",
+                      x, y, x + 2000000, y, x + 2000000, y + 1500000, x + 3000000, y + 2500000, x + 100000,
+                      y + 400000, x + 300000, y + 400000, x + 500000, y + 400000, x, y + 5000000, x + 900000,
+                      y + 5000000, x + 900000, y + 5600000, x, y + 5000000);
+        s += line;
+    }
+    s += "M02*\n";
+    platform::save_file_atomically(path, s);
+    return path;
+}
+
+void read_file_bench(benchmark::State& state, const fs::path& file) {
+    const auto bytes = platform::read_file(file);
+    if (!bytes) {
+        state.SkipWithError("cannot read the file");
+        return;
+    }
+    const reader_callbacks host = counting_host();
+    for (auto _ : state) {
+        const auto r = gerber::read_gerber(*bytes, "bench.gbr", host, nullptr, nullptr);
+        if (!r.complete) state.SkipWithError(r.error.c_str());
+        benchmark::DoNotOptimize(counted);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes->size()));
+}
+
+void gerbv_bench(benchmark::State& state, const fs::path& file) {
+    platform::temp_folder out;
+    platform::process_options options;
+    options.capture_output = true;
+    options.time_limit = std::chrono::minutes(10);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = platform::run_program(
+            "gerbv", {"-x", "rs274x", "-o", (out.path() / "out.gbr").string(), file.string()}, options);
+        const auto end = std::chrono::steady_clock::now();
+        if (!r.started || r.exit_code != 0) state.SkipWithError("gerbv failed");
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
+}
+
+void BM_ReadLargestFixture(benchmark::State& state) { read_file_bench(state, largest_fixture()); }
+void BM_ReadGenerated50MB(benchmark::State& state) { read_file_bench(state, generated_file()); }
+void BM_GerbvLargestFixture(benchmark::State& state) { gerbv_bench(state, largest_fixture()); }
+void BM_GerbvGenerated50MB(benchmark::State& state) { gerbv_bench(state, generated_file()); }
+
+BENCHMARK(BM_ReadLargestFixture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGenerated50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GerbvLargestFixture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_GerbvGenerated50MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace

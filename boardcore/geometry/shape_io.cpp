@@ -1,0 +1,309 @@
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "geometry/arc_flatten.h"
+#include "geometry/shape.h"
+#include "geometry/shape_io_p.h"
+
+// Shape records inside the document files. Files are exchanged between users,
+// so a record is hostile input: every read is checked, every count is checked
+// against what remains before anything is allocated, and arrays grow only as
+// their bytes actually arrive.
+
+namespace {
+
+constexpr size_t read_chunk_items = 4096;
+
+// Reads count items of T in chunks, so a lying count on an unseekable stream
+// allocates no more than the bytes that arrive (plus one chunk).
+template <class T> bool get_array(std::istream& in, int64_t end, int32_t count, std::vector<T>& out) {
+    out.clear();
+    if (count <= 0) return true;
+    if (count > record_max_items) return false;
+    const int64_t left = stream_bytes_left(in, end);
+    if (left >= 0 && static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(T)) > left) return false;
+    size_t done = 0;
+    const size_t total = static_cast<size_t>(count);
+    while (done < total) {
+        const size_t step = std::min(read_chunk_items, total - done);
+        out.resize(done + step);
+        if (!in.read(reinterpret_cast<char*>(out.data() + done), static_cast<std::streamsize>(step * sizeof(T))))
+            return false;
+        done += step;
+    }
+    return true;
+}
+
+bool skip(std::istream& in, int bytes) {
+    char sink[8];
+    return static_cast<bool>(in.read(sink, bytes));
+}
+
+struct record_reader {
+    std::istream& in;
+    bool ok = true;
+    template <class T> T take() {
+        T v{};
+        if (ok) ok = get(in, v);
+        return v;
+    }
+    geo_point point() {
+        const double x = take<double>();
+        const double y = take<double>();
+        return {x, y};
+    }
+    void skip4() {
+        if (ok) ok = skip(in, 4);
+    }
+};
+
+bool put_point(std::ostream& out, const geo_point& p) { return put(out, p.x) && put(out, p.y); }
+
+template <class T> bool put_array(std::ostream& out, const T* items, int32_t count) {
+    if (count <= 0 || !items) return true;
+    return static_cast<bool>(out.write(reinterpret_cast<const char*>(items), static_cast<std::streamsize>(count) * sizeof(T)));
+}
+
+constexpr int32_t ignored = 0;
+
+}  // namespace
+
+int64_t stream_end(std::istream& in) {
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1)) return -1;
+    in.seekg(0, std::ios::end);
+    const std::istream::pos_type end = in.good() ? in.tellg() : std::istream::pos_type(-1);
+    in.clear();
+    in.seekg(here);
+    if (!in || end == std::istream::pos_type(-1)) {
+        in.clear();
+        return -1;
+    }
+    return static_cast<int64_t>(end);
+}
+
+int64_t stream_bytes_left(std::istream& in, int64_t end) {
+    if (end < 0) return -1;
+    const std::istream::pos_type here = in.tellg();  // cheap: no movement
+    if (here == std::istream::pos_type(-1)) return -1;
+    return end - static_cast<int64_t>(here);
+}
+
+bool shape_value::write(std::ostream& out) const {
+    const void* p = entry_.payload;
+    // A shape without payload is written as the empty shape (type 0, four
+    // bytes), which reads back as it was.
+    const int32_t type = p ? entry_.type : SHAPE_NONE;
+    if (!put(out, type)) return false;
+    switch (type) {
+    case SHAPE_POINT: return put_point(out, *static_cast<const geo_point*>(p));
+    case SHAPE_RECT: {
+        const auto& r = *static_cast<const geo_rect*>(p);
+        return put(out, r.x1) && put(out, r.y1) && put(out, r.x2) && put(out, r.y2);
+    }
+    case SHAPE_CENTER_RECT: {
+        const auto& r = *static_cast<const shape_center_rect*>(p);
+        return put(out, r.cx) && put(out, r.cy) && put(out, r.width) && put(out, r.height);
+    }
+    case SHAPE_CIRCLE: {
+        const auto& c = *static_cast<const shape_circle*>(p);
+        return put(out, c.cx) && put(out, c.cy) && put(out, c.diameter);
+    }
+    case SHAPE_TRACK: {
+        const auto& t = *static_cast<const shape_track*>(p);
+        return put(out, t.w) && put(out, t.h) && put(out, t.x1) && put(out, t.y1) && put(out, t.x2) && put(out, t.y2) &&
+               put(out, t.rect_pen);
+    }
+    case SHAPE_ARC: {
+        const auto& a = *static_cast<const shape_arc*>(p);
+        return put(out, a.width) && put(out, a.cx) && put(out, a.cy) && put(out, a.diameter) &&
+               put(out, a.start_angle) && put(out, a.end_angle);
+    }
+    case SHAPE_POLYLINE: {
+        const auto& l = *static_cast<const shape_polyline*>(p);
+        return put(out, l.w) && put(out, l.h) && put(out, l.count) && put(out, ignored) && put(out, l.rect_pen) &&
+               put_array(out, l.points, l.count);
+    }
+    case SHAPE_POLYGON: {
+        const auto& g = *static_cast<const shape_polygon*>(p);
+        return put(out, g.count) && put(out, ignored) && put_array(out, g.points, g.count);
+    }
+    case SHAPE_ARC_POLYLINE: {
+        const auto& l = *static_cast<const shape_arc_polyline*>(p);
+        return put(out, l.count) && put(out, l.width) && put(out, ignored) && put_array(out, l.vertices, l.count);
+    }
+    case SHAPE_ARC_POLYGON: {
+        const auto& g = *static_cast<const shape_arc_polygon*>(p);
+        return put(out, g.count) && put(out, ignored) && put_array(out, g.vertices, g.count);
+    }
+    default: return true;
+    }
+}
+
+bool shape_value::read(std::istream& in) {
+    clear();
+    if (!in) return false;
+    shape_value s;
+    if (!read_shape_record(in, stream_end(in), s)) return false;
+    *this = std::move(s);
+    return true;
+}
+
+bool read_shape_record(std::istream& in, int64_t end, shape_value& out) {
+    record_reader r{in};
+    const int32_t type = r.take<int32_t>();
+    if (!r.ok) return false;
+    shape_value s;
+    switch (type) {
+    case SHAPE_POINT: {
+        const geo_point p = r.point();
+        if (r.ok) s.set_point(p);
+        break;
+    }
+    case SHAPE_RECT: {
+        geo_rect b;
+        b.x1 = r.take<double>();
+        b.y1 = r.take<double>();
+        b.x2 = r.take<double>();
+        b.y2 = r.take<double>();
+        if (r.ok) s.set_rect(b);
+        break;
+    }
+    case SHAPE_CENTER_RECT: {
+        const geo_point c = r.point();
+        const double w = r.take<double>();
+        const double h = r.take<double>();
+        if (r.ok) s.set_center_rect(c, w, h);
+        break;
+    }
+    case SHAPE_CIRCLE: {
+        const geo_point c = r.point();
+        const double d = r.take<double>();
+        if (r.ok) s.set_circle(c, d);
+        break;
+    }
+    case SHAPE_TRACK: {
+        const double w = r.take<double>();
+        const double h = r.take<double>();
+        const geo_point a = r.point();
+        const geo_point b = r.point();
+        const int32_t pen = r.take<int32_t>();
+        if (r.ok) s.set_track(w, h, a, b, pen);
+        break;
+    }
+    case SHAPE_ARC: {
+        const double width = r.take<double>();
+        const geo_point c = r.point();
+        const double d = r.take<double>();
+        const double start = r.take<double>();
+        const double end = r.take<double>();
+        if (r.ok) s.set_arc(width, c, d, start, end);
+        break;
+    }
+    case SHAPE_POLYLINE: {
+        const double w = r.take<double>();
+        const double h = r.take<double>();
+        const int32_t n = r.take<int32_t>();
+        r.skip4();
+        const int32_t pen = r.take<int32_t>();
+        std::vector<geo_point> pts;
+        if (r.ok) r.ok = get_array(in, end, n, pts);
+        if (r.ok) s.set_polyline(pts.data(), static_cast<int32_t>(pts.size()), w, pen, h);
+        break;
+    }
+    case SHAPE_POLYGON: {
+        const int32_t n = r.take<int32_t>();
+        r.skip4();
+        std::vector<geo_point> pts;
+        if (r.ok) r.ok = get_array(in, end, n, pts);
+        if (r.ok) s.set_polygon(pts.data(), static_cast<int32_t>(pts.size()));
+        break;
+    }
+    case SHAPE_ARC_POLYLINE: {
+        const int32_t n = r.take<int32_t>();
+        const double width = r.take<double>();
+        r.skip4();
+        std::vector<arc_vertex> v;
+        if (r.ok) r.ok = get_array(in, end, n, v);
+        if (r.ok) s.set_arc_polyline(v.data(), static_cast<int32_t>(v.size()), width);
+        break;
+    }
+    case SHAPE_ARC_POLYGON: {
+        const int32_t n = r.take<int32_t>();
+        r.skip4();
+        std::vector<arc_vertex> v;
+        if (r.ok) r.ok = get_array(in, end, n, v);
+        if (r.ok) s.set_arc_polygon(v.data(), static_cast<int32_t>(v.size()));
+        break;
+    }
+    case SHAPE_NONE: break;  // the empty shape: four bytes
+    default: return false;   // unknown type: its length is unknown, the stream is out of step
+    }
+    if (!r.ok) return false;
+    out = std::move(s);
+    return true;
+}
+
+namespace {
+
+// Writes the flattened path: count, optional width, points. The path is
+// flattened twice (count, then points) so no buffer of its whole size is needed.
+bool put_flat_path(std::ostream& out, const arc_vertex* v, int32_t count, const double* width) {
+    int64_t n = 0;
+    geo_point* scratch = arc_points_scratch();
+    for (int32_t i = 0; i < count; ++i) n += arc_vertex_to_points(v[i], scratch);
+    if (n > std::numeric_limits<int32_t>::max()) return false;
+    if (!put(out, static_cast<int32_t>(n))) return false;
+    if (width && !put(out, *width)) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t k = arc_vertex_to_points(v[i], scratch);
+        if (!put_array(out, scratch, k)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool shape_value::write_flat(std::ostream& out) const {
+    const void* p = entry_.payload;
+    const int32_t type = p ? entry_.type : SHAPE_NONE;
+    if (!put(out, type)) return false;
+    switch (type) {
+    case SHAPE_RECT:
+    case SHAPE_CENTER_RECT: {
+        const geo_rect b = get_bounds();
+        return put(out, b.x1) && put(out, b.y1) && put(out, b.x2) && put(out, b.y2);
+    }
+    case SHAPE_CIRCLE: {
+        const auto& c = *static_cast<const shape_circle*>(p);
+        return put(out, c.cx) && put(out, c.cy) && put(out, c.diameter);
+    }
+    case SHAPE_TRACK: {
+        const auto& t = *static_cast<const shape_track*>(p);
+        return put(out, int32_t{2}) && put(out, t.w) && put_point(out, {t.x1, t.y1}) && put_point(out, {t.x2, t.y2});
+    }
+    case SHAPE_ARC: {
+        const auto& a = *static_cast<const shape_arc*>(p);
+        const arc_vertex v{a.width, a.cx, a.cy, a.diameter, a.start_angle, a.end_angle};
+        return put_flat_path(out, &v, 1, &a.width);
+    }
+    case SHAPE_POLYLINE: {
+        const auto& l = *static_cast<const shape_polyline*>(p);
+        return put(out, l.count) && put(out, l.w) && put_array(out, l.points, l.count);
+    }
+    case SHAPE_POLYGON: {
+        const auto& g = *static_cast<const shape_polygon*>(p);
+        return put(out, g.count) && put_array(out, g.points, g.count);
+    }
+    case SHAPE_ARC_POLYLINE: {
+        const auto& l = *static_cast<const shape_arc_polyline*>(p);
+        return put_flat_path(out, l.vertices, l.count, &l.width);
+    }
+    case SHAPE_ARC_POLYGON: {
+        const auto& g = *static_cast<const shape_arc_polygon*>(p);
+        return put_flat_path(out, g.vertices, g.count, nullptr);
+    }
+    default: return true;  // a point is its type alone
+    }
+}

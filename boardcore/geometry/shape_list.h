@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "geometry/shape.h"
+
+// An ordered list of shapes with a parallel list of signed tags. A positive
+// tag marks a solid shape (outer contour), a negative one a clear shape
+// (hole); the owner sets the current tag and every adder stamps it on the new
+// shape. The list never interprets tags.
+//
+// The list owns its shapes. It may also hold entries lent by another owner
+// (add_lent): those are never freed or changed here; clear() and forget_all()
+// drop them, and the list-wide transforms replace them by owned copies first.
+class tag_base_shapeEx {
+public:
+    virtual ~tag_base_shapeEx() = default;
+};
+
+class Tbase_shapeEx : public tag_base_shapeEx {
+public:
+    Tbase_shapeEx() = default;
+    Tbase_shapeEx(Tbase_shapeEx&& other) noexcept;
+    Tbase_shapeEx& operator=(Tbase_shapeEx&& other) noexcept;
+    Tbase_shapeEx(const Tbase_shapeEx&) = delete;
+    Tbase_shapeEx& operator=(const Tbase_shapeEx&) = delete;
+    ~Tbase_shapeEx() override;
+
+    int32_t size() const { return static_cast<int32_t>(shapes_.size()); }
+    // A lent entry must not be changed through at().
+    shape_value& at(int32_t i) { return shapes_.at(static_cast<size_t>(i)); }
+    const shape_value& at(int32_t i) const { return shapes_.at(static_cast<size_t>(i)); }
+    const shape_entry& entry(int32_t i) const { return at(i).entry(); }
+    bool is_lent(int32_t i) const { return lent_.at(static_cast<size_t>(i)) != 0; }
+    // Tags run parallel to the shapes, but a list record may carry fewer or more.
+    const std::vector<int32_t>& tags() const { return tags_; }
+    int32_t current_tag() const { return current_tag_; }
+    void set_current_tag(int32_t tag) { current_tag_ = tag; }
+
+    // Frees owned payloads, drops lent ones, empties both arrays, current tag 0.
+    void clear();
+    // The same as clear(): lent payloads stay with their owner, and owned ones
+    // are freed rather than leaked.
+    void forget_all();
+    // Drops entries without payload, tags in step.
+    void remove_empty();
+
+    void add_rect(geo_point a, geo_point b);
+    void add_center_rect(geo_point centre, double width, double height);
+    void add_circle(geo_point centre, double diameter);
+    void add_track(double width, geo_point start, geo_point end, int32_t rect_pen);
+    void add_arc(geo_point centre, double diameter, double start, double end);
+    void add_polyline(const geo_point* points, int32_t count, double width);
+    void add_polygon(const geo_point* points, int32_t count);
+    void add_arc_polyline(const arc_vertex* vertices, int32_t count, double width);
+    void add_arc_polygon(const arc_vertex* vertices, int32_t count);
+    void add_shape(shape_value&& shape);
+    // Borrows the shape's payload; the lender must outlive the entry.
+    void add_lent(const shape_value& shape);
+
+    void rotate(double angle);
+    void mirror_x();
+    // Every entry replaced by its rotated (moved) copy; entries of types
+    // outside 3 to 11 become empty. Tags are unchanged.
+    void rotate_as_copies(double angle);
+    void move_as_copies(geo_point offset);
+
+    // Joins tracks, arcs, polylines and arc polylines whose ends meet (closer
+    // than tolerance, same width) into arc polylines; true when it rebuilt the
+    // list. Rectangular-pen strokes are kept as they are. Kept entries keep
+    // their tags; each path takes the tag and width of its first member.
+    bool join_paths(double tolerance);
+    // Appends one path-like entry to a vertex path (nothing for other types).
+    void append_path_of(int32_t index, std::vector<arc_vertex>& path, bool reversed) const;
+
+    bool write(std::ostream& out) const;
+    // Appends the next list record. A damaged record leaves the list as it
+    // was before the call and returns false.
+    bool read(std::istream& in);
+    bool write_flat(std::ostream& out) const;
+
+private:
+    void push(shape_value&& shape, bool lent);
+    void own(size_t i);
+    void replace(size_t i, shape_value&& shape);
+    void truncate(size_t shapes, size_t tags);
+    int32_t tag_of(size_t i) const { return i < tags_.size() ? tags_[i] : current_tag_; }
+
+    std::vector<shape_value> shapes_;
+    std::vector<int32_t> tags_;
+    std::vector<uint8_t> lent_;  // parallel to shapes_
+    int32_t current_tag_ = 0;
+};
+
+// Appends the vertex unless it and the path's last element are both plain
+// and less than 1e-8 apart.
+void arc_path_push_unique(std::vector<arc_vertex>& path, const arc_vertex& v);

@@ -1,0 +1,301 @@
+#pragma once
+
+// The contract between boardcore's import host and the reader plug-ins
+// (gerberread, drillread, odbimport, cadimport, ipcimport): the callback
+// slots the host offers, the records that cross through them, and the
+// entries each plug-in exports. Both sides include this header; every
+// layout here is fixed because the two sides are built separately.
+//
+// Units: lengths in the plug-in's unit until the host multiplies them by its
+// unit scale (slot 19; 1.0 unless a plug-in sets it), angles in degrees
+// counter-clockwise, never scaled. Polarity 1 is dark, any other value clear.
+// Narrow texts are code page 936.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/geo_types.h"
+
+// ---- records --------------------------------------------------------------
+
+// Slot 12, 72 bytes. Packed on 4-byte boundaries: the angle sits at offset 52.
+#pragma pack(push, 4)
+struct reader_text_record {
+    double height = 0;        // character height
+    double char_width = 0;    // character width
+    double gap = 0;           // gap between characters
+    double size4 = 0;         // kept with the text item, scaled like the other lengths
+    double x = 0;             // insertion point
+    double y = 0;
+    int32_t extra = 0;        // kept with the text item unchanged
+    double angle = 0;         // degrees
+    const char* text = nullptr;  // zero-terminated
+    int32_t style = 0;
+};
+#pragma pack(pop)
+static_assert(offsetof(reader_text_record, height) == 0);
+static_assert(offsetof(reader_text_record, char_width) == 8);
+static_assert(offsetof(reader_text_record, gap) == 16);
+static_assert(offsetof(reader_text_record, size4) == 24);
+static_assert(offsetof(reader_text_record, x) == 32);
+static_assert(offsetof(reader_text_record, y) == 40);
+static_assert(offsetof(reader_text_record, extra) == 48);
+static_assert(offsetof(reader_text_record, angle) == 52);
+static_assert(offsetof(reader_text_record, text) == 60);
+static_assert(offsetof(reader_text_record, style) == 68);
+static_assert(sizeof(reader_text_record) == 72);
+
+// Slot 23: copied by the host as they are.
+inline constexpr int32_t reader_test_point_bytes = 32;
+
+// Slot 24: the step name, then the datum and two further origin values.
+struct reader_step_record {
+    const char* name = nullptr;
+    double datum_x = 0;
+    double datum_y = 0;
+    double origin_a = 0;
+    double origin_b = 0;
+};
+static_assert(offsetof(reader_step_record, datum_x) == 8);
+static_assert(sizeof(reader_step_record) == 40);
+
+// The option record handed with a Gerber read (plug-in type 1). The host
+// itself reads the layer kind, colour and draw flag; the reader reads the
+// rest. A format field of -1 leaves that part of the number format to the
+// file.
+struct GerberReadOptions {
+    int64_t reserved = 0;
+    int32_t absolute = -1;          // 1 absolute, 0 incremental
+    int32_t inch = -1;              // 1 inch, 0 millimetre
+    int32_t zero_suppression = -1;  // 1 leading, 2 trailing, 0 none
+    int32_t integer_digits = -1;
+    int32_t decimal_digits = -1;
+    int32_t reserved2 = 0;
+    int32_t layer_kind = 0;
+    int32_t colour = 0;             // 0x00BBGGRR
+    int32_t draw_flag = 0;          // non-zero: new layers are visible
+    int32_t ln_new_layer = 0;       // 1: every LN statement starts a new layer
+    int32_t lp_new_layer = 0;       // 1: every polarity change starts a new layer
+};
+static_assert(offsetof(GerberReadOptions, absolute) == 8);
+static_assert(offsetof(GerberReadOptions, inch) == 12);
+static_assert(offsetof(GerberReadOptions, zero_suppression) == 16);
+static_assert(offsetof(GerberReadOptions, integer_digits) == 20);
+static_assert(offsetof(GerberReadOptions, decimal_digits) == 24);
+static_assert(offsetof(GerberReadOptions, layer_kind) == 32);
+static_assert(offsetof(GerberReadOptions, colour) == 36);
+static_assert(offsetof(GerberReadOptions, draw_flag) == 40);
+static_assert(offsetof(GerberReadOptions, ln_new_layer) == 44);
+static_assert(offsetof(GerberReadOptions, lp_new_layer) == 48);
+static_assert(sizeof(GerberReadOptions) == 56);
+
+// Zero suppression codes of the drill records (note: not the Gerber record's).
+enum drill_zero_code : int32_t {
+    drill_zeros_leading = 1,   // leading zeros left out
+    drill_zeros_trailing = 2,  // trailing zeros left out
+    drill_zeros_none = 3,
+};
+
+// The five format values that drillread's detector fills; they are also the
+// first five fields of DrillReadOptions, which callers may pass in its place.
+struct DrillFormatInfo {
+    int32_t mode = 1;             // 1 absolute, any other value incremental
+    int32_t units = 1;            // 1 inch, any other value metric
+    int32_t zero_suppression = 1; // drill_zero_code; other values: none
+    int32_t integer_digits = 2;
+    int32_t decimal_digits = 4;
+};
+static_assert(sizeof(DrillFormatInfo) == 20);
+
+// The option record handed with a drill read (plug-in type 10).
+struct DrillReadOptions {
+    int32_t mode = 1;              // 1 absolute, 2 incremental
+    int32_t units = 1;             // 1 inch, 2 metric
+    int32_t zero_suppression = 1;  // drill_zero_code
+    int32_t integer_digits = 2;
+    int32_t decimal_digits = 4;
+    int32_t reserved = 0;
+    int32_t layer_kind = 50;
+    int32_t colour = 0;
+    int32_t draw_flag = 0;
+};
+static_assert(offsetof(DrillReadOptions, integer_digits) == 12);
+static_assert(offsetof(DrillReadOptions, decimal_digits) == 16);
+static_assert(offsetof(DrillReadOptions, layer_kind) == 24);
+static_assert(offsetof(DrillReadOptions, colour) == 28);
+static_assert(offsetof(DrillReadOptions, draw_flag) == 32);
+static_assert(sizeof(DrillReadOptions) == 36);
+
+// ---- host callbacks ----------------------------------------------------------
+// `sub` is a sub-layer handle from slot 1, 16 or host_next_layer; `work` the
+// document handed to _AB; `ignored` an int the host does not read.
+
+extern "C" {
+using host_open_layer_fn = void* (*)(void* work, const char* name, int32_t kind);        // 1
+using host_begin_aperture_fn = void* (*)(void* sub, int32_t dcode, const char* name);    // 2
+using host_aperture_circle_fn = int32_t (*)(void* sub, int32_t polarity, double x, double y,
+                                            double diameter);                            // 3
+using host_aperture_rect_fn = int32_t (*)(void* sub, int32_t polarity, double x, double y,
+                                          double width, double height);                  // 4
+using host_aperture_polygon_fn = int32_t (*)(void* sub, int32_t polarity, geo_point* points,
+                                             int32_t count);                             // 5
+using host_aperture_track_fn = int32_t (*)(void* sub, int32_t polarity, double width, double x1,
+                                           double y1, double x2, double y2);             // 6
+using host_end_aperture_fn = int32_t (*)(void* sub);                                     // 7
+using host_add_flash_fn = int32_t (*)(void* sub, int32_t ignored, int32_t dcode, int32_t polarity,
+                                      double x, double y, double angle);                 // 8
+using host_add_trace_fn = int32_t (*)(void* sub, int32_t ignored, int32_t dcode, int32_t polarity,
+                                      geo_point* points, int32_t count);                 // 9
+using host_add_region_fn = int32_t (*)(void* sub, int32_t ignored, int32_t polarity,
+                                       geo_point* points, int32_t count);                // 10
+using host_add_arc_fn = int32_t (*)(void* sub, int32_t ignored, int32_t dcode, int32_t polarity,
+                                    double centre_x, double centre_y, double diameter,
+                                    double start_angle, double end_angle);               // 11
+using host_add_text_fn = int32_t (*)(void* sub, int32_t ignored, reader_text_record* text);  // 12
+using host_progress_fn = int32_t (*)(int32_t percent);                                   // 14
+using host_add_package_fn = void* (*)(void* work, const char* name);                    // 15
+using host_package_element_fn = void* (*)(void* package, int64_t kind, int32_t pin,
+                                          const void* data, const double* hole);         // 16
+using host_add_part_fn = int32_t (*)(void* work, const char* name, double x, double y,
+                                     double angle, int32_t side, void* package);         // 17
+using host_add_part_texts_fn = int32_t (*)(void* work, const char* name, double x, double y,
+                                           double angle, int32_t side, void* package,
+                                           const char* text1, const char* text2,
+                                           double value);                                // 18
+using host_set_unit_scale_fn = double (*)(double factor);                                // 19
+using host_add_flash_ex_fn = int32_t (*)(void* sub, int32_t ignored, int32_t dcode,
+                                         int32_t polarity, double x, double y, double angle,
+                                         int32_t contour);                               // 20
+using host_add_part_ex_fn = int32_t (*)(void* work, const char* name, double x, double y,
+                                        double angle, int32_t mirror, int32_t side,
+                                        void* package, const char* text1, const char* text2,
+                                        double value);                                   // 21
+using host_add_test_points_fn = int32_t (*)(void* work, const void* records, int32_t count);  // 23
+using host_close_step_fn = void (*)(void* work, const reader_step_record* step);          // 24
+using host_repeat_step_fn = int32_t (*)(void* work, const void* record);                 // 25
+using host_add_arc_region_fn = int32_t (*)(void* sub, int32_t ignored, int32_t polarity,
+                                           arc_vertex* segments, int32_t count);         // 26
+using host_add_arc_trace_fn = int32_t (*)(void* sub, int32_t ignored, int32_t dcode,
+                                          int32_t polarity, arc_vertex* segments,
+                                          int32_t count);                                // 27
+using host_choose_step_fn = int32_t (*)(const char* step_names);                         // 28
+// Outside the table: the Gerber reader's 16th registration argument, and
+// the DXF reader's 13th.
+using host_next_layer_fn = void* (*)(void* work, const char* name, int32_t kind);
+using host_add_polyline_fn = int32_t (*)(void* sub, int32_t ignored, int32_t dcode,
+                                         int32_t polarity, geo_point* points, int32_t count,
+                                         uint8_t closed);
+}
+
+// Slot numbers of reader_host_table.
+enum reader_slot : int {
+    slot_open_layer = 1,
+    slot_begin_aperture = 2,
+    slot_aperture_circle = 3,
+    slot_aperture_rect = 4,
+    slot_aperture_polygon = 5,
+    slot_aperture_track = 6,
+    slot_end_aperture = 7,
+    slot_add_flash = 8,
+    slot_add_trace = 9,
+    slot_add_region = 10,
+    slot_add_arc = 11,
+    slot_add_text = 12,
+    slot_progress = 14,
+    slot_add_package = 15,
+    slot_package_element = 16,
+    slot_add_part = 17,
+    slot_add_part_texts = 18,
+    slot_set_unit_scale = 19,
+    slot_add_flash_ex = 20,
+    slot_add_part_ex = 21,
+    slot_add_test_points = 23,
+    slot_close_step = 24,
+    slot_repeat_step = 25,
+    slot_add_arc_region = 26,
+    slot_add_arc_trace = 27,
+    slot_choose_step = 28,
+};
+// The table is 285 pointers; slots 0, 13, 22 and 29 onwards are null.
+inline constexpr int reader_host_table_size = 285;
+
+// Counts for slots 10 and 26 that bracket the items of one region.
+inline constexpr int32_t region_begin_marker = -100;
+inline constexpr int32_t region_end_marker = -101;
+// Name argument of slot 1 asking for a new sub-layer of the last layer.
+inline const char* const new_sublayer_name = reinterpret_cast<const char*>(static_cast<intptr_t>(-101));
+
+// The callbacks a plug-in keeps, typed, one member per slot.
+struct reader_callbacks {
+    host_open_layer_fn open_layer = nullptr;
+    host_begin_aperture_fn begin_aperture = nullptr;
+    host_aperture_circle_fn aperture_circle = nullptr;
+    host_aperture_rect_fn aperture_rect = nullptr;
+    host_aperture_polygon_fn aperture_polygon = nullptr;
+    host_aperture_track_fn aperture_track = nullptr;
+    host_end_aperture_fn end_aperture = nullptr;
+    host_add_flash_fn add_flash = nullptr;
+    host_add_trace_fn add_trace = nullptr;
+    host_add_region_fn add_region = nullptr;
+    host_add_arc_fn add_arc = nullptr;
+    host_add_text_fn add_text = nullptr;
+    host_progress_fn progress = nullptr;
+    host_add_package_fn add_package = nullptr;
+    host_package_element_fn package_element = nullptr;
+    host_add_part_fn add_part = nullptr;
+    host_add_part_texts_fn add_part_texts = nullptr;
+    host_add_arc_region_fn add_arc_region = nullptr;
+    host_add_arc_trace_fn add_arc_trace = nullptr;
+    host_next_layer_fn next_layer = nullptr;
+};
+
+// ---- plug-in entries -------------------------------------------------------------
+// _AA writes an identification text of at most reader_id_text_max bytes,
+// the terminating zero included; hosts pass a buffer at least that large.
+inline constexpr int reader_id_text_max = 64;
+
+// Plug-in type of each reader, as the host's read export takes it.
+enum reader_type : int32_t {
+    reader_type_gerber = 1,
+    reader_type_odb = 5,
+    reader_type_cad = 6,
+    reader_type_ipc = 7,
+    reader_type_drill = 10,
+};
+
+// File kinds that gerberread's _ZA reports.
+enum gerber_file_kind : int32_t {
+    file_kind_unknown = 0,
+    file_kind_rs274x = 1,
+    file_kind_rs274d = 2,
+    file_kind_drill = 3,
+};
+
+extern "C" {
+using reader_identify_fn = void (*)(char* buffer);
+// Types 1 and 10 take the path as UTF-16; type 6 as code page 936.
+using reader_read_wide_fn = int32_t (*)(const char16_t* path, void* work, void* options,
+                                        const char* host_folder);
+using reader_read_narrow_fn = int32_t (*)(const char* path, void* work, void* options,
+                                          const char* host_folder);
+using reader_take_table_fn = void (*)(void** table);
+// _AC_ex2: slots 1 to 12, 14, 26, 27, then host_next_layer.
+using reader_register_gerber_fn = void (*)(
+    host_open_layer_fn, host_begin_aperture_fn, host_aperture_circle_fn, host_aperture_rect_fn,
+    host_aperture_polygon_fn, host_aperture_track_fn, host_end_aperture_fn, host_add_flash_fn,
+    host_add_trace_fn, host_add_region_fn, host_add_arc_fn, host_add_text_fn, host_progress_fn,
+    host_add_arc_region_fn, host_add_arc_trace_fn, host_next_layer_fn);
+// The 18-argument _AC: slots 1 to 12, a null, 14, 15, 16, 17, 18.
+using reader_register_fn = void (*)(
+    host_open_layer_fn, host_begin_aperture_fn, host_aperture_circle_fn, host_aperture_rect_fn,
+    host_aperture_polygon_fn, host_aperture_track_fn, host_end_aperture_fn, host_add_flash_fn,
+    host_add_trace_fn, host_add_region_fn, host_add_arc_fn, host_add_text_fn, void* unused,
+    host_progress_fn, host_add_package_fn, host_package_element_fn, host_add_part_fn,
+    host_add_part_texts_fn);
+// gerberread's detector: path, then notation ('A'/'I'), units ('E'/'M'),
+// zeros ('L'/'T'/'N'), integer and decimal digits; returns gerber_file_kind.
+using gerber_detect_fn = int32_t (*)(const char16_t* path, char* notation, char* units, char* zeros,
+                                     int32_t* integer_digits, int32_t* decimal_digits);
+// drillread's detector.
+using drill_detect_fn = int32_t (*)(const char16_t* path, DrillFormatInfo* info);
+}

@@ -1,0 +1,50 @@
+#include "drill_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "drill_reader.h"
+#include "fs/fs.h"
+#include "text/text.h"
+
+namespace dova::drill {
+
+std::u16string_view bounded_path(const char16_t* path) {
+    if (!path) return {};
+    for (std::size_t n = 0; n < max_path_units; ++n)
+        if (path[n] == u'\0') return {path, n};
+    return {};
+}
+
+int32_t read_drill_file(std::u16string_view path, const reader_callbacks& host, void* work,
+                        const DrillReadOptions* options) {
+    if (path.empty()) return 0;
+    const auto bytes = platform::read_file(std::filesystem::path(std::u16string(path)));
+    if (!bytes) {
+        std::printf("drillread: cannot read the file\n");
+        return 0;
+    }
+    const drill_read_result r = read_drill(*bytes, platform::utf16_to_gbk(path), host, work, options);
+    if (r.recognised && !r.complete) std::printf("drillread: %s\n", r.error.c_str());
+    return r.recognised && r.complete ? 1 : 0;
+}
+
+void detect_drill_file(std::u16string_view path, DrillFormatInfo& info) {
+    if (path.empty()) return;
+    std::ifstream in(std::filesystem::path(std::u16string(path)), std::ios::binary);
+    if (!in) return;
+    std::string head(256 * 1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const drill_probe p = probe_drill(head);
+    if (!p.is_drill) return;
+    info.mode = p.format.incremental ? 2 : 1;
+    info.units = p.format.inch ? 1 : 2;
+    info.zero_suppression = p.format.zeros;
+    info.integer_digits = p.format.integer_digits;
+    info.decimal_digits = p.format.decimal_digits;
+}
+
+}  // namespace dova::drill

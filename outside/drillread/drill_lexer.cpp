@@ -1,0 +1,28 @@
+#include "drill_lexer.h"
+
+namespace dova::drill {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool drill_lexer::next(drill_line& out) {
+    if (pos_ >= in_.size()) return false;
+    std::size_t end = in_.find('\n', pos_);
+    if (end == std::string_view::npos) end = in_.size();
+    std::string_view text = in_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    out.line = ++line_;
+    const std::size_t semi = text.find(';');
+    out.comment = semi == std::string_view::npos ? std::string_view{} : trimmed(text.substr(semi + 1));
+    out.code = trimmed(semi == std::string_view::npos ? text : text.substr(0, semi));
+    return true;
+}
+
+}  // namespace dova::drill

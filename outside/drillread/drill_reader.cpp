@@ -1,0 +1,523 @@
+#include "drill_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "drill_lexer.h"
+
+namespace dova::drill {
+
+namespace {
+
+constexpr double mm_per_inch = 25.4;
+constexpr double mils_per_inch = 1000.0;
+constexpr double deg = 180.0 / std::numbers::pi;
+// No writer needs more digits; beyond this the number is damage.
+constexpr int max_number_digits = 24;
+// Repeat codes beyond this are damage; real files repeat a few dozen times.
+constexpr long max_repeat = 100000;
+// Ends of an arc closer than this are one point.
+constexpr double same_point_in = 1e-9;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool parse_plain_decimal(std::string_view t, double& out) {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(out);
+}
+
+// Header state shared by the detector and the reader.
+struct header_state {
+    drill_format f;
+    bool units_seen = false;
+    bool digits_seen = false;
+    bool in_header = false;
+    std::map<int, double> comment_sizes;  // tool sizes [inch] from comment tables
+
+    void set_units(bool inch) {
+        f.inch = inch;
+        units_seen = true;
+        if (!digits_seen) {
+            f.integer_digits = inch ? 2 : 3;
+            f.decimal_digits = inch ? 4 : 3;
+        }
+    }
+
+    // "INCH,LZ,00.0000" and its relatives; "LZ" keeps leading zeros, so the
+    // trailing ones are left out.
+    bool units_line(std::string_view code) {
+        std::string_view head = code.substr(0, code.find(','));
+        if (head == "INCH" || head == "M72") set_units(true);
+        else if (head == "METRIC" || head == "M71") set_units(false);
+        else return false;
+        std::size_t p = head.size();
+        while (p < code.size()) {
+            const std::size_t q = code.find(',', p + 1);
+            const std::string_view part = code.substr(p + 1, q == std::string_view::npos ? std::string_view::npos : q - p - 1);
+            if (part == "LZ") f.zeros = drill_zeros_trailing;
+            else if (part == "TZ") f.zeros = drill_zeros_leading;
+            else if (part.find('.') != std::string_view::npos) {
+                const std::size_t dot = part.find('.');
+                f.integer_digits = static_cast<int>(dot);
+                f.decimal_digits = static_cast<int>(part.size() - dot - 1);
+                digits_seen = true;
+            }
+            if (q == std::string_view::npos) break;
+            p = q;
+        }
+        return true;
+    }
+
+    void comment(std::string_view c) {
+        // ";FILE_FORMAT=4:4"
+        if (starts_with(c, "FILE_FORMAT=") && c.size() >= 15 && is_digit(c[12]) && c[13] == ':' && is_digit(c[14])) {
+            f.integer_digits = c[12] - '0';
+            f.decimal_digits = c[14] - '0';
+            digits_seen = true;
+        }
+        // ";T01 Holesize 1. = 8.000000 Tolerance = ... PLATED MILS Quantity = 1873"
+        if (c.size() > 2 && c[0] == 'T' && is_digit(c[1]) && c.find("Holesize") != std::string_view::npos) {
+            int tool = 0;
+            std::from_chars(c.data() + 1, c.data() + c.size(), tool);
+            const std::size_t eq = c.find('=');
+            if (eq == std::string_view::npos) return;
+            std::size_t s = eq + 1;
+            while (s < c.size() && c[s] == ' ') ++s;
+            std::size_t e = s;
+            while (e < c.size() && (is_digit(c[e]) || c[e] == '.')) ++e;
+            double v = 0;
+            if (!parse_plain_decimal(c.substr(s, e - s), v)) return;
+            if (c.find(" MILS") != std::string_view::npos) comment_sizes[tool] = v / mils_per_inch;
+            else if (c.find(" MM") != std::string_view::npos) comment_sizes[tool] = v / mm_per_inch;
+            else comment_sizes[tool] = v;
+        }
+    }
+};
+
+bool looks_like_gerber(std::string_view bytes) {
+    const std::string_view head = bytes.substr(0, 64 * 1024);
+    return head.find("%FS") != std::string_view::npos || head.find("%MO") != std::string_view::npos ||
+           head.find("%AD") != std::string_view::npos;
+}
+
+// A line that only an Excellon writer produces.
+bool drill_like(std::string_view code) {
+    if (code.empty() || code.find('*') != std::string_view::npos) return false;
+    if (code == "M48" || code == "%" || code == "M30" || code == "M95") return true;
+    if (code.size() >= 2 && (code[0] == 'T' || code[0] == 'X' || code[0] == 'Y') &&
+        (is_digit(code[1]) || code[1] == '-' || code[1] == '+' || code[1] == '.'))
+        return true;
+    return false;
+}
+
+}  // namespace
+
+bool parse_drill_number(std::string_view t, const drill_format& f, double& out) {
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty()) return false;
+    double v = 0;
+    int digits = 0, after_point = -1;
+    for (char c : t) {
+        if (c == '.') {
+            if (after_point >= 0) return false;
+            after_point = 0;
+            continue;
+        }
+        if (!is_digit(c) || ++digits > max_number_digits) return false;
+        v = v * 10 + (c - '0');
+        if (after_point >= 0) ++after_point;
+    }
+    if (digits == 0 && after_point < 0) return false;
+    if (after_point >= 0)
+        v /= std::pow(10.0, after_point);
+    else if (f.zeros == drill_zeros_trailing)  // leading zeros kept: count from the left
+        v /= std::pow(10.0, digits - f.integer_digits);
+    else
+        v /= std::pow(10.0, f.decimal_digits);
+    out = negative ? -v : v;
+    return std::isfinite(out);
+}
+
+drill_probe probe_drill(std::string_view bytes) {
+    drill_probe p;
+    if (looks_like_gerber(bytes)) return p;
+    header_state h;
+    drill_lexer lx(bytes.substr(0, 256 * 1024));
+    drill_line l;
+    int drill_lines = 0, gerber_words = 0;
+    bool header = false;
+    while (lx.next(l)) {
+        if (!l.comment.empty()) h.comment(l.comment);
+        if (l.code == "M48") header = true;
+        if (drill_like(l.code)) ++drill_lines;
+        if (l.code.find('*') != std::string_view::npos) ++gerber_words;
+        if (h.units_line(l.code)) continue;
+        if (l.code == "ICI,ON") h.f.incremental = true;
+        if (l.code == "G91") h.f.incremental = true;
+    }
+    p.is_drill = (header || drill_lines >= 3) && drill_lines > gerber_words;
+    p.from_file = h.units_seen || h.digits_seen;
+    p.format = h.f;
+    return p;
+}
+
+// ---- reader ----
+
+namespace {
+
+struct tool_entry {
+    double diameter = -1;  // inch; -1 unknown
+    int32_t host_number = 0;
+};
+
+class reader {
+public:
+    reader(std::string_view bytes, const reader_callbacks& host, void* work, const DrillReadOptions* options)
+        : bytes_(bytes), host_(host), work_(work) {
+        budget_ = 200000 + 64 * static_cast<long long>(bytes.size());
+        if (options) {
+            drill_format& f = h_.f;
+            f.inch = options->units != 2;
+            f.incremental = options->mode == 2;
+            if (options->zero_suppression >= 1 && options->zero_suppression <= 3) f.zeros = options->zero_suppression;
+            if (options->integer_digits >= 0 && options->integer_digits <= 9) f.integer_digits = options->integer_digits;
+            if (options->decimal_digits >= 0 && options->decimal_digits <= 9) f.decimal_digits = options->decimal_digits;
+            kind_ = options->layer_kind;
+        }
+    }
+
+    drill_read_result run(std::string_view name);
+
+private:
+    void line(std::string_view code);
+    void tool_word(std::string_view code);
+    int32_t aperture(int tool);
+    bool charge() {
+        if (--budget_ >= 0) return true;
+        if (!failed_) failed_ = true, error_ = "the file expands into more holes than it can hold";
+        return false;
+    }
+    double unit() const { return h_.f.inch ? 1.0 : 1.0 / mm_per_inch; }
+    void note(int line, std::string t) {
+        if (notes_.size() < 1000) notes_.push_back({line, std::move(t)});
+    }
+    void flash(geo_point p);
+    void trace(geo_point a, geo_point b);
+    void arc(geo_point a, geo_point b, bool cw, bool has_radius, double radius, bool has_centre, geo_point centre_off);
+
+    std::string_view bytes_;
+    const reader_callbacks& host_;
+    void* work_;
+    void* sub_ = nullptr;
+    int32_t kind_ = 50;
+    header_state h_;
+    std::map<int, tool_entry> tools_;
+    int tool_ = -1;
+    geo_point pos_{0, 0};
+    geo_point origin_{0, 0};
+    bool route_ = false;
+    int route_g_ = 0;  // 0 move, 1 linear, 2 and 3 arcs
+    bool stopped_ = false, failed_ = false;
+    std::string error_;
+    long long budget_ = 0;
+    int line_ = 0;
+    std::vector<read_note> notes_;
+};
+
+int32_t reader::aperture(int tool) {
+    tool_entry& t = tools_[tool];
+    if (t.host_number) return t.host_number;
+    double d = t.diameter;
+    if (d < 0) {
+        const auto c = h_.comment_sizes.find(tool);
+        if (c == h_.comment_sizes.end()) return 10 + tool;  // undefined: the host reports it
+        d = c->second;
+    }
+    if (!host_.begin_aperture || !host_.aperture_circle || !host_.end_aperture) return 10 + tool;
+    if (!host_.begin_aperture(sub_, 10 + tool, "C")) return 10 + tool;
+    host_.aperture_circle(sub_, 1, 0, 0, d);
+    const int32_t n = host_.end_aperture(sub_);
+    t.host_number = n ? n : 10 + tool;
+    return t.host_number;
+}
+
+void reader::flash(geo_point p) {
+    if (!charge() || !host_.add_flash) return;
+    host_.add_flash(sub_, 0, aperture(tool_), 1, p.x, p.y, 0);
+}
+
+void reader::trace(geo_point a, geo_point b) {
+    if (!charge() || !host_.add_trace) return;
+    geo_point pts[2] = {a, b};
+    host_.add_trace(sub_, 0, aperture(tool_), 1, pts, 2);
+}
+
+void reader::arc(geo_point a, geo_point b, bool cw, bool has_radius, double r, bool has_centre, geo_point off) {
+    geo_point c;
+    if (has_centre) {
+        c = {a.x + off.x, a.y + off.y};
+        r = std::hypot(a.x - c.x, a.y - c.y);
+    } else if (has_radius) {
+        // Of the two centres on the chord's bisector, the one that makes the
+        // shorter arc in the given direction.
+        const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
+        if (chord < same_point_in || r < chord / 2) {
+            trace(a, b);
+            return;
+        }
+        const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
+        const geo_point m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const double ux = -dy / chord, uy = dx / chord;  // left of the chord
+        c = cw ? geo_point{m.x - ux * h, m.y - uy * h} : geo_point{m.x + ux * h, m.y + uy * h};
+    } else {
+        trace(a, b);
+        return;
+    }
+    if (!(r > 0)) {
+        trace(a, b);
+        return;
+    }
+    const double a0 = std::atan2(a.y - c.y, a.x - c.x) * deg, a1 = std::atan2(b.y - c.y, b.x - c.x) * deg;
+    double ccw = std::fmod(a1 - a0 + 720.0, 360.0);
+    if (std::abs(a.x - b.x) < same_point_in && std::abs(a.y - b.y) < same_point_in) ccw = 360.0;
+    double lo = cw ? a1 : a0;
+    const double sweep = cw ? (ccw == 360.0 ? 360.0 : 360.0 - ccw) : ccw;
+    lo = std::fmod(lo + 360.0, 360.0);
+    if (!charge() || !host_.add_arc) return;
+    host_.add_arc(sub_, 0, aperture(tool_), 1, c.x, c.y, 2 * r, lo, lo + sweep);
+}
+
+void reader::tool_word(std::string_view code) {
+    // T<n> with optional F, S, B, H, Z parameters and C<diameter>.
+    std::size_t p = 1;
+    while (p < code.size() && is_digit(code[p])) ++p;
+    int n = 0;
+    const auto r = std::from_chars(code.data() + 1, code.data() + p, n);
+    if (r.ec != std::errc() || p - 1 > 6) {
+        note(line_, "bad tool number");
+        return;
+    }
+    const std::size_t c = code.find('C', p);
+    if (c != std::string_view::npos) {
+        std::size_t e = c + 1;
+        while (e < code.size() && (is_digit(code[e]) || code[e] == '.' || code[e] == '-' || code[e] == '+')) ++e;
+        double d = 0;
+        if (!parse_plain_decimal(code.substr(c + 1, e - c - 1), d) || d < 0) {
+            note(line_, "bad tool diameter");
+        } else {
+            tool_entry& t = tools_[n];
+            t.diameter = d * unit();
+            t.host_number = 0;  // a redefined tool is a new aperture
+        }
+    }
+    // In the header a definition does not select; in the body it does.
+    if (!h_.in_header) tool_ = n;
+}
+
+void reader::line(std::string_view code) {
+    if (code.empty()) return;
+    if (code == "M48") {
+        h_.in_header = true;
+        return;
+    }
+    if (code == "%" || code == "M95") {
+        h_.in_header = false;
+        return;
+    }
+    if (h_.units_line(code)) return;
+    if (code == "ICI,ON") {
+        h_.f.incremental = true;
+        return;
+    }
+    if (starts_with(code, "FMAT") || starts_with(code, "ICI") || starts_with(code, "VER") ||
+        starts_with(code, "DETECT") || starts_with(code, "ATC") || starts_with(code, "BLKD") ||
+        starts_with(code, "SBK") || starts_with(code, "TCST") || starts_with(code, "OSTOP") ||
+        starts_with(code, "AFS") || starts_with(code, "CCW") || starts_with(code, "CP") || starts_with(code, "RSB") ||
+        starts_with(code, "NCSL") || starts_with(code, "PCR") || starts_with(code, "PF") || starts_with(code, "LZ") ||
+        starts_with(code, "TZ"))
+        return;
+    if (code[0] == 'T' && code.size() > 1 && is_digit(code[1])) {
+        tool_word(code);
+        return;
+    }
+    // Words: letter and value, in any order.
+    bool has_x = false, has_y = false, has_i = false, has_j = false, has_a = false, slot = false;
+    double x = 0, y = 0, i = 0, j = 0, a = 0, x2 = 0, y2 = 0;
+    bool has_x2 = false, has_y2 = false;
+    long repeat = 0;
+    int g = -1;
+    std::size_t p = 0;
+    while (p < code.size()) {
+        const char letter = code[p++];
+        std::size_t e = p;
+        while (e < code.size() && (is_digit(code[e]) || code[e] == '.' || code[e] == '-' || code[e] == '+')) ++e;
+        const std::string_view v = code.substr(p, e - p);
+        p = e;
+        double num = 0;
+        switch (letter) {
+        case 'X':
+        case 'Y':
+        case 'I':
+        case 'J':
+            if (!parse_drill_number(v, h_.f, num)) {
+                note(line_, "bad coordinate");
+                return;
+            }
+            num *= unit();
+            if (letter == 'X') (slot ? (has_x2 = true, x2) : (has_x = true, x)) = num;
+            if (letter == 'Y') (slot ? (has_y2 = true, y2) : (has_y = true, y)) = num;
+            if (letter == 'I') has_i = true, i = num;
+            if (letter == 'J') has_j = true, j = num;
+            break;
+        case 'A':
+            if (!parse_drill_number(v, h_.f, num)) {  // a radius is written like a coordinate
+                note(line_, "bad arc radius");
+                return;
+            }
+            has_a = true;
+            a = num * unit();
+            break;
+        case 'R': {
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), repeat);
+            if (r.ec != std::errc() || repeat < 0 || repeat > max_repeat) {
+                note(line_, "repeat count out of range");
+                return;
+            }
+            break;
+        }
+        case 'G': {
+            int n = -1;
+            std::from_chars(v.data(), v.data() + v.size(), n);
+            switch (n) {
+            case 0: route_ = true, route_g_ = 0; break;
+            case 1: route_ = true, route_g_ = 1; break;
+            case 2: route_ = true, route_g_ = 2; break;
+            case 3: route_ = true, route_g_ = 3; break;
+            case 5: case 81: route_ = false; break;
+            case 85: slot = true; break;
+            case 90: h_.f.incremental = false; break;
+            case 91: h_.f.incremental = true; break;
+            case 93: g = 93; break;
+            default: break;  // feeds, dwell, canned cycles: no geometry
+            }
+            break;
+        }
+        case 'M': {
+            int n = -1;
+            std::from_chars(v.data(), v.data() + v.size(), n);
+            if (n == 30 || n == 0) stopped_ = true;
+            if (n == 71) h_.set_units(false);
+            if (n == 72) h_.set_units(true);
+            break;
+        }
+        case 'F': case 'S': case 'N': case 'Z': case 'B': case 'H': case 'P': case 'D':
+            break;  // feeds, speeds, sequence numbers
+        default:
+            note(line_, std::string("unknown code ") + letter);
+            return;
+        }
+    }
+    if (g == 93) {  // zero set: later coordinates are relative to this point
+        origin_ = {has_x ? x : 0, has_y ? y : 0};
+        return;
+    }
+    if (!has_x && !has_y) return;
+    const auto target = [&](bool hx, double vx, bool hy, double vy, geo_point from) {
+        geo_point t = from;
+        if (h_.f.incremental) {
+            if (hx) t.x += vx;
+            if (hy) t.y += vy;
+        } else {
+            if (hx) t.x = vx + origin_.x;
+            if (hy) t.y = vy + origin_.y;
+        }
+        return t;
+    };
+    if (repeat > 0) {
+        // R<n>: n more holes from the last one, each stepped by the X and Y
+        // of the line (increments whatever the notation).
+        geo_point q = pos_;
+        for (long k = 0; k < repeat && !failed_; ++k) {
+            q = {q.x + (has_x ? x : 0), q.y + (has_y ? y : 0)};
+            flash(q);
+        }
+        pos_ = q;
+        return;
+    }
+    const geo_point from = pos_;
+    const geo_point to = target(has_x, x, has_y, y, from);
+    if (slot) {
+        const geo_point end = target(has_x2, x2, has_y2, y2, to);
+        trace(to, end);
+        pos_ = end;
+        return;
+    }
+    pos_ = to;
+    if (!route_) {
+        flash(to);
+        return;
+    }
+    switch (route_g_) {
+    case 1: trace(from, to); break;
+    case 2:
+    case 3: arc(from, to, route_g_ == 2, has_a, a, has_i || has_j, {i, j}); break;
+    default: break;  // a move with the tool up
+    }
+}
+
+drill_read_result reader::run(std::string_view name) {
+    drill_read_result result;
+    if (!host_.open_layer) return result;
+    const std::string layer(name);
+    sub_ = host_.open_layer(work_, layer.c_str(), kind_);
+    if (!sub_) {
+        result.error = "the host refused the layer";
+        return result;
+    }
+    result.recognised = true;
+    drill_lexer lx(bytes_);
+    drill_line l;
+    int last = -1;
+    if (host_.progress) host_.progress(0), last = 0;
+    while (!stopped_ && !failed_ && lx.next(l)) {
+        line_ = l.line;
+        if (!l.comment.empty()) h_.comment(l.comment);
+        line(l.code);
+        if (host_.progress && !bytes_.empty()) {
+            const int pct = static_cast<int>(std::min(lx.offset(), bytes_.size()) * 100 / bytes_.size());
+            if (pct > last) host_.progress(pct), last = pct;
+        }
+    }
+    if (host_.progress && last < 100 && !failed_) host_.progress(100);
+    result.complete = !failed_;
+    result.error = error_;
+    result.notes = std::move(notes_);
+    return result;
+}
+
+}  // namespace
+
+drill_read_result read_drill(std::string_view bytes, std::string_view layer_name, const reader_callbacks& host,
+                             void* work, const DrillReadOptions* options) {
+    drill_read_result result;
+    const drill_probe probe = probe_drill(bytes);
+    if (!probe.is_drill) {
+        result.error = "not a drill file";
+        return result;
+    }
+    reader r(bytes, host, work, options);
+    return r.run(layer_name);
+}
+
+}  // namespace dova::drill

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/plugin_contract.h"
+
+namespace dova::drill {
+
+// The number format of a drill file's coordinates.
+struct drill_format {
+    bool inch = true;
+    bool incremental = false;
+    int zeros = drill_zeros_leading;  // which zeros are left out: drill_zero_code
+    int integer_digits = 2;
+    int decimal_digits = 4;
+};
+
+// What the header (or its absence) says. `from_file` is false for a file
+// without units or format statements, whose format must come from outside.
+struct drill_probe {
+    bool is_drill = false;
+    bool from_file = false;
+    drill_format format;
+};
+
+drill_probe probe_drill(std::string_view bytes);
+
+// A coordinate number in the format's unit; a written point overrides the format.
+bool parse_drill_number(std::string_view text, const drill_format& f, double& out);
+
+struct read_note {
+    int line = 0;
+    std::string text;
+};
+
+struct drill_read_result {
+    bool recognised = false;
+    bool complete = false;
+    std::string error;
+    std::vector<read_note> notes;
+};
+
+// Reads an Excellon file into the host: one drill layer, one round
+// aperture per tool, holes as flashes, slots and routes as traces and arcs,
+// in inches. options (may be null) supply the format where the file has none.
+drill_read_result read_drill(std::string_view bytes, std::string_view layer_name, const reader_callbacks& host,
+                             void* work, const DrillReadOptions* options);
+
+}  // namespace dova::drill

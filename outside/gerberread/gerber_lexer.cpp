@@ -1,0 +1,72 @@
+#include "gerber_lexer.h"
+
+namespace dova::gerber {
+
+namespace {
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+lex_status gerber_lexer::next(gerber_command& out) {
+    // Skip blanks between commands, counting lines.
+    while (pos_ < in_.size() && is_blank(in_[pos_])) {
+        if (in_[pos_] == '\n') ++line_;
+        ++pos_;
+    }
+    if (pos_ >= in_.size()) return lex_status::end;
+
+    out.line = line_;
+    scratch_.clear();
+    if (in_[pos_] == '%') {
+        ++pos_;
+        // Copy up to the closing '%', dropping line ends inside.
+        const std::size_t start = pos_;
+        std::size_t close = in_.find('%', pos_);
+        if (close == std::string_view::npos) {
+            pos_ = in_.size();
+            return lex_status::truncated;
+        }
+        const std::string_view body = in_.substr(start, close - start);
+        bool has_line_end = false;
+        for (char c : body) {
+            if (c == '\n') ++line_;
+            if (is_line_end(c)) has_line_end = true;
+        }
+        pos_ = close + 1;
+        out.type = gerber_command::kind::extended;
+        if (!has_line_end) {
+            out.text = body;
+        } else {
+            for (char c : body)
+                if (!is_line_end(c)) scratch_.push_back(c);
+            out.text = scratch_;
+        }
+        return lex_status::command;
+    }
+
+    // A word command runs to its '*'. A '%' inside it (a comment such as
+    // "G04 50%*") belongs to the word; a missing '*' at the end of the
+    // stream still yields the word.
+    const std::size_t start = pos_;
+    bool has_line_end = false;
+    while (pos_ < in_.size() && in_[pos_] != '*') {
+        if (in_[pos_] == '\n') ++line_;
+        if (is_line_end(in_[pos_])) has_line_end = true;
+        ++pos_;
+    }
+    const std::string_view body = in_.substr(start, pos_ - start);
+    if (pos_ < in_.size()) ++pos_;  // the '*'
+    out.type = gerber_command::kind::word;
+    if (!has_line_end) {
+        out.text = body;
+    } else {
+        for (char c : body)
+            if (!is_line_end(c)) scratch_.push_back(c);
+        out.text = scratch_;
+    }
+    return lex_status::command;
+}
+
+}  // namespace dova::gerber

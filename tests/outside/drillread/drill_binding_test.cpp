@@ -1,0 +1,111 @@
+// drillread.so through the run-time binding the host uses.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "dynlib/dynlib.h"
+#include "fake_host.h"
+#include "fs/fs.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dova;
+
+class DrillBinding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const platform::entry_binding table[] = {
+            platform::bind_slot("_AA", aa), platform::bind_slot("_AB", ab), platform::bind_slot("_AC", ac),
+            platform::bind_slot("_ZA2", za2)};
+        ASSERT_EQ(platform::load_and_bind(lib, "drillread.so", table), platform::bind_ok) << lib.error();
+    }
+    void register_host(const test::fake_host& host) {
+        const reader_callbacks c = host.callbacks();
+        ac(c.open_layer, c.begin_aperture, c.aperture_circle, c.aperture_rect, c.aperture_polygon, c.aperture_track,
+           c.end_aperture, c.add_flash, c.add_trace, c.add_region, c.add_arc, c.add_text, nullptr, c.progress,
+           c.add_package, c.package_element, c.add_part, c.add_part_texts);
+    }
+    platform::dynamic_library lib;
+    reader_identify_fn aa = nullptr;
+    reader_read_wide_fn ab = nullptr;
+    reader_register_fn ac = nullptr;
+    drill_detect_fn za2 = nullptr;
+};
+
+TEST_F(DrillBinding, DetectsTheFormatOfEveryFixture) {
+    struct expect {
+        int32_t units, zeros, idig, ddig;
+    };
+    // Read off each file's header by eye: LZ keeps leading zeros, so the
+    // trailing ones are the ones left out.
+    const std::map<std::string, expect> rows = {
+        {"gerber/boards/8bit-mixtape/mixtape.txt", {1, drill_zeros_leading, 2, 4}},
+        {"gerber/boards/clockblock/clockblock.drl", {1, drill_zeros_leading, 2, 4}},
+        {"gerber/boards/mchck/mchck.drl", {2, drill_zeros_leading, 3, 3}},
+        {"gerber/cases/drill/hit.drl", {1, drill_zeros_leading, 2, 4}},
+        {"drill/altium-limesdr-qpcie/LimeSDR-QPCIe_1v2-RoundHoles.TXT", {2, drill_zeros_trailing, 4, 4}},
+        {"drill/eagle9-gyw/drills.xln", {2, drill_zeros_leading, 3, 3}},
+        {"drill/xpedition-lasmo/ThruHolePlated.ncd", {2, drill_zeros_leading, 3, 3}},
+        {"drill/target3001-irnas-iotbank/IRNASIoTbank1.2.Drill", {2, drill_zeros_leading, 3, 3}},
+        {"drill/kicad4-chibi2024/chibi_2024.drl", {1, drill_zeros_leading, 2, 4}},
+        {"drill/diptrace-fd1/mainboard.drl", {1, drill_zeros_leading, 2, 4}},
+    };
+    for (const auto& [path, e] : rows) {
+        SCOPED_TRACE(path);
+        DrillFormatInfo info{};
+        EXPECT_EQ(za2(test::fixture(path).u16string().c_str(), &info), 1);
+        EXPECT_EQ(info.mode, 1);
+        EXPECT_EQ(info.units, e.units);
+        EXPECT_EQ(info.zero_suppression, e.zeros);
+        EXPECT_EQ(info.integer_digits, e.idig);
+        EXPECT_EQ(info.decimal_digits, e.ddig);
+    }
+    DrillFormatInfo info{};
+    EXPECT_EQ(za2(nullptr, &info), 0);
+    EXPECT_EQ(za2(u"/x", nullptr), 0);
+}
+
+TEST_F(DrillBinding, HeaderlessFileReadsWithTheOptionFormat) {
+    // PADS writes no header: inch, leading zeros kept, 2.4. "X01095Y0127" is (1.095, 1.27).
+    const std::u16string path = test::fixture("drill/pads-marsrover2011/Drill.drl").u16string();
+    DrillReadOptions opt{1, 1, drill_zeros_trailing, 2, 4, 0, 50, 0, 1};
+    test::fake_host host;
+    register_host(host);
+    char folder[] = "/nowhere";
+    ASSERT_EQ(ab(path.c_str(), host.work(), &opt, folder), 1);
+    ASSERT_EQ(host.layers.size(), 1u);
+    EXPECT_EQ(host.layers[0].kind, 50);
+    ASSERT_GT(host.items.size(), 2u);
+    EXPECT_NEAR(host.items[0].x, 1.095, 1e-9);
+    EXPECT_NEAR(host.items[1].y, 1.27, 1e-9);
+    ASSERT_NE(host.aperture(host.items[0].dcode), nullptr);
+    EXPECT_NEAR(host.aperture(host.items[0].dcode)->primitives.at(0).size, 0.015, 1e-12);
+
+    // The same file read as metric 3.3 lands elsewhere: the options decide.
+    test::fake_host other;
+    register_host(other);
+    DrillReadOptions metric{1, 2, drill_zeros_trailing, 3, 3, 0, 50, 0, 1};
+    ASSERT_EQ(ab(path.c_str(), other.work(), &metric, folder), 1);
+    EXPECT_NEAR(other.items.at(0).x, 10.95 / 25.4, 1e-9);
+}
+
+TEST_F(DrillBinding, RefusesFilesThatAreNoDrillFiles) {
+    test::fake_host host;
+    register_host(host);
+    char folder[] = "/nowhere";
+    // A drill layer written as Gerber belongs to the Gerber reader.
+    const std::u16string gerber = test::fixture("drill/upverter-sportiduino/design_export.xln").u16string();
+    EXPECT_EQ(ab(gerber.c_str(), host.work(), nullptr, folder), 0);
+    EXPECT_EQ(ab(u"/no/such.drl", host.work(), nullptr, folder), 0);
+    EXPECT_TRUE(host.layers.empty());
+    char id[reader_id_text_max] = {};
+    aa(id);
+    EXPECT_NE(std::string(id).find("drillread"), std::string::npos);
+}
+
+}  // namespace

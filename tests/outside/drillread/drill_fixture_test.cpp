@@ -1,0 +1,160 @@
+// Every drill fixture read into the fake host: painted, it must match
+// gerbv's rendering; its holes per tool must match a plain count of the text.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "drill_reader.h"
+#include "fake_host.h"
+#include "fs/fs.h"
+#include "image_compare.h"
+#include "test_painter.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dova;
+
+constexpr double max_differing_share = 0.01;
+
+// Files without a header: their format, as their writers' settings give it.
+const std::map<std::string, DrillReadOptions> headerless = {
+    {"drill/pads-marsrover2011/Drill.drl", {1, 1, drill_zeros_trailing, 2, 4, 0, 50, 0, 1}},
+    {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCDRILL.drl", {1, 1, drill_zeros_none, 3, 5, 0, 50, 0, 1}},
+    {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCROUTE.rou", {1, 1, drill_zeros_none, 3, 5, 0, 50, 0, 1}},
+};
+
+// Where gerbv cannot be the judge.
+const std::map<std::string, std::string> gerbv_departs = {
+    {"drill/pads-marsrover2011/Drill.drl", "gerbv guesses another format for a file without a header"},
+    {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCDRILL.drl", "gerbv guesses another format for a file without a header"},
+    {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCROUTE.rou", "gerbv guesses another format for a file without a header"},
+    {"drill/altium-limesdr-qpcie/LimeSDR-QPCIe_1v2-SlotHoles.TXT", "gerbv draws no routed slots (G00/G01)"},
+    {"gerber/cases/drill/linear-route.drl", "gerbv draws no routed slots (G00/G01)"},
+    {"gerber/cases/drill/arc-route.drl", "gerbv fails on routed arcs"},
+};
+
+std::vector<std::string> drill_fixtures() {
+    std::vector<std::string> out;
+    const auto add = [&](const fs::path& p) {
+        const auto bytes = platform::read_file(p);
+        if (bytes && drill::probe_drill(*bytes).is_drill) out.push_back(fs::relative(p, test::fixtures_dir()).string());
+    };
+    for (const char* root : {"gerber/boards", "gerber/cases/drill", "drill"}) {
+        for (const auto& e : fs::recursive_directory_iterator(test::fixtures_dir() / root)) {
+            if (!e.is_regular_file()) continue;
+            const std::string ext = e.path().extension().string(), leaf = e.path().filename().string();
+            if (ext == ".svg" || ext == ".json" || ext == ".md" || ext == ".gerbonara" || ext == ".DRR" ||
+                ext == ".Tool" || leaf.rfind("LICENSE", 0) == 0 || leaf == "nc_param.txt" || leaf.rfind("README", 0) == 0)
+                continue;
+            add(e.path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string test_name(const std::string& path) {
+    std::string s;
+    for (char c : path) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return s;
+}
+
+// Holes per tool by a plain reading of the text: a coordinate line in drill
+// mode is one hole, R<n> adds n; slots (G85) and routes are no holes.
+std::map<int, int> count_holes(const std::string& text) {
+    std::map<int, int> holes;
+    std::istringstream in(text);
+    std::string line;
+    int tool = -1;
+    bool header = false, route = false;
+    const std::regex tool_re("^T0*(\\d+)"), repeat_re("^R(\\d+)");
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find(';'));
+        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\r'; }), line.end());
+        if (line == "M48") header = true;
+        if (line == "%" || line == "M95") header = false;
+        std::smatch m;
+        if (std::regex_search(line, m, tool_re)) {
+            if (!header) tool = std::stoi(m[1]);
+            continue;
+        }
+        if (line.find("G00") != std::string::npos || line.find("G01") != std::string::npos ||
+            line.find("G02") != std::string::npos || line.find("G03") != std::string::npos)
+            route = true;
+        if (line.find("G05") != std::string::npos || line.find("G81") != std::string::npos) route = false;
+        if (route || line.find("G85") != std::string::npos || line.find("G93") != std::string::npos) continue;
+        if (std::regex_search(line, m, repeat_re)) {
+            holes[tool] += std::stoi(m[1]);
+            continue;
+        }
+        if (!line.empty() && (line[0] == 'X' || line[0] == 'Y')) ++holes[tool];
+    }
+    return holes;
+}
+
+class DrillFixture : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        file = test::fixture(GetParam());
+        bytes = *platform::read_file(file);
+        const auto opt = headerless.find(GetParam());
+        result = drill::read_drill(bytes, file.string(), host.callbacks(), host.work(),
+                                   opt == headerless.end() ? nullptr : &opt->second);
+    }
+    fs::path file;
+    std::string bytes;
+    test::fake_host host;
+    drill::drill_read_result result;
+};
+
+TEST_P(DrillFixture, HolesPerToolMatchACountOfTheText) {
+    ASSERT_TRUE(result.complete) << result.error;
+    std::map<int, int> ours;
+    for (const auto& it : host.items) {
+        if (it.type != test::host_item::kind::flash) continue;
+        const test::host_aperture* a = host.aperture(it.dcode);
+        ++ours[(a ? a->requested : it.dcode) - 10];
+    }
+    std::map<int, int> theirs = count_holes(bytes);
+    std::erase_if(theirs, [](const auto& kv) { return kv.second == 0; });
+    EXPECT_EQ(ours, theirs);
+}
+
+TEST_P(DrillFixture, MatchesGerbv) {
+    ASSERT_TRUE(result.complete) << result.error;
+    if (const auto it = gerbv_departs.find(GetParam()); it != gerbv_departs.end()) GTEST_SKIP() << it->second;
+    const geo_rect b = host.bounds();
+    ASSERT_LT(b.x1, b.x2) << "nothing drawn";
+    const test::render_window w = test::window_around(b);
+    const auto folder = test::make_test_folder();
+    std::string error;
+    const fs::path png = folder.path() / "gerbv.png";
+    ASSERT_TRUE(test::render_with_gerbv(file, w, png, &error)) << error;
+    const QImage theirs(QString::fromStdString(png.string()));
+    const QImage ours = test::paint_host(host, w);
+    const auto d = test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
+    ASSERT_TRUE(d.same_size);
+    const double share = d.compared ? static_cast<double>(d.differing) / static_cast<double>(d.compared) : 0.0;
+    if (share > max_differing_share) {
+        fs::create_directories("render-failures");
+        const std::string stem = "render-failures/" + test_name(GetParam());
+        ours.save(QString::fromStdString(stem + "-ours.png"));
+        theirs.save(QString::fromStdString(stem + "-gerbv.png"));
+    }
+    EXPECT_LE(share, max_differing_share) << d.differing << " of " << d.compared << " pixels differ at " << w.dpi << " dpi";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DrillFixture, ::testing::ValuesIn(drill_fixtures()),
+                         [](const auto& info) { return test_name(info.param); });
+
+}  // namespace

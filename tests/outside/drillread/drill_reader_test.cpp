@@ -1,0 +1,87 @@
+// Drill dialects on small inputs.
+
+#include <gtest/gtest.h>
+
+#include "drill_reader.h"
+#include "fake_host.h"
+
+namespace {
+
+using namespace dova;
+using test::host_item;
+
+TEST(DrillReader, NumbersFollowZerosAndDigits) {
+    drill::drill_format lz;  // leading zeros kept: trailing ones left out
+    lz.zeros = drill_zeros_trailing;
+    drill::drill_format tz;  // trailing kept: leading left out
+    struct row {
+        const char* text;
+        const drill::drill_format& f;
+        double value;
+    } rows[] = {{"01095", lz, 1.095}, {"0127", lz, 1.27}, {"-2", lz, -20}, {"2500", tz, 0.25},
+                {"12500", tz, 1.25}, {"+026814", tz, 2.6814}, {"-1.5", tz, -1.5}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        double v = 0;
+        ASSERT_TRUE(drill::parse_drill_number(r.text, r.f, v));
+        EXPECT_NEAR(v, r.value, 1e-12);
+    }
+    double v;
+    EXPECT_FALSE(drill::parse_drill_number("1.2.3", tz, v));
+    EXPECT_FALSE(drill::parse_drill_number("99999999999999999999999999", tz, v));
+}
+
+TEST(DrillReader, SlotsRoutesRepeatsAndUnits) {
+    test::fake_host host;
+    const char* text =
+        "M48\nMETRIC,TZ,000.000\nT1C1.0\nT2F00S00C2.54\n%\nG90\nT1\nX25400Y0\nR2X01000Y0\n"
+        "T2\nX0Y0G85X25400Y0\nG00X0Y0\nM15\nG01X25400\nG02X50800Y25400A25400\nM16\nG05\nM72\nX1Y1\nM30\nX9Y9\n";
+    const auto r = drill::read_drill(text, "board.drl", host.callbacks(), host.work(), nullptr);
+    ASSERT_TRUE(r.complete) << r.error;
+    const auto& it = host.items;
+    ASSERT_EQ(it.size(), 7u);  // nothing after M30
+    EXPECT_EQ(it[0].type, host_item::kind::flash);
+    EXPECT_NEAR(it[0].x, 1.0, 1e-12);
+    EXPECT_NEAR(it[2].x, 1.0 + 2 / 25.4, 1e-12);  // two repeats, 1 mm apart
+    EXPECT_EQ(it[3].type, host_item::kind::trace);  // G85 slot
+    EXPECT_NEAR(it[3].points[1].x, 1.0, 1e-12);
+    EXPECT_EQ(it[4].type, host_item::kind::trace);  // routed line
+    // (1, 0) to (2, 1) clockwise with radius 1: the short way round (2, 0).
+    ASSERT_EQ(it[5].type, host_item::kind::arc);
+    EXPECT_NEAR(it[5].x, 2.0, 1e-9);
+    EXPECT_NEAR(it[5].y, 0.0, 1e-9);
+    EXPECT_NEAR(it[5].diameter, 2.0, 1e-9);
+    EXPECT_NEAR(it[5].start, 90, 1e-7);
+    EXPECT_NEAR(it[5].end, 180, 1e-7);
+    EXPECT_NEAR(it[6].x, 0.001, 1e-12);  // inch after M72, the declared 3.3 digits stay
+    ASSERT_EQ(host.apertures.size(), 2u);
+    EXPECT_NEAR(host.apertures[1].primitives[0].size, 0.1, 1e-12);
+    EXPECT_EQ(it[3].dcode, host.apertures[1].number);
+}
+
+TEST(DrillReader, HostileInputEndsCleanly) {
+    struct row {
+        const char* name;
+        std::string text;
+        bool recognised, complete;
+    } rows[] = {
+        {"Gerber, not drill", "%FSLAX24Y24*%\n%MOIN*%\nD10*\n", false, false},
+        {"binary", std::string("\0\1\2\3\xff", 5), false, false},
+        {"repeat beyond any file", "M48\nINCH\nT1C0.1\n%\nT1\nX0Y0\nR99999999X1\n", true, true},
+        {"many large repeats", [] {
+             std::string s = "M48\nINCH\nT1C0.1\n%\nT1\nX0Y0\n";
+             for (int i = 0; i < 200; ++i) s += "R99999X1\n";
+             return s;
+         }(), true, false},
+        {"garbage words", "M48\nINCH\n%\nT1\nX1Y1Q7\nX--1\nT99999999999\nG02X1Y1\n", true, true},
+    };
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.name);
+        test::fake_host host;
+        const auto r = drill::read_drill(rw.text, "x.drl", host.callbacks(), host.work(), nullptr);
+        EXPECT_EQ(r.recognised, rw.recognised);
+        EXPECT_EQ(r.complete, rw.complete);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Every Gerber fixture (boards, one-feature cases and the extra set) read
+// into the fake host and painted must match gerbv's rendering of the same
+// file over the same window.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "fake_host.h"
+#include "fs/fs.h"
+#include "gerber_format.h"
+#include "gerber_reader.h"
+#include "image_compare.h"
+#include "test_painter.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dova;
+
+constexpr double max_differing_share = 0.01;
+
+std::vector<std::string> gerber_fixtures() {
+    std::vector<std::string> out;
+    for (const char* root : {"gerber/boards", "gerber/cases", "gerber-extra"}) {
+        for (const auto& e : fs::recursive_directory_iterator(test::fixtures_dir() / root)) {
+            if (!e.is_regular_file()) continue;
+            const std::string ext = e.path().extension().string();
+            const std::string leaf = e.path().filename().string();
+            if (ext == ".svg" || ext == ".json" || ext == ".md" || leaf.rfind("LICENSE", 0) == 0) continue;
+            const auto bytes = platform::read_file(e.path());
+            if (!bytes) continue;
+            const int kind = gerber::probe_file(*bytes).kind;
+            if (kind == file_kind_rs274x || kind == file_kind_rs274d)
+                out.push_back(fs::relative(e.path(), test::fixtures_dir()).string());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string test_name(const std::string& path) {
+    std::string s;
+    for (char c : path) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return s;
+}
+
+// Files where gerbv itself departs from the format (the reference drawings
+// beside the fixtures agree with our reading).
+const std::map<std::string, std::string> gerbv_departs = {
+    {"gerber/cases/arc-strokes/single-quadrant-I-to-II.gbr", "gerbv picks another single-quadrant centre"},
+    {"gerber/cases/arc-strokes/single-quadrant-II-to-III.gbr", "gerbv picks another single-quadrant centre"},
+    {"gerber/cases/arc-strokes/single-quadrant-III-to-IV.gbr", "gerbv picks another single-quadrant centre"},
+    {"gerber/cases/arc-strokes/single-quadrant-IV-to-I.gbr", "gerbv picks another single-quadrant centre"},
+    {"gerber/cases/arc-strokes/zero-length.gbr", "gerbv drops a zero-length arc; the aperture leaves a dot"},
+    {"gerber/cases/macros/clear-with-multiple-exposures.gbr", "gerbv erases the whole image for a clear macro flash"},
+    {"gerber/cases/step-repeats/multi-polarity-over-self.gbr",
+     "gerbv repeats object by object; copies are whole blocks in turn"},
+};
+
+class GerberRender : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GerberRender, MatchesGerbv) {
+    if (const auto it = gerbv_departs.find(GetParam()); it != gerbv_departs.end()) GTEST_SKIP() << it->second;
+    const fs::path file = test::fixture(GetParam());
+    const auto bytes = platform::read_file(file);
+    ASSERT_TRUE(bytes);
+    test::fake_host host;
+    const gerber::gerber_read_result r = gerber::read_gerber(*bytes, file.string(), host.callbacks(), host.work(), nullptr);
+    ASSERT_TRUE(r.complete) << r.error << " at line " << r.error_line;
+    for (const auto& n : r.notes) std::printf("note line %d: %s\n", n.line, n.text.c_str());
+    // An empty layer (files of the extra set carry only attributes) must stay
+    // empty in gerbv too: compare a small window at the origin.
+    const geo_rect b = host.bounds();
+    const test::render_window w = b.x1 < b.x2 ? test::window_around(b) : test::render_window{100, -0.5, -0.5, 100, 100};
+
+    const auto folder = test::make_test_folder();
+    std::string error;
+    const fs::path theirs_png = folder.path() / "gerbv.png";
+    ASSERT_TRUE(test::render_with_gerbv(file, w, theirs_png, &error)) << error;
+    const QImage theirs(QString::fromStdString(theirs_png.string()));
+    const QImage ours = test::paint_host(host, w);
+    const auto d = test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
+    ASSERT_TRUE(d.same_size);
+    const double share = d.compared ? static_cast<double>(d.differing) / static_cast<double>(d.compared) : 0.0;
+    if (share > max_differing_share) {
+        // Keep both pictures beside the test run for a look.
+        fs::create_directories("render-failures");
+        const std::string stem = "render-failures/" + test_name(GetParam());
+        ours.save(QString::fromStdString(stem + "-ours.png"));
+        theirs.save(QString::fromStdString(stem + "-gerbv.png"));
+    }
+    EXPECT_LE(share, max_differing_share) << d.differing << " of " << d.compared << " pixels differ at " << w.dpi
+                                          << " dpi";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GerberRender, ::testing::ValuesIn(gerber_fixtures()),
+                         [](const auto& info) { return test_name(info.param); });
+
+}  // namespace
