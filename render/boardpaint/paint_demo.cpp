@@ -1,6 +1,8 @@
 // Draws every shape type with every painter into a BMP file, one row per
 // painter and draw mode, one column per shape type:
 //   paint_demo out.bmp
+// or a text in the stroke font with marks, an origin and the dot grid:
+//   paint_demo --text "R12 C3 U7" out.bmp
 // Rows from the top: line filled, line outline, line centre line, flash
 // filled, flash outline, turned flash filled, turned flash outline.
 
@@ -11,8 +13,10 @@
 
 #include "common/shape_records.h"
 #include "draw_object.h"
+#include "marks.h"
 #include "painters.h"
 #include "raster_binding.h"
+#include "stroke_text.h"
 
 using namespace dova::paint;
 
@@ -61,13 +65,41 @@ struct demo_shapes {
 
 constexpr uint32_t row_colours[] = {0x0000ff, 0x00ff00, 0xff8000, 0x00ffff, 0xff00ff, 0x80ff80, 0x4080ff};
 
+// The text large, turned by 30 degrees and mirrored, a mark and an origin
+// with labels, the origin cross and the dot grid.
+void draw_text_page(draw_object& o, const char* text) {
+    const raster_entry_table& r = *o.raster;
+    set_logic_rect(o, 0, 0, 10, 5);
+    const stroke_font& font = shared_stroke_font(nullptr);
+    r._setC(o.canvas, 0x606060);
+    draw_grid_dots(o, 0.5, 0.5);
+    r._setC(o.canvas, 0x00ffff);
+    draw_stroke_text(o, font, text, {0.5, 3.2}, 2.0, 0, 0);
+    r._setC(o.canvas, 0x00ff00);
+    draw_stroke_text(o, font, text, {0.5, 0.4}, 1.0, 30, 0);
+    r._setC(o.canvas, 0xff8000);
+    draw_stroke_text(o, font, text, {5.5, 1.4}, 0.8, 0, 1);
+    r._setC(o.canvas, 0xff00ff);
+    draw_stroke_text(o, font, "abcdefghijklm nopqrstuvwxyz 0123456789", {5.0, 2.2}, 0.3, 0, 0);
+    draw_stroke_text(o, font, "ABCDEFGHIJKLM NOPQRSTUVWXYZ !#$%&*+-/<=>?", {5.0, 2.6}, 0.3, 0, 0);
+    const markorg_item mark{"M1", 8.5, 0.8, 0, 0, 0.2};
+    draw_markorg(o, font, MARK_ITEM, mark);
+    const markorg_item origin{"ORG", 6.0, 0.6, 1, 0, 0};
+    draw_markorg(o, font, ORIGIN_ITEM, origin);
+    draw_origin_cross(o);
+}
+
 }  // namespace
 
+static void draw_shape_page(draw_object& page);
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: paint_demo out.bmp\n");
+    const bool text_page = argc == 4 && std::string(argv[1]) == "--text";
+    if (argc != 2 && !text_page) {
+        std::fprintf(stderr, "usage: paint_demo [--text TEXT] out.bmp\n");
         return 2;
     }
+    const char* out_path = argv[argc - 1];
     if (load_raster_library(raster_mode_palette) != 0) {
         std::fprintf(stderr, "paint_demo: rasterpaint.so cannot be loaded from the program folder\n");
         return 1;
@@ -79,6 +111,23 @@ int main(int argc, char** argv) {
     r._setBkC(o->canvas, 0x202020);
     r._eraseAll(o->canvas);
 
+    if (text_page) {
+        draw_text_page(*o, argv[2]);
+    } else {
+        draw_shape_page(*o);
+    }
+    const int32_t ok = r._saveBp(o->canvas, out_path);
+    destroy_draw_object(std::move(o));
+    if (!ok) {
+        std::fprintf(stderr, "paint_demo: cannot write %s\n", out_path);
+        return 1;
+    }
+    return 0;
+}
+
+static void draw_shape_page(draw_object& page) {
+    draw_object* o = &page;
+    const raster_entry_table& r = *o->raster;
     const demo_shapes at_origin(0, 0);
     for (int row = 0; row < 7; ++row) {
         r._setC(o->canvas, row_colours[row]);
@@ -106,11 +155,4 @@ int main(int argc, char** argv) {
             }
         }
     }
-    const int32_t ok = r._saveBp(o->canvas, argv[1]);
-    destroy_draw_object(std::move(o));
-    if (!ok) {
-        std::fprintf(stderr, "paint_demo: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
 }
