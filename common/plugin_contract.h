@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/geo_types.h"
 
@@ -270,6 +271,18 @@ enum gerber_file_kind : int32_t {
     file_kind_rs274d = 2,
     file_kind_drill = 3,
 };
+
+// Paths cross as zero-terminated UTF-16 of at most this many units; a longer
+// or unterminated text is refused rather than scanned without end.
+inline constexpr std::size_t reader_path_max_units = 32768;
+
+// The path text up to its zero; empty when there is none in reach.
+inline std::u16string_view reader_path_text(const char16_t* path) {
+    if (!path) return {};
+    for (std::size_t n = 0; n < reader_path_max_units; ++n)
+        if (path[n] == u'\0') return {path, n};
+    return {};
+}
 
 extern "C" {
 using reader_identify_fn = void (*)(char* buffer);

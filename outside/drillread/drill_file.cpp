@@ -11,13 +11,6 @@
 
 namespace dova::drill {
 
-std::u16string_view bounded_path(const char16_t* path) {
-    if (!path) return {};
-    for (std::size_t n = 0; n < max_path_units; ++n)
-        if (path[n] == u'\0') return {path, n};
-    return {};
-}
-
 int32_t read_drill_file(std::u16string_view path, const reader_callbacks& host, void* work,
                         const DrillReadOptions* options) {
     if (path.empty()) return 0;

@@ -7,11 +7,6 @@
 
 namespace dova::drill {
 
-inline constexpr std::size_t max_path_units = 32768;
-
-// The UTF-16 text at path up to its zero; empty when none within max_path_units.
-std::u16string_view bounded_path(const char16_t* path);
-
 // 1 when the drill file was read to its end; 0 when it is not a drill file,
 // cannot be read, or the read stopped on a fatal error.
 int32_t read_drill_file(std::u16string_view path, const reader_callbacks& host, void* work,

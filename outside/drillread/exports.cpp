@@ -50,7 +50,7 @@ DOVA_EXPORT void _AC(host_open_layer_fn open_layer, host_begin_aperture_fn begin
 
 DOVA_EXPORT int32_t _AB(const char16_t* path, void* work, void* options, const char* host_folder) noexcept {
     (void)host_folder;
-    const std::u16string_view p = dova::drill::bounded_path(path);
+    const std::u16string_view p = reader_path_text(path);
     if (p.empty() || !registered.open_layer) return 0;
     try {
         return dova::drill::read_drill_file(p, registered, work, static_cast<const DrillReadOptions*>(options));
@@ -60,7 +60,7 @@ DOVA_EXPORT int32_t _AB(const char16_t* path, void* work, void* options, const c
 }
 
 DOVA_EXPORT int32_t _ZA2(const char16_t* path, DrillFormatInfo* info) noexcept {
-    const std::u16string_view p = dova::drill::bounded_path(path);
+    const std::u16string_view p = reader_path_text(path);
     if (p.empty() || !info) return 0;
     try {
         dova::drill::detect_drill_file(p, *info);

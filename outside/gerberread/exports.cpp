@@ -48,7 +48,7 @@ DOVA_EXPORT void _AC_ex2(host_open_layer_fn open_layer, host_begin_aperture_fn b
 
 DOVA_EXPORT int32_t _AB(const char16_t* path, void* work, void* options, const char* host_folder) noexcept {
     (void)host_folder;
-    const std::u16string_view p = dova::gerber::bounded_path(path);
+    const std::u16string_view p = reader_path_text(path);
     if (p.empty() || !registered.open_layer) return 0;
     try {
         return dova::gerber::read_gerber_file(p, registered, work, static_cast<const GerberReadOptions*>(options));
@@ -59,7 +59,7 @@ DOVA_EXPORT int32_t _AB(const char16_t* path, void* work, void* options, const c
 
 DOVA_EXPORT int32_t _ZA(const char16_t* path, char* notation, char* units, char* zeros, int32_t* integer_digits,
                         int32_t* decimal_digits) noexcept {
-    const std::u16string_view p = dova::gerber::bounded_path(path);
+    const std::u16string_view p = reader_path_text(path);
     if (p.empty() || !notation || !units || !zeros || !integer_digits || !decimal_digits) return file_kind_unknown;
     try {
         return dova::gerber::detect_gerber_file(p, *notation, *units, *zeros, *integer_digits, *decimal_digits);

@@ -13,13 +13,6 @@
 
 namespace dova::gerber {
 
-std::u16string_view bounded_path(const char16_t* path) {
-    if (!path) return {};
-    for (std::size_t n = 0; n < max_path_units; ++n)
-        if (path[n] == u'\0') return {path, n};
-    return {};
-}
-
 int32_t read_gerber_file(std::u16string_view path, const reader_callbacks& host, void* work,
                          const GerberReadOptions* options) {
     if (path.empty()) return 0;

@@ -5,6 +5,15 @@ namespace dova::gerber {
 namespace {
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+// The command text without line ends: a view of the input when it has
+// none, else a copy in the scratch buffer.
+std::string_view without_line_ends(std::string_view body, bool has_line_end, std::string& scratch) {
+    if (!has_line_end) return body;
+    for (char c : body)
+        if (!is_line_end(c)) scratch.push_back(c);
+    return scratch;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
@@ -36,13 +45,7 @@ lex_status gerber_lexer::next(gerber_command& out) {
         }
         pos_ = close + 1;
         out.type = gerber_command::kind::extended;
-        if (!has_line_end) {
-            out.text = body;
-        } else {
-            for (char c : body)
-                if (!is_line_end(c)) scratch_.push_back(c);
-            out.text = scratch_;
-        }
+        out.text = without_line_ends(body, has_line_end, scratch_);
         return lex_status::command;
     }
 
@@ -59,13 +62,7 @@ lex_status gerber_lexer::next(gerber_command& out) {
     const std::string_view body = in_.substr(start, pos_ - start);
     if (pos_ < in_.size()) ++pos_;  // the '*'
     out.type = gerber_command::kind::word;
-    if (!has_line_end) {
-        out.text = body;
-    } else {
-        for (char c : body)
-            if (!is_line_end(c)) scratch_.push_back(c);
-        out.text = scratch_;
-    }
+    out.text = without_line_ends(body, has_line_end, scratch_);
     return lex_status::command;
 }
 

@@ -143,7 +143,10 @@ class interpreter {
 public:
     interpreter(std::string_view bytes, const reader_callbacks& host, void* work, const GerberReadOptions* options)
         : bytes_(bytes), host_(host), work_(work), options_(options) {
-        work_budget_ = 200000 + 256 * static_cast<long long>(bytes.size());
+        // Host calls and stored objects grow with the file: a panel of a
+        // hundred copies of a board stays far inside, a few hostile bytes
+        // asking for millions of copies do not.
+        work_budget_ = 100000 + 64 * static_cast<long long>(bytes.size());
         store_budget_ = 100000 + static_cast<long long>(bytes.size());
         if (options) {
             if (options->absolute != -1) fmt_.incremental = options->absolute == 0, forced_notation_ = true;

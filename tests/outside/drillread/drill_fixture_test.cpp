@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,7 +13,6 @@
 #include "drill_reader.h"
 #include "fake_host.h"
 #include "fs/fs.h"
-#include "image_compare.h"
 #include "test_painter.h"
 #include "test_support.h"
 
@@ -133,25 +130,10 @@ TEST_P(DrillFixture, HolesPerToolMatchACountOfTheText) {
 TEST_P(DrillFixture, MatchesGerbv) {
     ASSERT_TRUE(result.complete) << result.error;
     if (const auto it = gerbv_departs.find(GetParam()); it != gerbv_departs.end()) GTEST_SKIP() << it->second;
-    const geo_rect b = host.bounds();
-    ASSERT_LT(b.x1, b.x2) << "nothing drawn";
-    const test::render_window w = test::window_around(b);
-    const auto folder = test::make_test_folder();
-    std::string error;
-    const fs::path png = folder.path() / "gerbv.png";
-    ASSERT_TRUE(test::render_with_gerbv(file, w, png, &error)) << error;
-    const QImage theirs(QString::fromStdString(png.string()));
-    const QImage ours = test::paint_host(host, w);
-    const auto d = test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
-    ASSERT_TRUE(d.same_size);
-    const double share = d.compared ? static_cast<double>(d.differing) / static_cast<double>(d.compared) : 0.0;
-    if (share > max_differing_share) {
-        fs::create_directories("render-failures");
-        const std::string stem = "render-failures/" + test_name(GetParam());
-        ours.save(QString::fromStdString(stem + "-ours.png"));
-        theirs.save(QString::fromStdString(stem + "-gerbv.png"));
-    }
-    EXPECT_LE(share, max_differing_share) << d.differing << " of " << d.compared << " pixels differ at " << w.dpi << " dpi";
+    const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test_name(GetParam()), max_differing_share);
+    ASSERT_TRUE(c.error.empty()) << c.error;
+    EXPECT_LE(c.share, max_differing_share)
+        << c.difference.differing << " of " << c.difference.compared << " pixels differ at " << c.dpi << " dpi";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DrillFixture, ::testing::ValuesIn(drill_fixtures()),

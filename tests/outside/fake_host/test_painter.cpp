@@ -1,5 +1,7 @@
 #include "test_painter.h"
 
+#include "test_support.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -287,6 +289,35 @@ render_window window_around(const geo_rect& b, int max_px, double max_dpi) {
     w.width_px = std::max(1, static_cast<int>(std::ceil(width * w.dpi)));
     w.height_px = std::max(1, static_cast<int>(std::ceil(height * w.dpi)));
     return w;
+}
+
+gerbv_comparison compare_with_gerbv(const fake_host& host, const std::filesystem::path& file, const std::string& name,
+                                    double max_share) {
+    gerbv_comparison c;
+    const geo_rect b = host.bounds();
+    const render_window w = b.x1 < b.x2 ? window_around(b) : render_window{100, -0.5, -0.5, 100, 100};
+    c.dpi = w.dpi;
+    const platform::temp_folder folder;
+    const std::filesystem::path png = folder.path() / "gerbv.png";
+    if (!folder.ok() || !render_with_gerbv(file, w, png, &c.error)) {
+        if (c.error.empty()) c.error = "no temporary folder";
+        return c;
+    }
+    const QImage theirs(QString::fromStdString(png.string()));
+    const QImage ours = paint_host(host, w);
+    c.difference = compare_masks(mask_of(ours, qRgb(255, 255, 255)), mask_of(theirs, qRgb(255, 255, 255)));
+    if (!c.difference.same_size) {
+        c.error = "pictures of different sizes";
+        return c;
+    }
+    c.share = c.difference.compared ? static_cast<double>(c.difference.differing) / c.difference.compared : 0.0;
+    if (c.share > max_share) {
+        std::filesystem::create_directories("render-failures");
+        const std::string stem = "render-failures/" + name;
+        ours.save(QString::fromStdString(stem + "-ours.png"));
+        theirs.save(QString::fromStdString(stem + "-gerbv.png"));
+    }
+    return c;
 }
 
 }  // namespace dova::test

@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+#include <filesystem>
+#include <string>
+
 #include "fake_host.h"
 #include "image_compare.h"
 
@@ -17,5 +20,20 @@ QImage paint_host(const fake_host& host, const render_window& window);
 // A window around the host's bounds with a margin, at most max_px on the
 // longer side and at most max_dpi.
 render_window window_around(const geo_rect& bounds, int max_px = 1600, double max_dpi = 2000);
+
+struct gerbv_comparison {
+    std::string error;  // gerbv could not render the file
+    test::image_difference difference;
+    double share = 0;   // differing / compared
+    double dpi = 0;
+};
+
+// Paints what the host received over a window around it (a small window at
+// the origin when it received nothing), renders the file with gerbv over the
+// same window and compares the two, edges left out. When more than
+// max_share differs, both pictures are kept under render-failures/ in the
+// working folder, named after `name`.
+gerbv_comparison compare_with_gerbv(const fake_host& host, const std::filesystem::path& file,
+                                    const std::string& name, double max_share);
 
 }  // namespace dova::test

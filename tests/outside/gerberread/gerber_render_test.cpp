@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,7 +13,6 @@
 #include "fs/fs.h"
 #include "gerber_format.h"
 #include "gerber_reader.h"
-#include "image_compare.h"
 #include "test_painter.h"
 #include "test_support.h"
 
@@ -75,29 +72,11 @@ TEST_P(GerberRender, MatchesGerbv) {
     const gerber::gerber_read_result r = gerber::read_gerber(*bytes, file.string(), host.callbacks(), host.work(), nullptr);
     ASSERT_TRUE(r.complete) << r.error << " at line " << r.error_line;
     for (const auto& n : r.notes) std::printf("note line %d: %s\n", n.line, n.text.c_str());
-    // An empty layer (files of the extra set carry only attributes) must stay
-    // empty in gerbv too: compare a small window at the origin.
-    const geo_rect b = host.bounds();
-    const test::render_window w = b.x1 < b.x2 ? test::window_around(b) : test::render_window{100, -0.5, -0.5, 100, 100};
-
-    const auto folder = test::make_test_folder();
-    std::string error;
-    const fs::path theirs_png = folder.path() / "gerbv.png";
-    ASSERT_TRUE(test::render_with_gerbv(file, w, theirs_png, &error)) << error;
-    const QImage theirs(QString::fromStdString(theirs_png.string()));
-    const QImage ours = test::paint_host(host, w);
-    const auto d = test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
-    ASSERT_TRUE(d.same_size);
-    const double share = d.compared ? static_cast<double>(d.differing) / static_cast<double>(d.compared) : 0.0;
-    if (share > max_differing_share) {
-        // Keep both pictures beside the test run for a look.
-        fs::create_directories("render-failures");
-        const std::string stem = "render-failures/" + test_name(GetParam());
-        ours.save(QString::fromStdString(stem + "-ours.png"));
-        theirs.save(QString::fromStdString(stem + "-gerbv.png"));
-    }
-    EXPECT_LE(share, max_differing_share) << d.differing << " of " << d.compared << " pixels differ at " << w.dpi
-                                          << " dpi";
+    // An empty layer (files of the extra set carry only attributes) must stay empty in gerbv too.
+    const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test_name(GetParam()), max_differing_share);
+    ASSERT_TRUE(c.error.empty()) << c.error;
+    EXPECT_LE(c.share, max_differing_share)
+        << c.difference.differing << " of " << c.difference.compared << " pixels differ at " << c.dpi << " dpi";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GerberRender, ::testing::ValuesIn(gerber_fixtures()),

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/geo_types.h"
+#include "common/shape_records.h"
+#include "draw_object.h"
+
+namespace dova::paint {
+
+// One element of the arrays that boardcore hands to the worker drawing.
+struct ints_item {
+    const shape_entry* shape;
+    geo_point position;
+    uint8_t positioned;  // nonzero: add the position
+};
+static_assert(sizeof(ints_item) == 32);
+static_assert(offsetof(ints_item, positioned) == 24);
+
+// Painters of the calling thread; they share the object's `points` buffer,
+// so they never run at the same time on one draw object.
+// Filled when draw_mode is 0, outlined otherwise.
+void draw_flash_shape(draw_object& o, const shape_entry& e, const geo_point& position);
+void draw_flash_shape_rotated(draw_object& o, const shape_entry& e, const geo_point& position, double angle);
+// By draw_mode: 0 filled, 1 outline, any other value centre line.
+void draw_line_shape(draw_object& o, const shape_entry& e);
+
+// Job painters of the drawing workers; each uses only thread index t's buffer
+// and scratch plane, so several run at once on one object.
+void job_fill_at(draw_object& o, int32_t t, const shape_entry& e, const geo_point& position);
+void job_outline_at(draw_object& o, int32_t t, const shape_entry& e, const geo_point& position);
+void job_fill(draw_object& o, int32_t t, const shape_entry& e);
+void job_outline(draw_object& o, int32_t t, const shape_entry& e);
+void job_centreline(draw_object& o, int32_t t, const shape_entry& e);
+
+// A stroked arc moved by a position, flattened at pixel size and drawn by
+// the object's draw_mode; and the outline of its band with round end caps.
+void draw_arc_at(const draw_object& o, const shape_arc& arc, const geo_point& position);
+void draw_arc_outline_at(const draw_object& o, const shape_arc& arc, const geo_point& position);
+
+}  // namespace dova::paint

@@ -1,0 +1,137 @@
+#include "workers.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+namespace dova::paint {
+
+namespace {
+// Below these the hand-over costs more than it saves.
+constexpr uint32_t min_split_items = 64;
+constexpr uint32_t min_items_per_worker = 5;
+constexpr int32_t min_split_processors = 3;
+}  // namespace
+
+void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count, int32_t mode) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const ints_item& it = items[i];
+        if (!it.shape) continue;
+        if (it.positioned) {
+            if (mode == DRAW_FILLED)
+                job_fill_at(o, t, *it.shape, it.position);
+            else
+                job_outline_at(o, t, *it.shape, it.position);
+        } else if (mode == DRAW_FILLED) {
+            job_fill(o, t, *it.shape);
+        } else if (mode == DRAW_OUTLINE) {
+            job_outline(o, t, *it.shape);
+        } else {
+            job_centreline(o, t, *it.shape);
+        }
+    }
+}
+
+int32_t drawing_threads(int32_t processors) { return std::min(std::max(processors, 2), thread_slots); }
+
+split_plan plan_split(int32_t processors, uint32_t count) {
+    split_plan p;
+    p.workers = drawing_threads(processors) - 1;
+    const auto w = static_cast<uint32_t>(p.workers);
+    p.split = processors >= min_split_processors && w >= 1 && count >= min_items_per_worker * w &&
+              count >= min_split_items;
+    if (p.split) p.per_worker = count / (w + 1);
+    return p;
+}
+
+draw_pool::draw_pool(int32_t processors) : processors_(std::max(processors, 1)) {}
+
+draw_pool::~draw_pool() {
+    stopping_ = true;
+    for (auto& w : workers_) {
+        if (!w->running) continue;
+        w->start.set();
+        w->thread.join();
+    }
+}
+
+int32_t draw_pool::running_workers() const {
+    return static_cast<int32_t>(std::count_if(workers_.begin(), workers_.end(), [](auto& w) { return w->running; }));
+}
+
+void draw_pool::start_workers() {
+    started_ = true;
+    const int32_t n = drawing_threads(processors_) - 1;
+    for (int32_t i = 0; i < n; ++i) {
+        auto w = std::make_unique<worker>();
+        w->index = i;
+        try {
+            w->thread = std::thread([this, p = w.get()] { run(*p); });
+            w->running = true;
+        } catch (const std::system_error&) {
+            // Not started: the calling thread draws this worker's slices.
+        }
+        workers_.push_back(std::move(w));
+    }
+}
+
+void draw_pool::run(worker& w) {
+    for (;;) {
+        w.start.wait();
+        if (stopping_) return;
+        try {
+            draw_jobs(*w.object, w.index, w.first, w.count, w.mode);
+        } catch (...) {
+            // An allocation failure loses this slice's remaining items; the
+            // canvas and the pool stay sound.
+        }
+        w.start.reset();
+        w.done.set();
+    }
+}
+
+void draw_pool::draw(draw_object& o, const ints_item* items, uint32_t count, int32_t mode) {
+    if (count == 0 || !items) return;
+    if (!started_) start_workers();
+    const int32_t threads = drawing_threads(processors_);
+    if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
+
+    const split_plan plan = plan_split(processors_, count);
+    if (!plan.split || o.thread_planes < plan.workers + 1) {
+        draw_jobs(o, 0, items, count, mode);
+        return;
+    }
+    const uint32_t b = plan.per_worker;
+    for (int32_t i = 0; i < plan.workers; ++i) {
+        worker& w = *workers_[i];
+        w.object = &o;
+        w.first = items + static_cast<std::size_t>(i) * b;
+        w.count = b;
+        w.mode = mode;
+        if (w.running) w.start.set();
+    }
+    std::exception_ptr failure;
+    try {
+        const std::size_t mine = static_cast<std::size_t>(plan.workers) * b;
+        draw_jobs(o, plan.workers, items + mine, count - static_cast<uint32_t>(mine), mode);
+        for (auto& w : workers_)
+            if (!w->running) draw_jobs(o, w->index, w->first, w->count, mode);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The workers use the object until they report back, also when the
+    // calling thread's share failed.
+    for (auto& w : workers_) {
+        if (!w->running) continue;
+        w->done.wait();
+        w->done.reset();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+draw_pool& shared_draw_pool() {
+    static draw_pool pool(static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
+    return pool;
+}
+
+}  // namespace dova::paint

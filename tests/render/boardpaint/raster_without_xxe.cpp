@@ -1,0 +1,41 @@
+// A raster library with every entry but _xxe: loading it must be refused.
+#include <cstdint>
+
+#include "common/dova_export.h"
+
+#define STUB(name) \
+    DOVA_EXPORT void name() noexcept {}
+STUB(_version)
+STUB(_createObj)
+STUB(_getWimp)
+STUB(_desObj)
+STUB(_saveBp)
+STUB(_eraseAll)
+STUB(_setC)
+STUB(_setBkC)
+STUB(_getC)
+STUB(_solidLineC)
+STUB(_solidLineR)
+STUB(_colidC)
+STUB(_solidR)
+STUB(_solidP)
+STUB(_solidP_s)
+STUB(_sideLineC)
+STUB(_sideLineR)
+STUB(_sideC)
+STUB(_sideR)
+STUB(_sideP)
+STUB(_lineOnly)
+STUB(_tmp_buf_draw_start)
+STUB(_tmp_buf_draw_end)
+STUB(_xxa)
+STUB(_xxb)
+STUB(_xxc)
+STUB(_xxd)
+STUB(_createObjex)
+STUB(_lineonlyarc)
+STUB(_sideonlyarc)
+STUB(_solidonlyarc)
+STUB(_solidonlyarc_thread)
+STUB(_solidarcPol)
+STUB(_solidarcPol_thread)
