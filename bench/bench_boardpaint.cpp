@@ -62,7 +62,7 @@ void draw_flashes(benchmark::State& state, int32_t processors) {
         pool.draw(*o, board.items.data(), flash_count, 0);
     }
     state.SetItemsProcessed(state.iterations() * flash_count);
-    state.counters["threads"] = drawing_threads(processors);
+    state.counters["threads"] = plan_split(processors, flash_count).split ? drawing_threads(processors) : 1;
     destroy_draw_object(std::move(o));
 }
 

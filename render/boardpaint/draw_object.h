@@ -47,8 +47,10 @@ struct view_transform {
 struct point_buffer {
     std::vector<geo_point> points;
     int32_t capacity = 0;
-    // Raster arc records of the arc painters, in pixels; only ever grows.
+    // Raster arc records of the arc painters, in pixels, and flattened arc
+    // polygons; both keep their capacity between shapes.
     std::vector<arc_vertex> arcs;
+    std::vector<geo_point> flat;
 };
 
 struct draw_object {

@@ -12,6 +12,7 @@
 #include "painters.h"
 #include "raster_binding.h"
 #include "stroke_text.h"
+#include "text_extent.h"
 #include "workers.h"
 
 using namespace dova::paint;
@@ -165,9 +166,16 @@ DOVA_EXPORT void _draw_drawObjText(draw_object* o, const text_draw_record* r) no
 
 DOVA_EXPORT void _draw_drawObjText_rec(draw_object*, const text_draw_record* r, double* x1, double* y1, double* x2,
                                        double* y2) noexcept {
-    (void)r;
     for (double* out : {x1, y1, x2, y2})
         if (out) *out = 0.0;
+    if (!x1 || !y1 || !x2 || !y2) return;
+    guarded([&] {
+        const geo_rect e = measure_text_in_rect(r);
+        *x1 = e.x1;
+        *y1 = e.y1;
+        *x2 = e.x2;
+        *y2 = e.y2;
+    });
 }
 
 DOVA_EXPORT void _draw_drawObjFlash(draw_object* o, const shape_entry* e, const geo_point* position) noexcept {

@@ -17,7 +17,6 @@ constexpr double sweep_epsilon = 1e-10;
 constexpr double no_turn_deg = 1e-5;          // angles up to this leave coordinates unrotated
 constexpr int32_t whole_arc_radius_px = 49;  // larger arcs go to the arc polygon fill unflattened
 constexpr double small_arc_step_deg = 5.0;
-constexpr int32_t records_per_element = 76;
 constexpr double deg = std::numbers::pi / 180.0;
 
 enum class family { line, flash, job };
@@ -162,49 +161,54 @@ struct painter {
         }
     }
 
-    // A closed path of arcs flattened at pixel resolution, as a polygon.
+    // A closed path of arcs flattened at pixel resolution, as a polygon. The
+    // points are gathered first, so the buffer grows by what the arcs yield
+    // rather than by the bound of every element.
     void flat_arc_polygon(const arc_vertex* v, int32_t n, double turn) const {
-        if (!fits(n, max_arc_points) || !v) return;
-        geo_point* p = points(n * max_arc_points);
-        const int32_t m = arc_path_pixel_points(o.view.scale, v, n, p);
-        if (std::fabs(turn) > no_turn_deg) rotate_point_array(p, m, turn);
-        for (int32_t i = 0; i < m; ++i) p[i] = px(p[i].x, p[i].y);
+        if (n <= 0 || !v) return;
+        buf.flat.clear();
+        arc_path_pixel_points(o.view.scale, v, n, buf.flat);
+        if (buf.flat.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() - 16)) return;
+        const auto m = static_cast<int32_t>(buf.flat.size());
+        if (std::fabs(turn) > no_turn_deg) rotate_point_array(buf.flat.data(), m, turn);
+        geo_point* p = points(m);
+        for (int32_t i = 0; i < m; ++i) p[i] = px(buf.flat[i].x, buf.flat[i].y);
         polygon_px(p, m);
     }
 
     // Small arcs become 5-degree chords; larger ones stay whole for the arc
     // polygon fill.
     void filled_arc_polygon(const shape_arc_polygon& s) const {
-        if (!fits(s.count, records_per_element) || !s.vertices) return;
-        const std::size_t room = static_cast<std::size_t>(s.count) * records_per_element;
-        if (buf.arcs.size() < room) buf.arcs.resize(room);
-        arc_vertex* out = buf.arcs.data();
-        int32_t k = 0;
+        if (s.count <= 0 || !s.vertices) return;
+        std::vector<arc_vertex>& out = buf.arcs;
+        out.clear();
         geo_point chord[max_step_points];
         for (int32_t i = 0; i < s.count; ++i) {
             const arc_vertex& v = s.vertices[i];
             const double d = std::max(v.diameter, 0.0);
             if (std::fabs(v.end_angle - v.start_angle) < sweep_epsilon || d < sweep_epsilon) {
                 const geo_point q = on_circle(v.x, v.y, d, v.start_angle);
-                out[k++] = {0, q.x, q.y, 0, 0, 0};
+                out.push_back({0, q.x, q.y, 0, 0, 0});
             } else if (round_half_away(d / 2 / o.view.scale) > whole_arc_radius_px) {
-                out[k++] = v;
+                out.push_back(v);
             } else {
                 const int32_t m = arc_points_by_step(v, chord, small_arc_step_deg);
-                for (int32_t j = 0; j < m; ++j) out[k++] = {0, chord[j].x, chord[j].y, 0, 0, 0};
+                for (int32_t j = 0; j < m; ++j) out.push_back({0, chord[j].x, chord[j].y, 0, 0, 0});
             }
         }
-        for (int32_t i = 0; i < k; ++i) {
-            const geo_point q = px(out[i].x, out[i].y);
-            out[i].x = q.x;
-            out[i].y = q.y;
-            out[i].width = len(out[i].width);
-            out[i].diameter = len(out[i].diameter);
+        if (out.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return;
+        for (arc_vertex& rec : out) {
+            const geo_point q = px(rec.x, rec.y);
+            rec.x = q.x;
+            rec.y = q.y;
+            rec.width = len(rec.width);
+            rec.diameter = len(rec.diameter);
         }
+        const auto k = static_cast<int32_t>(out.size());
         if (fam == family::job)
-            paint_solidarcPol_thread(r(), t, c(), out, k);
+            paint_solidarcPol_thread(r(), t, c(), out.data(), k);
         else
-            paint_solidarcPol(r(), c(), out, k);
+            paint_solidarcPol(r(), c(), out.data(), k);
     }
 
     void arc_polygon(const shape_arc_polygon& s) const {

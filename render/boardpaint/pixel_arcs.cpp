@@ -118,6 +118,17 @@ int32_t arc_path_pixel_points(double scale, const arc_vertex* arcs, int32_t coun
     return n;
 }
 
+void arc_path_pixel_points(double scale, const arc_vertex* arcs, int32_t count, std::vector<geo_point>& out) {
+    std::vector<geo_point> one(max_arc_points);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t got = arc_vertex_pixel_points(scale, arcs[i], one.data(), scale);
+        if (got > 0)
+            out.insert(out.end(), one.begin(), one.begin() + got);
+        else
+            out.push_back({arcs[i].x, arcs[i].y});
+    }
+}
+
 void rotate_point_array(geo_point* p, int32_t count, double angle) {
     if (count <= 0) return;
     const double c = std::cos(angle * deg), s = std::sin(angle * deg);

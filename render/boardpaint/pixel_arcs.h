@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/geo_types.h"
 #include "common/shape_records.h"
@@ -28,6 +29,8 @@ int32_t arc_points_by_step(const arc_vertex& arc, geo_point* out, double step);
 
 // Every element of a path, in order; out holds max_arc_points per element.
 int32_t arc_path_pixel_points(double scale, const arc_vertex* arcs, int32_t count, geo_point* out);
+// The same, appended to a vector that grows only by what the arcs yield.
+void arc_path_pixel_points(double scale, const arc_vertex* arcs, int32_t count, std::vector<geo_point>& out);
 
 // Turns points about the origin, counter-clockwise [degrees].
 void rotate_point_array(geo_point* points, int32_t count, double angle);

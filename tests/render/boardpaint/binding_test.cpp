@@ -129,3 +129,33 @@ TEST(RasterBinding, PaintersDrawPixelsThroughTheBuiltLibrary) {
     EXPECT_EQ(centre[0], 0);
     destroy_draw_object(std::move(o));
 }
+
+TEST(RasterBinding, ArcShapesFillThroughTheBuiltLibrary) {
+    raster_entry_table table;
+    ASSERT_EQ(load_raster_file(program_folder() / "rasterpaint.so", table), 0);
+    // A "D" whose round side has a pixel radius of 50 (sent whole) or 49
+    // (sent as chords): both fill the cap and nothing beyond it.
+    for (int radius_px : {50, 49}) {
+        SCOPED_TRACE(radius_px);
+        auto o = make_draw_object(table, 300, 200);
+        ASSERT_TRUE(o);
+        set_logic_rect_exact(*o, 0, 0, 3, 2);  // 0.01 per pixel
+        o->view.ox = o->view.oy = 0;
+        table._setC(o->canvas, 0x00ff00);
+        const double r = radius_px * 0.01;
+        std::vector<arc_vertex> v{{0, 0, 0, 0, 0, 0}, {0, 1, r, 2 * r, -90, 90}, {0, 0, 2 * r, 0, 0, 0}};
+        shape_arc_polygon d{3, 0, v.data()};
+        draw_line_shape(*o, {SHAPE_ARC_POLYGON, 0, &d});
+        auto pixel = [&](int x, int y) { return o->canvas->row_table[y][x]; };
+        EXPECT_NE(pixel(50, radius_px), 0);
+        EXPECT_NE(pixel(100 + radius_px - 3, radius_px), 0);
+        EXPECT_EQ(pixel(100 + radius_px + 3, radius_px), 0);
+
+        // A stroked arc: its band is filled, its centre is not.
+        shape_arc a{0.1, 2, 1, 1, 0, 180};
+        draw_line_shape(*o, {SHAPE_ARC, 0, &a});
+        EXPECT_NE(pixel(200, 150), 0);
+        EXPECT_EQ(pixel(200, 100), 0);
+        destroy_draw_object(std::move(o));
+    }
+}

@@ -31,6 +31,7 @@ struct boardpaint_api {
     raster_canvas* (*getWinBmp)(void*) = nullptr;
     int32_t (*save)(void*, const char*) = nullptr;
     void (*text)(void*, const char*, double, const geo_point*, double, double, const char*, int32_t) = nullptr;
+    void (*text_rec)(void*, const void*, double*, double*, double*, double*) = nullptr;
 };
 
 }  // namespace
@@ -46,6 +47,7 @@ TEST(BoardpaintModule, DrawsThroughItsExports) {
         bind_slot("_draw_setC", api.setC),              bind_slot("_draw_drawObjFlash", api.flash),
         bind_slot("_draw_drawObjINTS", api.ints),       bind_slot("_draw_getWinBmp", api.getWinBmp),
         bind_slot("_draw_saveToBmpFile", api.save),     bind_slot("_draw_text_01_angleFirst", api.text),
+        bind_slot("_draw_drawObjText_rec", api.text_rec),
     };
     ASSERT_EQ(dova::platform::load_and_bind(lib, "boardpaint.so", table), 0);
 
@@ -97,5 +99,22 @@ TEST(BoardpaintModule, DrawsThroughItsExports) {
     EXPECT_EQ(api.save(o, bmp.c_str()), 1);
     EXPECT_TRUE(std::ifstream(bmp).good());
     EXPECT_EQ(api.save(o, (dir.path() / "missing" / "view.bmp").string().c_str()), 0);
+
+    // The fitted-text extent draws nothing and needs no draw object.
+    struct {
+        double height = 1, width = 1, spacing = 0, unused0 = 0, x = 0, y = 0;
+        int32_t unused1 = 0;
+        double angle = 0;
+        const char* text = "R12";
+        int32_t unused2 = 0;
+    } record;
+    double extent[4] = {9, 9, 9, 9};
+    api.text_rec(nullptr, &record, &extent[0], &extent[1], &extent[2], &extent[3]);
+    EXPECT_LT(extent[0], 0);
+    EXPECT_GT(extent[2], 0);
+    record.width = 0;
+    api.text_rec(nullptr, &record, &extent[0], &extent[1], &extent[2], &extent[3]);
+    EXPECT_EQ(extent[0], 0);
+    EXPECT_EQ(extent[3], 0);
     api.destroy(o);
 }

@@ -82,6 +82,10 @@ TEST(PixelArcs, BoundedCounts) {
     EXPECT_GT(n, 4);
     EXPECT_EQ(out[n - 1].x, 0);
     EXPECT_EQ(out[n - 1].y, 1);
+    std::vector<geo_point> grown;
+    arc_path_pixel_points(0.01, path.data(), 3, grown);
+    ASSERT_EQ(grown.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(grown[n / 2].x, out[n / 2].x);
 }
 
 TEST(PointRotation, TurnsCounterClockwiseAboutTheOrigin) {
