@@ -11,6 +11,15 @@
 
 namespace dova::drill {
 
+namespace {
+
+// The parameter file that accompanies header-less drill output of some writers.
+constexpr const char* nc_parameter_file = "nc_param.txt";
+// Such files are a few hundred bytes; anything far larger is not one.
+constexpr std::size_t max_parameter_bytes = 64 * 1024;
+
+}  // namespace
+
 int32_t read_drill_file(std::u16string_view path, const reader_callbacks& host, void* work,
                         const DrillReadOptions* options) {
     if (path.empty()) return 0;
@@ -31,8 +40,17 @@ void detect_drill_file(std::u16string_view path, DrillFormatInfo& info) {
     std::string head(256 * 1024, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    const drill_probe p = probe_drill(head);
+    drill_probe p = probe_drill(head);
     if (!p.is_drill) return;
+    if (!p.from_file) {
+        // A header-less file: some writers state the format in a parameter file beside it.
+        const std::filesystem::path beside =
+            std::filesystem::path(std::u16string(path)).parent_path() / nc_parameter_file;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(beside, ec);
+        if (!ec && size < max_parameter_bytes)
+            if (const auto text = platform::read_file(beside)) parse_nc_parameters(*text, p.format);
+    }
     info.mode = p.format.incremental ? 2 : 1;
     info.units = p.format.inch ? 1 : 2;
     info.zero_suppression = p.format.zeros;

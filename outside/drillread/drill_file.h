@@ -12,7 +12,9 @@ namespace dova::drill {
 int32_t read_drill_file(std::u16string_view path, const reader_callbacks& host, void* work,
                         const DrillReadOptions* options);
 
-// Fills the five format values from the file (defaults where it says nothing).
+// Fills the five format values from the file; for a file without a header
+// from an "nc_param.txt" beside it or, failing that, from the pattern of its
+// coordinates (defaults where nothing tells).
 void detect_drill_file(std::u16string_view path, DrillFormatInfo& info);
 
 }  // namespace dova::drill

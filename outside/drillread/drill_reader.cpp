@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
 
@@ -117,6 +118,32 @@ bool drill_like(std::string_view code) {
     return false;
 }
 
+// Which zeros a file without a header leaves out, from its coordinates:
+// numbers of one length keep all zeros; numbers that start with a zero keep
+// the leading ones (so the trailing ones are left out).
+int guess_zeros(std::string_view bytes, int fallback) {
+    long leading = 0, trailing = 0, numbers = 0;
+    std::size_t shortest = SIZE_MAX, longest = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != 'X' && bytes[i] != 'Y') continue;
+        std::size_t j = i + 1;
+        if (j < bytes.size() && (bytes[j] == '+' || bytes[j] == '-')) ++j;
+        const std::size_t start = j;
+        while (j < bytes.size() && is_digit(bytes[j])) ++j;
+        if (j < bytes.size() && bytes[j] == '.') return fallback;  // written points: zeros do not matter
+        const std::size_t n = j - start;
+        if (n < 2) continue;
+        ++numbers;
+        shortest = std::min(shortest, n);
+        longest = std::max(longest, n);
+        if (bytes[start] == '0') ++leading;
+        if (bytes[j - 1] == '0') ++trailing;
+    }
+    if (numbers < 3) return fallback;
+    if (shortest == longest) return drill_zeros_none;
+    return leading > trailing ? drill_zeros_trailing : drill_zeros_leading;
+}
+
 }  // namespace
 
 bool parse_drill_number(std::string_view t, const drill_format& f, double& out) {
@@ -169,7 +196,37 @@ drill_probe probe_drill(std::string_view bytes) {
     p.is_drill = (header || drill_lines >= 3) && drill_lines > gerber_words;
     p.from_file = h.units_seen || h.digits_seen;
     p.format = h.f;
+    if (p.is_drill && !p.from_file) p.format.zeros = guess_zeros(bytes.substr(0, 256 * 1024), p.format.zeros);
     return p;
+}
+
+bool parse_nc_parameters(std::string_view text, drill_format& f) {
+    drill_format r = f;
+    bool int_seen = false, dec_seen = false;
+    bool lead = false, trail = false;
+    drill_lexer lx(text);
+    drill_line l;
+    while (lx.next(l)) {
+        const std::string_view c = l.code;
+        const std::size_t gap = c.find_first_of(" \t");
+        if (gap == std::string_view::npos) continue;
+        const std::string_view key = c.substr(0, gap);
+        std::string_view value = c.substr(gap);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        int n = 0;
+        const bool number = std::from_chars(value.data(), value.data() + value.size(), n).ec == std::errc() &&
+                            n >= 0 && n <= 9;
+        if (key == "INTEGER-PLACES" && number) r.integer_digits = n, int_seen = true;
+        else if (key == "DECIMAL-PLACES" && number) r.decimal_digits = n, dec_seen = true;
+        else if (key == "OUTPUT-UNITS") r.inch = value != "METRIC";
+        else if (key == "COORDINATES") r.incremental = value == "INCREMENTAL";
+        else if (key == "SUPPRESS-LEAD-ZEROES") lead = value == "YES";
+        else if (key == "SUPPRESS-TRAIL-ZEROES") trail = value == "YES";
+    }
+    if (!int_seen || !dec_seen) return false;
+    r.zeros = lead ? drill_zeros_leading : trail ? drill_zeros_trailing : drill_zeros_none;
+    f = r;
+    return true;
 }
 
 // ---- reader ----

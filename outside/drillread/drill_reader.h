@@ -28,6 +28,11 @@ struct drill_probe {
 
 drill_probe probe_drill(std::string_view bytes);
 
+// The format that an NC parameter file beside a header-less drill file
+// states ("INTEGER-PLACES 3", "OUTPUT-UNITS ENGLISH", ...); false when the
+// text holds no digit counts.
+bool parse_nc_parameters(std::string_view text, drill_format& format);
+
 // A coordinate number in the format's unit; a written point overrides the format.
 bool parse_drill_number(std::string_view text, const drill_format& f, double& out);
 

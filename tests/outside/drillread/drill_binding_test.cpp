@@ -37,23 +37,42 @@ protected:
     drill_detect_fn za2 = nullptr;
 };
 
-TEST_F(DrillBinding, DetectsTheFormatOfEveryFixture) {
+TEST_F(DrillBinding, DetectsTheFormatOfEveryDrillFixture) {
     struct expect {
         int32_t units, zeros, idig, ddig;
     };
     // Read off each file's header by eye: LZ keeps leading zeros, so the
-    // trailing ones are the ones left out.
+    // trailing ones are the ones left out. Header-less files: Allegro's
+    // nc_param.txt beside them; PADS writes leading zeros (X01095).
+    constexpr int32_t in = 1, mm = 2, lead = drill_zeros_leading, trail = drill_zeros_trailing,
+                      none = drill_zeros_none;
     const std::map<std::string, expect> rows = {
-        {"gerber/boards/8bit-mixtape/mixtape.txt", {1, drill_zeros_leading, 2, 4}},
-        {"gerber/boards/clockblock/clockblock.drl", {1, drill_zeros_leading, 2, 4}},
-        {"gerber/boards/mchck/mchck.drl", {2, drill_zeros_leading, 3, 3}},
-        {"gerber/cases/drill/hit.drl", {1, drill_zeros_leading, 2, 4}},
-        {"drill/altium-limesdr-qpcie/LimeSDR-QPCIe_1v2-RoundHoles.TXT", {2, drill_zeros_trailing, 4, 4}},
-        {"drill/eagle9-gyw/drills.xln", {2, drill_zeros_leading, 3, 3}},
-        {"drill/xpedition-lasmo/ThruHolePlated.ncd", {2, drill_zeros_leading, 3, 3}},
-        {"drill/target3001-irnas-iotbank/IRNASIoTbank1.2.Drill", {2, drill_zeros_leading, 3, 3}},
-        {"drill/kicad4-chibi2024/chibi_2024.drl", {1, drill_zeros_leading, 2, 4}},
-        {"drill/diptrace-fd1/mainboard.drl", {1, drill_zeros_leading, 2, 4}},
+        {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCDRILL.drl", {in, none, 3, 5}},
+        {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCROUTE.rou", {in, none, 3, 5}},
+        {"drill/altium-limesdr-qpcie/LimeSDR-QPCIe_1v2-RoundHoles.TXT", {mm, trail, 4, 4}},
+        {"drill/altium-limesdr-qpcie/LimeSDR-QPCIe_1v2-SlotHoles.TXT", {mm, trail, 4, 4}},
+        {"drill/diptrace-fd1/mainboard.drl", {in, lead, 2, 4}},
+        {"drill/diptrace-fd1/panel.drl", {mm, lead, 4, 2}},
+        {"drill/eagle9-gyw/drills.xln", {mm, lead, 3, 3}},
+        {"drill/kicad4-chibi2024/chibi_2024.drl", {in, lead, 2, 4}},
+        {"drill/kicad9-openrpncalc-main/main-NPTH.drl", {in, lead, 2, 4}},
+        {"drill/kicad9-openrpncalc-main/main-PTH.drl", {in, lead, 2, 4}},
+        {"drill/pads-marsrover2011/Drill.drl", {in, trail, 2, 4}},
+        {"drill/target3001-irnas-iotbank/IRNASIoTbank1.2.Drill", {mm, lead, 3, 3}},
+        {"drill/upverter-sportiduino/design_export.drl", {mm, lead, 3, 3}},
+        {"drill/xpedition-lasmo/ContourPlated.ncd", {mm, lead, 3, 3}},
+        {"drill/xpedition-lasmo/ThruHoleNonPlated.ncd", {mm, lead, 3, 3}},
+        {"drill/xpedition-lasmo/ThruHolePlated.ncd", {mm, lead, 3, 3}},
+        {"gerber/boards/8bit-mixtape/mixtape.txt", {in, lead, 2, 4}},
+        {"gerber/boards/clockblock/clockblock-NPTH.drl", {in, lead, 2, 4}},
+        {"gerber/boards/clockblock/clockblock.drl", {in, lead, 2, 4}},
+        {"gerber/boards/core/core.TXT", {in, lead, 2, 4}},
+        {"gerber/boards/mchck/mchck.drl", {mm, lead, 3, 3}},
+        {"gerber/boards/usbvil/pic18f14k50.txt", {in, trail, 2, 4}},
+        {"gerber/cases/drill/arc-route.drl", {in, lead, 2, 4}},
+        {"gerber/cases/drill/hit.drl", {in, lead, 2, 4}},
+        {"gerber/cases/drill/linear-route.drl", {in, lead, 2, 4}},
+        {"gerber/cases/drill/slot.drl", {in, lead, 2, 4}},
     };
     for (const auto& [path, e] : rows) {
         SCOPED_TRACE(path);

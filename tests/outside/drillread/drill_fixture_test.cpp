@@ -12,6 +12,7 @@
 
 #include "drill_reader.h"
 #include "fake_host.h"
+#include "fixture_files.h"
 #include "fs/fs.h"
 #include "test_painter.h"
 #include "test_support.h"
@@ -41,29 +42,8 @@ const std::map<std::string, std::string> gerbv_departs = {
 };
 
 std::vector<std::string> drill_fixtures() {
-    std::vector<std::string> out;
-    const auto add = [&](const fs::path& p) {
-        const auto bytes = platform::read_file(p);
-        if (bytes && drill::probe_drill(*bytes).is_drill) out.push_back(fs::relative(p, test::fixtures_dir()).string());
-    };
-    for (const char* root : {"gerber/boards", "gerber/cases/drill", "drill"}) {
-        for (const auto& e : fs::recursive_directory_iterator(test::fixtures_dir() / root)) {
-            if (!e.is_regular_file()) continue;
-            const std::string ext = e.path().extension().string(), leaf = e.path().filename().string();
-            if (ext == ".svg" || ext == ".json" || ext == ".md" || ext == ".gerbonara" || ext == ".DRR" ||
-                ext == ".Tool" || leaf.rfind("LICENSE", 0) == 0 || leaf == "nc_param.txt" || leaf.rfind("README", 0) == 0)
-                continue;
-            add(e.path());
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string test_name(const std::string& path) {
-    std::string s;
-    for (char c : path) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return s;
+    return test::fixture_files({"gerber/boards", "gerber/cases/drill", "drill"},
+                               [](std::string_view bytes) { return drill::probe_drill(bytes).is_drill; });
 }
 
 // Holes per tool by a plain reading of the text: a coordinate line in drill
@@ -130,13 +110,13 @@ TEST_P(DrillFixture, HolesPerToolMatchACountOfTheText) {
 TEST_P(DrillFixture, MatchesGerbv) {
     ASSERT_TRUE(result.complete) << result.error;
     if (const auto it = gerbv_departs.find(GetParam()); it != gerbv_departs.end()) GTEST_SKIP() << it->second;
-    const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test_name(GetParam()), max_differing_share);
+    const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test::param_name(GetParam()), max_differing_share);
     ASSERT_TRUE(c.error.empty()) << c.error;
     EXPECT_LE(c.share, max_differing_share)
         << c.difference.differing << " of " << c.difference.compared << " pixels differ at " << c.dpi << " dpi";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DrillFixture, ::testing::ValuesIn(drill_fixtures()),
-                         [](const auto& info) { return test_name(info.param); });
+                         [](const auto& info) { return test::param_name(info.param); });
 
 }  // namespace

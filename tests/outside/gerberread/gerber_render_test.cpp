@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "fake_host.h"
+#include "fixture_files.h"
 #include "fs/fs.h"
 #include "gerber_format.h"
 #include "gerber_reader.h"
@@ -24,28 +24,10 @@ using namespace dova;
 constexpr double max_differing_share = 0.01;
 
 std::vector<std::string> gerber_fixtures() {
-    std::vector<std::string> out;
-    for (const char* root : {"gerber/boards", "gerber/cases", "gerber-extra"}) {
-        for (const auto& e : fs::recursive_directory_iterator(test::fixtures_dir() / root)) {
-            if (!e.is_regular_file()) continue;
-            const std::string ext = e.path().extension().string();
-            const std::string leaf = e.path().filename().string();
-            if (ext == ".svg" || ext == ".json" || ext == ".md" || leaf.rfind("LICENSE", 0) == 0) continue;
-            const auto bytes = platform::read_file(e.path());
-            if (!bytes) continue;
-            const int kind = gerber::probe_file(*bytes).kind;
-            if (kind == file_kind_rs274x || kind == file_kind_rs274d)
-                out.push_back(fs::relative(e.path(), test::fixtures_dir()).string());
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string test_name(const std::string& path) {
-    std::string s;
-    for (char c : path) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return s;
+    return test::fixture_files({"gerber/boards", "gerber/cases", "gerber-extra"}, [](std::string_view bytes) {
+        const int kind = gerber::probe_file(bytes).kind;
+        return kind == file_kind_rs274x || kind == file_kind_rs274d;
+    });
 }
 
 // Files where gerbv itself departs from the format (the reference drawings
@@ -73,13 +55,13 @@ TEST_P(GerberRender, MatchesGerbv) {
     ASSERT_TRUE(r.complete) << r.error << " at line " << r.error_line;
     for (const auto& n : r.notes) std::printf("note line %d: %s\n", n.line, n.text.c_str());
     // An empty layer (files of the extra set carry only attributes) must stay empty in gerbv too.
-    const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test_name(GetParam()), max_differing_share);
+    const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test::param_name(GetParam()), max_differing_share);
     ASSERT_TRUE(c.error.empty()) << c.error;
     EXPECT_LE(c.share, max_differing_share)
         << c.difference.differing << " of " << c.difference.compared << " pixels differ at " << c.dpi << " dpi";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GerberRender, ::testing::ValuesIn(gerber_fixtures()),
-                         [](const auto& info) { return test_name(info.param); });
+                         [](const auto& info) { return test::param_name(info.param); });
 
 }  // namespace
