@@ -212,6 +212,15 @@ int64_t arc_path_to_points(const arc_vertex* vertices, int32_t count, geo_point*
     return total;
 }
 
+void append_flattened_path(const arc_vertex* vertices, int32_t count, std::vector<geo_point>& out) {
+    const int64_t room = arc_path_point_count(vertices, count);
+    if (room < 1) return;
+    const size_t base = out.size();
+    out.resize(base + static_cast<size_t>(room));
+    const int64_t n = arc_path_to_points(vertices, count, out.data() + base);
+    out.resize(base + static_cast<size_t>(n));
+}
+
 geo_point* arc_points_scratch() {
     thread_local std::unique_ptr<geo_point[]> scratch;
     if (!scratch) scratch.reset(new geo_point[arc_points_scratch_size]());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/geo_types.h"
 #include "common/shape_records.h"
@@ -42,6 +43,8 @@ int32_t arc_vertex_to_points(const arc_vertex& v, geo_point* out);
 int64_t arc_path_point_count(const arc_vertex* vertices, int32_t count);
 // Each element's points in order; the path is not closed and elements are not merged.
 int64_t arc_path_to_points(const arc_vertex* vertices, int32_t count, geo_point* out);
+// Appends the path's points (arc_path_to_points) to out.
+void append_flattened_path(const arc_vertex* vertices, int32_t count, std::vector<geo_point>& out);
 // A per-thread array of arc_points_scratch_size points for callers that
 // flatten one element at a time.
 geo_point* arc_points_scratch();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <utility>
+#include <vector>
 
 #include "common/geo_types.h"
 #include "common/shape_records.h"
@@ -121,6 +122,35 @@ public:
     bool contains_point_rotated(geo_point p, double angle) const;
     bool touches_rect(const geo_rect& r) const;
     bool touches_rect_rotated(const geo_rect& r, double angle) const;
+
+    // Measures (geometry/shape_measures.h has the pad parameters). Arc paths
+    // are flattened adaptively; stroked arcs by whole degrees.
+    // Outline points of the filled area, not closed; a stroked arc gives its
+    // centre line and a polyline of other than two points its vertices.
+    void get_outline_points(std::vector<geo_point>& out) const;
+    // Centre-line points of tracks, arcs and polylines; nothing for others.
+    void get_path_points(std::vector<geo_point>& out) const;
+    double get_perimeter() const;
+    double get_area() const;
+    // Direction of a track, 90 for an upright centred rectangle, the first
+    // edge of a four-point rectangular polygon; 0 otherwise.
+    double get_main_angle() const;
+    // Five records: centre; size (larger, smaller); angle, area; kind code
+    // twice; a third value and the perimeter or length. Nothing for a point
+    // or a shape without payload.
+    void get_measure_values(std::vector<geo_point>& out) const;
+    // The segment AB touches the shape (strokes by their width).
+    bool hits_segment(geo_point a, geo_point b) const;
+    // Size of a pad primitive; false (not rectangular, both sides the
+    // smaller side of the box) for anything else.
+    bool get_pad_size(bool& is_rectangular, double& width, double& height) const;
+    // Centre line of a round-pen stroke (appended); returns its width, 0 and
+    // nothing appended for other shapes.
+    double get_stroke_path(std::vector<geo_point>& out) const;
+    // The outline of shapes whose outline is a polygon (appended): rectangles
+    // closed (5 points), the swept outlines of rectangular pens (one per
+    // polyline segment), polygons as stored, arc polygons flattened.
+    void get_polygon_points(std::vector<geo_point>& out) const;
 
     // Shape records of the document files. The writers report a failed stream.
     bool write(std::ostream& out) const;

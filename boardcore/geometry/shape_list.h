@@ -75,6 +75,37 @@ public:
     // Appends one path-like entry to a vertex path (nothing for other types).
     void append_path_of(int32_t index, std::vector<arc_vertex>& path, bool reversed) const;
 
+    // Whole-list measures and clean-up. Tags are never compared.
+    // Same count and every shape equal to the one at the same index.
+    bool equals(const Tbase_shapeEx& other) const;
+    // Equal up to one translation (this minus other), written by the first
+    // shape's test; types are compared index by index before any geometry.
+    bool is_moved_copy_of(const Tbase_shapeEx& other, geo_point& offset) const;
+    // Merged box of all shapes (the empty box for an empty list), also
+    // written to out.
+    geo_rect get_bounds(geo_rect& out) const;
+    void move_by(geo_point offset);
+    // Returns the shape count.
+    int32_t scale_xy(double sx, double sy);
+    // Unit-size marker symbols: circle diameters and polyline points (about
+    // the origin) times factor; other shapes unchanged.
+    void scale_marker(double factor);
+    // Rectangular-pen tracks and polylines become their swept polygons (one
+    // per segment), each with the stroke's tag; a rect-pen polyline of fewer
+    // than two points goes with its tag.
+    void expand_rect_pen_strokes();
+    // The smallest rectangle around all outline points: corners receives its
+    // five corners relative to the centre (closed), width >= height, angle in
+    // [-0.01, 179.99]. Below four outline points every output is 0 and
+    // corners keeps the collected points. Returns 0.
+    int32_t get_min_area_rect(std::vector<geo_point>& corners, geo_point& centre, double& width, double& height,
+                              double& angle) const;
+    // Drops each shape equal to one of its next 99 followers (the last of a
+    // run survives); only when there are as many tags as shapes.
+    void remove_duplicates();
+    double get_total_perimeter() const;
+    double get_total_area() const;
+
     bool write(std::ostream& out) const;
     // Appends the next list record. A damaged record leaves the list as it
     // was before the call and returns false.

@@ -1,4 +1,5 @@
-# Geometry kernel: shapes, flattening, plane geometry, stroke outlines.
+# Geometry kernel: shapes, flattening, plane geometry, stroke outlines,
+# hulls and measures.
 list(APPEND BOARDCORE_SOURCES
   geometry/shape.cpp
   geometry/arc_flatten.cpp
@@ -8,4 +9,7 @@ list(APPEND BOARDCORE_SOURCES
   geometry/shape_bounds.cpp
   geometry/shape_io.cpp
   geometry/shape_list.cpp
+  geometry/hull.cpp
+  geometry/shape_measures.cpp
+  geometry/shape_list_measures.cpp
 )

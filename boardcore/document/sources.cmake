@@ -1,0 +1,5 @@
+# Board document: run-time binding of sibling libraries and process-wide
+# settings of the work object.
+list(APPEND BOARDCORE_SOURCES
+  document/polycalc_binding.cpp
+)

@@ -1,0 +1,254 @@
+#include "geometry/hull.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/plane.h"
+
+namespace {
+
+constexpr double shortest_edge = 1e-5;      // shorter edges give no rectangle
+constexpr double area_slack = 1e-190;       // a rectangle must beat the best by more than this
+constexpr double vertical_edge = 1e-6;      // |dy| at most this: the edge counts as horizontal
+constexpr double rect_fill_relative = 0.009;
+constexpr double rect_fill_absolute = 1e-7; // [sq in]
+
+double cross_at(geo_point o, geo_point a, geo_point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// A point with its place in the caller's array; plain points carry -1.
+struct hull_point {
+    double x;
+    double y;
+    int32_t index;
+};
+
+geo_point at(const hull_point& p) { return {p.x, p.y}; }
+
+bool same_point(const hull_point& a, const hull_point& b) {
+    return std::fabs(a.x - b.x) <= plane_zero && std::fabs(a.y - b.y) <= plane_zero;
+}
+
+// Sorted by y then x (exactly: a strict ordering), ties by original place.
+int32_t sort_unique(std::vector<hull_point>& v) {
+    if (v.size() < 2) return static_cast<int32_t>(std::min<size_t>(v.size(), 1));
+    std::stable_sort(v.begin(), v.end(), [](const hull_point& a, const hull_point& b) {
+        if (a.y != b.y) return a.y < b.y;
+        return a.x < b.x;
+    });
+    size_t kept = 1;
+    hull_point prev = v[0];
+    for (size_t i = 1; i < v.size(); ++i) {
+        const hull_point cur = v[i];
+        if (!same_point(cur, prev)) v[kept++] = cur;
+        prev = cur;
+    }
+    v.resize(kept);
+    return static_cast<int32_t>(kept);
+}
+
+// Graham's scan on de-duplicated points; leaves the hull in v (clockwise from
+// the pivot). Fewer than three points are left as they are.
+void graham_scan(std::vector<hull_point>& v) {
+    const size_t m = v.size();
+    if (m < 3) return;
+    size_t pivot = 0;
+    double cx = 0.0, cy = 0.0;
+    for (size_t i = 0; i < m; ++i) {
+        cx += v[i].x;
+        cy += v[i].y;
+        if (i == 0) continue;
+        const double dy = v[i].y - v[pivot].y;
+        if (dy < -plane_zero || (std::fabs(dy) <= plane_zero && v[i].x < v[pivot].x)) pivot = i;
+    }
+    const geo_point centroid{cx / static_cast<double>(m), cy / static_cast<double>(m)};
+    std::swap(v[0], v[pivot]);
+    const geo_point p = at(v[0]);
+    // Decreasing angle about the pivot; points in line with it are ordered by
+    // the turn about the centroid, then by their place, so the comparison is
+    // a strict ordering. A stable merge sort never reads outside the range
+    // even where rounding makes nearly collinear comparisons disagree.
+    std::vector<std::pair<hull_point, size_t>> rest;
+    rest.reserve(m - 1);
+    for (size_t i = 1; i < m; ++i) rest.emplace_back(v[i], i);
+    std::stable_sort(rest.begin(), rest.end(), [&](const auto& ea, const auto& eb) {
+        const geo_point a = at(ea.first), b = at(eb.first);
+        const double c = cross_at(p, a, b);
+        if (std::fabs(c) >= plane_zero) return c < 0.0;
+        const double c2 = cross_at(centroid, a, b);
+        if (std::fabs(c2) >= plane_zero) return c2 < 0.0;
+        return ea.second < eb.second;
+    });
+    std::vector<hull_point> stack;
+    stack.reserve(m);
+    stack.push_back(v[0]);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const hull_point& t = rest[i].first;
+        while (stack.size() > 2 &&
+               cross_at(at(stack[stack.size() - 1]), at(stack[stack.size() - 2]), at(t)) < -plane_zero)
+            stack.pop_back();
+        stack.push_back(t);
+    }
+    v = std::move(stack);
+}
+
+}  // namespace
+
+int32_t sort_points_unique(geo_point* points, int32_t count) {
+    if (!points || count < 2) return 1;
+    std::vector<hull_point> v(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) v[static_cast<size_t>(i)] = {points[i].x, points[i].y, i};
+    const int32_t kept = sort_unique(v);
+    for (int32_t i = 0; i < kept; ++i) points[i] = at(v[static_cast<size_t>(i)]);
+    return kept;
+}
+
+int32_t convex_hull(int32_t count, geo_point* points, geo_point* out) {
+    if (!points || !out || count < 1) return 0;
+    const int32_t m = sort_points_unique(points, count);
+    std::vector<hull_point> v(static_cast<size_t>(m));
+    for (int32_t i = 0; i < m; ++i) v[static_cast<size_t>(i)] = {points[i].x, points[i].y, i};
+    graham_scan(v);
+    for (size_t i = 0; i < v.size(); ++i) out[i] = at(v[i]);
+    return static_cast<int32_t>(v.size());
+}
+
+int32_t mark_convex_hull_points(int32_t count, const geo_point* points, int32_t* flags) {
+    if (!points || !flags || count < 1) return 1;
+    std::vector<hull_point> v(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        v[static_cast<size_t>(i)] = {points[i].x, points[i].y, i};
+        flags[i] = 0;
+    }
+    sort_unique(v);
+    graham_scan(v);
+    for (const hull_point& h : v) flags[h.index] = 1;
+    return 1;
+}
+
+bool polygon_is_ccw(int32_t count, const geo_point* points) {
+    if (!points || count < 3) return true;
+    int32_t a = 0, b = 0, c = 0, d = 0;  // greatest x, least y, least x, greatest y
+    for (int32_t i = 1; i < count; ++i) {
+        if (points[i].x > points[a].x) a = i;
+        if (points[i].y < points[b].y) b = i;
+        if (points[i].x < points[c].x) c = i;
+        if (points[i].y > points[d].y) d = i;
+    }
+    const auto sgn = [](int32_t v) { return (v > 0) - (v < 0); };
+    return sgn(b - c) + sgn(a - b) + sgn(d - a) + sgn(c - d) > 0;
+}
+
+geo_point polygon_centroid(int32_t count, const geo_point* points) {
+    geo_point sum{};
+    if (!points || count < 3) return sum;
+    double weight = 0.0;
+    const geo_point p0 = points[0];
+    for (int32_t i = 1; i + 1 < count; ++i) {
+        const geo_point pi = points[i], pj = points[i + 1];
+        const double l = (p0.x - pj.x) * (pi.y - pj.y) - (p0.y - pj.y) * (pi.x - pj.x);
+        if (std::fabs(l) <= plane_zero) continue;
+        sum.x += l * (p0.x + pi.x + pj.x) / 3.0;
+        sum.y += l * (p0.y + pi.y + pj.y) / 3.0;
+        weight += l;
+    }
+    if (std::fabs(weight) > plane_zero) return {sum.x / weight, sum.y / weight};
+    return sum;
+}
+
+double polygon_area(int32_t count, const geo_point* points) {
+    if (!points || count < 1) return 0.0;
+    double twice = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const geo_point p = points[i], q = points[i + 1 == count ? 0 : i + 1];
+        twice += p.x * q.y - p.y * q.x;
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+void edge_extent(geo_point e0, geo_point e1, const geo_point* points, int32_t count, geo_point& right,
+                 geo_point& left, double& extent) {
+    right = left = e0;
+    double dr = 0.0, dl = 0.0;
+    for (int32_t i = 0; points && i < count; ++i) {
+        const geo_point t = points[i];
+        const double side = (e0.x - t.x) * (e1.y - t.y) - (e0.y - t.y) * (e1.x - t.x);
+        const double d = point_line_distance(t, e0, e1);
+        if (side >= 0.0) {
+            if (d > dl) {
+                dl = d;
+                left = t;
+            }
+        } else if (d > dr) {
+            dr = d;
+            right = t;
+        }
+    }
+    extent = dr + dl;
+}
+
+void fit_rect_along_edge(geo_point e0, geo_point e1, const geo_point* points, int32_t count, enclosing_rect& best) {
+    const double len = std::hypot(e1.x - e0.x, e1.y - e0.y);
+    if (len < shortest_edge) return;
+    geo_point r, l;
+    double h1 = 0.0;
+    edge_extent(e0, e1, points, count, r, l, h1);
+    const double best_area = best.w * best.h + area_slack;
+    if (len * h1 > best_area) return;
+    // The line through R across the edge measures the extent along it.
+    const geo_point u{(e1.x - e0.x) / len, (e1.y - e0.y) / len};
+    const geo_point across{r.x - u.y, r.y + u.x};
+    geo_point a1, a2;
+    double w2 = 0.0;
+    edge_extent(r, across, points, count, a1, a2, w2);
+    if (w2 * h1 > best_area) return;
+    // Centre: midway between the lines through R and L along the edge and
+    // between the lines through A1 and A2 across it.
+    const geo_point v{-u.y, u.x};
+    const double along = ((a1.x + a2.x) * u.x + (a1.y + a2.y) * u.y) / 2.0;
+    const double side = ((r.x + l.x) * v.x + (r.y + l.y) * v.y) / 2.0;
+    best.centre = {u.x * along + v.x * side, u.y * along + v.y * side};
+    best.w = w2;
+    best.h = h1;
+    const double dx = e0.x - e1.x, dy = e0.y - e1.y;
+    best.angle = std::fabs(dy) <= vertical_edge ? 90.0 : -std::atan(dx / dy) * 180.0 / std::numbers::pi;
+}
+
+enclosing_rect min_area_rect(const geo_point* points, int32_t count) {
+    enclosing_rect best;
+    if (!points || count < 1) return best;
+    const geo_rect box = get_points_bounds(points, count);
+    best.centre = {(box.x1 + box.x2) / 2.0, (box.y1 + box.y2) / 2.0};
+    best.w = box.x2 - box.x1;
+    best.h = box.y2 - box.y1;
+    best.angle = 90.0;
+    for (int32_t i = 0; i < count; ++i)
+        fit_rect_along_edge(points[i], points[i + 1 == count ? 0 : i + 1], points, count, best);
+    return best;
+}
+
+enclosing_rect points_min_area_rect(const geo_point* points, int32_t count) {
+    if (!points || count < 1) return {};
+    std::vector<geo_point> copy(points, points + count);
+    std::vector<geo_point> hull(static_cast<size_t>(count));
+    int32_t n = 0;
+    if (count > 2) n = convex_hull(count, copy.data(), hull.data());
+    enclosing_rect r;
+    if (n > 2) {
+        r = min_area_rect(hull.data(), n);
+    } else {
+        // Fit to all the caller's points, in their own order.
+        r = min_area_rect(points, count);
+    }
+    r.angle += 90.0;
+    return r;
+}
+
+bool polygon_is_rectangle(const geo_point* points, int32_t count) {
+    if (!points || count < 1) return false;
+    const enclosing_rect r = points_min_area_rect(points, count);
+    const double area = polygon_area(count, points);
+    const double diff = std::fabs(area - r.w * r.h);
+    return diff < rect_fill_relative * area && diff < rect_fill_absolute;
+}

@@ -1,0 +1,4 @@
+# Outputs, polygon operations and machine files.
+list(APPEND BOARDCORE_SOURCES
+  output/pad_recognition.cpp
+)

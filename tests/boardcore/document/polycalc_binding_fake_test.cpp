@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "document/polycalc_binding.h"
+#include "geometry/shape_measures.h"
+#include "output/pad_recognition.h"
+
+namespace {
+
+// Runs before any library is bound in this program (ctest runs each case in
+// a process of its own; the whole program runs them in this order).
+TEST(PolycalcBindingFake, MissingLibrary) {
+    EXPECT_EQ(bind_polycalc_file("no_such_polycalc.so"), 1);
+    EXPECT_EQ(polycalc().code_Nw, nullptr);
+}
+
+TEST(PolycalcBindingFake, RequiredEntryMissingLeavesTheTableUnbound) {
+    EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_adInfoTestA_out.so"), 2);
+    EXPECT_EQ(polycalc().code_Nw, nullptr);
+    EXPECT_EQ(polycalc().code_cp, nullptr);
+}
+
+TEST(PolycalcBindingFake, OptionalEntryMayBeMissing) {
+    EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_pol_pol_xor.so"), 0);
+    EXPECT_NE(polycalc().code_Nw, nullptr);
+    EXPECT_NE(polycalc().adInfoTestA_out, nullptr);
+    EXPECT_EQ(polycalc().pol_pol_xor, nullptr);
+    // Bound now: a later call does not load again.
+    EXPECT_EQ(bind_polycalc_file("no_such_polycalc.so"), 0);
+    // Callers find the optional slot empty and measure nothing.
+    shape_value a;
+    a.set_rect({0, 0, 1, 1});
+    EXPECT_EQ(shape_xor_area(a, a), 0.0);
+    const geo_point sq[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    EXPECT_EQ(points_xor_area(sq, 4, sq, 4), 0.0);
+}
+
+}  // namespace
