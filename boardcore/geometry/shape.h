@@ -152,6 +152,15 @@ public:
     // polyline segment), polygons as stored, arc polygons flattened.
     void get_polygon_points(std::vector<geo_point>& out) const;
 
+    // Conversions (geometry/shape_convert.cpp). to_region: strokes and simple
+    // shapes become the region they cover; to_outline_stroke (kind: type - 3):
+    // a zero-width path along the outline; others stay. fit_arcs_to: a
+    // polyline, polygon or arc polygon fitted with arcs into out (any shape
+    // out held is freed); false and out untouched when nothing was fitted.
+    void to_region();
+    void to_outline_stroke(int32_t kind);
+    bool fit_arcs_to(shape_value& out) const;
+
     // Shape records of the document files. The writers report a failed stream.
     bool write(std::ostream& out) const;
     // Replaces the shape by the next record. A damaged, truncated or unknown

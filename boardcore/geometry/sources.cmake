@@ -12,4 +12,5 @@ list(APPEND BOARDCORE_SOURCES
   geometry/hull.cpp
   geometry/shape_measures.cpp
   geometry/shape_list_measures.cpp
+  geometry/arc_fit.cpp geometry/shape_convert.cpp geometry/repeated_shapes.cpp
 )
