@@ -110,28 +110,20 @@ void drop_plain_vertices(std::vector<arc_vertex>& path, double tol) {
     if (n < 3) return;
     std::vector<uint8_t> dropped(static_cast<size_t>(n), 0);
     std::vector<geo_point> collected;
-    const auto kept_before = [&](int32_t i) {
-        for (int32_t k = 1; k < n; ++k) {
-            const int32_t j = wrap(int64_t{i} - k, n);
-            if (!dropped[j]) return j;
-        }
-        return -1;
-    };
-    const auto kept_after = [&](int32_t i) {
-        for (int32_t k = 1; k < n; ++k) {
-            const int32_t j = wrap(int64_t{i} + k, n);
-            if (!dropped[j]) return j;
-        }
-        return -1;
-    };
+    // The nearest kept element before i (the path is closed: the last one
+    // for i = 0, not examined yet), and the next one after it.
+    int32_t before = n - 1;
     for (int32_t i = 0; i < n; ++i) {
+        if (i > 0 && !dropped[i - 1]) before = i - 1;
         if (!arc_vertex_is_plain(path[i])) {
             collected.clear();
             continue;
         }
-        const int32_t before = kept_before(i);
-        const int32_t after = kept_after(i);
-        if (before < 0 || after < 0 || before == after) {
+        int32_t after = i + 1;
+        if (after == n)
+            for (after = 0; after < i && dropped[after]; ++after) {
+            }
+        if (before == i || after == i || before == after) {
             collected.clear();
             continue;
         }
@@ -174,29 +166,36 @@ void arc_fit_context::release() {
     count = 0;
 }
 
+// Both passes look at a sliding window of three points and run in one sweep
+// with a write cursor, so a long chain of repeated points costs linear time.
 int32_t clean_point_chain(geo_point* points, int32_t count, double tolerance) {
     if (!points || count < 1) return 0;
     int32_t n = count;
-    const auto erase_at = [&](int32_t i) {
-        std::copy(points + i + 1, points + n, points + i);
-        --n;
-    };
-    for (int32_t i = 1; i < n - 1;) {
-        if (near_xy(points[i - 1], points[i], repeat_in) && near_xy(points[i + 1], points[i], repeat_in))
-            erase_at(i - 1);
-        else
-            ++i;
+    if (n > 2) {
+        // A point whose both neighbours repeat it takes the place of the
+        // point before it: the window always holds three input points.
+        int32_t kept = 0;
+        for (int32_t j = 1; j < n - 1; ++j) {
+            const bool drop_before =
+                near_xy(points[j - 1], points[j], repeat_in) && near_xy(points[j + 1], points[j], repeat_in);
+            if (!drop_before) points[kept++] = points[j - 1];
+        }
+        points[kept++] = points[n - 2];
+        points[kept++] = points[n - 1];
+        n = kept;
     }
     if (n > 2) {
+        // Between the last kept point and the next input point.
         const double near = near_tolerances * tolerance;
-        for (int32_t i = 1; i < n - 1;) {
-            const geo_point a = points[i - 1], p = points[i], b = points[i + 1];
+        int32_t kept = 1;
+        for (int32_t j = 1; j < n - 1; ++j) {
+            const geo_point a = points[kept - 1], p = points[j], b = points[j + 1];
             const double d = point_segment_distance(p, a, b);
-            if ((d < collinear_in && dist(p, a) < near && dist(p, b) < near) || d < exactly_collinear_in)
-                erase_at(i);
-            else
-                ++i;
+            const bool drop = (d < collinear_in && dist(p, a) < near && dist(p, b) < near) || d < exactly_collinear_in;
+            if (!drop) points[kept++] = p;
         }
+        points[kept++] = points[n - 1];
+        n = kept;
     }
     if (n > 2 && near_xy(points[n - 1], points[0], repeat_in) && near_xy(points[n - 1], points[n - 2], repeat_in))
         --n;
@@ -254,13 +253,14 @@ bool check_arc_run(const arc_fit_context& ctx, int32_t first, int32_t last, doub
     for (int32_t s = 0; s < e; ++s) {
         const geo_point p = ctx.points[wrap(int64_t{first} + s, n)];
         const double dir = point_direction_deg(centre, p);
-        if (angle_between(dir, theta) > run_max_step_deg) return false;
+        // Negated tests: a point with NaN coordinates fails the run.
+        if (!(angle_between(dir, theta) <= run_max_step_deg)) return false;
         const double radial = std::fabs(dist(centre, p) - radius);
+        if (!(radial <= ctx.tolerance)) return false;
         deviation = std::max(deviation, radial);
-        if (radial > ctx.tolerance) return false;
         const double chord = std::fabs(point_segment_distance(centre, prev, p) - radius);
+        if (!(chord <= ctx.tolerance)) return false;
         deviation = std::max(deviation, chord);
-        if (chord > ctx.tolerance) return false;
         theta = dir;
         prev = p;
     }
