@@ -2,12 +2,14 @@
 // covers, into a zero-width path along its outline, and chains of points into
 // paths of arcs.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "geometry/arc_fit.h"
 #include "geometry/arc_flatten.h"
+#include "geometry/plane.h"
 #include "geometry/shape.h"
 #include "geometry/stroke_outlines.h"
 
@@ -66,6 +68,66 @@ std::vector<arc_vertex> arc_band(const shape_arc& a) {
             arc_vertex{0.0, ps.x, ps.y, a.width, s, s - 180.0}};
 }
 
+// Joins of a round-pen path turning by less than this are straight [deg].
+constexpr double straight_join_deg = 1e-6;
+// Consecutive path points closer than this are one point [in].
+constexpr double same_point_in = 1e-9;
+
+double direction_deg(geo_point from, geo_point to) {
+    return std::atan2(to.y - from.y, to.x - from.x) * 180.0 / std::numbers::pi;
+}
+
+// The left side of a round-pen path in its own direction and the cap round
+// its last point: an arc about each outer corner, the meeting point of the
+// offset edges at each inner corner. False when an inner corner's offset
+// edges do not meet within both segments (a turn too tight for the width).
+bool round_pen_side(const std::vector<geo_point>& p, double w, std::vector<arc_vertex>& out) {
+    const double r = w / 2.0;
+    const size_t n = p.size();
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double in = direction_deg(p[i - 1], p[i]);
+        double turn = direction_deg(p[i], p[i + 1]) - in;
+        turn = std::remainder(turn, 360.0);  // (-180, 180]
+        if (std::fabs(turn) < straight_join_deg) continue;
+        if (turn < 0.0) {  // right turn: the left side goes round the corner
+            out.push_back(arc_vertex{0.0, p[i].x, p[i].y, w, in + 90.0, in + 90.0 + turn});
+            continue;
+        }
+        const double reach = r * std::tan(turn / 2.0 * std::numbers::pi / 180.0);
+        const double before = std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+        const double after = std::hypot(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y);
+        if (!(reach <= before && reach <= after)) return false;
+        const double bisector = (in + turn / 2.0 + 90.0) * std::numbers::pi / 180.0;
+        const double to_corner = r / std::cos(turn / 2.0 * std::numbers::pi / 180.0);
+        out.push_back(arc_vertex{0.0, p[i].x + to_corner * std::cos(bisector), p[i].y + to_corner * std::sin(bisector),
+                                 0.0, 0.0, 0.0});
+    }
+    const double last = direction_deg(p[n - 2], p[n - 1]) + 90.0;
+    out.push_back(arc_vertex{0.0, p[n - 1].x, p[n - 1].y, w, last, last - 180.0});
+    return true;
+}
+
+// The outline of a round-pen path of three or more points as one closed arc
+// path: the left side with the end cap, then the other side back with the
+// start cap. Only where that outline is simple: false when two segments that
+// do not meet come within the width of each other (a path that loops or
+// closes on itself covers an area with holes or overlaps) or an inner turn
+// is too tight.
+bool round_pen_path_outline(const geo_point* points, int32_t count, double w, std::vector<arc_vertex>& out) {
+    std::vector<geo_point> p;
+    for (int32_t i = 0; i < count; ++i)
+        if (p.empty() || std::hypot(points[i].x - p.back().x, points[i].y - p.back().y) >= same_point_in)
+            p.push_back(points[i]);
+    if (p.size() < 2) return false;
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        for (size_t j = i + 2; j + 1 < p.size(); ++j)
+            if (segments_within_half_width(p[i], p[i + 1], 2.0 * w, p[j], p[j + 1])) return false;
+    out.clear();
+    if (!round_pen_side(p, w, out)) return false;
+    std::reverse(p.begin(), p.end());
+    return round_pen_side(p, w, out);
+}
+
 std::vector<geo_point> rect_corners_as_stored(const geo_rect& r) {
     return {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}};
 }
@@ -122,7 +184,14 @@ int32_t count_of(const std::vector<arc_vertex>& v) { return static_cast<int32_t>
 void shape_value::to_region() {
     if (!has_payload()) return;
     outline o;
-    if (!common_outline(*this, o)) return;
+    const shape_polyline* l = payload_as<shape_polyline>();
+    if (l && l->count > 2 && l->points && l->w > stroke_has_width_in && !l->rect_pen) {
+        // A longer round-pen path becomes its swept outline where that is
+        // one simple outline; otherwise it stays a path.
+        if (!round_pen_path_outline(l->points, l->count, l->w, o.vertices)) return;
+    } else if (!common_outline(*this, o)) {
+        return;
+    }
     clear();
     if (o.vertices.empty())
         set_polygon(o.points.data(), count_of(o.points));

@@ -7,7 +7,10 @@
 
 #include "geometry/arc_fit.h"
 #include "geometry/arc_flatten.h"
+#include "geometry/hull.h"
+#include "geometry/plane.h"
 #include "geometry/shape.h"
+#include "geometry/shape_measures.h"
 
 namespace {
 
@@ -92,6 +95,11 @@ const case_row rows[] = {
          const pts p{{0, 0}, {1, 0}, {1, 1}};
          return make([&](shape_value& s) { s.set_polyline(p.data(), 3, 0.1, 0, 0); });
      },
+     SHAPE_ARC_POLYGON, 4, SHAPE_POLYLINE, 3},
+    {"three-point square pen", [] {
+         const pts p{{0, 0}, {1, 0}, {1, 1}};
+         return make([&](shape_value& s) { s.set_polyline(p.data(), 3, 0.1, 1, 0.1); });
+     },
      SHAPE_POLYLINE, 3, SHAPE_POLYLINE, 3},
     {"polygon", [] {
          const pts p{{0, 0}, {1, 0}, {1, 1}};
@@ -146,6 +154,46 @@ TEST(ShapeConvert, RegionAndOutlineTable) {
         shape_value wrong = r.shape();
         wrong.to_outline_stroke(type - SHAPE_RECT + 1);
         EXPECT_TRUE(wrong.equals(r.shape()));
+    }
+}
+
+// A round-pen path of several points becomes its swept outline: the
+// flattened outline covers the stroke's area as the measures compute it.
+// Paths whose outline would overlap itself stay paths.
+TEST(ShapeConvert, WidePathBecomesItsOutline) {
+    struct row {
+        const char* name;
+        pts points;
+        double width;
+        bool converted;
+    };
+    const row rows[] = {
+        {"corner", {{0, 0}, {1, 0}, {1, 1}}, 0.1, true},
+        {"zigzag", {{0, 0}, {1, 0.3}, {2, -0.2}, {3, 0.5}, {3.2, 2}}, 0.05, true},
+        {"repeated point", {{0, 0}, {1, 0}, {1, 0}, {1, 1}}, 0.1, true},
+        {"straight run", {{0, 0}, {1, 0}, {2, 0}}, 0.1, true},
+        {"hairpin tighter than the pen", {{0, 0}, {1, 0}, {0, 0.05}}, 0.1, false},
+        {"closed ring", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 0.1, false},
+        {"crossing itself", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, -1}}, 0.1, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int32_t n = static_cast<int32_t>(r.points.size());
+        shape_value s;
+        s.set_polyline(r.points.data(), n, r.width, 0, 0);
+        s.to_region();
+        if (!r.converted) {
+            EXPECT_EQ(s.type(), SHAPE_POLYLINE);
+            expect_points(points_of(s), r.points);
+            continue;
+        }
+        ASSERT_EQ(s.type(), SHAPE_ARC_POLYGON);
+        const path v = vertices_of(s);
+        pts flat;
+        append_flattened_path(v.data(), static_cast<int32_t>(v.size()), flat);
+        const double area = polygon_area(static_cast<int32_t>(flat.size()), flat.data());
+        EXPECT_NEAR(area, polyline_stroke_area(r.points.data(), n, r.width), 1e-4);
+        for (const geo_point& q : r.points) EXPECT_TRUE(point_in_polygon(q, flat.data(), static_cast<int32_t>(flat.size())));
     }
 }
 
