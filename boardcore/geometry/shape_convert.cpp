@@ -73,10 +73,6 @@ constexpr double straight_join_deg = 1e-6;
 // Consecutive path points closer than this are one point [in].
 constexpr double same_point_in = 1e-9;
 
-double direction_deg(geo_point from, geo_point to) {
-    return std::atan2(to.y - from.y, to.x - from.x) * 180.0 / std::numbers::pi;
-}
-
 // The left side of a round-pen path in its own direction and the cap round
 // its last point: an arc about each outer corner, the meeting point of the
 // offset edges at each inner corner. False when an inner corner's offset
@@ -85,8 +81,8 @@ bool round_pen_side(const std::vector<geo_point>& p, double w, std::vector<arc_v
     const double r = w / 2.0;
     const size_t n = p.size();
     for (size_t i = 1; i + 1 < n; ++i) {
-        const double in = direction_deg(p[i - 1], p[i]);
-        double turn = direction_deg(p[i], p[i + 1]) - in;
+        const double in = point_direction_deg(p[i - 1], p[i]);
+        double turn = point_direction_deg(p[i], p[i + 1]) - in;
         turn = std::remainder(turn, 360.0);  // (-180, 180]
         if (std::fabs(turn) < straight_join_deg) continue;
         if (turn < 0.0) {  // right turn: the left side goes round the corner
@@ -102,7 +98,7 @@ bool round_pen_side(const std::vector<geo_point>& p, double w, std::vector<arc_v
         out.push_back(arc_vertex{0.0, p[i].x + to_corner * std::cos(bisector), p[i].y + to_corner * std::sin(bisector),
                                  0.0, 0.0, 0.0});
     }
-    const double last = direction_deg(p[n - 2], p[n - 1]) + 90.0;
+    const double last = point_direction_deg(p[n - 2], p[n - 1]) + 90.0;
     out.push_back(arc_vertex{0.0, p[n - 1].x, p[n - 1].y, w, last, last - 180.0});
     return true;
 }
