@@ -72,10 +72,15 @@ bool near_shape(const shape_value& s, geo_point c, double tol) {
     return c.x >= b.x1 - tol && c.x <= b.x2 + tol && c.y >= b.y1 - tol && c.y <= b.y2 + tol;
 }
 
-void set_polyline_like(shape_value& out, const std::vector<geo_point>& pts, const shape_polyline& l) {
+// The result is expected empty; whatever it held is replaced, so every
+// result type is set the same way (the polyline setter alone would refuse).
+// The pen is copied first, in case a caller passes the source as the result.
+void set_polyline_like(shape_value& out, const std::vector<geo_point>& pts, shape_polyline l) {
+    out.clear();
     out.set_polyline(pts.data(), static_cast<int32_t>(pts.size()), l.w, l.rect_pen, l.h);
 }
-void set_polyline_from_track(shape_value& out, const std::vector<geo_point>& pts, const shape_track& t) {
+void set_polyline_from_track(shape_value& out, const std::vector<geo_point>& pts, shape_track t) {
+    out.clear();
     out.set_polyline(pts.data(), static_cast<int32_t>(pts.size()), t.w, t.rect_pen, t.h);
 }
 void make_polygon(shape_value& out, const std::vector<geo_point>& pts) {
