@@ -11,6 +11,7 @@
 #include "geometry/hull.h"
 #include "geometry/plane.h"
 #include "geometry/shape.h"
+#include "geometry/shape_p.h"
 
 // Outline vertex edits. Rectangles are edited as the polygon of their four
 // corners (x1, y1), (x2, y1), (x2, y2), (x1, y2); results are polygons, arc
@@ -127,33 +128,13 @@ void set_add_state(outline_edit_state& st, geo_point a, geo_point b) {
     st.p[2] = b;
 }
 
-// Place steps on a preview: points and arc elements by index.
-geo_point* preview_points(shape_value& s, int32_t& count) {
-    if (auto* l = s.payload_as<shape_polyline>()) {
-        count = l->points ? l->count : 0;
-        return l->points;
-    }
-    if (auto* g = s.payload_as<shape_polygon>()) {
-        count = g->points ? g->count : 0;
-        return g->points;
-    }
-    count = 0;
-    return nullptr;
-}
-arc_vertex* preview_path(shape_value& s, int32_t& count) {
-    if (auto* g = s.payload_as<shape_arc_polygon>()) {
-        count = g->vertices ? g->count : 0;
-        return g->vertices;
-    }
-    count = 0;
-    return nullptr;
-}
 // Moves the vertex (or the element's x, y) at index of a preview; nothing
 // when the index is beyond it.
 void place_at(shape_value& s, int32_t index, geo_point to) {
     int32_t n = 0;
-    if (geo_point* p = preview_points(s, n); p && index < n) p[index] = to;
-    if (arc_vertex* v = preview_path(s, n); v && index < n) {
+    if (geo_point* p = shape_point_array(s, n); p && index < n) p[index] = to;
+    if (s.type() != SHAPE_ARC_POLYGON) return;
+    if (arc_vertex* v = shape_vertex_array(s, n); v && index < n) {
         v[index].x = to.x;
         v[index].y = to.y;
     }
@@ -426,8 +407,9 @@ bool shape_value::edit_edge_to_arc(geo_point c, double tol, shape_value& result,
     const int32_t index = outline_edit_index();
     if (index >= 0) {
         if (place_refused(*this)) return false;
+        if (type() != SHAPE_ARC_POLYGON) return true;
         int32_t n = 0;
-        arc_vertex* v = preview_path(*this, n);
+        arc_vertex* v = shape_vertex_array(*this, n);
         if (!v || index >= n) return true;
         const geo_point centre = st.p[0];
         const double a1 = st.p[1].x, a2 = st.p[1].y, d = st.p[2].y;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "geometry/plane.h"
+#include "geometry/shape_p.h"
 #include "geometry/stroke_outlines.h"
 
 namespace {
@@ -61,25 +62,8 @@ box_corners corners_of(const shape_value& s) {
     return {{{l, b}, {l, t}, {r, t}, {r, b}}};
 }
 
-const arc_vertex* path_of(const shape_value& s, int32_t& count) {
-    if (const auto* l = s.payload_as<shape_arc_polyline>()) {
-        count = l->vertices ? l->count : 0;
-        return l->vertices;
-    }
-    const auto* g = s.payload_as<shape_arc_polygon>();
-    count = g && g->vertices ? g->count : 0;
-    return g ? g->vertices : nullptr;
-}
-
-const geo_point* points_of(const shape_value& s, int32_t& count) {
-    if (const auto* l = s.payload_as<shape_polyline>()) {
-        count = l->points ? l->count : 0;
-        return l->points;
-    }
-    const auto* g = s.payload_as<shape_polygon>();
-    count = g && g->points ? g->count : 0;
-    return g ? g->points : nullptr;
-}
+const arc_vertex* path_of(const shape_value& s, int32_t& count) { return shape_vertex_array(s, count); }
+const geo_point* points_of(const shape_value& s, int32_t& count) { return shape_point_array(s, count); }
 
 }  // namespace
 
