@@ -8,6 +8,8 @@
 #include "common/geo_types.h"
 #include "common/shape_records.h"
 
+struct outline_edit_state;
+
 // Shape values of the geometry kernel. A shape is a type code and one payload
 // record (common/shape_records.h) that the shape owns; payloads of paths own
 // their point or vertex arrays. Lengths in inches, angles in degrees
@@ -151,6 +153,15 @@ public:
     // closed (5 points), the swept outlines of rectangular pens (one per
     // polyline segment), polygons as stored, arc polygons flattened.
     void get_polygon_points(std::vector<geo_point>& out) const;
+
+    // Outline vertex editing (geometry/outline_edit.h): picks fill result
+    // (which must be empty) and the state and set the edit index; place
+    // phases (index >= 0) change this shape, the preview of the pick.
+    bool edit_delete_vertex(geo_point cursor, double tolerance, shape_value& result) const;
+    bool edit_add_vertex(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
+    bool edit_move_vertex(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state) const;
+    bool edit_move_edge(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
+    bool edit_edge_to_arc(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
 
     // Shape records of the document files. The writers report a failed stream.
     bool write(std::ostream& out) const;

@@ -12,4 +12,7 @@ list(APPEND BOARDCORE_SOURCES
   geometry/hull.cpp
   geometry/shape_measures.cpp
   geometry/shape_list_measures.cpp
+  geometry/shape_snap.cpp
+  geometry/shape_measure_points.cpp
+  geometry/outline_edit.cpp
 )
