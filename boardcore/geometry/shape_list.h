@@ -14,6 +14,8 @@
 // The list owns its shapes. It may also hold entries lent by another owner
 // (add_lent): those are never freed or changed here; clear() and forget_all()
 // drop them, and the list-wide transforms replace them by owned copies first.
+struct shape_sort_record;
+
 class tag_base_shapeEx {
 public:
     virtual ~tag_base_shapeEx() = default;
@@ -105,6 +107,16 @@ public:
     void remove_duplicates();
     double get_total_perimeter() const;
     double get_total_area() const;
+
+    // Repeated shapes (geometry/repeated_shapes.h). Sort records, one per
+    // shape, sorted by key (an empty list leaves out untouched); the offsets
+    // at which the whole pattern occurs in this list (pattern minus copy,
+    // appended, no shape serving two copies); every occurrence of the glyphs
+    // of glyph_match_list() recorded with its glyph and removed from this
+    // list with its tags.
+    void build_sort_keys(std::vector<shape_sort_record>& out) const;
+    void find_moved_copies(const Tbase_shapeEx& pattern, std::vector<geo_point>& out) const;
+    void group_repeated_shapes();
 
     bool write(std::ostream& out) const;
     // Appends the next list record. A damaged record leaves the list as it

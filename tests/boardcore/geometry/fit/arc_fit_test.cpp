@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/arc_fit.h"
+#include "geometry/arc_flatten.h"
+#include "geometry/hull.h"
+#include "geometry/plane.h"
+#include "geometry/shape.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+using pts = std::vector<geo_point>;
+
+// Every test starts from the default settings and leaves them so.
+class ArcFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_arc_fit_tolerance(0.0005);
+        set_arc_fit_max_angle(6.0);
+    }
+    void TearDown() override { SetUp(); }
+
+    int32_t fit(pts points, std::vector<arc_vertex>& out) {
+        return fit_arcs_to_points(ctx, points.data(), static_cast<int32_t>(points.size()), out);
+    }
+    arc_fit_context ctx;
+};
+
+pts regular_polygon(int n, double r, geo_point c = {}) {
+    pts p;
+    for (int i = 0; i < n; ++i) p.push_back({c.x + r * std::cos(2 * pi * i / n), c.y + r * std::sin(2 * pi * i / n)});
+    return p;
+}
+
+arc_vertex arc(geo_point c, double d, double s, double e) { return {0.0, c.x, c.y, d, s, e}; }
+
+pts flatten(const std::vector<arc_vertex>& path) {
+    pts out;
+    append_flattened_path(path.data(), static_cast<int32_t>(path.size()), out);
+    return out;
+}
+
+TEST_F(ArcFit, RegularPolygonOfManySidesIsOneCircle) {
+    std::vector<arc_vertex> out;
+    ASSERT_EQ(fit(regular_polygon(72, 1.0, {2.0, -1.0}), out), 2);
+    ASSERT_EQ(out.size(), 2u);
+    for (const arc_vertex& v : out) {
+        EXPECT_NEAR(v.x, 2.0, 1e-9);
+        EXPECT_NEAR(v.y, -1.0, 1e-9);
+        EXPECT_NEAR(v.diameter, 2.0, 1e-9);  // the box's smaller side
+    }
+    EXPECT_EQ(out[0].start_angle, 180.0);
+    EXPECT_EQ(out[0].end_angle, 0.0);
+    EXPECT_EQ(out[1].start_angle, 360.0);
+    EXPECT_EQ(out[1].end_angle, 180.0);
+}
+
+TEST_F(ArcFit, SquareGivesItsCornersClockwise) {
+    std::vector<arc_vertex> out;
+    ASSERT_EQ(fit({{3.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {3.5, 2.5}}, out), 4);
+    const pts want{{-0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(arc_vertex_is_plain(out[i]));
+        EXPECT_NEAR(out[i].x, 3.0 + want[i].x, 1e-9) << i;
+        EXPECT_NEAR(out[i].y, 2.0 + want[i].y, 1e-9) << i;
+    }
+}
+
+// An outline flattened by the kernel's own flattening (chords within 2e-5 in)
+// still fits: its area and the candidate's differ by far more than 2e-6 sq in.
+TEST_F(ArcFit, StadiumGivesFourCornerArcs) {
+    for (double turn : {0.0, 30.0}) {
+        SCOPED_TRACE(turn);
+        std::vector<arc_vertex> path{arc({1.5, 0.0}, 1.0, -90.0, 90.0), arc({-1.5, 0.0}, 1.0, 90.0, 270.0)};
+        pts flat = flatten(path);
+        for (geo_point& p : flat) {
+            const double a = turn * pi / 180;
+            p = {p.x * std::cos(a) - p.y * std::sin(a) + 5.0, p.x * std::sin(a) + p.y * std::cos(a) + 1.0};
+        }
+        std::vector<arc_vertex> out;
+        ASSERT_EQ(fit(flat, out), 4);
+        for (const arc_vertex& v : out) {
+            EXPECT_NEAR(v.diameter, 1.0, 1e-6);
+            EXPECT_NEAR(std::fabs(v.end_angle - v.start_angle), 90.0, 1e-9);
+            const double from_centre = std::hypot(v.x - 5.0, v.y - 1.0);
+            EXPECT_NEAR(from_centre, 1.5, 1e-4);
+        }
+    }
+}
+
+TEST_F(ArcFit, TriangleAndSlightlyRoundedSquareAreNotShortened) {
+    std::vector<arc_vertex> out{arc({9, 9}, 1, 0, 1)};
+    EXPECT_EQ(fit({{0, 0}, {1, 0}, {0, 1}}, out), 0);
+    EXPECT_EQ(out.size(), 1u);  // untouched on failure
+
+    // A 1 by 1 square with corners rounded at 0.05: too far from the fully
+    // rounded area for the rectangle fit, so the corners come from arc runs.
+    std::vector<arc_vertex> rounded;
+    const double r = 0.05, h = 0.5 - r;
+    rounded.push_back(arc({h, h}, 2 * r, 0, 90));
+    rounded.push_back(arc({-h, h}, 2 * r, 90, 180));
+    rounded.push_back(arc({-h, -h}, 2 * r, 180, 270));
+    rounded.push_back(arc({h, -h}, 2 * r, 270, 360));
+    ASSERT_GT(fit(flatten(rounded), out), 0);
+    int arcs = 0;
+    for (const arc_vertex& v : out)
+        if (!arc_vertex_is_plain(v)) {
+            ++arcs;
+            EXPECT_NEAR(v.diameter, 2 * r, 1e-6);
+        }
+    EXPECT_EQ(arcs, 4);
+}
+
+TEST_F(ArcFit, SettingsAreClampedForOneFitOnly) {
+    set_arc_fit_max_angle(50.0);
+    set_arc_fit_tolerance(1.0);
+    std::vector<arc_vertex> out;
+    fit({{0, 0}, {2, 0}, {2, 1}, {1, 1.2}, {0, 1}}, out);
+    EXPECT_EQ(ctx.max_angle, 30.0);
+    EXPECT_DOUBLE_EQ(ctx.tolerance, 0.4);
+    EXPECT_EQ(arc_fit_max_angle(), 50.0);
+    EXPECT_EQ(arc_fit_tolerance(), 1.0);
+
+    set_arc_fit_max_angle(1.0);
+    fit({{0, 0}, {2, 0}, {2, 1}, {1, 1.2}, {0, 1}}, out);
+    EXPECT_EQ(ctx.max_angle, 3.0);
+}
+
+TEST(CircleThroughPoints, Cases) {
+    struct row {
+        const char* name;
+        geo_point a, b, c;
+        bool ok;
+        geo_point centre;
+        double radius;
+    };
+    const double s = std::sqrt(0.5);
+    const row rows[] = {
+        {"unit circle", {1, 0}, {0, 1}, {-1, 0}, true, {0, 0}, 1},
+        {"first two share x", {2, 0}, {2, 2}, {3, 1}, true, {2, 1}, 1},
+        {"radius 5", {5 + 3, 3}, {3 + 5 * s, 3 + 5 * s}, {3, 3 + 5}, true, {3, 3}, 5},
+        {"horizontal line", {0, 1}, {1, 1}, {2, 1}, false, {}, 0},
+        {"vertical line", {1, 0}, {1, 1}, {1, 2}, false, {}, 0},
+        {"repeated point", {0, 0}, {0, 0}, {1, 1}, false, {}, 0},
+        {"collinear slope", {0, 0}, {1, 1}, {2, 2}, false, {}, 0},
+        {"radius 11", {11, 0}, {11 * s, 11 * s}, {0, 11}, false, {}, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        geo_point a = r.a, c = r.c, centre{};
+        double radius = 0;
+        ASSERT_EQ(circle_through_points(a, r.b, c, centre, radius), r.ok);
+        if (!r.ok) continue;
+        EXPECT_NEAR(centre.x, r.centre.x, 1e-9);
+        EXPECT_NEAR(centre.y, r.centre.y, 1e-9);
+        EXPECT_NEAR(radius, r.radius, 1e-9);
+    }
+}
+
+// A run may turn at most 30 degrees per point about its centre, whatever the
+// tolerance.
+TEST_F(ArcFit, RunsTurningTooFastAreNoArcs) {
+    for (int n : {9, 13}) {
+        SCOPED_TRACE(n);
+        pts p = regular_polygon(n, 1.0);
+        ctx.points = p.data();
+        ctx.count = n;
+        ctx.tolerance = 10.0;
+        build_fit_segments(p.data(), n, ctx.segments);
+        double dev = 0;
+        EXPECT_EQ(check_arc_run(ctx, 1, 6, dev), n == 13);
+    }
+}
+
+TEST_F(ArcFit, CleaningDropsRepeatsAndStraightRuns) {
+    pts p{{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {1, 1 + 1e-6}, {1, 1 + 2e-6}, {0, 1}, {0, 1e-6}};
+    const int32_t n = clean_point_chain(p.data(), static_cast<int32_t>(p.size()), 0.0005);
+    p.resize(static_cast<size_t>(n));
+    const pts want{{0, 0}, {1, 0}, {1, 1 + 2e-6}, {0, 1}, {0, 1e-6}};
+    ASSERT_EQ(p.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(p[i].x, want[i].x) << i;
+        EXPECT_EQ(p[i].y, want[i].y) << i;
+    }
+}
+
+// Paths of arcs joined by straight lines, flattened and fitted back: every
+// arc comes back with its centre and diameter, and no other arc appears.
+TEST_F(ArcFit, FlattenedArcPathsFitBack) {
+    std::mt19937 rng(20261213);
+    std::uniform_real_distribution<double> radius(0.08, 0.3), sweep(70.0, 150.0), ring(0.8, 1.5);
+    std::uniform_int_distribution<int> arcs_in_path(3, 6);
+    for (int path_no = 0; path_no < 10; ++path_no) {
+        std::vector<arc_vertex> path;
+        const int k = arcs_in_path(rng);
+        const double big = ring(rng);
+        for (int i = 0; i < k; ++i) {
+            const double phi = 360.0 * i / k;
+            const double half = sweep(rng) / 2;
+            const geo_point c{big * std::cos(phi * pi / 180), big * std::sin(phi * pi / 180)};
+            path.push_back(arc(c, 2 * radius(rng), phi - half, phi + half));
+        }
+        std::string row = "path " + std::to_string(path_no) + ":";
+        for (const arc_vertex& a : path)
+            row += " {" + std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(a.diameter) + "," +
+                   std::to_string(a.start_angle) + "," + std::to_string(a.end_angle) + "}";
+        SCOPED_TRACE(row);
+
+        pts flat = flatten(path);
+        const double area = polygon_area(static_cast<int32_t>(flat.size()), flat.data());
+        const double length = polygon_perimeter(flat.data(), static_cast<int32_t>(flat.size()));
+        std::vector<arc_vertex> out;
+        ASSERT_GT(fit(flat, out), 0);
+        // The fitted path runs the same way round the same area.
+        const pts again = flatten(out);
+        EXPECT_NEAR(polygon_area(static_cast<int32_t>(again.size()), again.data()), area,
+                    length * arc_fit_tolerance());
+        const double tol = arc_fit_tolerance();
+        const auto same = [&](const arc_vertex& a, const arc_vertex& b) {
+            return std::hypot(a.x - b.x, a.y - b.y) <= tol && std::fabs(a.diameter - b.diameter) <= tol;
+        };
+        for (const arc_vertex& want : path) {
+            bool found = false;
+            for (const arc_vertex& got : out) found = found || (!arc_vertex_is_plain(got) && same(got, want));
+            EXPECT_TRUE(found) << "arc at " << want.x << "," << want.y << " lost";
+        }
+        for (const arc_vertex& got : out) {
+            if (arc_vertex_is_plain(got)) continue;
+            bool known = false;
+            for (const arc_vertex& want : path) known = known || same(got, want);
+            EXPECT_TRUE(known) << "stray arc at " << got.x << "," << got.y;
+        }
+    }
+}
+
+}  // namespace
