@@ -12,4 +12,7 @@ list(APPEND BOARDCORE_SOURCES
   geometry/hull.cpp
   geometry/shape_measures.cpp
   geometry/shape_list_measures.cpp
+  geometry/grow_shrink.cpp
+  geometry/dash_cut.cpp
+  geometry/cut_paths.cpp
 )
