@@ -15,5 +15,10 @@ list(APPEND BOARDCORE_SOURCES
   geometry/shape_snap.cpp
   geometry/shape_measure_points.cpp
   geometry/outline_edit.cpp
-  geometry/arc_fit.cpp geometry/shape_convert.cpp geometry/repeated_shapes.cpp
+  geometry/arc_fit.cpp
+  geometry/shape_convert.cpp
+  geometry/repeated_shapes.cpp
+  geometry/grow_shrink.cpp
+  geometry/dash_cut.cpp
+  geometry/cut_paths.cpp
 )
