@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/arc_flatten.h"
+#include "geometry/hull.h"
 #include "geometry/plane.h"
 #include "geometry/shape_list.h"
 #include "fs/fs.h"
@@ -96,5 +97,48 @@ void BM_ReadListRecordFromFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cases);
 }
 BENCHMARK(BM_ReadListRecordFromFile)->Unit(benchmark::kMillisecond);
+
+// Smallest enclosing rectangle of 1e5 random points in a disc: the hull
+// (n log n) keeps the edge search small.
+void BM_MinAreaRectRandomCloud(benchmark::State& state) {
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> r01(0, 1), ang(0, 2 * std::numbers::pi);
+    std::vector<geo_point> pts(cases);
+    for (auto& p : pts) {
+        const double r = std::sqrt(r01(rng)), a = ang(rng);
+        p = {r * std::cos(a), r * std::sin(a)};
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(points_min_area_rect(pts.data(), cases));
+    state.SetItemsProcessed(state.iterations() * cases);
+}
+BENCHMARK(BM_MinAreaRectRandomCloud)->Unit(benchmark::kMillisecond);
+
+// Every point on the hull: the edge search is quadratic in the hull size,
+// its pruning tests decide the cost.
+void BM_MinAreaRectRegularPolygon(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<geo_point> pts(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        pts[static_cast<size_t>(i)] = {std::cos(a), 0.5 * std::sin(a)};
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(points_min_area_rect(pts.data(), n));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MinAreaRectRegularPolygon)->Arg(360)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// Duplicate removal over 1e5 distinct circles: each compared with 99 followers.
+void BM_RemoveDuplicates(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Tbase_shapeEx list;
+        for (int i = 0; i < cases; ++i) list.add_circle({0.001 * i, 0}, 0.01);
+        state.ResumeTiming();
+        list.remove_duplicates();
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * cases);
+}
+BENCHMARK(BM_RemoveDuplicates)->Unit(benchmark::kMillisecond);
 
 }  // namespace

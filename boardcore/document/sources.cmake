@@ -2,4 +2,5 @@
 # settings of the work object.
 list(APPEND BOARDCORE_SOURCES
   document/polycalc_binding.cpp
+  document/host_progress.cpp
 )

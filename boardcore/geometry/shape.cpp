@@ -384,3 +384,45 @@ void arc_path_drop_joint_vertices(arc_vertex* vertices, int32_t& count, bool clo
         if (mark[i] != 2) vertices[kept++] = vertices[i];
     count = kept;
 }
+
+const geo_point* shape_point_array(const shape_value& s, int32_t& count) {
+    count = 0;
+    const geo_point* pts = nullptr;
+    if (const auto* l = s.payload_as<shape_polyline>()) {
+        count = l->count;
+        pts = l->points;
+    } else if (const auto* g = s.payload_as<shape_polygon>()) {
+        count = g->count;
+        pts = g->points;
+    }
+    if (!pts || count < 1) {
+        count = 0;
+        return nullptr;
+    }
+    return pts;
+}
+
+const arc_vertex* shape_vertex_array(const shape_value& s, int32_t& count) {
+    count = 0;
+    const arc_vertex* v = nullptr;
+    if (const auto* l = s.payload_as<shape_arc_polyline>()) {
+        count = l->count;
+        v = l->vertices;
+    } else if (const auto* g = s.payload_as<shape_arc_polygon>()) {
+        count = g->count;
+        v = g->vertices;
+    }
+    if (!v || count < 1) {
+        count = 0;
+        return nullptr;
+    }
+    return v;
+}
+
+geo_point* shape_point_array(shape_value& s, int32_t& count) {
+    return const_cast<geo_point*>(shape_point_array(static_cast<const shape_value&>(s), count));
+}
+
+arc_vertex* shape_vertex_array(shape_value& s, int32_t& count) {
+    return const_cast<arc_vertex*>(shape_vertex_array(static_cast<const shape_value&>(s), count));
+}

@@ -8,6 +8,9 @@
 #include "common/geo_types.h"
 #include "common/shape_records.h"
 
+struct outline_edit_state;
+class Tbase_shapeEx;
+
 // Shape values of the geometry kernel. A shape is a type code and one payload
 // record (common/shape_records.h) that the shape owns; payloads of paths own
 // their point or vertex arrays. Lengths in inches, angles in degrees
@@ -152,6 +155,14 @@ public:
     // polyline segment), polygons as stored, arc polygons flattened.
     void get_polygon_points(std::vector<geo_point>& out) const;
 
+    // Outline vertex editing (geometry/outline_edit.h): picks fill result
+    // (which must be empty) and the state and set the edit index; place
+    // phases (index >= 0) change this shape, the preview of the pick.
+    bool edit_delete_vertex(geo_point cursor, double tolerance, shape_value& result) const;
+    bool edit_add_vertex(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
+    bool edit_move_vertex(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state) const;
+    bool edit_move_edge(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
+    bool edit_edge_to_arc(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
     // Conversions (geometry/shape_convert.cpp). to_region: strokes and simple
     // shapes become the region they cover; to_outline_stroke (kind: type - 3):
     // a zero-width path along the outline; others stay. fit_arcs_to: a
@@ -167,6 +178,29 @@ public:
     // record leaves the shape empty and returns false.
     bool read(std::istream& in);
     bool write_flat(std::ostream& out) const;
+
+    // Size changes in place (geometry/grow_shrink.cpp). delta changes the
+    // full size (diameter, stroke width, each rectangle side), so outlines
+    // move by delta/2; polygons and arc polygons are offset through polycalc.
+    // Shrinking never goes below zero size; a point loses its payload.
+    void grow(double delta);
+    void shrink(double delta);
+    // Two opposite sides of a centred rectangle, a four-point rectangle
+    // polygon or a track move inward by d: narrow the smaller dimension
+    // (a track's width), shorten the larger one (a track at both ends).
+    void narrow(double d);
+    void shorten(double d);
+
+    // Contours (geometry/cut_paths.cpp). The contour or path of the shape,
+    // appended; open is set for strokes traced along their centre line.
+    void split_points_and_arcs(std::vector<geo_point>& points, std::vector<arc_vertex>& arcs, bool& open) const;
+    // Rectangles and polygons append a point contour, arc polygons an arc
+    // contour; other shapes nothing. Returns 0.
+    int32_t collect_contour(std::vector<std::vector<geo_point>>& points,
+                            std::vector<std::vector<arc_vertex>>& arcs) const;
+    // A copy grown by delta (negative shrinks) appended to target with its
+    // current tag; nothing when the copy would have no size left.
+    void add_grown_to(double delta, Tbase_shapeEx& target) const;
 
 private:
     void adopt(int32_t type, void* payload);

@@ -15,6 +15,7 @@
 // (add_lent): those are never freed or changed here; clear() and forget_all()
 // drop them, and the list-wide transforms replace them by owned copies first.
 struct shape_sort_record;
+struct cut_step;
 
 class tag_base_shapeEx {
 public:
@@ -117,6 +118,18 @@ public:
     void build_sort_keys(std::vector<shape_sort_record>& out) const;
     void find_moved_copies(const Tbase_shapeEx& pattern, std::vector<geo_point>& out) const;
     void group_repeated_shapes();
+    // Size changes of every shape (geometry/grow_shrink.cpp), with progress
+    // reports. Contours that a shrink splits off follow their shape, with its
+    // tag.
+    void grow_all(double delta);
+    void shrink_all(double delta);
+    // Every shape replaced by its dashes (geometry/dash_cut.h).
+    void cut_dashes(double dash, double gap);
+    // Contours, polarity and cut paths (geometry/cut_paths.h).
+    int32_t collect_contours(std::vector<std::vector<geo_point>>& points, std::vector<std::vector<arc_vertex>>& arcs,
+                             Tbase_shapeEx& set_aside);
+    void resolve_polarity();
+    int32_t build_cut_path(std::vector<cut_step>& path) const;
 
     bool write(std::ostream& out) const;
     // Appends the next list record. A damaged record leaves the list as it

@@ -61,7 +61,7 @@ void bring_into_range(double& angle) {
 }
 
 void fold_near_square(double a, double b, double& angle) {
-    if (std::fabs(a - b) < square_sides)
+    if (std::fabs(a - b) < square_sides && std::isfinite(angle))
         while (angle > 89.5) angle -= 90.0;
 }
 

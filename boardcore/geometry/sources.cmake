@@ -12,5 +12,13 @@ list(APPEND BOARDCORE_SOURCES
   geometry/hull.cpp
   geometry/shape_measures.cpp
   geometry/shape_list_measures.cpp
-  geometry/arc_fit.cpp geometry/shape_convert.cpp geometry/repeated_shapes.cpp
+  geometry/shape_snap.cpp
+  geometry/shape_measure_points.cpp
+  geometry/outline_edit.cpp
+  geometry/arc_fit.cpp
+  geometry/shape_convert.cpp
+  geometry/repeated_shapes.cpp
+  geometry/grow_shrink.cpp
+  geometry/dash_cut.cpp
+  geometry/cut_paths.cpp
 )

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/polycalc_api.h"
+#include "geometry/shape.h"
+
+class Tbase_shapeEx;
+
+// The bridge between shape lists and polycalc's object lists. Every object
+// carries the tag of the shape it came from (its sign is the polarity), and
+// shapes read back carry their object's tag. polycalc must be bound.
+
+// Adds one shape as polycalc objects (strokes as round-ended lines, arcs and
+// arc paths kept whole, rectangular pens as their swept polygons); returns
+// the number of objects added, 0 for a point or an empty shape.
+int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape);
+// Drops duplicate shapes from the list (remove_duplicates), then adds every
+// shape with its tag. Returns how many shapes produced objects; has_clear is
+// set when one of them has a negative tag.
+int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::list list, bool& has_clear);
+// Appends the list's objects to the outline, each with its object's tag:
+// rounds as circles, polygons, lines as round-pen tracks, rectangles, arc
+// polygons and stroked arcs (width 0). Other objects are skipped.
+void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "document/polycalc_binding.h"
+#include "geometry/cut_paths.h"
+#include "geometry/hull.h"
+#include "geometry/shape_list.h"
+#include "output/contour_offset.h"
+
+// These tests run the offsets and the polarity resolution of the built
+// polycalc. Until polycalc offers them, its entries give back nothing; the
+// tests then skip with that reason instead of failing.
+
+namespace {
+
+using pts = std::vector<geo_point>;
+
+double area_of(const pts& p) { return polygon_area(static_cast<int32_t>(p.size()), p.data()); }
+
+bool polycalc_offsets_available() {
+    if (bind_polycalc() != 0) return false;
+    pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    arc_contour arcs;
+    return offset_contour(square, 0.2, arcs) && (!square.empty() || !arcs.empty());
+}
+
+#define REQUIRE_POLYCALC_OFFSETS()                                                            \
+    if (!polycalc_offsets_available()) GTEST_SKIP() << "polycalc gives no contour offsets yet"
+
+// Two 2 x 2 squares and a 1 x 1 square joined by 0.2 wide bridges: an
+// inward offset of 0.4 (0.2 per side) cuts the bridges.
+pts three_islands() {
+    return {{0, 0},   {2, 0},   {2, 0.9}, {3, 0.9}, {3, 0},   {5, 0},   {5, 0.9}, {6, 0.9}, {6, 0.5},
+            {7, 0.5}, {7, 1.5}, {6, 1.5}, {6, 1.1}, {5, 1.1}, {5, 2},   {3, 2},   {3, 1.1}, {2, 1.1},
+            {2, 2},   {0, 2}};
+}
+
+TEST(ContourOffset, SquareGrowsAndVanishes) {
+    REQUIRE_POLYCALC_OFFSETS();
+    pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    arc_contour arcs;
+    ASSERT_TRUE(offset_contour(square, 0.2, arcs));
+    EXPECT_NEAR(area_of(square), 1.44, 1e-4);  // edges 0.1 out, mitred or close to it
+    EXPECT_TRUE(arcs.empty());
+
+    pts small{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    ASSERT_TRUE(offset_contour(small, -1.0, arcs));
+    EXPECT_TRUE(small.empty());
+    EXPECT_TRUE(arcs.empty());
+
+    pts two{{0, 0}, {1, 0}};
+    ASSERT_TRUE(offset_contour(two, 0.5, arcs));
+    EXPECT_TRUE(two.empty()) << "fewer than three points are not offset";
+}
+
+TEST(ContourOffset, SplitKeepsTheLargestAndCollectsTheRest) {
+    REQUIRE_POLYCALC_OFFSETS();
+    pts shape = three_islands();
+    arc_contour arcs;
+    offset_split_polygons.clear();
+    offset_collect_split = true;
+    ASSERT_TRUE(offset_contour(shape, -0.4, arcs));
+    offset_collect_split = false;
+    EXPECT_NEAR(area_of(shape), 1.6 * 1.6, 1e-3);
+    ASSERT_EQ(offset_split_polygons.size(), 2u);
+    const double a = area_of(offset_split_polygons[0]) + area_of(offset_split_polygons[1]);
+    EXPECT_NEAR(a, 1.6 * 1.6 + 0.6 * 0.6, 2e-3);
+    offset_split_polygons.clear();
+}
+
+TEST(ContourOffset, ShrinkAllKeepsTheTagOnEveryIsland) {
+    REQUIRE_POLYCALC_OFFSETS();
+    const pts shape = three_islands();
+    Tbase_shapeEx list;
+    list.set_current_tag(7);
+    list.add_polygon(shape.data(), static_cast<int32_t>(shape.size()));
+    list.set_current_tag(8);
+    list.add_circle({10, 10}, 1);
+    list.shrink_all(0.4);
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list.tags(), (std::vector<int32_t>{7, 7, 7, 8}));
+    EXPECT_GE(list.at(0).get_area(), list.at(1).get_area());
+    EXPECT_GE(list.at(0).get_area(), list.at(2).get_area());
+    EXPECT_EQ(list.at(3).type(), SHAPE_CIRCLE);
+}
+
+TEST(ContourOffset, PolygonGrowsAndShrinksAway) {
+    REQUIRE_POLYCALC_OFFSETS();
+    const geo_point square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    shape_value s;
+    s.set_polygon(square, 4);
+    s.grow(0.2);
+    EXPECT_EQ(s.type(), SHAPE_POLYGON);
+    EXPECT_NEAR(s.get_area(), 1.44, 1e-4);
+    s.shrink(2.0);
+    EXPECT_EQ(s.type(), SHAPE_POLYGON);
+    EXPECT_EQ(s.payload_as<shape_polygon>()->count, 0);
+
+    const arc_vertex disc[] = {{0, 0, 0, 1, 0, 180}, {0, 0, 0, 1, 180, 360}};
+    shape_value a;
+    a.set_arc_polygon(disc, 2);
+    a.shrink(2.0);
+    EXPECT_EQ(a.type(), SHAPE_ARC_POLYGON);
+    EXPECT_EQ(a.payload_as<shape_arc_polygon>()->count, 0) << "a shrink that removes an arc polygon empties it";
+}
+
+TEST(ContourOffset, PolygonCutPathMatchesTheRectangle) {
+    REQUIRE_POLYCALC_OFFSETS();
+    const double saved = cut_path_spacing.load();
+    cut_path_spacing = 0.4;
+    Tbase_shapeEx list;
+    list.set_current_tag(1);
+    const geo_point square[] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    list.add_polygon(square, 4);
+    std::vector<cut_step> steps;
+    list.build_cut_path(steps);
+    cut_path_spacing = saved;
+    const auto moves = std::count_if(steps.begin(), steps.end(), [](const cut_step& s) { return s.code == CUT_MOVE; });
+    EXPECT_EQ(moves, 4);
+}
+
+TEST(ResolvePolarity, SquareWithAClearHole) {
+    REQUIRE_POLYCALC_OFFSETS();
+    Tbase_shapeEx list;
+    list.set_current_tag(1);
+    list.add_rect({0, 0}, {4, 4});
+    list.set_current_tag(-2);
+    list.add_rect({1, 1}, {3, 3});
+    list.resolve_polarity();
+    ASSERT_GE(list.size(), 1);
+    std::vector<double> areas;
+    for (int32_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list.tags()[i], i + 1);
+        areas.push_back(list.at(i).get_area());
+    }
+    std::sort(areas.rbegin(), areas.rend());
+    double remaining = areas[0];
+    for (size_t i = 1; i < areas.size(); ++i) remaining -= areas[i];  // holes come back as contours of their own
+    EXPECT_NEAR(remaining, 12.0, 1e-3);
+}
+
+TEST(ResolvePolarity, ListWithoutClearShapesOnlyLosesDuplicates) {
+    Tbase_shapeEx list;
+    list.set_current_tag(3);
+    list.add_circle({0, 0}, 1);
+    list.add_circle({0, 0}, 1);
+    list.set_current_tag(9);
+    list.add_rect({0, 0}, {1, 1});
+    list.resolve_polarity();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.tags(), (std::vector<int32_t>{3, 9}));
+}
+
+}  // namespace
