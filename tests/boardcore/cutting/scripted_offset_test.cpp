@@ -11,6 +11,7 @@
 #include "geometry/hull.h"
 #include "geometry/shape_list.h"
 #include "output/contour_offset.h"
+#include "scripted_polycalc.h"
 
 // The kernel's offset and polarity callers against a scripted polycalc
 // (scripted_polycalc.cpp): its offset grows each polygon's box and appends
@@ -30,6 +31,8 @@ struct scripted_library {
     const std::vector<int32_t>* (*seen_kinds)() = nullptr;
     double (*last_offset)() = nullptr;
     int32_t (*lists_alive)() = nullptr;
+    const std::vector<scripted_object>* (*united)() = nullptr;
+    std::vector<int32_t>* (*join_types)() = nullptr;
 
     scripted_library() {
         if (bind_polycalc_file("scripted_polycalc.so") != 0 || !lib.open_in_program_folder("scripted_polycalc.so"))
@@ -41,17 +44,27 @@ struct scripted_library {
         get(seen_kinds, "scripted_seen_kinds");
         get(last_offset, "scripted_last_offset");
         get(lists_alive, "scripted_lists_alive");
+        get(united, "scripted_united");
+        get(join_types, "scripted_join_types");
     }
     template <class F> void get(F& f, const char* name) { f = reinterpret_cast<F>(lib.symbol(name)); }
-    bool ready() const { return clear && add_polygon && add_arc_polygon && seen_tags && lists_alive; }
+    bool ready() const {
+        return clear && add_polygon && add_arc_polygon && seen_tags && lists_alive && united && join_types;
+    }
 };
+
+scripted_library& scripted() {
+    static scripted_library s;
+    return s;
+}
+
+void script_polygon(const std::vector<geo_point>& p, int32_t tag) {
+    scripted().add_polygon(p.data(), static_cast<int32_t>(p.size()), tag);
+}
 
 class ScriptedOffset : public ::testing::Test {
 protected:
-    static scripted_library& poly() {
-        static scripted_library s;
-        return s;
-    }
+    static scripted_library& poly() { return scripted(); }
     void SetUp() override {
         ASSERT_TRUE(poly().ready());
         poly().clear();
@@ -221,6 +234,95 @@ TEST_F(ScriptedOffset, CutPathOfAPolygonShrinksThroughTheOffset) {
     ASSERT_EQ(sides.size(), 4u);
     const double want[] = {2.6, 1.8, 1.0, 0.2};
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(sides[i], want[i], 1e-9);
+}
+
+// A union result: one outer contour and two holes, one of them tiny.
+void script_band_union() {
+    const pts outer{{-1, -1}, {2, -1}, {2, 2}, {-1, 2}};
+    const pts hole{{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}};
+    const pts speck{{0.5, 0.5}, {0.501, 0.5}, {0.501, 0.501}};
+    script_polygon(outer, 1);
+    script_polygon(hole, -1);
+    script_polygon(speck, -2);
+}
+
+TEST_F(ScriptedOffset, BandOffsetTakesTheSideOfItsSign) {
+    script_band_union();
+    pts points = unit_square;
+    arc_contour arcs;
+    ASSERT_TRUE(contour_band_offset(points, arcs, -0.2));
+    const auto& strokes = *poly().united();
+    ASSERT_EQ(strokes.size(), 4u) << "one stroke per edge, closing edge first";
+    for (const scripted_object& o : strokes) {
+        EXPECT_EQ(o.kind, 3);
+        EXPECT_DOUBLE_EQ(o.value, 0.2);
+    }
+    EXPECT_EQ(strokes[0].a.y, 1.0);  // from the last point to the first
+    EXPECT_EQ(strokes[0].b.x, 0.0);
+    EXPECT_NEAR(area_of(points), 0.64, 1e-12) << "inward: the largest hole";
+
+    points = unit_square;
+    ASSERT_TRUE(contour_band_offset(points, arcs, 0.2));
+    EXPECT_NEAR(area_of(points), 9.0, 1e-12) << "outward: the outer contour";
+
+    points = unit_square;
+    ASSERT_TRUE(contour_band_offset(points, arcs, 0.0));
+    EXPECT_TRUE(points.empty()) << "no side for a width of 0";
+
+    std::vector<point_contour> polygons;
+    std::vector<arc_contour> paths;
+    ASSERT_TRUE(contour_band_offset_all(unit_square, {}, -0.2, polygons, paths));
+    ASSERT_EQ(polygons.size(), 1u) << "the tiny hole is dropped";
+    EXPECT_NEAR(area_of(polygons[0]), 0.64, 1e-12);
+}
+
+TEST_F(ScriptedOffset, BandOfAnArcIsItsAnnularSector) {
+    const arc_contour half_disc{{0, 0, 0, 2, 0, 180}, {0, 1, 0, 0, 0, 0}};
+    pts points;
+    arc_contour arcs = half_disc;
+    ASSERT_TRUE(contour_band_offset(points, arcs, 0.2));
+    const auto& strokes = *poly().united();
+    // Arc: joint line from the plain vertex, then its sector; plain vertex:
+    // line from the arc's end.
+    ASSERT_EQ(strokes.size(), 3u);
+    EXPECT_EQ(strokes[0].kind, 3);
+    ASSERT_EQ(strokes[1].kind, 5);
+    const auto& sector = strokes[1].arcs;
+    ASSERT_EQ(sector.size(), 6u);
+    EXPECT_EQ(sector[1].diameter, 2.2);
+    EXPECT_EQ(sector[1].start_angle, 0.0);
+    EXPECT_EQ(sector[4].diameter, 1.8);
+    EXPECT_EQ(sector[4].start_angle, 180.0) << "the inner edge runs back";
+    EXPECT_NEAR(sector[3].x, -0.9, 1e-12);
+    EXPECT_NEAR(sector[5].x, 0.9, 1e-12);
+    EXPECT_EQ(strokes[2].kind, 3);
+    EXPECT_NEAR(strokes[2].a.x, -1.0, 1e-12);
+}
+
+TEST_F(ScriptedOffset, CornerRoundingUsesRoundJoinsThenTheUserSetting) {
+    set_polygon_offset_join_type(2);
+    poly().join_types()->clear();
+    script_band_union();
+    pts points = unit_square;
+    arc_contour arcs;
+    ASSERT_TRUE(contour_round_corners(points, arcs, 0.1));
+    EXPECT_EQ(*poly().join_types(), (std::vector<int32_t>{1, 2}));
+    EXPECT_DOUBLE_EQ(poly().united()->front().value, 0.2) << "the last pass is inward by the radius";
+    set_polygon_offset_join_type(0);
+}
+
+TEST_F(ScriptedOffset, ContoursThatVanishAreListed) {
+    std::vector<point_contour> polygons{unit_square};
+    std::vector<arc_contour> paths{{disc4[0], disc4[1]}};
+    std::vector<point_contour> gone_polygons;
+    std::vector<arc_contour> gone_paths;
+    // The scripted union gives nothing: every contour vanishes on the way in.
+    EXPECT_EQ(contours_round_corners(polygons, paths, 0.1, gone_polygons, gone_paths), 2);
+    EXPECT_TRUE(polygons.empty());
+    EXPECT_TRUE(paths.empty());
+    ASSERT_EQ(gone_polygons.size(), 1u);
+    EXPECT_EQ(gone_polygons[0].size(), 4u);
+    EXPECT_EQ(gone_paths.size(), 1u);
 }
 
 }  // namespace

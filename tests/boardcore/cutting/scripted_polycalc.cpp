@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "common/dova_export.h"
-#include "common/geo_types.h"
+#include "scripted_polycalc.h"
 
 namespace {
 
-struct object {
-    int32_t kind = 0;
-    int32_t tag = 0;
-    std::vector<geo_point> points;
-    std::vector<arc_vertex> arcs;
-    geo_point a{}, b{};
-    double value = 0.0;
-};
+using object = scripted_object;
 
 struct list {
     std::vector<object> objects;
@@ -30,6 +23,8 @@ struct list {
 std::vector<object> scripted;      // appended to every offset result
 std::vector<int32_t> seen_tags;    // tags of the last resolved source
 std::vector<int32_t> seen_kinds;
+std::vector<object> united;       // the source of the last union
+std::vector<int32_t> join_types;   // every join type set
 double last_offset = 0.0;
 int32_t lists_alive = 0;
 
@@ -55,6 +50,8 @@ DOVA_EXPORT void scripted_add_arc_polygon(const arc_vertex* v, int32_t n, int32_
 }
 DOVA_EXPORT const std::vector<int32_t>* scripted_seen_tags() noexcept { return &seen_tags; }
 DOVA_EXPORT const std::vector<int32_t>* scripted_seen_kinds() noexcept { return &seen_kinds; }
+DOVA_EXPORT const std::vector<scripted_object>* scripted_united() noexcept { return &united; }
+DOVA_EXPORT std::vector<int32_t>* scripted_join_types() noexcept { return &join_types; }
 DOVA_EXPORT double scripted_last_offset() noexcept { return last_offset; }
 DOVA_EXPORT int32_t scripted_lists_alive() noexcept { return lists_alive; }
 
@@ -134,6 +131,14 @@ DOVA_EXPORT void _ac_prc_obj_ofs(void* src, void* dst, double d, progress_fn pro
     for (const object& o : scripted) static_cast<list*>(dst)->objects.push_back(o);
 }
 
+// The union gives back what the test scripted, tags as scripted.
+DOVA_EXPORT void _ac_prc_objs_sidepol(void* src, void* dst, progress_fn progress) noexcept {
+    progress(0, 0, 0);
+    united = static_cast<list*>(src)->objects;
+    for (const object& o : scripted) static_cast<list*>(dst)->objects.push_back(o);
+}
+DOVA_EXPORT void _ac_pol_ofset_type(int32_t join_type) noexcept { join_types.push_back(join_type); }
+
 DOVA_EXPORT void _ac_prc_objs_pos(void* src, void* dst, progress_fn progress, double) noexcept {
     seen_tags.clear();
     seen_kinds.clear();
@@ -152,7 +157,6 @@ DOVA_EXPORT void _ac_prc_objs_pos(void* src, void* dst, progress_fn progress, do
 }
 
 // The rest of the entries the binder requires, doing nothing.
-DOVA_EXPORT void _ac_pol_ofset_type() noexcept {}
 DOVA_EXPORT void _ac_code_St123() noexcept {}
 DOVA_EXPORT void _ac_code_iLiA() noexcept {}
 DOVA_EXPORT void _ac_give_sp_lname() noexcept {}
@@ -170,7 +174,6 @@ DOVA_EXPORT void _ac_prc_objs_separate() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_separate_spizrol() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_separate_spis() noexcept {}
 DOVA_EXPORT void _ac_prc_cut_pads() noexcept {}
-DOVA_EXPORT void _ac_prc_objs_sidepol() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_separate_findids() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_fromImage_sidepol() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_centerline_dis_gap() noexcept {}
