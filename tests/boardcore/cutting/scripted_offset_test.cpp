@@ -123,7 +123,9 @@ TEST_F(ScriptedOffset, GrowAndShrinkOfFilledShapes) {
     EXPECT_EQ(s.type(), SHAPE_ARC_POLYGON) << "a larger arc contour replaces the polygon";
     poly().clear();
 
-    s.shrink(1.0);  // the scripted offset yields nothing for arc polygons
+    s.grow(0.5);  // the scripted offset yields nothing for arc polygons
+    EXPECT_EQ(s.payload_as<shape_arc_polygon>()->count, 2) << "a failed outward offset keeps the shape";
+    s.shrink(1.0);
     ASSERT_EQ(s.type(), SHAPE_ARC_POLYGON);
     EXPECT_EQ(s.payload_as<shape_arc_polygon>()->count, 0);
 
