@@ -10,6 +10,7 @@
 #include "geometry/hull.h"
 #include "geometry/shape.h"
 #include "geometry/shape_list.h"
+#include "output/calc_outline.h"
 
 thread_local bool offset_collect_split = false;
 thread_local std::vector<point_contour> offset_split_polygons;
@@ -42,14 +43,11 @@ template <class Filter>
 void read_contours(const polycalc_table& pc, polycalc_api::list list, Filter accept,
                    std::vector<result_contour>& out) {
     pc.code_GSt(list);
-    for (;;) {
-        geo_point a{}, b{};
-        double va = 0.0, vb = 0.0;
-        int32_t tag = 0, count = 0;
-        void* data = nullptr;
-        const int32_t kind = pc.code_GSp(list, &a, &b, &va, &vb, &tag, &data, &count);
-        if (kind == polycalc_api::read_end) break;
-        if (!accept(tag) || !data || count < 1) continue;
+    calc_object o;
+    while (calc_read_next(list, o)) {
+        const int32_t kind = o.kind, count = o.count;
+        const void* const data = o.data;
+        if (!accept(o.tag) || !data || count < 1) continue;
         result_contour c;
         if (kind == polycalc_api::read_polygon) {
             const auto* p = static_cast<const geo_point*>(data);
