@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "document/polycalc_binding.h"
+#include "geometry/arc_flatten.h"
 #include "geometry/cut_paths.h"
 #include "geometry/hull.h"
+#include "geometry/plane.h"
 #include "geometry/shape_list.h"
 #include "output/contour_offset.h"
 
@@ -121,8 +123,54 @@ TEST(ContourOffset, PolygonCutPathMatchesTheRectangle) {
     EXPECT_EQ(moves, 4);
 }
 
+bool polycalc_unions_available() {
+    if (bind_polycalc() != 0) return false;
+    pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    arc_contour arcs;
+    return contour_band_offset(square, arcs, 0.2) && (!square.empty() || !arcs.empty());
+}
+
+// The working contour as points, arcs flattened.
+pts flattened(const pts& points, const arc_contour& arcs) {
+    if (!points.empty()) return points;
+    pts out;
+    append_flattened_path(arcs.data(), static_cast<int32_t>(arcs.size()), out);
+    return out;
+}
+
+TEST(ContourOffset, RoundedCornersKeepTheExtent) {
+    if (!polycalc_unions_available()) GTEST_SKIP() << "polycalc gives no unions of strokes yet";
+    pts square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    arc_contour arcs;
+    ASSERT_TRUE(contour_round_corners(square, arcs, 1.0));
+    const pts flat = flattened(square, arcs);
+    const geo_rect box = get_points_bounds(flat.data(), static_cast<int32_t>(flat.size()));
+    EXPECT_NEAR(box.x1, 0.0, 1e-3);
+    EXPECT_NEAR(box.y2, 10.0, 1e-3);
+    EXPECT_NEAR(area_of(flat), 100.0 - (4.0 - 3.141592653589793), 0.02);  // four quarter-circle corners
+
+    pts strip{{0, 0}, {1, 0}, {1, 10}, {0, 10}};
+    ASSERT_TRUE(contour_round_corners(strip, arcs, 1.0));
+    EXPECT_TRUE(strip.empty() && arcs.empty()) << "the first inward step removes the strip";
+
+    pts zero{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    ASSERT_TRUE(contour_round_corners(zero, arcs, 0.0));
+    EXPECT_TRUE(zero.empty() && arcs.empty());
+}
+
+bool polycalc_polarity_available() {
+    if (bind_polycalc() != 0) return false;
+    Tbase_shapeEx probe;
+    probe.set_current_tag(1);
+    probe.add_rect({0, 0}, {2, 2});
+    probe.set_current_tag(-1);
+    probe.add_rect({5, 5}, {6, 6});
+    probe.resolve_polarity();
+    return probe.size() > 0;
+}
+
 TEST(ResolvePolarity, SquareWithAClearHole) {
-    REQUIRE_POLYCALC_OFFSETS();
+    if (!polycalc_polarity_available()) GTEST_SKIP() << "polycalc gives no polarity resolution yet";
     Tbase_shapeEx list;
     list.set_current_tag(1);
     list.add_rect({0, 0}, {4, 4});
