@@ -21,6 +21,13 @@ using pts = std::vector<geo_point>;
 
 double area_of(const pts& p) { return polygon_area(static_cast<int32_t>(p.size()), p.data()); }
 
+// A unit square grown by 0.2: edges 0.1 out, corners mitred (1.44) or
+// rounded (1 + 0.4 + 0.01 pi) by the join type in force.
+void expect_grown_unit_square(double area) {
+    EXPECT_GT(area, 1.43);
+    EXPECT_LT(area, 1.4401);
+}
+
 bool polycalc_offsets_available() {
     if (bind_polycalc() != 0) return false;
     pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -44,7 +51,7 @@ TEST(ContourOffset, SquareGrowsAndVanishes) {
     pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     arc_contour arcs;
     ASSERT_TRUE(offset_contour(square, 0.2, arcs));
-    EXPECT_NEAR(area_of(square), 1.44, 1e-4);  // edges 0.1 out, mitred or close to it
+    expect_grown_unit_square(area_of(square));
     EXPECT_TRUE(arcs.empty());
 
     pts small{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -95,7 +102,7 @@ TEST(ContourOffset, PolygonGrowsAndShrinksAway) {
     s.set_polygon(square, 4);
     s.grow(0.2);
     EXPECT_EQ(s.type(), SHAPE_POLYGON);
-    EXPECT_NEAR(s.get_area(), 1.44, 1e-4);
+    expect_grown_unit_square(s.get_area());
     s.shrink(2.0);
     EXPECT_EQ(s.type(), SHAPE_POLYGON);
     EXPECT_EQ(s.payload_as<shape_polygon>()->count, 0);
