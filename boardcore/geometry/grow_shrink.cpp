@@ -12,7 +12,8 @@ namespace {
 
 // A filled polygon or arc polygon offset by distance through polycalc. The
 // result replaces the shape; when nothing is left the shape keeps its type
-// with no points. Without polycalc the shape stays as it was.
+// with no points (always so for a polygon under three points). Without
+// polycalc the shape stays as it was.
 void offset_filled(shape_value& shape, double distance) {
     point_contour points;
     arc_contour arcs;
@@ -24,7 +25,11 @@ void offset_filled(shape_value& shape, double distance) {
         return;
     }
     const int32_t type = shape.type();
+    const bool offsettable = points.size() >= 3 || !arcs.empty();
     if (!offset_contour(points, distance, arcs)) return;
+    // An outward offset never removes an area: nothing back means polycalc
+    // could not offset it, and the shape is kept rather than lost.
+    if (distance > 0.0 && offsettable && points.empty() && arcs.empty()) return;
     if (!points.empty()) {
         shape.set_polygon(points.data(), static_cast<int32_t>(points.size()));
     } else if (!arcs.empty()) {

@@ -22,6 +22,14 @@ int32_t add_segment(const polycalc_table& pc, polycalc_api::list list, geo_point
 
 }  // namespace
 
+bool calc_read_next(polycalc_api::list list, calc_object& out) {
+    const polycalc_table& pc = polycalc();
+    out = {};
+    if (!list || !pc.code_GSp) return false;
+    out.kind = pc.code_GSp(list, &out.a, &out.b, &out.va, &out.vb, &out.tag, &out.data, &out.count);
+    return out.kind != polycalc_api::read_end;
+}
+
 int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
     const polycalc_table& pc = polycalc();
     if (!list || !shape.has_payload()) return 0;
@@ -119,15 +127,14 @@ void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline) {
     const polycalc_table& pc = polycalc();
     if (!list || !pc.code_GSt || !pc.code_GSp) return;
     pc.code_GSt(list);
-    for (;;) {
-        geo_point a{}, b{};
-        double va = 0.0, vb = 0.0;
-        int32_t tag = 0, count = 0;
-        void* data = nullptr;
-        const int32_t kind = pc.code_GSp(list, &a, &b, &va, &vb, &tag, &data, &count);
-        if (kind == polycalc_api::read_end) break;
+    calc_object o;
+    while (calc_read_next(list, o)) {
+        const geo_point a = o.a, b = o.b;
+        const double va = o.va;
+        const int32_t tag = o.tag, count = o.count;
+        void* const data = o.data;
         outline.set_current_tag(tag);
-        switch (kind) {
+        switch (o.kind) {
         case polycalc_api::read_round:
             outline.add_circle(a, va);
             break;

@@ -11,6 +11,21 @@ class Tbase_shapeEx;
 // carries the tag of the shape it came from (its sign is the polarity), and
 // shapes read back carry their object's tag. polycalc must be bound.
 
+// One object as polycalc's sequential reader gives it.
+struct calc_object {
+    int32_t kind = polycalc_api::read_end;
+    geo_point a{};
+    geo_point b{};
+    double va = 0.0;
+    double vb = 0.0;
+    int32_t tag = 0;
+    void* data = nullptr;  // points or vertices, owned by the list
+    int32_t count = 0;
+};
+// The object at the list's read cursor, the cursor advanced; false at the
+// end of the list (or when the reader is not bound).
+bool calc_read_next(polycalc_api::list list, calc_object& out);
+
 // Adds one shape as polycalc objects (strokes as round-ended lines, arcs and
 // arc paths kept whole, rectangular pens as their swept polygons); returns
 // the number of objects added, 0 for a point or an empty shape.

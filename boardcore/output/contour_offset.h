@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "common/geo_types.h"
@@ -37,3 +39,30 @@ bool offset_contour_to_shapes(point_contour& points, double distance, arc_contou
 // there is one, else the first path) and replaces both lists by every outer
 // contour of the result.
 bool offset_first_contour(std::vector<point_contour>& polygons, std::vector<arc_contour>& paths, double distance);
+
+// Band offsets: every edge of the contour becomes a round-ended stroke of
+// width |x| (arcs their annular sectors) and the strokes are united; the
+// outer contours (x > 0) or the holes (x < 0) of the union are the contour
+// moved by |x|/2 with its convex (outward) or concave (inward) corners
+// rounded to radius |x|/2. x = 0 gives nothing.
+// The wanted contour of largest area replaces the working contour.
+bool contour_band_offset(point_contour& points, arc_contour& arcs, double x);
+// Every wanted contour of area above 5e-6 is appended to the outputs.
+bool contour_band_offset_all(const point_contour& points, const arc_contour& arcs, double x,
+                             std::vector<point_contour>& out_polygons, std::vector<arc_contour>& out_paths);
+
+// The corner join of polygon offsets chosen by the user; polycalc is given
+// it again after operations that need round joins.
+extern std::atomic<int32_t> polygon_offset_join_type;
+void set_polygon_offset_join_type(int32_t join_type);
+
+// Rounds every corner of the working contour to the radius: band offsets
+// inward by r, outward by 2r and inward by r, with round joins. Empty for a
+// radius of 0 or when the contour vanishes.
+bool contour_round_corners(point_contour& points, arc_contour& arcs, double radius);
+// The same for every contour of the lists, which are replaced by the
+// result. A contour that the first inward pass removes is appended, as it
+// was, to the vanished outputs; returns how many contours those hold.
+int32_t contours_round_corners(std::vector<point_contour>& polygons, std::vector<arc_contour>& paths, double radius,
+                               std::vector<point_contour>& vanished_polygons,
+                               std::vector<arc_contour>& vanished_paths);

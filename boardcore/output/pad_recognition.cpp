@@ -7,6 +7,7 @@
 #include "geometry/arc_flatten.h"
 #include "geometry/hull.h"
 #include "geometry/plane.h"
+#include "output/calc_outline.h"
 
 namespace {
 
@@ -50,16 +51,10 @@ double points_xor_area(const geo_point* a, int32_t na, const geo_point* b, int32
     pc.pol_pol_xor(a, na, b, nb, list);
     pc.code_GSt(list);
     double sum = 0.0;
-    for (;;) {
-        geo_point p1{}, p2{};
-        double v1 = 0.0, v2 = 0.0;
-        int32_t tag = 0, count = 0;
-        void* data = nullptr;
-        const int32_t kind = pc.code_GSp(list, &p1, &p2, &v1, &v2, &tag, &data, &count);
-        if (kind == polycalc_api::read_end) break;
-        if (kind == polycalc_api::read_polygon && data && count > 0)
-            sum += polygon_area(count, static_cast<const geo_point*>(data));
-    }
+    calc_object o;
+    while (calc_read_next(list, o))
+        if (o.kind == polycalc_api::read_polygon && o.data && o.count > 0)
+            sum += polygon_area(o.count, static_cast<const geo_point*>(o.data));
     pc.code_Dl(list);
     return sum;
 }
