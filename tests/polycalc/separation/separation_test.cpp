@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "calc_list.h"
+#include "library_state.h"
 #include "random_shapes.h"
 #include "separation.h"
 #include "separation_pool.h"
@@ -172,6 +174,23 @@ TEST(separation, cells_split_the_longer_side_up_to_sixteen) {
     EXPECT_LT(many[0].ymin, many[1].ymin);
     EXPECT_EQ(many.back().xmax, 4.0);
     EXPECT_EQ(many.back().ymax, 1.0);
+}
+
+// The pool is decided once per process; each case runs in a child process
+// of its own so the decision is fresh.
+TEST(separation_pool_decision, taken_once_from_the_thread_count) {
+    auto decide = [](int32_t first, int32_t later) {
+        settings().worker_thread_count = first;
+        const separation_pool* p = process_separation_pool();
+        const bool stored_one = first >= 1 || settings().worker_thread_count == 1;
+        settings().worker_thread_count = later;
+        const size_t workers = p ? p->workers() : 0;
+        const bool same = process_separation_pool() == p;
+        std::exit(same && stored_one ? static_cast<int>(workers) : 100);
+    };
+    EXPECT_EXIT(decide(4, 8), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(decide(2, 4), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(decide(0, 9), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(connected_to_first, flags_by_tag_and_position) {
