@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <numeric>
+#include <stdexcept>
 
 #include "primitives.h"
 #include "raster_search.h"
@@ -132,7 +133,10 @@ void group_table::compact() {
     free_slots_ = {};
 }
 
-separation_run::separation_run(std::span<calc_shape* const> s) : shapes(s), group_of(s.size(), nullptr) {
+separation_run::separation_run(std::span<calc_shape* const> s) : shapes(s) {
+    // Shapes are numbered through attr1, a 32-bit word.
+    if (s.size() >= UINT32_MAX) throw std::length_error("too many shapes to separate");
+    group_of.assign(s.size(), nullptr);
     boxes.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         boxes.push_back(calc_shape_box(*s[i]));
