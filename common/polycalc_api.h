@@ -58,3 +58,18 @@ using polygons_common_fn = void (*)(const geo_point* a, int32_t na, const geo_po
 using walk_fn = void (*)(list, int64_t unused, progress_fn progress, geo_point** points, int32_t* count);
 
 }  // namespace polycalc_api
+
+// Separation, pad search and contact flags.
+namespace polycalc_api {
+
+// groups: one entry per object (run of consecutive shapes with equal tags).
+using separate_fn = void (*)(list, uint32_t* groups, int64_t unused);
+// flags: flag_count entries, indexed by shape position and by tag.
+using connected_to_first_fn = void (*)(list, uint32_t* flags, int64_t flag_count);
+// Null with *count 0 when nothing touches; d below -1 releases the cache.
+using ids_at_disc_fn = uint32_t* (*)(list, double x, double y, double d, uint32_t* count);
+using contact_flags_fn = void (*)(list first, list second, progress_fn progress);
+using find_pads_fn = void (*)(list first, list second, list third, list fourth, list result, uint32_t pick_mode,
+                              int64_t unused, progress_fn progress);
+
+}  // namespace polycalc_api

@@ -1,7 +1,9 @@
 // Flat entries of polycalc's frame and operations. Operations whose bodies
 // are not part of this library yet give their failure result: nothing is
 // appended and id lookups return null.
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "calc_list.h"
 #include "clip_ops.h"
@@ -9,7 +11,9 @@
 #include "common/geo_types.h"
 #include "library_state.h"
 #include "outside_libs.h"
+#include "pad_search.h"
 #include "progress.h"
+#include "separation.h"
 
 using polycalc::calc_list;
 using polycalc::calc_progress_callback;
@@ -67,26 +71,69 @@ DOVA_EXPORT void _ac_prc_obj_ofs(void* /*list*/, void* /*dest*/, double /*delta*
 DOVA_EXPORT void _ac_prc_cut_pads(void* /*list*/, void* /*dest*/, double /*length*/, double /*unused*/) noexcept {}
 
 // Separation into connected groups.
-DOVA_EXPORT void _ac_prc_objs_separate(void* /*list*/, uint32_t* /*groups*/, int64_t /*unused*/) noexcept {}
+DOVA_EXPORT void _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t /*unused*/) noexcept {
+    if (!list || !groups) return;
+    try {
+        const auto shapes = polycalc::list_shape_pointers(*static_cast<calc_list*>(list));
+        std::vector<uint32_t> numbers;
+        polycalc::separate_objects(shapes, numbers);
+        std::copy(numbers.begin(), numbers.end(), groups);
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_prc_objs_separate_spis(void* list, uint32_t* groups, int64_t unused) noexcept {
     _ac_prc_objs_separate(list, groups, unused);
 }
 DOVA_EXPORT void _ac_prc_objs_separate_spizrol(void* list, uint32_t* groups, int64_t unused) noexcept {
     _ac_prc_objs_separate(list, groups, unused);
 }
-DOVA_EXPORT void _ac_prc_objs_getconnects(void* /*list*/, uint32_t* /*flags*/, int64_t /*unused*/) noexcept {}
-DOVA_EXPORT uint32_t* _ac_prc_objs_separate_findids(void* /*list*/, double /*x*/, double /*y*/, double /*d*/,
+// The third argument is the number of entries of `flags`.
+DOVA_EXPORT void _ac_prc_objs_getconnects(void* list, uint32_t* flags, int64_t flag_count) noexcept {
+    if (!list || !flags || flag_count <= 0) return;
+    try {
+        polycalc::objects_connected_to_first(polycalc::list_shape_pointers(*static_cast<calc_list*>(list)), flags,
+                                             static_cast<size_t>(flag_count));
+    } catch (...) {
+    }
+}
+DOVA_EXPORT uint32_t* _ac_prc_objs_separate_findids(void* list, double x, double y, double d,
                                                     uint32_t* count) noexcept {
     if (count) *count = 0;
-    return nullptr;
+    if (!list && !(d < -1)) return nullptr;
+    try {
+        const auto shapes =
+            list ? polycalc::list_shape_pointers(*static_cast<calc_list*>(list)) : std::vector<polycalc::calc_shape*>{};
+        return const_cast<uint32_t*>(polycalc::find_ids_at_disc(shapes, list, x, y, d, count));
+    } catch (...) {
+        if (count) *count = 0;
+        return nullptr;
+    }
 }
 
 // Overlaps, pad search and contact flags.
-DOVA_EXPORT void _ac_prc_obj_setbndflg(void* /*first*/, void* /*second*/,
-                                       calc_progress_callback /*progress*/) noexcept {}
-DOVA_EXPORT void _ac_prc_obj_findsmsd(void* /*first*/, void* /*second*/, void* /*third*/, void* /*fourth*/,
-                                      void* /*result*/, uint32_t /*pick_mode*/, int64_t /*unused*/,
-                                      calc_progress_callback /*progress*/) noexcept {}
+DOVA_EXPORT void _ac_prc_obj_setbndflg(void* first, void* second, calc_progress_callback progress) noexcept {
+    if (!first || !second || first == second) return;
+    try {
+        polycalc::flag_touching_pairs(polycalc::list_shape_pointers(*static_cast<calc_list*>(first)),
+                                      polycalc::list_shape_pointers(*static_cast<calc_list*>(second)), progress);
+    } catch (...) {
+    }
+}
+// The first and second lists must differ: one's marks are the other's
+// references while the search runs.
+DOVA_EXPORT void _ac_prc_obj_findsmsd(void* first, void* second, void* third, void* fourth, void* result,
+                                      uint32_t pick_mode, int64_t /*unused*/,
+                                      calc_progress_callback progress) noexcept {
+    if (!first || !second || !result || first == second) return;
+    try {
+        auto shapes = [](void* l) {
+            return l ? polycalc::list_shape_pointers(*static_cast<calc_list*>(l)) : std::vector<polycalc::calc_shape*>{};
+        };
+        polycalc::find_contained_pads(shapes(first), shapes(second), shapes(third), shapes(fourth),
+                                      *static_cast<calc_list*>(result), pick_mode, progress);
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_prc_obj_xor(void* /*first*/, void* /*second*/, void* /*result*/,
                                  calc_progress_callback /*progress*/) noexcept {}
 
