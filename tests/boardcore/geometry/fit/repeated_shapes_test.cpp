@@ -80,7 +80,8 @@ TEST(FindMovedCopies, NothingReported) {
     add_circles(too_big, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0.1);
 
     Tbase_shapeEx other_type;
-    other_type.add_rect({0, 0}, {1, 0.1});  // its key lies within 1 of no circle's, but never mind
+    // A 10 by 10.01 rectangle's key lies within 1 of the circles' keys.
+    other_type.add_rect({0, 0}, {10, 10.01});
 
     for (const Tbase_shapeEx* pattern : {&with_point, &too_big, &other_type}) {
         pts out;
