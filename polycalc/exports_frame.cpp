@@ -10,6 +10,7 @@
 #include "library_state.h"
 #include "outside_libs.h"
 #include "progress.h"
+#include "union.h"
 
 using polycalc::calc_list;
 using polycalc::calc_progress_callback;
@@ -69,7 +70,13 @@ DOVA_EXPORT void _ac_code_EbSub(void* /*list*/, const char* /*path*/, const char
                                 void* /*formatter*/) noexcept {}
 
 // Unions and offsets.
-DOVA_EXPORT void _ac_prc_objs_sidepol(void* /*list*/, void* /*dest*/, int64_t /*unused*/) noexcept {}
+DOVA_EXPORT void _ac_prc_objs_sidepol(void* list, void* dest, int64_t /*unused*/) noexcept {
+    if (!list || !dest || list == dest) return;
+    try {
+        polycalc::side_polygons(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest));
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_prc_objs_sidep_all(void* /*list*/, void* /*dest*/, int32_t /*grouping*/) noexcept {}
 DOVA_EXPORT void _ac_prc_obj_ofs(void* /*list*/, void* /*dest*/, double /*delta*/,
                                  calc_progress_callback /*progress*/) noexcept {}
