@@ -14,6 +14,7 @@
 #include "pad_search.h"
 #include "progress.h"
 #include "separation.h"
+#include "union.h"
 
 using polycalc::calc_list;
 using polycalc::calc_progress_callback;
@@ -64,7 +65,13 @@ DOVA_EXPORT void _ac_pol_pol_xor(const geo_point* a, int32_t na, const geo_point
 }
 
 // Unions and offsets.
-DOVA_EXPORT void _ac_prc_objs_sidepol(void* /*list*/, void* /*dest*/, int64_t /*unused*/) noexcept {}
+DOVA_EXPORT void _ac_prc_objs_sidepol(void* list, void* dest, int64_t /*unused*/) noexcept {
+    if (!list || !dest || list == dest) return;
+    try {
+        polycalc::side_polygons(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest));
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_prc_objs_sidep_all(void* /*list*/, void* /*dest*/, int32_t /*grouping*/) noexcept {}
 DOVA_EXPORT void _ac_prc_obj_ofs(void* /*list*/, void* /*dest*/, double /*delta*/,
                                  calc_progress_callback /*progress*/) noexcept {}

@@ -2,13 +2,16 @@ list(APPEND POLYCALC_SOURCES separation.cpp separation_pool.cpp pad_search.cpp)
 list(APPEND POLYCALC_SOURCES gerber_format.cpp gerber_writer.cpp gerber_reduced.cpp)
 list(APPEND POLYCALC_SOURCES
   arc_flatten.cpp
+  arc_rebuild.cpp
   calc_shape.cpp
   calc_list.cpp
   clip_ops.cpp
   library_state.cpp
+  merge_pool.cpp
   outside_libs.cpp
   primitives.cpp
-  raster_search.cpp)
+  raster_search.cpp
+  union.cpp)
 list(APPEND POLYCALC_EXPORTS
   exports.cpp
   exports_frame.cpp

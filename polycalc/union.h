@@ -1,0 +1,49 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "arc_rebuild.h"
+#include "calc_list.h"
+#include "outside_libs.h"
+
+// Unions of shape sets into outline polygons with holes: dark shapes add
+// area, clear shapes (negative tags) are cut out, and the arcs of the input
+// come back as true arcs. Result polygon k of the clipper is tagged k + 1,
+// a hole -(k + 1).
+namespace polycalc {
+
+// A set of shapes an operation reads; the shapes belong to someone else.
+using shape_set = std::span<calc_shape* const>;
+
+// Above this many shapes a union is cut into a merge tree.
+inline constexpr size_t union_serial_limit = 1000;
+
+// Feeds every shape's outline to a new polyclip clipper (clear shapes as
+// holes) and unions them; the clipper is released before this returns.
+// With a registry the outlines register their arcs. Null when polyclip is
+// unavailable or refuses the operation.
+void* union_outlines(const polyclip_table& clip, shape_set shapes, arc_registry* registry);
+
+// The shapes whose outline is a circle holding every other shape (all dark
+// rounds nested in the largest): that largest round, else null.
+const calc_shape* find_enclosing_circle(shape_set shapes);
+
+// Unions into dest; n > 1000 goes to the merge tree. Result polygons of fewer
+// than 3 points are dropped. False when polyclip was needed and failed.
+bool side_polygons(shape_set shapes, calc_list& dest);
+// The union of one merge-tree node: never parallel, keeps every result.
+bool union_shape_set(shape_set shapes, calc_list& dest);
+
+// Union of earlier union results with further shapes. `results` holds each
+// outer contour followed by its holes, as a union gives them (positive tags
+// outer, negative holes). An outer contour re-enters the clipper as one path
+// with its holes joined in by bridges that cancel out, so that shapes
+// covering a hole fill it instead of being cut by it, and islands inside a
+// hole survive. Clear shapes among `shapes` cut everything.
+bool union_with_results(std::span<const shape_ptr> results, shape_set shapes, calc_list& dest);
+
+// The shapes of a list as a set.
+std::vector<calc_shape*> shapes_of(const calc_list& list);
+
+}  // namespace polycalc

@@ -1,0 +1,78 @@
+// The list operations of the built polycalc.so, bound as boardcore binds them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/polycalc_api.h"
+#include "dynlib/dynlib.h"
+
+namespace {
+
+using namespace polycalc_api;
+using dova::platform::bind_slot;
+
+using list_op_fn = void (*)(list, list, int64_t unused);
+
+struct operation_entries {
+    new_list_fn create = nullptr;
+    delete_list_fn destroy = nullptr;
+    set_tag_fn set_tag = nullptr;
+    insert_round_fn insert_round = nullptr;
+    insert_rect_fn insert_rect = nullptr;
+    rewind_fn rewind = nullptr;
+    read_fn read = nullptr;
+    get_tag_fn get_tag = nullptr;
+    get_size_fn size = nullptr;
+    list_op_fn side_polygons = nullptr;
+
+    int32_t bind(const dova::platform::dynamic_library& lib) {
+        const dova::platform::entry_binding table[] = {
+            bind_slot("_ac_code_Nw", create),          bind_slot("_ac_code_Dl", destroy),
+            bind_slot("_ac_code_StDta", set_tag),      bind_slot("_ac_code_mru", insert_round),
+            bind_slot("_ac_code_iRc", insert_rect),    bind_slot("_ac_code_GSt", rewind),
+            bind_slot("_ac_code_GSp", read),           bind_slot("_ac_code_GtDta", get_tag),
+            bind_slot("_ac_code_GtSiz", size),         bind_slot("_ac_prc_objs_sidepol", side_polygons),
+        };
+        return dova::platform::bind_entries(lib, table);
+    }
+};
+
+class operations_binding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(lib.open_in_program_folder("polycalc.so")) << lib.error();
+        ASSERT_EQ(e.bind(lib), dova::platform::bind_ok);
+    }
+    dova::platform::dynamic_library lib;
+    operation_entries e;
+};
+
+TEST_F(operations_binding, side_polygons_of_two_rounds) {
+    list in = e.create(0, 1), out = e.create(0, 1);
+    const geo_point a{0, 0}, b{0.6, 0};
+    e.set_tag(in, 3);
+    e.insert_round(in, &a, 1.0);
+    e.set_tag(in, 4);
+    e.insert_round(in, &b, 0.8);
+    e.side_polygons(in, out, 0);
+    EXPECT_EQ(e.size(in), 2);
+    ASSERT_EQ(e.size(out), 1);
+    EXPECT_EQ(e.get_tag(out), 1);
+    e.rewind(out);
+    int32_t tag = 0, count = 0;
+    void* data = nullptr;
+    ASSERT_EQ(e.read(out, nullptr, nullptr, nullptr, nullptr, &tag, &data, &count), read_arc_polygon);
+    EXPECT_EQ(tag, 1);
+    const auto* v = static_cast<const arc_vertex*>(data);
+    int arcs = 0;
+    for (int i = 0; i < count; ++i) arcs += v[i].diameter > 0.5;
+    EXPECT_GE(arcs, 2);
+
+    e.side_polygons(nullptr, out, 0);  // refused quietly
+    e.side_polygons(in, in, 0);
+    EXPECT_EQ(e.size(in), 2);
+    e.destroy(in);
+    e.destroy(out);
+}
+
+}  // namespace
