@@ -397,13 +397,6 @@ const uint32_t* find_ids_at_disc(std::span<calc_shape* const> shapes, const void
     return c.result.data();
 }
 
-std::vector<calc_shape*> list_shape_pointers(const calc_list& list) {
-    std::vector<calc_shape*> out;
-    out.reserve(list.shapes.size());
-    for (const auto& s : list.shapes) out.push_back(s.get());
-    return out;
-}
-
 int compare_xmin(const calc_box& a, const calc_box& b) {
     if (std::fabs(a.xmin - b.xmin) < same_coordinate) return 0;
     return a.xmin < b.xmin ? -1 : 1;

@@ -105,9 +105,6 @@ void objects_connected_to_first(std::span<calc_shape* const> shapes, uint32_t* f
 const uint32_t* find_ids_at_disc(std::span<calc_shape* const> shapes, const void* list_identity, double x, double y,
                                  double d, uint32_t* count);
 
-// The shapes of a list in order, as the operations take them.
-std::vector<calc_shape*> list_shape_pointers(const calc_list& list);
-
 // Three-way comparisons of records that start with xmin, xmax, ymin, ymax:
 // equal within 1e-6. Not a strict weak order: never a sort predicate.
 int compare_xmin(const calc_box& a, const calc_box& b);

@@ -1,4 +1,4 @@
-list(APPEND POLYCALC_SOURCES separation.cpp separation_pool.cpp pad_search.cpp)
+list(APPEND POLYCALC_SOURCES separation.cpp separation_pool.cpp pad_search.cpp group_sides.cpp)
 list(APPEND POLYCALC_SOURCES gerber_format.cpp gerber_writer.cpp gerber_reduced.cpp)
 list(APPEND POLYCALC_SOURCES
   arc_flatten.cpp

@@ -12,6 +12,7 @@
 #include "library_state.h"
 #include "random_shapes.h"
 #include "separation.h"
+#include "union.h"
 #include "separation_pool.h"
 #include "test_shapes.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 std::vector<uint32_t> separate(calc_list& list, separation_pool* pool = nullptr) {
     std::vector<uint32_t> groups;
-    separate_objects(list_shape_pointers(list), groups, pool);
+    separate_objects(shapes_of(list), groups, pool);
     return groups;
 }
 
@@ -79,7 +80,7 @@ TEST(separation, groups_equal_reference_components) {
     for (const auto& c : cases) {
         for (separation_pool* p : {static_cast<separation_pool*>(nullptr), &pool}) {
             calc_list l = test::random_shapes(c.n, c.seed);
-            const auto shapes = list_shape_pointers(l);
+            const auto shapes = shapes_of(l);
             const std::vector<size_t> root = test::reference_components(shapes);
             const std::vector<uint32_t> groups = separate(l, p);
 
@@ -127,7 +128,7 @@ TEST(separation, groups_equal_reference_components) {
 
 TEST(separation, tree_splits_large_sets_and_keeps_small_sides_whole) {
     calc_list l = test::random_shapes(30000, 9);
-    separation_run run(list_shape_pointers(l));
+    separation_run run(shapes_of(l));
     separation_tree tree;
     std::vector<uint32_t> all(30000);
     for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -153,7 +154,7 @@ TEST(separation, tree_splits_large_sets_and_keeps_small_sides_whole) {
     // Ten shapes on one side: the set stays one leaf.
     calc_list few;
     for (int i = 0; i < 12000; ++i) add_round(few, i + 1, i < 10 ? -100.0 - i : 1.0 + 1e-4 * i, 0, 0.5);
-    separation_run few_run(list_shape_pointers(few));
+    separation_run few_run(shapes_of(few));
     std::vector<uint32_t> few_all(12000);
     for (uint32_t i = 0; i < few_all.size(); ++i) few_all[i] = i;
     build_separation_tree(tree, few_run, few_all);
@@ -201,7 +202,7 @@ TEST(connected_to_first, flags_by_tag_and_position) {
     add_round(l, 3, 5.9, 0, 1);  // touches the second tag-1 shape
     for (auto& s : l.shapes) s->attr1 = 7;
     std::vector<uint32_t> flags(6, 9);
-    objects_connected_to_first(list_shape_pointers(l), flags.data(), flags.size());
+    objects_connected_to_first(shapes_of(l), flags.data(), flags.size());
     EXPECT_EQ(flags, (std::vector<uint32_t>{0, 1, 0, 1, 9, 9}));
     for (auto& s : l.shapes) EXPECT_EQ(s->attr1, 7u);
 
@@ -213,7 +214,7 @@ TEST(connected_to_first, flags_by_tag_and_position) {
     add_round(chain, 2, 50, 0, 1);
     add_round(chain, 3, 50.9, 0, 1);
     std::vector<uint32_t> f(4, 9);
-    objects_connected_to_first(list_shape_pointers(chain), f.data(), f.size());
+    objects_connected_to_first(shapes_of(chain), f.data(), f.size());
     EXPECT_EQ(f, (std::vector<uint32_t>{0, 1, 1, 0}));
 }
 
@@ -223,7 +224,7 @@ TEST(connected_to_first, tags_outside_the_flags_are_ignored) {
     add_round(l, -2, 0.5, 0, 1);
     add_round(l, 2, 0.9, 0, 1);
     std::vector<uint32_t> flags(4, 9);
-    objects_connected_to_first(list_shape_pointers(l), flags.data(), 3);
+    objects_connected_to_first(shapes_of(l), flags.data(), 3);
     EXPECT_EQ(flags, (std::vector<uint32_t>{0, 0, 1, 9}));
 }
 
@@ -232,7 +233,7 @@ TEST(connected_to_first, large_lists_reach_what_contacts_reach) {
     for (size_t i = 0; i < l.shapes.size(); ++i) l.shapes[i]->tag = static_cast<int32_t>(i);
     // One big shape as the first object so that it reaches far.
     l.shapes[0] = make_line({0, 0.9}, {1.7, 0.9}, 0.02);
-    const auto shapes = list_shape_pointers(l);
+    const auto shapes = shapes_of(l);
     const std::vector<size_t> root = test::reference_components(shapes);
     std::vector<uint32_t> flags(shapes.size(), 9);
     objects_connected_to_first(shapes, flags.data(), flags.size());
@@ -254,7 +255,7 @@ TEST(ids_at_disc, reports_touching_tags_caches_and_releases) {
     add_round(*l, 0, 2, 0, 1);
     add_round(*l, -4, 4, 0, 1);
     calc_list_append_tagged(*l, make_rect(-0.2, -0.2, 0.2, 2.4), 8);
-    const auto shapes = list_shape_pointers(*l);
+    const auto shapes = shapes_of(*l);
     const uint32_t* ids = find_ids_at_disc(shapes, l.get(), 0.6, 0, 0.2, &count);
     ASSERT_NE(ids, nullptr);
     EXPECT_EQ(std::vector<uint32_t>(ids, ids + count), std::vector<uint32_t>{3});
@@ -268,7 +269,7 @@ TEST(ids_at_disc, reports_touching_tags_caches_and_releases) {
     l.reset();
     calc_list other;
     add_round(other, 12, 100, 100, 1);
-    const auto other_shapes = list_shape_pointers(other);
+    const auto other_shapes = shapes_of(other);
     ids = find_ids_at_disc(other_shapes, &other, 100, 100, 0.1, &count);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(ids[0], 12u);
