@@ -40,8 +40,8 @@ void separation(benchmark::State& state) {
     const auto workers = static_cast<size_t>(state.range(1));
     calc_list l = board(n, 3);
     const auto shapes = shapes_of(l);
-    std::unique_ptr<separation_pool> pool;
-    if (workers >= 2) pool = std::make_unique<separation_pool>(workers);
+    std::unique_ptr<merge_pool> pool;
+    if (workers >= 2) pool = std::make_unique<merge_pool>(workers);
     std::vector<uint32_t> groups;
     for (auto _ : state) {
         separate_objects(shapes, groups, pool.get());

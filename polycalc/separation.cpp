@@ -236,7 +236,7 @@ void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>
     separate_objects(shapes, groups, process_separation_pool());
 }
 
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, separation_pool* pool) {
+void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool) {
     groups.clear();
     if (shapes.empty()) return;
     separation_run run(shapes);

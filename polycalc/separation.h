@@ -15,7 +15,7 @@
 // here: a missed contact splits a net, a false one merges two.
 namespace polycalc {
 
-class separation_pool;
+class merge_pool;
 
 // Lists of this many shapes or more are searched on a raster, split into a
 // merge tree when a pool is there.
@@ -87,7 +87,7 @@ std::vector<calc_box> split_into_cells(const calc_box& box, size_t own_count);
 // they are. `pool` null: the caller's thread only; the process pool by
 // default.
 void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups);
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, separation_pool* pool);
+void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool);
 
 // The same numbering found by a sweep over the shapes sorted by xmin.
 void separate_objects_sweep(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups);

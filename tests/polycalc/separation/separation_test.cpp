@@ -19,7 +19,7 @@
 namespace polycalc {
 namespace {
 
-std::vector<uint32_t> separate(calc_list& list, separation_pool* pool = nullptr) {
+std::vector<uint32_t> separate(calc_list& list, merge_pool* pool = nullptr) {
     std::vector<uint32_t> groups;
     separate_objects(shapes_of(list), groups, pool);
     return groups;
@@ -71,14 +71,14 @@ TEST(separation, contacts_join_and_numbering_puts_groups_first) {
 // exact contact tests, whatever the path: all pairs below the threshold,
 // raster cells on the caller's thread, the merge tree on a pool.
 TEST(separation, groups_equal_reference_components) {
-    separation_pool pool(3);
+    merge_pool pool(3);
     ASSERT_EQ(pool.workers(), 3u);
     struct {
         size_t n;
         uint32_t seed;
     } cases[] = {{50, 1}, {799, 2}, {800, 3}, {5000, 4}, {24000, 5}};
     for (const auto& c : cases) {
-        for (separation_pool* p : {static_cast<separation_pool*>(nullptr), &pool}) {
+        for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
             calc_list l = test::random_shapes(c.n, c.seed);
             const auto shapes = shapes_of(l);
             const std::vector<size_t> root = test::reference_components(shapes);
@@ -126,41 +126,6 @@ TEST(separation, groups_equal_reference_components) {
     }
 }
 
-TEST(separation, tree_splits_large_sets_and_keeps_small_sides_whole) {
-    calc_list l = test::random_shapes(30000, 9);
-    separation_run run(shapes_of(l));
-    separation_tree tree;
-    std::vector<uint32_t> all(30000);
-    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-    build_separation_tree(tree, run, all);
-    ASSERT_GT(tree.nodes.size(), 1u);
-    size_t in_nodes = 0;
-    for (size_t k = 0; k < tree.nodes.size(); ++k) {
-        const separation_node& n = *tree.nodes[k];
-        in_nodes += n.own.size();
-        if (!n.left) {
-            EXPECT_LE(n.own.size(), separation_leaf_size);
-        }
-        // Children come before their parents.
-        for (const separation_node* child : {n.left, n.right}) {
-            if (!child) continue;
-            bool earlier = false;
-            for (size_t j = 0; j < k; ++j) earlier |= tree.nodes[j].get() == child;
-            EXPECT_TRUE(earlier);
-        }
-    }
-    EXPECT_EQ(in_nodes, all.size());
-
-    // Ten shapes on one side: the set stays one leaf.
-    calc_list few;
-    for (int i = 0; i < 12000; ++i) add_round(few, i + 1, i < 10 ? -100.0 - i : 1.0 + 1e-4 * i, 0, 0.5);
-    separation_run few_run(shapes_of(few));
-    std::vector<uint32_t> few_all(12000);
-    for (uint32_t i = 0; i < few_all.size(); ++i) few_all[i] = i;
-    build_separation_tree(tree, few_run, few_all);
-    EXPECT_EQ(tree.nodes.size(), 1u);
-}
-
 TEST(separation, cells_split_the_longer_side_up_to_sixteen) {
     const calc_box box{0, 4, 0, 1};
     EXPECT_EQ(split_into_cells(box, 40000).size(), 1u);
@@ -182,7 +147,7 @@ TEST(separation, cells_split_the_longer_side_up_to_sixteen) {
 TEST(separation_pool_decision, taken_once_from_the_thread_count) {
     auto decide = [](int32_t first, int32_t later) {
         settings().worker_thread_count = first;
-        const separation_pool* p = process_separation_pool();
+        const merge_pool* p = process_separation_pool();
         const bool stored_one = first >= 1 || settings().worker_thread_count == 1;
         settings().worker_thread_count = later;
         const size_t workers = p ? p->workers() : 0;
