@@ -6,7 +6,6 @@
 #include <new>
 #include <unordered_map>
 
-#include "library_state.h"
 
 namespace polycalc {
 namespace {
@@ -43,17 +42,7 @@ bool run_separation_node(merge_node& node, void* context) {
 merge_pool* process_separation_pool() {
     static std::unique_ptr<merge_pool> pool;
     static std::once_flag decided;
-    std::call_once(decided, [] {
-        auto& count = settings().worker_thread_count;
-        if (count.load() < 1) count.store(1);
-        const int32_t n = count.load();
-        if (n < 3) return;
-        try {
-            pool = std::make_unique<merge_pool>(std::min(static_cast<size_t>(n - 1), max_separation_workers));
-        } catch (...) {
-            pool.reset();  // no threads to be had: separations stay on the caller's thread
-        }
-    });
+    std::call_once(decided, [] { pool = pool_for_thread_count(max_separation_workers); });
     return pool.get();
 }
 
