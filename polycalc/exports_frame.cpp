@@ -15,6 +15,9 @@
 #include "pad_search.h"
 #include "progress.h"
 #include "separation.h"
+#include "offsets.h"
+#include "overlap.h"
+#include "polarity.h"
 #include "union.h"
 
 using polycalc::calc_list;
@@ -82,8 +85,14 @@ DOVA_EXPORT void _ac_prc_objs_sidep_all(void* list, void* dest, int64_t /*groupi
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_obj_ofs(void* /*list*/, void* /*dest*/, double /*delta*/,
-                                 calc_progress_callback /*progress*/) noexcept {}
+DOVA_EXPORT void _ac_prc_obj_ofs(void* list, void* dest, double delta, calc_progress_callback progress) noexcept {
+    if (!list || !dest || list == dest) return;
+    try {
+        polycalc::offset_shapes(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest),
+                                delta, progress);
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_prc_cut_pads(void* /*list*/, void* /*dest*/, double /*length*/, double /*unused*/) noexcept {}
 
 // Separation into connected groups.
@@ -150,8 +159,15 @@ DOVA_EXPORT void _ac_prc_obj_findsmsd(void* first, void* second, void* third, vo
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_obj_xor(void* /*first*/, void* /*second*/, void* /*result*/,
-                                 calc_progress_callback /*progress*/) noexcept {}
+DOVA_EXPORT void _ac_prc_obj_xor(void* first, void* second, void* result, calc_progress_callback progress) noexcept {
+    if (!first || !second || !result || result == first || result == second) return;
+    try {
+        polycalc::overlap_lists(polycalc::shapes_of(*static_cast<calc_list*>(first)),
+                                polycalc::shapes_of(*static_cast<calc_list*>(second)),
+                                static_cast<calc_list*>(result)->shapes, progress);
+    } catch (...) {
+    }
+}
 
 // Gaps and distances.
 DOVA_EXPORT void _ac_prc_objs_gap(void* /*first*/, void* /*second*/, void* /*third*/, double /*min_gap*/,
@@ -172,7 +188,13 @@ DOVA_EXPORT void _ac_prc_objs_centerline_dis_gap(void* /*canvas*/, void* /*sourc
                                                  double /*cut_width*/) noexcept {}
 
 // Polarity resolution and the test report.
-DOVA_EXPORT void _ac_prc_objs_pos(void* /*list*/, void* /*result*/, calc_progress_callback /*progress*/,
-                                  double /*tolerance*/) noexcept {}
+DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress, double tolerance) noexcept {
+    if (!list || !result || list == result) return;
+    try {
+        polycalc::resolve_list_polarity(polycalc::shapes_of(*static_cast<calc_list*>(list)),
+                                        static_cast<calc_list*>(result)->shapes, progress, tolerance);
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_adInfoTestA_out(void* /*first*/, void* /*second*/, void* /*third*/,
                                      calc_progress_callback /*progress*/, const char* /*path*/) noexcept {}

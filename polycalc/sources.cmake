@@ -8,9 +8,13 @@ list(APPEND POLYCALC_SOURCES
   clip_ops.cpp
   library_state.cpp
   merge_pool.cpp
+  offsets.cpp
+  overlap.cpp
+  polarity.cpp
   outside_libs.cpp
   primitives.cpp
   raster_search.cpp
+  subtract.cpp
   union.cpp)
 list(APPEND POLYCALC_EXPORTS
   exports.cpp
