@@ -8,6 +8,8 @@ list(APPEND POLYCALC_SOURCES
   clip_ops.cpp
   library_state.cpp
   merge_pool.cpp
+  nearest.cpp
+  gaps.cpp
   offsets.cpp
   overlap.cpp
   polarity.cpp
