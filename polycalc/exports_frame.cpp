@@ -14,6 +14,7 @@
 #include "common/geo_types.h"
 #include "library_state.h"
 #include "outside_libs.h"
+#include "pad_cuts.h"
 #include "pad_search.h"
 #include "progress.h"
 #include "separation.h"
@@ -95,7 +96,19 @@ DOVA_EXPORT void _ac_prc_obj_ofs(void* list, void* dest, double delta, calc_prog
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_cut_pads(void* /*list*/, void* /*dest*/, double /*length*/, double /*unused*/) noexcept {}
+// 1 when the pads were cut, 0 when they could not be (bad arguments, no
+// polyclip); dest is then unchanged.
+DOVA_EXPORT int32_t _ac_prc_cut_pads(void* list, void* dest, double length, double /*unused*/) noexcept {
+    if (!list || !dest || list == dest || !std::isfinite(length)) return 0;
+    try {
+        return polycalc::cut_pads(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest),
+                                  length)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 // Separation into connected groups.
 DOVA_EXPORT void _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t /*unused*/) noexcept {

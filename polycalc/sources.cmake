@@ -11,6 +11,7 @@ list(APPEND POLYCALC_SOURCES
   nearest.cpp
   gaps.cpp
   offsets.cpp
+  pad_cuts.cpp
   overlap.cpp
   polarity.cpp
   outside_libs.cpp
