@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "calc_list.h"
+#include "centre_cuts.h"
 #include "clip_ops.h"
+#include "common/raster_canvas.h"
 #include "gaps.h"
 #include "group_sides.h"
 #include "common/dova_export.h"
@@ -239,9 +241,25 @@ DOVA_EXPORT int32_t _ac_prc_objs_one_over_one(void* first, void* second, void* f
         return 0;
     }
 }
-DOVA_EXPORT void _ac_prc_objs_centerline_dis_gap(void* /*canvas*/, void* /*source*/, void* /*result*/,
-                                                 calc_progress_callback /*progress*/, double /*piece_length*/,
-                                                 double /*cut_width*/) noexcept {}
+// 1 when the region was cut (or had nothing to cut), 0 when the canvas or
+// the lists are unusable or the pieces could not be made.
+DOVA_EXPORT int32_t _ac_prc_objs_centerline_dis_gap(void* canvas, void* source, void* result,
+                                                    calc_progress_callback progress, double piece_length,
+                                                    double cut_width) noexcept {
+    if (!canvas || !source || !result || source == result || !std::isfinite(piece_length) ||
+        !std::isfinite(cut_width) || piece_length <= 0 || cut_width < 0)
+        return 0;
+    try {
+        const auto& c = *static_cast<const raster_canvas*>(canvas);
+        const polycalc::pixel_plane plane{c.bits, c.width, c.height, c.stride};
+        return polycalc::centre_line_cuts(plane, *static_cast<calc_list*>(source), *static_cast<calc_list*>(result),
+                                          progress, piece_length, cut_width)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 // Polarity resolution and the test report.
 DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress, double tolerance) noexcept {

@@ -5,6 +5,7 @@ list(APPEND POLYCALC_SOURCES
   arc_rebuild.cpp
   calc_shape.cpp
   calc_list.cpp
+  centre_cuts.cpp
   clip_ops.cpp
   library_state.cpp
   merge_pool.cpp
