@@ -244,10 +244,7 @@ void two_object_sweep(gap_context& ctx, shape_set a, shape_set b) {
         for (size_t j = i + 1; j < entries.size() && low(entries[j]) <= high(ei) + ctx.running_min; ++j) {
             const entry& ej = entries[j];
             if (ej.side == ei.side) continue;
-            const double gx = std::max({0.0, ej.box.xmin - ei.box.xmax, ei.box.xmin - ej.box.xmax});
-            const double gy = std::max({0.0, ej.box.ymin - ei.box.ymax, ei.box.ymin - ej.box.ymax});
-            const double sq = gx * gx + gy * gy;
-            if ((sq < 1e-9 ? 0.0 : std::sqrt(sq)) >= ctx.running_min) continue;
+            if (box_gap(ei.box, ej.box) >= ctx.running_min) continue;
             if (ei.side == 0) gap_pair_test(ctx, *ei.shape, *ej.shape);
             else gap_pair_test(ctx, *ej.shape, *ei.shape);
         }

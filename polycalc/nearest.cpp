@@ -12,15 +12,6 @@ namespace {
 
 double gap_of(geo_point a, geo_point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// Distance between two edge boxes (0 where they overlap); lengths whose
-// square is below 1e-9 count as 0 so near-touching edges are always measured.
-double box_gap(const calc_box& a, const calc_box& b) {
-    const double gx = std::max({0.0, b.xmin - a.xmax, a.xmin - b.xmax});
-    const double gy = std::max({0.0, b.ymin - a.ymax, a.ymin - b.ymax});
-    const double sq = gx * gx + gy * gy;
-    return sq < 1e-9 ? 0.0 : std::sqrt(sq);
-}
-
 struct sweep_edge {
     calc_box box;
     geo_point p1, p2;
@@ -38,6 +29,13 @@ void add_edges(std::vector<sweep_edge>& edges, std::span<const geo_point> p, int
 }
 
 }  // namespace
+
+double box_gap(const calc_box& a, const calc_box& b) {
+    const double gx = std::max({0.0, b.xmin - a.xmax, a.xmin - b.xmax});
+    const double gy = std::max({0.0, b.ymin - a.ymax, a.ymin - b.ymax});
+    const double sq = gx * gx + gy * gy;
+    return sq < 1e-9 ? 0.0 : std::sqrt(sq);
+}
 
 void round_round_gap_points(geo_point& out1, geo_point& out2, geo_point a, double size_a, geo_point b, double size_b) {
     if (size_a + size_b < 1e-8) {

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "calc_shape.h"
 #include "common/geo_types.h"
 
 // The two points where two non-overlapping outlines come closest, one on
@@ -9,6 +10,10 @@
 // round-ended strokes (by width), rectangles and point polygons (edges of
 // width 0). Which result lies on which shape is stated per routine.
 namespace polycalc {
+
+// Distance between two boxes (0 where they overlap); lengths whose square
+// is below 1e-9 count as 0, so near-touching elements are always measured.
+double box_gap(const calc_box& a, const calc_box& b);
 
 // out1 on circle a, out2 on circle b.
 void round_round_gap_points(geo_point& out1, geo_point& out2, geo_point a, double size_a, geo_point b, double size_b);
