@@ -8,6 +8,7 @@
 
 #include "calc_list.h"
 #include "separation.h"
+#include "union.h"
 #include "separation_pool.h"
 
 namespace {
@@ -38,9 +39,9 @@ void separation(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     const auto workers = static_cast<size_t>(state.range(1));
     calc_list l = board(n, 3);
-    const auto shapes = list_shape_pointers(l);
-    std::unique_ptr<separation_pool> pool;
-    if (workers >= 2) pool = std::make_unique<separation_pool>(workers);
+    const auto shapes = shapes_of(l);
+    std::unique_ptr<merge_pool> pool;
+    if (workers >= 2) pool = std::make_unique<merge_pool>(workers);
     std::vector<uint32_t> groups;
     for (auto _ : state) {
         separate_objects(shapes, groups, pool.get());
@@ -62,7 +63,7 @@ BENCHMARK(separation)
 
 void sweep(benchmark::State& state) {
     calc_list l = board(static_cast<int>(state.range(0)), 3);
-    const auto shapes = list_shape_pointers(l);
+    const auto shapes = shapes_of(l);
     std::vector<uint32_t> groups;
     for (auto _ : state) separate_objects_sweep(shapes, groups);
 }

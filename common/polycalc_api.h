@@ -69,6 +69,8 @@ using connected_to_first_fn = void (*)(list, uint32_t* flags, int64_t flag_count
 // Null with *count 0 when nothing touches; d below -1 releases the cache.
 using ids_at_disc_fn = uint32_t* (*)(list, double x, double y, double d, uint32_t* count);
 using contact_flags_fn = void (*)(list first, list second, progress_fn progress);
+// Unions each connected group of list on its own into dest.
+using group_sides_fn = void (*)(list, list dest, int64_t unused);
 using find_pads_fn = void (*)(list first, list second, list third, list fourth, list result, uint32_t pick_mode,
                               int64_t unused, progress_fn progress);
 

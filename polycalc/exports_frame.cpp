@@ -7,6 +7,7 @@
 
 #include "calc_list.h"
 #include "clip_ops.h"
+#include "group_sides.h"
 #include "common/dova_export.h"
 #include "common/geo_types.h"
 #include "library_state.h"
@@ -14,6 +15,9 @@
 #include "pad_search.h"
 #include "progress.h"
 #include "separation.h"
+#include "offsets.h"
+#include "overlap.h"
+#include "polarity.h"
 #include "union.h"
 
 using polycalc::calc_list;
@@ -72,16 +76,30 @@ DOVA_EXPORT void _ac_prc_objs_sidepol(void* list, void* dest, int64_t /*unused*/
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_objs_sidep_all(void* /*list*/, void* /*dest*/, int32_t /*grouping*/) noexcept {}
-DOVA_EXPORT void _ac_prc_obj_ofs(void* /*list*/, void* /*dest*/, double /*delta*/,
-                                 calc_progress_callback /*progress*/) noexcept {}
+// Unions each connected group on its own; the third argument is not used.
+DOVA_EXPORT void _ac_prc_objs_sidep_all(void* list, void* dest, int64_t /*grouping*/) noexcept {
+    if (!list || !dest || list == dest) return;
+    try {
+        polycalc::side_polygons_per_group(polycalc::shapes_of(*static_cast<calc_list*>(list)),
+                                          *static_cast<calc_list*>(dest));
+    } catch (...) {
+    }
+}
+DOVA_EXPORT void _ac_prc_obj_ofs(void* list, void* dest, double delta, calc_progress_callback progress) noexcept {
+    if (!list || !dest || list == dest) return;
+    try {
+        polycalc::offset_shapes(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest),
+                                delta, progress);
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_prc_cut_pads(void* /*list*/, void* /*dest*/, double /*length*/, double /*unused*/) noexcept {}
 
 // Separation into connected groups.
 DOVA_EXPORT void _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t /*unused*/) noexcept {
     if (!list || !groups) return;
     try {
-        const auto shapes = polycalc::list_shape_pointers(*static_cast<calc_list*>(list));
+        const auto shapes = polycalc::shapes_of(*static_cast<calc_list*>(list));
         std::vector<uint32_t> numbers;
         polycalc::separate_objects(shapes, numbers);
         std::copy(numbers.begin(), numbers.end(), groups);
@@ -98,7 +116,7 @@ DOVA_EXPORT void _ac_prc_objs_separate_spizrol(void* list, uint32_t* groups, int
 DOVA_EXPORT void _ac_prc_objs_getconnects(void* list, uint32_t* flags, int64_t flag_count) noexcept {
     if (!list || !flags || flag_count <= 0) return;
     try {
-        polycalc::objects_connected_to_first(polycalc::list_shape_pointers(*static_cast<calc_list*>(list)), flags,
+        polycalc::objects_connected_to_first(polycalc::shapes_of(*static_cast<calc_list*>(list)), flags,
                                              static_cast<size_t>(flag_count));
     } catch (...) {
     }
@@ -109,7 +127,7 @@ DOVA_EXPORT uint32_t* _ac_prc_objs_separate_findids(void* list, double x, double
     if (!list && !(d < -1)) return nullptr;
     try {
         const auto shapes =
-            list ? polycalc::list_shape_pointers(*static_cast<calc_list*>(list)) : std::vector<polycalc::calc_shape*>{};
+            list ? polycalc::shapes_of(*static_cast<calc_list*>(list)) : std::vector<polycalc::calc_shape*>{};
         return const_cast<uint32_t*>(polycalc::find_ids_at_disc(shapes, list, x, y, d, count));
     } catch (...) {
         if (count) *count = 0;
@@ -121,8 +139,8 @@ DOVA_EXPORT uint32_t* _ac_prc_objs_separate_findids(void* list, double x, double
 DOVA_EXPORT void _ac_prc_obj_setbndflg(void* first, void* second, calc_progress_callback progress) noexcept {
     if (!first || !second || first == second) return;
     try {
-        polycalc::flag_touching_pairs(polycalc::list_shape_pointers(*static_cast<calc_list*>(first)),
-                                      polycalc::list_shape_pointers(*static_cast<calc_list*>(second)), progress);
+        polycalc::flag_touching_pairs(polycalc::shapes_of(*static_cast<calc_list*>(first)),
+                                      polycalc::shapes_of(*static_cast<calc_list*>(second)), progress);
     } catch (...) {
     }
 }
@@ -134,15 +152,22 @@ DOVA_EXPORT void _ac_prc_obj_findsmsd(void* first, void* second, void* third, vo
     if (!first || !second || !result || first == second) return;
     try {
         auto shapes = [](void* l) {
-            return l ? polycalc::list_shape_pointers(*static_cast<calc_list*>(l)) : std::vector<polycalc::calc_shape*>{};
+            return l ? polycalc::shapes_of(*static_cast<calc_list*>(l)) : std::vector<polycalc::calc_shape*>{};
         };
         polycalc::find_contained_pads(shapes(first), shapes(second), shapes(third), shapes(fourth),
                                       *static_cast<calc_list*>(result), pick_mode, progress);
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_obj_xor(void* /*first*/, void* /*second*/, void* /*result*/,
-                                 calc_progress_callback /*progress*/) noexcept {}
+DOVA_EXPORT void _ac_prc_obj_xor(void* first, void* second, void* result, calc_progress_callback progress) noexcept {
+    if (!first || !second || !result || result == first || result == second) return;
+    try {
+        polycalc::overlap_lists(polycalc::shapes_of(*static_cast<calc_list*>(first)),
+                                polycalc::shapes_of(*static_cast<calc_list*>(second)),
+                                static_cast<calc_list*>(result)->shapes, progress);
+    } catch (...) {
+    }
+}
 
 // Gaps and distances.
 DOVA_EXPORT void _ac_prc_objs_gap(void* /*first*/, void* /*second*/, void* /*third*/, double /*min_gap*/,
@@ -163,7 +188,13 @@ DOVA_EXPORT void _ac_prc_objs_centerline_dis_gap(void* /*canvas*/, void* /*sourc
                                                  double /*cut_width*/) noexcept {}
 
 // Polarity resolution and the test report.
-DOVA_EXPORT void _ac_prc_objs_pos(void* /*list*/, void* /*result*/, calc_progress_callback /*progress*/,
-                                  double /*tolerance*/) noexcept {}
+DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress, double tolerance) noexcept {
+    if (!list || !result || list == result) return;
+    try {
+        polycalc::resolve_list_polarity(polycalc::shapes_of(*static_cast<calc_list*>(list)),
+                                        static_cast<calc_list*>(result)->shapes, progress, tolerance);
+    } catch (...) {
+    }
+}
 DOVA_EXPORT void _ac_adInfoTestA_out(void* /*first*/, void* /*second*/, void* /*third*/,
                                      calc_progress_callback /*progress*/, const char* /*path*/) noexcept {}

@@ -151,20 +151,22 @@ bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context) {
     return !failed_;
 }
 
+std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers) {
+    auto& count = settings().worker_thread_count;
+    if (count.load() < 1) count.store(1);
+    const int32_t n = count.load();
+    if (n < 3) return nullptr;
+    try {
+        return std::make_unique<merge_pool>(std::min(static_cast<size_t>(n - 1), max_workers));
+    } catch (...) {
+        return nullptr;  // no threads to be had: the work stays serial
+    }
+}
+
 merge_pool* union_pool() {
     static std::unique_ptr<merge_pool> pool;
     static std::once_flag decided;
-    std::call_once(decided, [] {
-        auto& count = settings().worker_thread_count;
-        if (count.load() < 1) count.store(1);
-        const int32_t n = count.load();
-        if (n < 3) return;
-        try {
-            pool = std::make_unique<merge_pool>(std::min(static_cast<size_t>(n - 1), max_union_workers));
-        } catch (...) {
-            pool.reset();  // no threads to be had: unions stay serial
-        }
-    });
+    std::call_once(decided, [] { pool = pool_for_thread_count(max_union_workers); });
     return pool.get();
 }
 

@@ -107,6 +107,9 @@ inline constexpr size_t max_union_workers = 32;
 // worker-thread count: count - 1 workers when the count is 3 or more,
 // otherwise no pool (null) for the rest of the process.
 merge_pool* union_pool();
+// A pool of count - 1 workers (at most max_workers) when the worker-thread
+// count is 3 or more, else null; a count below 1 is stored back as 1.
+std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers);
 
 // Union through the merge tree on the pool; serial without a pool of 2 or
 // more workers. The tree unions the dark shapes; the clear ones are cut out

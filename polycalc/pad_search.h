@@ -6,13 +6,12 @@
 
 #include "calc_list.h"
 #include "progress.h"
+#include "union.h"
 
 // Pairwise comparisons of two or more lists: the pad search (the largest
 // shape of one list inside each shape of another, minus the ones touching
 // obstacles) and the contact flags of two lists.
 namespace polycalc {
-
-using shape_set = std::span<calc_shape* const>;
 
 // For each query shape, the shapes of `stored` lying inside it (or equal to
 // it). Pick mode 0: the largest one per query, in query order (a shape may

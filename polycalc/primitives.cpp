@@ -275,10 +275,10 @@ int calc_point_in_polygon(geo_point p, std::span<const geo_point> polygon) {
             break;
         }
     }
-    // Moved and scaled in a per-thread copy: the caller's points stay as they
-    // are, and workers testing one shape at once do not interfere.
-    thread_local std::vector<geo_point> scaled;
-    scaled.resize(polygon.size());
+    // Moved and scaled in a copy: the caller's points stay as they are. Not
+    // a thread_local buffer: its destructor would run from a module that a
+    // host may have unloaded by the time the thread ends.
+    std::vector<geo_point> scaled(polygon.size());
     for (size_t i = 0; i < polygon.size(); ++i)
         scaled[i] = {(polygon[i].x - p.x) * s, (polygon[i].y - p.y) * s};
     const double far =

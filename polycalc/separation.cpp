@@ -236,7 +236,7 @@ void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>
     separate_objects(shapes, groups, process_separation_pool());
 }
 
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, separation_pool* pool) {
+void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool) {
     groups.clear();
     if (shapes.empty()) return;
     separation_run run(shapes);
@@ -395,13 +395,6 @@ const uint32_t* find_ids_at_disc(std::span<calc_shape* const> shapes, const void
     if (c.result.empty()) return nullptr;
     if (count) *count = static_cast<uint32_t>(c.result.size());
     return c.result.data();
-}
-
-std::vector<calc_shape*> list_shape_pointers(const calc_list& list) {
-    std::vector<calc_shape*> out;
-    out.reserve(list.shapes.size());
-    for (const auto& s : list.shapes) out.push_back(s.get());
-    return out;
 }
 
 int compare_xmin(const calc_box& a, const calc_box& b) {

@@ -15,7 +15,7 @@
 // here: a missed contact splits a net, a false one merges two.
 namespace polycalc {
 
-class separation_pool;
+class merge_pool;
 
 // Lists of this many shapes or more are searched on a raster, split into a
 // merge tree when a pool is there.
@@ -87,7 +87,7 @@ std::vector<calc_box> split_into_cells(const calc_box& box, size_t own_count);
 // they are. `pool` null: the caller's thread only; the process pool by
 // default.
 void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups);
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, separation_pool* pool);
+void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool);
 
 // The same numbering found by a sweep over the shapes sorted by xmin.
 void separate_objects_sweep(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups);
@@ -104,9 +104,6 @@ void objects_connected_to_first(std::span<calc_shape* const> shapes, uint32_t* f
 // the next call.
 const uint32_t* find_ids_at_disc(std::span<calc_shape* const> shapes, const void* list_identity, double x, double y,
                                  double d, uint32_t* count);
-
-// The shapes of a list in order, as the operations take them.
-std::vector<calc_shape*> list_shape_pointers(const calc_list& list);
 
 // Three-way comparisons of records that start with xmin, xmax, ymin, ymax:
 // equal within 1e-6. Not a strict weak order: never a sort predicate.

@@ -1,4 +1,4 @@
-list(APPEND POLYCALC_SOURCES separation.cpp separation_pool.cpp pad_search.cpp)
+list(APPEND POLYCALC_SOURCES separation.cpp separation_pool.cpp pad_search.cpp group_sides.cpp)
 list(APPEND POLYCALC_SOURCES gerber_format.cpp gerber_writer.cpp gerber_reduced.cpp)
 list(APPEND POLYCALC_SOURCES
   arc_flatten.cpp
@@ -8,9 +8,13 @@ list(APPEND POLYCALC_SOURCES
   clip_ops.cpp
   library_state.cpp
   merge_pool.cpp
+  offsets.cpp
+  overlap.cpp
+  polarity.cpp
   outside_libs.cpp
   primitives.cpp
   raster_search.cpp
+  subtract.cpp
   union.cpp)
 list(APPEND POLYCALC_EXPORTS
   exports.cpp

@@ -19,27 +19,14 @@ double half_difference(double larger, double smaller) { return (larger - smaller
 // registry is given. Tags count every result polygon, dropped ones too.
 void read_union_results(const polyclip_table& clip, void* result, arc_registry* registry, calc_list& dest,
                         size_t min_points) {
-    std::vector<arc_vertex> rebuilt;
-    std::vector<geo_point> pts;
-    int32_t count = 0, hole = 0;
-    for (int32_t k = 0;; ++k) {
-        const double* xy = clip.get(result, k, &count, &hole);
-        if (!xy) break;
-        const size_t n = static_cast<size_t>(std::max(count, 0));
-        const int32_t tag = (hole != 0 && n >= 3) ? -(k + 1) : k + 1;
-        dest.tag = tag;
-        if (registry) {
-            rebuild_arcs(*registry, std::span(xy, 2 * n), rebuilt);
-            if (!rebuilt.empty()) {
-                calc_list_append(dest, make_arc_polygon(rebuilt));
-                continue;
-            }
-        }
-        if (n < min_points) continue;
-        pts.resize(n);
-        for (size_t i = 0; i < n; ++i) pts[i] = {xy[2 * i] * inch_per_clip_unit, xy[2 * i + 1] * inch_per_clip_unit};
-        calc_list_append(dest, make_polygon(pts));
-    }
+    std::vector<arc_vertex> scratch;
+    for_each_result_polygon(clip, result, [&](std::span<const double> xy, int32_t k, bool hole) {
+        const size_t n = xy.size() / 2;
+        dest.tag = (hole && n >= 3) ? -(k + 1) : k + 1;
+        shape_ptr s = result_polygon_shape(xy, registry, scratch);
+        if (s->type == CALC_POLYGON && n < min_points) return;
+        calc_list_append(dest, std::move(s));
+    });
 }
 
 bool union_into(shape_set shapes, calc_list& dest, size_t min_points) {
@@ -128,6 +115,20 @@ void add_path(const polyclip_table& clip, void* clipper, int32_t index, std::spa
 }
 
 }  // namespace
+
+shape_ptr result_polygon_shape(std::span<const double> xy, arc_registry* registry, std::vector<arc_vertex>& scratch) {
+    if (registry) {
+        rebuild_arcs(*registry, xy, scratch);
+        if (!scratch.empty()) return make_arc_polygon(scratch);
+    }
+    return make_polygon(from_clip_units(xy));
+}
+
+std::vector<geo_point> from_clip_units(std::span<const double> xy) {
+    std::vector<geo_point> pts(xy.size() / 2);
+    for (size_t i = 0; i < pts.size(); ++i) pts[i] = {xy[2 * i] * inch_per_clip_unit, xy[2 * i + 1] * inch_per_clip_unit};
+    return pts;
+}
 
 void* union_outlines(const polyclip_table& clip, shape_set shapes, arc_registry* registry) {
     clip_handle clipper(clip.create(static_cast<int32_t>(shapes.size())), clip.destroy);

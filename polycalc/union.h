@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,21 @@ inline constexpr size_t union_serial_limit = 1000;
 // With a registry the outlines register their arcs. Null when polyclip is
 // unavailable or refuses the operation.
 void* union_outlines(const polyclip_table& clip, shape_set shapes, arc_registry* registry);
+
+// Calls f(x, y pairs in clip units, k, hole) for every polygon of a result.
+template <class F>
+void for_each_result_polygon(const polyclip_table& clip, void* result, F&& f) {
+    int32_t count = 0, hole = 0;
+    for (int32_t k = 0;; ++k) {
+        const double* xy = clip.get(result, k, &count, &hole);
+        if (!xy) break;
+        f(std::span<const double>(xy, 2 * static_cast<size_t>(std::max(count, 0))), k, hole != 0);
+    }
+}
+// A result polygon as a shape: an arc polygon when arcs were rebuilt from
+// the registry, else a point polygon. Tag and attribute words are 0.
+shape_ptr result_polygon_shape(std::span<const double> xy, arc_registry* registry, std::vector<arc_vertex>& scratch);
+std::vector<geo_point> from_clip_units(std::span<const double> xy);
 
 // The shapes whose outline is a circle holding every other shape (all dark
 // rounds nested in the largest): that largest round, else null.

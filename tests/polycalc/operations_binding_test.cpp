@@ -12,6 +12,9 @@ using namespace polycalc_api;
 using dova::platform::bind_slot;
 
 using list_op_fn = void (*)(list, list, int64_t unused);
+using polarity_fn = void (*)(list, list, progress_fn, double tolerance);
+using offset_fn = void (*)(list, list, double delta, progress_fn);
+using overlap_fn = void (*)(list, list, list, progress_fn);
 
 struct operation_entries {
     new_list_fn create = nullptr;
@@ -24,6 +27,9 @@ struct operation_entries {
     get_tag_fn get_tag = nullptr;
     get_size_fn size = nullptr;
     list_op_fn side_polygons = nullptr;
+    polarity_fn polarity = nullptr;
+    offset_fn offset = nullptr;
+    overlap_fn overlap = nullptr;
 
     int32_t bind(const dova::platform::dynamic_library& lib) {
         const dova::platform::entry_binding table[] = {
@@ -32,6 +38,8 @@ struct operation_entries {
             bind_slot("_ac_code_iRc", insert_rect),    bind_slot("_ac_code_GSt", rewind),
             bind_slot("_ac_code_GSp", read),           bind_slot("_ac_code_GtDta", get_tag),
             bind_slot("_ac_code_GtSiz", size),         bind_slot("_ac_prc_objs_sidepol", side_polygons),
+            bind_slot("_ac_prc_objs_pos", polarity),   bind_slot("_ac_prc_obj_ofs", offset),
+            bind_slot("_ac_prc_obj_xor", overlap),
         };
         return dova::platform::bind_entries(lib, table);
     }
@@ -73,6 +81,28 @@ TEST_F(operations_binding, side_polygons_of_two_rounds) {
     EXPECT_EQ(e.size(in), 2);
     e.destroy(in);
     e.destroy(out);
+}
+
+TEST_F(operations_binding, polarity_offset_and_overlap) {
+    list in = e.create(0, 1), resolved = e.create(0, 1), grown = e.create(0, 1), common = e.create(0, 1);
+    e.set_tag(in, 1);
+    e.insert_rect(in, 0, 0, 1, 1);
+    e.set_tag(in, -2);
+    e.insert_rect(in, 0.5, -1, 2, 2);
+    e.polarity(in, resolved, nullptr, 0.0);
+    ASSERT_EQ(e.size(resolved), 1);
+    e.offset(resolved, grown, 0.1, nullptr);
+    ASSERT_EQ(e.size(grown), 1);
+    e.overlap(in, grown, common, nullptr);
+    ASSERT_EQ(e.size(common), 1);
+    e.rewind(common);
+    int32_t tag = 0, count = 0;
+    void* data = nullptr;
+    ASSERT_EQ(e.read(common, nullptr, nullptr, nullptr, nullptr, &tag, &data, &count), read_polygon);
+    EXPECT_EQ(tag, 1);
+    e.polarity(in, in, nullptr, 0.0);  // refused: the source would grow while read
+    EXPECT_EQ(e.size(in), 2);
+    for (list l : {in, resolved, grown, common}) e.destroy(l);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ struct pad_fixture {
         add(areas, make_rect(2, 2, 2.4, 2.4), 11);
     }
     std::vector<int32_t> run(uint32_t pick_mode) {
-        find_contained_pads(list_shape_pointers(pads), list_shape_pointers(areas), list_shape_pointers(third),
-                            list_shape_pointers(fourth), result, pick_mode, quiet);
+        find_contained_pads(shapes_of(pads), shapes_of(areas), shapes_of(third),
+                            shapes_of(fourth), result, pick_mode, quiet);
         std::vector<int32_t> tags;
         for (const auto& s : result.shapes) tags.push_back(s->tag);
         return tags;
@@ -77,14 +77,14 @@ TEST(contact_flags, both_sides_marked_small_and_large_lists) {
         for (size_t i = 0; i < first_count; ++i) add(a, make_round({static_cast<double>(i), 0}, 0.2), 1);
         for (int i = 0; i < 20; ++i) add(b, make_rect(i * 0.5 + 0.09, -0.05, i * 0.5 + 0.2, 0.05), 2);
         for (auto& s : b.shapes) s->mark = 7;
-        flag_touching_pairs(list_shape_pointers(a), list_shape_pointers(b), quiet);
+        flag_touching_pairs(shapes_of(a), shapes_of(b), quiet);
         // Rectangles at 0.09 + k/2 reach back to the rounds at whole x.
         for (size_t i = 0; i < a.shapes.size(); ++i) EXPECT_EQ(a.shapes[i]->mark, i < 10 ? 1 : 0) << i;
         for (size_t i = 0; i < b.shapes.size(); ++i) EXPECT_EQ(b.shapes[i]->mark, i % 2 == 0 && i / 2 < first_count ? 1 : 0) << i;
     }
     calc_list b;
     add(b, make_round({0, 0}, 1), 1).mark = 5;
-    flag_touching_pairs({}, list_shape_pointers(b), quiet);
+    flag_touching_pairs({}, shapes_of(b), quiet);
     EXPECT_EQ(b.shapes[0]->mark, 5);
 }
 
@@ -94,7 +94,7 @@ TEST(contact_flags, progress_counts_down_over_the_queries) {
         for (size_t i = 0; i < n; ++i) add(a, make_round({static_cast<double>(i), 0}, 0.2), 1);
         add(b, make_round({0, 0}, 0.2), 2);
         calls.clear();
-        flag_touching_pairs(list_shape_pointers(a), list_shape_pointers(b), record_progress);
+        flag_touching_pairs(shapes_of(a), shapes_of(b), record_progress);
         if (n == 199) {
             EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
         } else {

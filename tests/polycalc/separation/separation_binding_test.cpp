@@ -29,6 +29,7 @@ struct entries {
     ids_at_disc_fn ids = nullptr;
     contact_flags_fn flags = nullptr;
     find_pads_fn pads = nullptr;
+    group_sides_fn group_sides = nullptr;
 
     int32_t bind(const dova::platform::dynamic_library& lib) {
         const dova::platform::entry_binding table[] = {
@@ -46,6 +47,7 @@ struct entries {
             bind_slot("_ac_prc_objs_separate_findids", ids),
             bind_slot("_ac_prc_obj_setbndflg", flags),
             bind_slot("_ac_prc_obj_findsmsd", pads),
+            bind_slot("_ac_prc_objs_sidep_all", group_sides),
         };
         return dova::platform::bind_entries(lib, table);
     }
@@ -116,6 +118,22 @@ TEST_F(separation_binding, contact_flags_and_pad_search_read_back) {
     e.pads(pads, pads, nullptr, nullptr, result, 0, 0, quiet);  // one list as both is refused
     EXPECT_EQ(e.size(result), 1);
     for (list l : {a, b, pads, areas, result}) e.destroy(l);
+}
+
+TEST_F(separation_binding, side_polygons_per_group) {
+    list l = rounds({{1, 0, 0, 1}, {2, 10, 0, 1}, {3, 0.6, 0, 1}, {4, 10.6, 0, 1}});
+    list dest = e.create(0, 1);
+    e.group_sides(l, dest, 0);
+    ASSERT_EQ(e.size(dest), 2);
+    e.rewind(dest);
+    int32_t tag = 0, count = 0;
+    void* data = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(e.read(dest, nullptr, nullptr, nullptr, nullptr, &tag, &data, &count), read_polygon);
+        EXPECT_EQ(tag, 1);
+    }
+    e.destroy(l);
+    e.destroy(dest);
 }
 
 }  // namespace

@@ -12,15 +12,16 @@
 #include "library_state.h"
 #include "random_shapes.h"
 #include "separation.h"
+#include "union.h"
 #include "separation_pool.h"
 #include "test_shapes.h"
 
 namespace polycalc {
 namespace {
 
-std::vector<uint32_t> separate(calc_list& list, separation_pool* pool = nullptr) {
+std::vector<uint32_t> separate(calc_list& list, merge_pool* pool = nullptr) {
     std::vector<uint32_t> groups;
-    separate_objects(list_shape_pointers(list), groups, pool);
+    separate_objects(shapes_of(list), groups, pool);
     return groups;
 }
 
@@ -70,16 +71,16 @@ TEST(separation, contacts_join_and_numbering_puts_groups_first) {
 // exact contact tests, whatever the path: all pairs below the threshold,
 // raster cells on the caller's thread, the merge tree on a pool.
 TEST(separation, groups_equal_reference_components) {
-    separation_pool pool(3);
+    merge_pool pool(3);
     ASSERT_EQ(pool.workers(), 3u);
     struct {
         size_t n;
         uint32_t seed;
     } cases[] = {{50, 1}, {799, 2}, {800, 3}, {5000, 4}, {24000, 5}};
     for (const auto& c : cases) {
-        for (separation_pool* p : {static_cast<separation_pool*>(nullptr), &pool}) {
+        for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
             calc_list l = test::random_shapes(c.n, c.seed);
-            const auto shapes = list_shape_pointers(l);
+            const auto shapes = shapes_of(l);
             const std::vector<size_t> root = test::reference_components(shapes);
             const std::vector<uint32_t> groups = separate(l, p);
 
@@ -125,41 +126,6 @@ TEST(separation, groups_equal_reference_components) {
     }
 }
 
-TEST(separation, tree_splits_large_sets_and_keeps_small_sides_whole) {
-    calc_list l = test::random_shapes(30000, 9);
-    separation_run run(list_shape_pointers(l));
-    separation_tree tree;
-    std::vector<uint32_t> all(30000);
-    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-    build_separation_tree(tree, run, all);
-    ASSERT_GT(tree.nodes.size(), 1u);
-    size_t in_nodes = 0;
-    for (size_t k = 0; k < tree.nodes.size(); ++k) {
-        const separation_node& n = *tree.nodes[k];
-        in_nodes += n.own.size();
-        if (!n.left) {
-            EXPECT_LE(n.own.size(), separation_leaf_size);
-        }
-        // Children come before their parents.
-        for (const separation_node* child : {n.left, n.right}) {
-            if (!child) continue;
-            bool earlier = false;
-            for (size_t j = 0; j < k; ++j) earlier |= tree.nodes[j].get() == child;
-            EXPECT_TRUE(earlier);
-        }
-    }
-    EXPECT_EQ(in_nodes, all.size());
-
-    // Ten shapes on one side: the set stays one leaf.
-    calc_list few;
-    for (int i = 0; i < 12000; ++i) add_round(few, i + 1, i < 10 ? -100.0 - i : 1.0 + 1e-4 * i, 0, 0.5);
-    separation_run few_run(list_shape_pointers(few));
-    std::vector<uint32_t> few_all(12000);
-    for (uint32_t i = 0; i < few_all.size(); ++i) few_all[i] = i;
-    build_separation_tree(tree, few_run, few_all);
-    EXPECT_EQ(tree.nodes.size(), 1u);
-}
-
 TEST(separation, cells_split_the_longer_side_up_to_sixteen) {
     const calc_box box{0, 4, 0, 1};
     EXPECT_EQ(split_into_cells(box, 40000).size(), 1u);
@@ -181,7 +147,7 @@ TEST(separation, cells_split_the_longer_side_up_to_sixteen) {
 TEST(separation_pool_decision, taken_once_from_the_thread_count) {
     auto decide = [](int32_t first, int32_t later) {
         settings().worker_thread_count = first;
-        const separation_pool* p = process_separation_pool();
+        const merge_pool* p = process_separation_pool();
         const bool stored_one = first >= 1 || settings().worker_thread_count == 1;
         settings().worker_thread_count = later;
         const size_t workers = p ? p->workers() : 0;
@@ -201,7 +167,7 @@ TEST(connected_to_first, flags_by_tag_and_position) {
     add_round(l, 3, 5.9, 0, 1);  // touches the second tag-1 shape
     for (auto& s : l.shapes) s->attr1 = 7;
     std::vector<uint32_t> flags(6, 9);
-    objects_connected_to_first(list_shape_pointers(l), flags.data(), flags.size());
+    objects_connected_to_first(shapes_of(l), flags.data(), flags.size());
     EXPECT_EQ(flags, (std::vector<uint32_t>{0, 1, 0, 1, 9, 9}));
     for (auto& s : l.shapes) EXPECT_EQ(s->attr1, 7u);
 
@@ -213,7 +179,7 @@ TEST(connected_to_first, flags_by_tag_and_position) {
     add_round(chain, 2, 50, 0, 1);
     add_round(chain, 3, 50.9, 0, 1);
     std::vector<uint32_t> f(4, 9);
-    objects_connected_to_first(list_shape_pointers(chain), f.data(), f.size());
+    objects_connected_to_first(shapes_of(chain), f.data(), f.size());
     EXPECT_EQ(f, (std::vector<uint32_t>{0, 1, 1, 0}));
 }
 
@@ -223,7 +189,7 @@ TEST(connected_to_first, tags_outside_the_flags_are_ignored) {
     add_round(l, -2, 0.5, 0, 1);
     add_round(l, 2, 0.9, 0, 1);
     std::vector<uint32_t> flags(4, 9);
-    objects_connected_to_first(list_shape_pointers(l), flags.data(), 3);
+    objects_connected_to_first(shapes_of(l), flags.data(), 3);
     EXPECT_EQ(flags, (std::vector<uint32_t>{0, 0, 1, 9}));
 }
 
@@ -232,7 +198,7 @@ TEST(connected_to_first, large_lists_reach_what_contacts_reach) {
     for (size_t i = 0; i < l.shapes.size(); ++i) l.shapes[i]->tag = static_cast<int32_t>(i);
     // One big shape as the first object so that it reaches far.
     l.shapes[0] = make_line({0, 0.9}, {1.7, 0.9}, 0.02);
-    const auto shapes = list_shape_pointers(l);
+    const auto shapes = shapes_of(l);
     const std::vector<size_t> root = test::reference_components(shapes);
     std::vector<uint32_t> flags(shapes.size(), 9);
     objects_connected_to_first(shapes, flags.data(), flags.size());
@@ -254,7 +220,7 @@ TEST(ids_at_disc, reports_touching_tags_caches_and_releases) {
     add_round(*l, 0, 2, 0, 1);
     add_round(*l, -4, 4, 0, 1);
     calc_list_append_tagged(*l, make_rect(-0.2, -0.2, 0.2, 2.4), 8);
-    const auto shapes = list_shape_pointers(*l);
+    const auto shapes = shapes_of(*l);
     const uint32_t* ids = find_ids_at_disc(shapes, l.get(), 0.6, 0, 0.2, &count);
     ASSERT_NE(ids, nullptr);
     EXPECT_EQ(std::vector<uint32_t>(ids, ids + count), std::vector<uint32_t>{3});
@@ -268,7 +234,7 @@ TEST(ids_at_disc, reports_touching_tags_caches_and_releases) {
     l.reset();
     calc_list other;
     add_round(other, 12, 100, 100, 1);
-    const auto other_shapes = list_shape_pointers(other);
+    const auto other_shapes = shapes_of(other);
     ids = find_ids_at_disc(other_shapes, &other, 100, 100, 0.1, &count);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(ids[0], 12u);
