@@ -75,3 +75,19 @@ using find_pads_fn = void (*)(list first, list second, list third, list fourth, 
                               int64_t unused, progress_fn progress);
 
 }  // namespace polycalc_api
+
+// Gaps and distances. The queries return 1 when they ran and reported every
+// pair, 0 when they could not run (bad arguments, out of memory).
+namespace polycalc_api {
+
+// (context, id1, id2, end point, end point, distance; -1 for shapes in contact).
+using gap_report_fn = int32_t (*)(int64_t context, uint32_t id1, uint32_t id2, const geo_point* p1,
+                                  const geo_point* p2, double distance);
+using gap_max_fn = int32_t (*)(list first, list second, list third, double max_gap, int64_t context,
+                               gap_report_fn report, progress_fn progress);
+// flags: six words choosing the shapes copied (unmatched, several partners,
+// mismatched, near miss).
+using one_to_one_fn = int32_t (*)(list first, list second, list first_out, list second_out, double near_distance,
+                                  double overlap_percent, double size_percent, uint32_t* flags);
+
+}  // namespace polycalc_api

@@ -2,16 +2,21 @@
 // are not part of this library yet give their failure result: nothing is
 // appended and id lookups return null.
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
 #include "calc_list.h"
+#include "centre_cuts.h"
 #include "clip_ops.h"
+#include "common/raster_canvas.h"
+#include "gaps.h"
 #include "group_sides.h"
 #include "common/dova_export.h"
 #include "common/geo_types.h"
 #include "library_state.h"
 #include "outside_libs.h"
+#include "pad_cuts.h"
 #include "pad_search.h"
 #include "progress.h"
 #include "separation.h"
@@ -94,7 +99,19 @@ DOVA_EXPORT void _ac_prc_obj_ofs(void* list, void* dest, double delta, calc_prog
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_cut_pads(void* /*list*/, void* /*dest*/, double /*length*/, double /*unused*/) noexcept {}
+// 1 when the pads were cut, 0 when they could not be (bad arguments, no
+// polyclip); dest is then unchanged.
+DOVA_EXPORT int32_t _ac_prc_cut_pads(void* list, void* dest, double length, double /*unused*/) noexcept {
+    if (!list || !dest || list == dest || !std::isfinite(length)) return 0;
+    try {
+        return polycalc::cut_pads(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest),
+                                  length)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 // Separation into connected groups.
 DOVA_EXPORT void _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t /*unused*/) noexcept {
@@ -171,22 +188,79 @@ DOVA_EXPORT void _ac_prc_obj_xor(void* first, void* second, void* result, calc_p
 }
 
 // Gaps and distances.
-DOVA_EXPORT void _ac_prc_objs_gap(void* /*first*/, void* /*second*/, void* /*third*/, double /*min_gap*/,
-                                  double /*max_gap*/, int64_t /*context*/, int32_t /*unused*/,
-                                  calc_progress_callback /*progress*/) noexcept {}
-DOVA_EXPORT void _ac_prc_objs_gap_max(void* /*first*/, void* /*second*/, void* /*third*/, double /*max_gap*/,
-                                      int64_t /*context*/, void* /*report*/,
-                                      calc_progress_callback /*progress*/) noexcept {}
-DOVA_EXPORT void _ac_prc_objs_gap_maxretf2(void* /*first*/, void* /*second*/, void* /*third*/, double /*max_gap*/,
-                                           int64_t /*context*/, void* /*report*/,
-                                           calc_progress_callback /*progress*/) noexcept {}
-DOVA_EXPORT void _ac_prc_objs_one_over_one(void* /*first*/, void* /*second*/, void* /*first_out*/,
-                                           void* /*second_out*/, double /*near_distance*/,
-                                           double /*overlap_percent*/, double /*size_percent*/,
-                                           uint32_t* /*flags*/) noexcept {}
-DOVA_EXPORT void _ac_prc_objs_centerline_dis_gap(void* /*canvas*/, void* /*source*/, void* /*result*/,
-                                                 calc_progress_callback /*progress*/, double /*piece_length*/,
-                                                 double /*cut_width*/) noexcept {}
+// The gap queries report failure by their result (0): bad arguments, or a
+// query that could not run. 1 means the query ran and reported every pair.
+// No report callback reaches the range query through its arguments, so it
+// cannot report anything and says so.
+DOVA_EXPORT int32_t _ac_prc_objs_gap(void* /*first*/, void* /*second*/, void* /*third*/, double /*min_gap*/,
+                                     double /*max_gap*/, int64_t /*context*/, int32_t /*unused*/,
+                                     calc_progress_callback /*progress*/) noexcept {
+    return 0;
+}
+
+namespace {
+
+int32_t run_gap_max(void* first, void* second, void* third, double max_gap, int64_t context, void* report,
+                    calc_progress_callback progress, polycalc::gap_ids ids) noexcept {
+    if (!first || !second || !third || !report || !std::isfinite(max_gap)) return 0;
+    try {
+        const auto a = polycalc::shapes_of(*static_cast<calc_list*>(first));
+        const auto b = polycalc::shapes_of(*static_cast<calc_list*>(second));
+        const auto c = polycalc::shapes_of(*static_cast<calc_list*>(third));
+        return polycalc::report_gaps(a, b, c, max_gap, ids, context,
+                                     reinterpret_cast<polycalc::gap_report_callback>(report), progress)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+DOVA_EXPORT int32_t _ac_prc_objs_gap_max(void* first, void* second, void* third, double max_gap, int64_t context,
+                                         void* report, calc_progress_callback progress) noexcept {
+    return run_gap_max(first, second, third, max_gap, context, report, progress, polycalc::gap_ids::tags);
+}
+DOVA_EXPORT int32_t _ac_prc_objs_gap_maxretf2(void* first, void* second, void* third, double max_gap,
+                                              int64_t context, void* report, calc_progress_callback progress) noexcept {
+    return run_gap_max(first, second, third, max_gap, context, report, progress, polycalc::gap_ids::attr2);
+}
+DOVA_EXPORT int32_t _ac_prc_objs_one_over_one(void* first, void* second, void* first_out, void* second_out,
+                                              double near_distance, double overlap_percent, double size_percent,
+                                              uint32_t* flags) noexcept {
+    if (!first || !second || !first_out || !second_out || !flags) return 0;
+    try {
+        const polycalc::one_to_one_params params{near_distance, overlap_percent, size_percent, flags};
+        return polycalc::one_to_one(polycalc::shapes_of(*static_cast<calc_list*>(first)),
+                                    polycalc::shapes_of(*static_cast<calc_list*>(second)),
+                                    static_cast<calc_list*>(first_out)->shapes,
+                                    static_cast<calc_list*>(second_out)->shapes, params)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+// 1 when the region was cut (or had nothing to cut), 0 when the canvas or
+// the lists are unusable or the pieces could not be made.
+DOVA_EXPORT int32_t _ac_prc_objs_centerline_dis_gap(void* canvas, void* source, void* result,
+                                                    calc_progress_callback progress, double piece_length,
+                                                    double cut_width) noexcept {
+    if (!canvas || !source || !result || source == result || !std::isfinite(piece_length) ||
+        !std::isfinite(cut_width) || piece_length <= 0 || cut_width < 0)
+        return 0;
+    try {
+        const auto& c = *static_cast<const raster_canvas*>(canvas);
+        const polycalc::pixel_plane plane{c.bits, c.width, c.height, c.stride};
+        return polycalc::centre_line_cuts(plane, *static_cast<calc_list*>(source), *static_cast<calc_list*>(result),
+                                          progress, piece_length, cut_width)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 // Polarity resolution and the test report.
 DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress, double tolerance) noexcept {

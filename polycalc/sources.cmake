@@ -5,10 +5,14 @@ list(APPEND POLYCALC_SOURCES
   arc_rebuild.cpp
   calc_shape.cpp
   calc_list.cpp
+  centre_cuts.cpp
   clip_ops.cpp
   library_state.cpp
   merge_pool.cpp
+  nearest.cpp
+  gaps.cpp
   offsets.cpp
+  pad_cuts.cpp
   overlap.cpp
   polarity.cpp
   outside_libs.cpp
