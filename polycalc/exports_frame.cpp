@@ -23,6 +23,7 @@
 #include "offsets.h"
 #include "overlap.h"
 #include "polarity.h"
+#include "test_report.h"
 #include "union.h"
 
 using polycalc::calc_list;
@@ -270,5 +271,12 @@ DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callba
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_adInfoTestA_out(void* /*first*/, void* /*second*/, void* /*third*/,
-                                     calc_progress_callback /*progress*/, const char* /*path*/) noexcept {}
+DOVA_EXPORT void _ac_adInfoTestA_out(void* first, void* second, void* third, calc_progress_callback progress,
+                                     const char* path) noexcept {
+    if (!first || !second || !third || !path) return;
+    try {
+        polycalc::write_info_test_report(*static_cast<calc_list*>(first), *static_cast<calc_list*>(second),
+                                         *static_cast<calc_list*>(third), progress, path);
+    } catch (...) {
+    }
+}

@@ -211,6 +211,16 @@ bool merge_node_union(merge_node& node, shape_set clears) {
     return true;
 }
 
+int union_tree_start_depth(size_t shapes) {
+    int depth = union_start_depth;
+    // Leaves of thousands of crowded shapes make the clipper's hole fixing
+    // quadratic; deeper trees keep leaves near the leaf size.
+    for (size_t leaves = size_t{1} << (max_tree_depth - depth); depth > 0 && shapes > leaves * union_leaf_size;
+         leaves *= 2)
+        --depth;
+    return depth;
+}
+
 bool parallel_union(shape_set shapes, calc_list& dest) { return parallel_union(shapes, dest, union_pool()); }
 
 bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool) {
@@ -220,7 +230,7 @@ bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool) {
     union_job job;
     for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
     merge_tree tree;
-    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_start_depth);
+    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()));
     if (!pool->run(tree, merge_node_job, &job)) return false;
     // Numbered by position in the root's result, holes negative.
     auto& result = tree.root().result.shapes;

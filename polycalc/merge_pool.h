@@ -103,6 +103,10 @@ inline constexpr int union_start_depth = 5;
 // More workers than the tree has leaves never run at once.
 inline constexpr size_t max_union_workers = 32;
 
+// Depth the union's tree starts at: 5 (at most 32 leaves) up to 9600
+// shapes, one level less for every doubling beyond.
+int union_tree_start_depth(size_t shapes);
+
 // The union's pool, decided once per process at its first use from the
 // worker-thread count: count - 1 workers when the count is 3 or more,
 // otherwise no pool (null) for the rest of the process.

@@ -28,12 +28,6 @@ int32_t relay(void* context, calc_shape* stored, calc_shape* drawn) {
     return 1;
 }
 
-std::vector<calc_shape*> pointers(const std::vector<shape_ptr>& v) {
-    std::vector<calc_shape*> out;
-    out.reserve(v.size());
-    for (const auto& s : v) out.push_back(s.get());
-    return out;
-}
 
 }  // namespace
 
@@ -69,7 +63,7 @@ bool overlap_lists(shape_set first, shape_set second, std::vector<shape_ptr>& re
         for (const auto& x : a)
             for (const auto& y : b) overlap_pair(ctx, *x, *y);
     } else {
-        const auto pa = pointers(a), pb = pointers(b);
+        const auto pa = pointers_of(a), pb = pointers_of(b);
         raster_search_job job;
         job.first_set = pa;
         job.second_set = pb;

@@ -19,6 +19,7 @@ list(APPEND POLYCALC_SOURCES
   primitives.cpp
   raster_search.cpp
   subtract.cpp
+  test_report.cpp
   union.cpp)
 list(APPEND POLYCALC_EXPORTS
   exports.cpp

@@ -258,11 +258,13 @@ bool side_polygons(shape_set shapes, calc_list& dest) {
 
 bool union_shape_set(shape_set shapes, calc_list& dest) { return union_into(shapes, dest, 0); }
 
-std::vector<calc_shape*> shapes_of(const calc_list& list) {
+std::vector<calc_shape*> pointers_of(const std::vector<shape_ptr>& shapes) {
     std::vector<calc_shape*> out;
-    out.reserve(list.shapes.size());
-    for (const auto& s : list.shapes) out.push_back(s.get());
+    out.reserve(shapes.size());
+    for (const auto& s : shapes) out.push_back(s.get());
     return out;
 }
+
+std::vector<calc_shape*> shapes_of(const calc_list& list) { return pointers_of(list.shapes); }
 
 }  // namespace polycalc

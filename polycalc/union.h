@@ -59,7 +59,8 @@ bool union_shape_set(shape_set shapes, calc_list& dest);
 // hole survive. Clear shapes among `shapes` cut everything.
 bool union_with_results(std::span<const shape_ptr> results, shape_set shapes, calc_list& dest);
 
-// The shapes of a list as a set.
+// The shapes of a list, or of an owning vector, as a set.
 std::vector<calc_shape*> shapes_of(const calc_list& list);
+std::vector<calc_shape*> pointers_of(const std::vector<shape_ptr>& shapes);
 
 }  // namespace polycalc

@@ -9,7 +9,9 @@
 #include "polarity.h"
 #include "raster_reference.h"
 #include "subtract.h"
+#include "test_report.h"
 #include "test_shapes.h"
+#include "test_support.h"
 #include "union.h"
 
 namespace polycalc {
@@ -297,6 +299,32 @@ TEST(overlap, pairwise_and_raster_roads_find_the_same_common_area) {
     ASSERT_FALSE(pairwise.empty());
     EXPECT_EQ(pairwise.size(), raster.size());
     EXPECT_NEAR(area_of(raster), area_of(pairwise), 1e-9 * area_of(pairwise));
+}
+
+}  // namespace
+}  // namespace polycalc
+
+namespace polycalc {
+namespace {
+
+TEST(test_report, one_line_per_shape_with_areas_in_square_millimetres) {
+    calc_list first, second, third;
+    first.shapes.push_back(make_rect(0, 0, 1, 1));
+    first.shapes.push_back(tagged(make_round({5, 5}, 0.1), -7));
+    first.shapes.push_back(make_round({9, 9}, 0.1));
+    second.shapes.push_back(make_rect(-1, -1, 2, 2));          // covers the ring of the square
+    third.shapes.push_back(make_rect(0.5, 0, 1.5, 1));         // half the square in common
+    const auto folder = dova::test::make_test_folder();
+    const auto path = folder.path() / "report.txt";
+    ASSERT_TRUE(write_info_test_report(first, second, third, nullptr, path));
+    const auto text = dova::platform::read_file(path);
+    ASSERT_TRUE(text.has_value());
+    // Ring: (1.002^2 - 1) in^2 in mm^2, times 500 / 25.4.
+    EXPECT_EQ(*text,
+              "1,12.700,12.700,645.160,322.580,50.851\r\n"
+              "2,127.000,127.000,5.067,0.000,0.000\r\n"
+              "3,228.600,228.600,5.067,0.000,0.000\r\n");
+    EXPECT_EQ(first.shapes[1]->tag, 1) << "the first list's shapes are retagged by index";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "document/polycalc_binding.h"
@@ -130,6 +131,35 @@ TEST(ContourOffset, PolygonCutPathMatchesTheRectangle) {
     EXPECT_EQ(moves, 4);
 }
 
+TEST(ContourOffset, ArcPolygonDiscFillsLikeACircle) {
+    REQUIRE_POLYCALC_OFFSETS();
+    const double saved = cut_path_spacing.load();
+    cut_path_spacing = 0.1;
+    Tbase_shapeEx list;
+    list.set_current_tag(1);
+    const arc_vertex disc[] = {{0, 0, 0, 1, 0, 180}, {0, 0, 0, 1, 180, 360}};
+    list.add_arc_polygon(disc, 2);
+    std::vector<cut_step> steps;
+    list.build_cut_path(steps);
+    cut_path_spacing = saved;
+    // Contours of diameter 1.15, 0.95, ..., 0.15, each closed where it began.
+    std::vector<double> widths;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].code != CUT_MOVE) continue;
+        double x1 = steps[i].x, x2 = steps[i].x;
+        size_t j = i + 1;
+        for (; j < steps.size() && steps[j].code != CUT_MOVE; ++j) {
+            if (steps[j].code == CUT_ARC_CENTRE || steps[j].code == CUT_ARC_RADIUS) continue;
+            x1 = std::min(x1, steps[j].x), x2 = std::max(x2, steps[j].x);
+        }
+        EXPECT_NEAR(steps[j - 1].x, steps[i].x, 1e-6);
+        widths.push_back(x2 - x1);
+    }
+    const double want[] = {1.15, 0.95, 0.75, 0.55, 0.35, 0.15};
+    ASSERT_EQ(widths.size(), std::size(want));
+    for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], want[i], 2e-3) << "contour " << i;
+}
+
 bool polycalc_unions_available() {
     if (bind_polycalc() != 0) return false;
     pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -185,15 +215,17 @@ TEST(ResolvePolarity, SquareWithAClearHole) {
     list.add_rect({1, 1}, {3, 3});
     list.resolve_polarity();
     ASSERT_GE(list.size(), 1);
-    std::vector<double> areas;
+    // The remaining area comes back as dark pieces only (a ring may come
+    // back cut in two); all of them solid and numbered in order.
+    double total = 0.0;
     for (int32_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list.tags()[i], i + 1);
-        areas.push_back(list.at(i).get_area());
+        total += list.at(i).get_area();
     }
-    std::sort(areas.rbegin(), areas.rend());
-    double remaining = areas[0];
-    for (size_t i = 1; i < areas.size(); ++i) remaining -= areas[i];  // holes come back as contours of their own
-    EXPECT_NEAR(remaining, 12.0, 1e-3);
+    std::string listed;
+    for (int32_t i = 0; i < list.size(); ++i)
+        listed += " type " + std::to_string(list.at(i).type()) + " area " + std::to_string(list.at(i).get_area());
+    EXPECT_NEAR(total, 12.0, 1e-3) << listed;
 }
 
 TEST(ResolvePolarity, ListWithoutClearShapesOnlyLosesDuplicates) {
