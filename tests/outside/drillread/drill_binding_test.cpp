@@ -42,8 +42,8 @@ TEST_F(DrillBinding, DetectsTheFormatOfEveryDrillFixture) {
         int32_t units, zeros, idig, ddig;
     };
     // Read off each file's header by eye: LZ keeps leading zeros, so the
-    // trailing ones are the ones left out. Header-less files: Allegro's
-    // nc_param.txt beside them; PADS writes leading zeros (X01095).
+    // trailing ones are the ones left out. Header-less files: the nc_param.txt
+    // that their CAD tool wrote beside them, or leading zeros written out (X01095).
     constexpr int32_t in = 1, mm = 2, lead = drill_zeros_leading, trail = drill_zeros_trailing,
                       none = drill_zeros_none;
     const std::map<std::string, expect> rows = {
