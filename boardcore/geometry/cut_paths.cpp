@@ -255,20 +255,13 @@ void Tbase_shapeEx::resolve_polarity() {
     const auto resolve = reinterpret_cast<resolve_fn>(pc.prc_objs_pos);
     // Without polycalc the list cannot be resolved; it is left as it is
     // rather than emptied.
-    if (!pc.code_Nw || !pc.code_Dl || !pc.code_StDta || !resolve) return;
-    const int32_t threads = worker_threads_for_polycalc();
-    polycalc_api::list source = pc.code_Nw(0, threads);
-    polycalc_api::list result = pc.code_Nw(0, threads);
-    if (source && result) {
-        bool has_clear = false;
-        calc_list_add_outline_normalized(*this, source, has_clear);
-        resolve(source, result, forward_progress_to_host, 0.0);
-        clear();
-        calc_list_read_outline(result, *this);
+    if (!resolve) return;
+    const bool resolved = calc_outline_apply(
+        *this, [&](polycalc_api::list source, polycalc_api::list result) {
+            resolve(source, result, forward_progress_to_host, 0.0);
+        });
+    if (resolved)
         for (size_t i = 0; i < tags_.size(); ++i) tags_[i] = static_cast<int32_t>(i + 1);
-    }
-    pc.code_Dl(source);
-    pc.code_Dl(result);
 }
 
 int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {

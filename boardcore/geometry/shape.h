@@ -164,7 +164,8 @@ public:
     bool edit_move_edge(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
     bool edit_edge_to_arc(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
     // Conversions (geometry/shape_convert.cpp). to_region: strokes and simple
-    // shapes become the region they cover; to_outline_stroke (kind: type - 3):
+    // shapes become the region they cover (a wide path only where that is one
+    // outline without holes, and longer paths need polycalc); to_outline_stroke (kind: type - 3):
     // a zero-width path along the outline; others stay. fit_arcs_to: a
     // polyline, polygon or arc polygon fitted with arcs into out (any shape
     // out held is freed); false and out untouched when nothing was fitted.

@@ -7,11 +7,14 @@
 #include <numbers>
 #include <vector>
 
+#include "document/polycalc_binding.h"
 #include "geometry/arc_fit.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/plane.h"
 #include "geometry/shape.h"
+#include "geometry/shape_list.h"
 #include "geometry/stroke_outlines.h"
+#include "output/calc_outline.h"
 
 namespace {
 
@@ -172,6 +175,29 @@ bool common_outline(shape_value& s, outline& o) {
     }
 }
 
+// The area a wide path sweeps as polycalc unites its segments' outlines
+// (round-ended for a round pen, the swept pen rectangle for a rectangular
+// one). False when polycalc is not bound or the union is not one outline
+// without holes: a path that closes into a ring or falls into pieces covers
+// more than one shape value can hold, so it stays a path.
+bool swept_union(const shape_value& path, shape_value& out) {
+    using side_polygons_fn = void (*)(polycalc_api::list, polycalc_api::list, int64_t);
+    bind_polycalc();
+    const auto unite = reinterpret_cast<side_polygons_fn>(polycalc().prc_objs_sidepol);
+    if (!unite) return false;
+    Tbase_shapeEx swept;
+    swept.set_current_tag(1);
+    swept.add_shape(path.clone());
+    const bool united = calc_outline_apply(
+        swept, [&](polycalc_api::list source, polycalc_api::list result) { unite(source, result, 0); });
+    // Holes come back as further shapes with negative tags.
+    if (!united || swept.size() != 1 || swept.tags().empty() || swept.tags()[0] < 0) return false;
+    const int32_t type = swept.at(0).type();
+    if (type != SHAPE_POLYGON && type != SHAPE_ARC_POLYGON) return false;
+    out = swept.at(0).clone();
+    return true;
+}
+
 int32_t count_of(const std::vector<geo_point>& v) { return static_cast<int32_t>(v.size()); }
 int32_t count_of(const std::vector<arc_vertex>& v) { return static_cast<int32_t>(v.size()); }
 
@@ -181,10 +207,14 @@ void shape_value::to_region() {
     if (!has_payload()) return;
     outline o;
     const shape_polyline* l = payload_as<shape_polyline>();
-    if (l && l->count > 2 && l->points && l->w > stroke_has_width_in && !l->rect_pen) {
-        // A longer round-pen path becomes its swept outline where that is
-        // one simple outline; otherwise it stays a path.
-        if (!round_pen_path_outline(l->points, l->count, l->w, o.vertices)) return;
+    if (l && l->count > 2 && l->points && l->w > stroke_has_width_in) {
+        // A longer round-pen path whose outline is simple gets it exactly;
+        // any other wide path becomes the union of its segments' outlines.
+        if (l->rect_pen || !round_pen_path_outline(l->points, l->count, l->w, o.vertices)) {
+            shape_value region;
+            if (swept_union(*this, region)) *this = std::move(region);
+            return;
+        }
     } else if (!common_outline(*this, o)) {
         return;
     }

@@ -161,3 +161,23 @@ void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline) {
         }
     }
 }
+
+bool calc_outline_apply(Tbase_shapeEx& outline,
+                        const std::function<void(polycalc_api::list source, polycalc_api::list result)>& op) {
+    const polycalc_table& pc = polycalc();
+    if (!pc.code_Nw || !pc.code_Dl || !pc.code_StDta) return false;
+    const int32_t threads = worker_threads_for_polycalc();
+    polycalc_api::list source = pc.code_Nw(0, threads);
+    polycalc_api::list result = pc.code_Nw(0, threads);
+    const bool made = source && result;
+    if (made) {
+        bool has_clear = false;
+        calc_list_add_outline_normalized(outline, source, has_clear);
+        op(source, result);
+        outline.clear();
+        calc_list_read_outline(result, outline);
+    }
+    if (source) pc.code_Dl(source);
+    if (result) pc.code_Dl(result);
+    return made;
+}

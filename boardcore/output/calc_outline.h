@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "common/polycalc_api.h"
 #include "geometry/shape.h"
@@ -38,3 +39,11 @@ int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::l
 // rounds as circles, polygons, lines as round-pen tracks, rectangles, arc
 // polygons and stroked arcs (width 0). Other objects are skipped.
 void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline);
+// Runs one polycalc operation over the outline: its shapes go into a new
+// list as calc_list_add_outline_normalized adds them, op(source, result)
+// fills a second list, and the result's objects replace the outline's shapes
+// with the tags polycalc gave them. False, the outline untouched, when the
+// list entries are not bound or a list cannot be made. The caller binds
+// polycalc first and checks the operation's own slot.
+bool calc_outline_apply(Tbase_shapeEx& outline,
+                        const std::function<void(polycalc_api::list source, polycalc_api::list result)>& op);
