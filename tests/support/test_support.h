@@ -7,7 +7,7 @@
 
 namespace dova::test {
 
-// The shared fixtures folder: ../shared/fixtures beside the repository.
+// The repository's fixtures folder, tests/fixtures: real files made by other tools.
 std::filesystem::path fixtures_dir();
 // A fixture file by its path below fixtures_dir(); the test fails when it is missing.
 std::filesystem::path fixture(std::string_view relative);

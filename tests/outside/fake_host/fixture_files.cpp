@@ -24,7 +24,20 @@ std::vector<std::string> fixture_files(std::initializer_list<const char*> roots,
                                        const std::function<bool(std::string_view bytes)>& keep) {
     std::vector<std::string> out;
     for (const char* root : roots) {
-        for (const auto& e : std::filesystem::recursive_directory_iterator(fixtures_dir() / root)) {
+        // A missing folder becomes one case of its own, so the test fails naming
+        // the path instead of the whole binary aborting while tests are listed.
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator it(fixtures_dir() / root, error), end;
+        if (error) {
+            out.push_back(root);
+            continue;
+        }
+        for (; it != end; it.increment(error)) {
+            if (error) {
+                out.push_back(root);
+                break;
+            }
+            const auto& e = *it;
             if (!e.is_regular_file() || is_companion(e.path())) continue;
             const auto bytes = platform::read_file(e.path());
             if (bytes && keep(*bytes)) out.push_back(std::filesystem::relative(e.path(), fixtures_dir()).string());
