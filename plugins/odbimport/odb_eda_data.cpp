@@ -7,6 +7,8 @@
 namespace dova::odb {
 namespace {
 
+constexpr std::size_t contour_vertices_expected = 8;
+
 class eda_reader {
 public:
     explicit eda_reader(std::vector<odb_package>& table) : table_(table) {}
@@ -64,7 +66,10 @@ private:
                       {contour_vertex{true, number(words, 2), number(words, 3), 0, 360, number(words, 4)}});
         } else if (code == code_ob) {
             last_ = {number(words, 2), number(words, 3)};
-            add_shape(odb_shape_kind::contour, {contour_point(last_.x, last_.y)});
+            add_shape(odb_shape_kind::contour, {});
+            // Room for a typical contour at once, instead of growing by doubling.
+            outline().back().vertices.reserve(contour_vertices_expected);
+            outline().back().vertices.push_back(contour_point(last_.x, last_.y));
             contour_open_ = true;
         } else if (code == code_os && contour_open_) {
             last_ = {number(words, 2), number(words, 3)};
