@@ -44,6 +44,7 @@ void parse_step_header(odb_line_reader& lines, odb_step_entry& entry);
 // The record that closes the step in the host (slot 24); it points into
 // step_name, which must outlive it.
 reader_step_record make_step_record(const std::string& step_name, const odb_step_entry& entry);
+reader_step_record make_step_record(std::string&& step_name, const odb_step_entry& entry) = delete;
 // The record of one step-repeat of parent for the host (slot 25); it points
 // into both arguments.
 reader_repeat_record make_repeat_record(const odb_step_entry& parent, const odb_step_repeat& repeat);

@@ -96,9 +96,9 @@ TEST(OdbHostile, LongLinesOfManyWordsReadInLinearTime) {
 }
 
 TEST(OdbHostile, NulBytes) {
-    const std::string bytes("LAYER {\nNAME=a\0b\n}\nLAYER {\nNAME=\0\n}\nSTEP {\nNAME=\0\n}\nOB 1\0 2 I\n"
-                            "CMP 0 1 2 0 N\0 A B\nPKG \0\nPIN \0 T\nX_DATUM=\0\nMIRROR=\0\n\0\0\0\n",
-                            126);
+    using namespace std::string_literals;
+    const std::string bytes = "LAYER {\nNAME=a\0b\n}\nLAYER {\nNAME=\0\n}\nSTEP {\nNAME=\0\n}\nOB 1\0 2 I\n"
+                              "CMP 0 1 2 0 N\0 A B\nPKG \0\nPIN \0 T\nX_DATUM=\0\nMIRROR=\0\n\0\0\0\n"s;
     const outcome o = read_all(bytes);
     EXPECT_EQ(o.layers, 0u);
     EXPECT_EQ(o.steps, 0u);

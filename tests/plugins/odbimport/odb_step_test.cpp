@@ -34,7 +34,8 @@ TEST(OdbStepHeader, DatumAndOrigin) {
     EXPECT_EQ(e.x_origin, 0);
     EXPECT_EQ(e.y_origin, 0);
     EXPECT_TRUE(e.step_repeats.empty());
-    const reader_step_record r = make_step_record("PCB", e);
+    const std::string step_name = "PCB";
+    const reader_step_record r = make_step_record(step_name, e);
     EXPECT_STREQ(r.name, "PCB");
     EXPECT_EQ(r.datum_x, 1.5);
     EXPECT_EQ(r.datum_y, -2);
