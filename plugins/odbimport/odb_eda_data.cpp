@@ -18,14 +18,15 @@ public:
         if (code == code_units) {
             read_units_line(words, factor_);
         } else if (code == code_pkg) {
+            close_contour();
             odb_package& p = table_.emplace_back();
             p.index = static_cast<int32_t>(table_.size() - 1);
             p.name = std::string(words.word(2));
             in_pin_ = false;
-            contour_open_ = false;
         } else if (table_.empty()) {
             // Pins and outlines before the first package belong to none.
         } else if (code == code_pin) {
+            close_contour();
             odb_pin& pin = table_.back().pins.emplace_back();
             pin.name = std::string(words.word(2));
             const odb_word type = words.word(3);
@@ -33,7 +34,6 @@ public:
             pin.x = number(words, 4);
             pin.y = number(words, 5);
             in_pin_ = true;
-            contour_open_ = false;
         } else {
             outline_record(code, words);
         }
@@ -44,13 +44,19 @@ private:
         return leading_double(words.word(k)) * factor_;
     }
 
+    // The table outlives the read: a finished contour gives back its spare room.
+    void close_contour() {
+        if (contour_open_) outline().back().vertices.shrink_to_fit();
+        contour_open_ = false;
+    }
+
     std::vector<odb_outline_shape>& outline() {
         return in_pin_ ? table_.back().pins.back().outline : table_.back().outline;
     }
 
     void add_shape(odb_shape_kind kind, std::initializer_list<contour_vertex> vertices) {
+        close_contour();
         outline().push_back({kind, vertices});
-        contour_open_ = false;
     }
 
     void outline_record(int32_t code, const odb_line_words& words) {
@@ -81,7 +87,7 @@ private:
             outline().back().vertices.push_back(contour_arc(last_, end, centre, clockwise));
             last_ = end;
         } else if (code == code_oe) {
-            contour_open_ = false;
+            close_contour();
         }
     }
 
