@@ -17,6 +17,14 @@ std::string_view skip_blanks(std::string_view text) {
     return text.substr(i);
 }
 
+// Drops a leading sign; true when it was '-'.
+bool take_sign(std::string_view& text) {
+    if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+    const bool negative = text[0] == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
 bool starts_hex(std::string_view text) {
     return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
@@ -25,11 +33,7 @@ bool starts_hex(std::string_view text) {
 
 int leading_int(std::string_view text) {
     text = skip_blanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = take_sign(text);
     int64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') break;
@@ -47,11 +51,7 @@ int leading_int(std::string_view text) {
 
 double leading_double(std::string_view text) {
     text = skip_blanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = take_sign(text);
     auto format = std::chars_format::general;
     if (starts_hex(text)) {
         format = std::chars_format::hex;

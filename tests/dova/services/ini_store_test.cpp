@@ -32,6 +32,12 @@ protected:
         return ini;
     }
     std::string on_disk() const { return read_file(file).value_or("<missing>"); }
+    static void count_saves(CIni& ini, int& saves) {
+        ini.SetWriter([&saves](const fs::path& path, std::string_view bytes) {
+            ++saves;
+            return save_file_atomically(path, bytes);
+        });
+    }
 };
 
 TEST_F(IniStore, RepeatedSectionReplacesTheEarlierBlock) {
@@ -60,10 +66,7 @@ TEST_F(IniStore, BlanksBelongToKeyAndValue) {
 TEST_F(IniStore, MissingOrEmptyValueStoresTheDefaultAtEveryRead) {
     CIni ini = load("[S]\r\nempty=\r\n");
     int saves = 0;
-    ini.SetWriter([&](const fs::path& path, std::string_view bytes) {
-        ++saves;
-        return save_file_atomically(path, bytes);
-    });
+    count_saves(ini, saves);
     EXPECT_EQ(ini.GetString("S", "empty", ""), "");
     EXPECT_EQ(ini.GetString("S", "empty", ""), "");
     EXPECT_EQ(saves, 2);
@@ -164,10 +167,7 @@ TEST_F(IniStore, ReloadTakesTheFileReplacedOnDisk) {
 TEST_F(IniStore, BatchSavesOnceAtItsEnd) {
     CIni ini = load("");
     int saves = 0;
-    ini.SetWriter([&](const fs::path& path, std::string_view bytes) {
-        ++saves;
-        return save_file_atomically(path, bytes);
-    });
+    count_saves(ini, saves);
     {
         ini_batch outer(ini);
         {
