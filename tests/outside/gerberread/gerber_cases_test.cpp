@@ -88,11 +88,11 @@ TEST(GerberCases, NegativeImageIsTheExtentDarkWithTheObjectsCutOut) {
     const QImage theirs(QString::fromStdString(png.string()));
     save_screenshot(ours, "gerber-image-negative-ours.png");
     save_screenshot(theirs, "gerber-image-negative-gerbv.png");
-    const auto d = test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
+    const auto d =
+        test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
     ASSERT_TRUE(d.same_size);
-    EXPECT_GT(d.compared, 100000);
-    EXPECT_LE(static_cast<double>(d.differing) / static_cast<double>(d.compared), max_differing_share)
-        << d.differing << " of " << d.compared << " pixels differ";
+    EXPECT_GT(d.inked, 100000);
+    EXPECT_LE(d.share(), max_differing_share) << d.differing << " of " << d.inked << " inked pixels differ";
 }
 
 TEST(GerberCases, OutlinesAndSeparatorsGiveTheirApertures) {
@@ -152,7 +152,8 @@ TEST(GerberCases, PaintedLikeGerbv) {
         ASSERT_TRUE(r->result.complete) << r->result.error;
         const test::gerbv_comparison c = test::compare_with_gerbv(r->host, case_file(name), name, max_differing_share);
         ASSERT_TRUE(c.error.empty()) << c.error;
-        EXPECT_LE(c.share, max_differing_share) << c.difference.differing << " of " << c.difference.compared;
+        EXPECT_GT(c.difference.inked, 1000);
+        EXPECT_LE(c.share, max_differing_share) << c.difference.differing << " of " << c.difference.inked;
     }
 }
 
