@@ -32,7 +32,9 @@ void add_arc(geo_rect& r, geo_point c, double radius, double start, double sweep
         return;
     }
     const double lo = std::fmod(sweep >= 0 ? start : start + sweep, 360.0), hi = lo + std::abs(sweep);
-    const auto at = [&](double a) { return geo_point{c.x + radius * std::cos(a * deg), c.y + radius * std::sin(a * deg)}; };
+    const auto at = [&](double a) {
+        return geo_point{c.x + radius * std::cos(a * deg), c.y + radius * std::sin(a * deg)};
+    };
     add_point(r, at(lo));
     add_point(r, at(hi));
     for (int k = -4; k <= 8; ++k)
