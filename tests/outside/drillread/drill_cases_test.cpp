@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include "drill_reader.h"
 #include "fake_host.h"
 #include "fs/fs.h"
-#include "test_support.h"
+#include "reader_checks.h"
 
 namespace {
 
@@ -24,28 +23,15 @@ constexpr double mm = 1 / 25.4;
 constexpr double mil = 1 / 1000.0;
 constexpr double same_in = 1e-9;  // far below any file's resolution
 
-struct hole {
-    double x, y, diameter;  // [inch]
-};
+constexpr const char* case_names[] = {"units-after-header.drl", "m00-tool-change.drl", "holesize-groups.drl",
+                                       "unclosed-header.drl",    "blank-separated.drl", "lone-cr.drl"};
 
 fs::path case_file(const char* name) { return fs::path(DOVA_DRILL_CASES_DIR) / name; }
-
-std::vector<hole> holes_of(const test::fake_host& host) {
-    std::vector<hole> out;
-    for (const auto& it : host.items) {
-        if (it.type != test::host_item::kind::flash) continue;
-        const test::host_aperture* a = host.aperture(it.dcode);
-        const bool round = a && a->primitives.size() == 1 &&
-                           a->primitives[0].type == test::host_primitive::shape::circle;
-        out.push_back({it.x, it.y, round ? a->primitives[0].size : -1});
-    }
-    return out;
-}
 
 TEST(DrillCases, EveryHoleAtItsPlaceAndSize) {
     const struct row {
         const char* file;
-        std::vector<hole> holes;  // in file order
+        std::vector<test::drill_hole> holes;  // in file order
     } rows[] = {
         {"units-after-header.drl",
          {{10 * mm, 5 * mm, 0.8 * mm}, {20 * mm, 5 * mm, 0.8 * mm}, {10 * mm, 15 * mm, 1.2 * mm}}},
@@ -64,7 +50,7 @@ TEST(DrillCases, EveryHoleAtItsPlaceAndSize) {
         test::fake_host host;
         const auto result = drill::read_drill(*bytes, r.file, host.callbacks(), host.work(), nullptr);
         EXPECT_TRUE(result.complete) << result.error;
-        const std::vector<hole> got = holes_of(host);
+        const std::vector<test::drill_hole> got = test::flashed_holes(host);
         EXPECT_EQ(got.size(), r.holes.size());
         if (got.size() != r.holes.size()) continue;
         for (std::size_t k = 0; k < got.size(); ++k) {
@@ -79,25 +65,19 @@ TEST(DrillCases, EveryHoleAtItsPlaceAndSize) {
 // A file cut anywhere reads as far as it goes, or fails with a reason; the
 // module's result is 0 or 1 either way.
 TEST(DrillCases, CutAtRandomBytesEndsWithAClearResult) {
-    std::mt19937 random(27);
-    const auto folder = test::make_test_folder();
-    for (const char* name : {"units-after-header.drl", "m00-tool-change.drl", "holesize-groups.drl",
-                             "unclosed-header.drl", "blank-separated.drl", "lone-cr.drl"}) {
-        const auto bytes = platform::read_file(case_file(name));
-        ASSERT_TRUE(bytes);
-        for (int k = 0; k < 8; ++k) {
-            const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, bytes->size() - 1)(random);
-            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
-            const std::string part = bytes->substr(0, cut);
-            test::fake_host host;
-            const auto r = drill::read_drill(part, name, host.callbacks(), host.work(), nullptr);
-            EXPECT_TRUE(r.complete || !r.error.empty());
-            const fs::path file = folder.path() / name;
-            ASSERT_TRUE(platform::save_file_atomically(file, part));
-            const int32_t code = drill::read_drill_file(file.u16string(), host.callbacks(), host.work(), nullptr);
-            EXPECT_EQ(code, r.recognised && r.complete ? 1 : 0);
-        }
-    }
+    unsigned seed = 27;
+    for (const char* name : case_names)
+        test::check_random_cuts(
+            case_file(name), seed++, 8,
+            [&](std::string_view bytes) {
+                test::fake_host host;
+                const auto r = drill::read_drill(bytes, name, host.callbacks(), host.work(), nullptr);
+                return test::read_outcome{r.recognised, r.complete, r.error};
+            },
+            [](const fs::path& part) {
+                test::fake_host host;
+                return drill::read_drill_file(part.u16string(), host.callbacks(), host.work(), nullptr);
+            });
 }
 
 }  // namespace

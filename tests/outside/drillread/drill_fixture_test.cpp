@@ -16,6 +16,7 @@
 #include "fake_host.h"
 #include "fixture_files.h"
 #include "fs/fs.h"
+#include "reader_checks.h"
 #include "test_painter.h"
 #include "test_support.h"
 
@@ -115,19 +116,6 @@ TEST_P(DrillFixture, HolesPerToolMatchACountOfTheText) {
     EXPECT_EQ(ours, theirs);
 }
 
-// Our round holes: flashes of one-circle apertures.
-std::vector<test::drill_hole> holes_of(const test::fake_host& host) {
-    std::vector<test::drill_hole> out;
-    for (const auto& it : host.items) {
-        if (it.type != test::host_item::kind::flash) continue;
-        const test::host_aperture* a = host.aperture(it.dcode);
-        const bool round = a && a->primitives.size() == 1 &&
-                           a->primitives[0].type == test::host_primitive::shape::circle;
-        out.push_back({it.x, it.y, round ? a->primitives[0].size : -1});
-    }
-    return out;
-}
-
 TEST_P(DrillFixture, MatchesGerbv) {
     ASSERT_TRUE(result.complete) << result.error;
     if (const auto it = gerbv_departs.find(GetParam()); it != gerbv_departs.end()) GTEST_SKIP() << it->second;
@@ -140,7 +128,7 @@ TEST_P(DrillFixture, MatchesGerbv) {
     std::vector<test::drill_hole> theirs;
     std::string error;
     ASSERT_TRUE(test::gerbv_drill_holes(file, theirs, &error)) << error;
-    const test::hole_matching m = test::match_holes(holes_of(host), theirs, 1 / c.dpi);
+    const test::hole_matching m = test::match_holes(test::flashed_holes(host), theirs, 1 / c.dpi);
     EXPECT_TRUE(m.all_matched()) << m.ours << " holes of ours, " << m.theirs << " of gerbv; " << m.unmatched
                                  << " unmatched, the first at " << m.first_unmatched;
 }

@@ -7,13 +7,13 @@
 #include <QImage>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "fake_host.h"
 #include "fs/fs.h"
 #include "gerber_file.h"
 #include "gerber_reader.h"
+#include "reader_checks.h"
 #include "test_painter.h"
 #include "test_support.h"
 
@@ -160,24 +160,19 @@ TEST(GerberCases, PaintedLikeGerbv) {
 // A file cut anywhere reads as far as it goes or fails with a reason; the
 // module's result is 0 or 1 accordingly.
 TEST(GerberCases, CutAtRandomBytesEndsWithAClearResult) {
-    std::mt19937 random(27);
-    const auto folder = test::make_test_folder();
-    for (const char* name : case_names) {
-        const auto bytes = platform::read_file(case_file(name));
-        ASSERT_TRUE(bytes);
-        for (int k = 0; k < 8; ++k) {
-            const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, bytes->size() - 1)(random);
-            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
-            const std::string part = bytes->substr(0, cut);
-            test::fake_host host;
-            const auto r = gerber::read_gerber(part, name, host.callbacks(), host.work(), nullptr);
-            EXPECT_TRUE(r.complete || !r.error.empty());
-            const fs::path file = folder.path() / name;
-            ASSERT_TRUE(platform::save_file_atomically(file, part));
-            const int32_t code = gerber::read_gerber_file(file.u16string(), host.callbacks(), host.work(), nullptr);
-            EXPECT_EQ(code, r.recognised && r.complete ? 1 : 0);
-        }
-    }
+    unsigned seed = 27;
+    for (const char* name : case_names)
+        test::check_random_cuts(
+            case_file(name), seed++, 8,
+            [&](std::string_view bytes) {
+                fake_host host;
+                const auto r = gerber::read_gerber(bytes, name, host.callbacks(), host.work(), nullptr);
+                return test::read_outcome{r.recognised, r.complete, r.error};
+            },
+            [](const fs::path& part) {
+                fake_host host;
+                return gerber::read_gerber_file(part.u16string(), host.callbacks(), host.work(), nullptr);
+            });
 }
 
 }  // namespace
