@@ -1,7 +1,10 @@
 #include "odb_thermal.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "odb_aperture.h"
@@ -16,11 +19,16 @@ constexpr double sin45 = 0.7071067811865476;
 // The fields of a thermal name after its prefix, read as a C scanf with
 // "%lfx%lfx..." reads them: a number skips leading white space, every 'x'
 // must follow exactly, and the first field that does not read stops the
-// scan. Fields left unread are 0; an integer that does not fit is unread.
+// scan. Fields left unread are 0.
 struct thermal_fields {
     std::array<double, 6> value{};
     int read = 0;
 };
+
+// An integer field beyond the int range reads as the range's end, as
+// strtol's does: far more spokes, or an angle further off, than any name
+// may ask for.
+constexpr int64_t int_field_limit = std::numeric_limits<int32_t>::max();
 
 // kinds: 'f' for a double field, 'i' for an integer one.
 thermal_fields scan_fields(std::string_view text, std::string_view kinds) {
@@ -40,13 +48,14 @@ thermal_fields scan_fields(std::string_view text, std::string_view kinds) {
             at += n.length;
         } else {
             std::size_t len = 0;
+            const bool negative = len < rest.size() && rest[len] == '-';
             if (len < rest.size() && (rest[len] == '-' || rest[len] == '+')) ++len;
             const std::size_t digits = len;
-            while (len < rest.size() && rest[len] >= '0' && rest[len] <= '9') ++len;
+            int64_t v = 0;
+            for (; len < rest.size() && rest[len] >= '0' && rest[len] <= '9'; ++len)
+                v = std::min<int64_t>(v * 10 + (rest[len] - '0'), int_field_limit);
             if (len == digits) break;
-            const int32_t v = leading_int(rest.substr(0, len));
-            if (v == 0 && rest.substr(digits, len - digits).find_first_not_of('0') != std::string_view::npos) break;
-            out.value[k] = v;
+            out.value[k] = static_cast<double>(negative ? -v : v);
             at += len;
         }
         out.read = static_cast<int>(k) + 1;
