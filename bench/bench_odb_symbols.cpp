@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "odb_aperture.h"
-#include "odb_thermal.h"
 #include "symbol_host.h"
 
 namespace {
@@ -52,12 +51,8 @@ void BM_DefineSymbols(benchmark::State& state) {
         int32_t count = 0;
         for (int i = 0; i < names_per_run; ++i) {
             odb_symbol symbol;
-            int32_t number = -1;
-            if (symbol.parse_standard(names[i], 0.001) != -1)
-                number = emit_symbol_aperture(h.state, count, symbol.name, symbol.shapes);
-            else
-                number = emit_thermal_symbol(h.state, symbol, count);
-            benchmark::DoNotOptimize(number);
+            const int code = symbol.parse_standard(names[i], 0.001);
+            benchmark::DoNotOptimize(emit_standard_symbol(h.state, symbol, code, count));
             if ((i + 1) % names_per_host == 0) h.host.apertures.clear();
         }
     }

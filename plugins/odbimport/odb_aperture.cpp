@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "odb_flatten.h"
+#include "odb_thermal.h"
 
 namespace dova::odb {
 namespace {
@@ -102,6 +103,12 @@ int32_t emit_symbol_aperture(odb_module_state& state, int32_t& symbol_count, con
     }
     out.end();
     return number;
+}
+
+int32_t emit_standard_symbol(odb_module_state& state, const odb_symbol& symbol, int parse_code,
+                             int32_t& symbol_count) {
+    if (parse_code != -1) return emit_symbol_aperture(state, symbol_count, symbol.name, symbol.shapes);
+    return emit_thermal_symbol(state, symbol, symbol_count);
 }
 
 }  // namespace dova::odb

@@ -40,4 +40,10 @@ private:
 int32_t emit_symbol_aperture(odb_module_state& state, int32_t& symbol_count, const std::string& name,
                              const std::vector<odb_symbol_shape>& shapes);
 
+// The aperture of a standard symbol after its parse: its figure when the
+// parse built one (parse_code other than -1), else the thermal its name
+// describes; -1 when it is neither.
+int32_t emit_standard_symbol(odb_module_state& state, const odb_symbol& symbol, int parse_code,
+                             int32_t& symbol_count);
+
 }  // namespace dova::odb

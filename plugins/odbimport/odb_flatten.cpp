@@ -1,11 +1,12 @@
 #include "odb_flatten.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace dova::odb {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr double flatten_step_rad = 0.08726646259971647;  // 5 degrees
 constexpr double per_degree = 0.005555555555555556;       // 1/180
 // Beyond two turns an arc only retraces itself; the bound keeps a hostile

@@ -12,10 +12,6 @@ constexpr int code_round = 100;
 constexpr int code_square = 200;
 constexpr int code_none = -1;
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // Symbols recognised by their names whose figures are not built from them
 // here: thermals have their own emitter, the rest are not supported.
 constexpr std::array<std::string_view, 10> no_figure_prefixes = {
@@ -53,17 +49,17 @@ int odb_symbol::parse_standard(std::string_view symbol_name, double symbol_scale
     scale = symbol_scale;
     const std::string_view n = symbol_name;
     // Order matters: "oval_h" before "oval", thermals before "r" and "s".
-    if (starts_with(n, "rect")) return build_rect(n.substr(4));
-    if (starts_with(n, "oval_h")) return build_half_oval(n.substr(6));
-    if (starts_with(n, "oval")) return build_oval(n.substr(4));
-    if (starts_with(n, "di")) return build_diamond(n.substr(2));
-    if (starts_with(n, "oct")) return build_octagon(n.substr(3));
-    if (starts_with(n, "donut")) return build_donut(n.substr(n.size() < 6 ? n.size() : 6));
-    if (starts_with(n, "hex")) return build_hexagon(n.substr(n.size() < 4 ? n.size() : 4));
-    if (starts_with(n, "bf")) return build_butterfly(n.substr(2));
-    if (starts_with(n, "tri")) return build_triangle(n.substr(3));
+    if (n.starts_with("rect")) return build_rect(n.substr(4));
+    if (n.starts_with("oval_h")) return build_half_oval(n.substr(6));
+    if (n.starts_with("oval")) return build_oval(n.substr(4));
+    if (n.starts_with("di")) return build_diamond(n.substr(2));
+    if (n.starts_with("oct")) return build_octagon(n.substr(3));
+    if (n.starts_with("donut")) return build_donut(n.substr(n.size() < 6 ? n.size() : 6));
+    if (n.starts_with("hex")) return build_hexagon(n.substr(n.size() < 4 ? n.size() : 4));
+    if (n.starts_with("bf")) return build_butterfly(n.substr(2));
+    if (n.starts_with("tri")) return build_triangle(n.substr(3));
     for (const std::string_view prefix : no_figure_prefixes)
-        if (starts_with(n, prefix)) return code_none;
+        if (n.starts_with(prefix)) return code_none;
     if (n.size() > 1 && (n[0] == 'r' || n[0] == 's')) {
         double size = 0;
         if (!odb_parse_number(n.substr(1), size)) return code_none;

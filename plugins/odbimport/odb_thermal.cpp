@@ -3,6 +3,7 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -13,7 +14,7 @@
 namespace dova::odb {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr double sin45 = 0.7071067811865476;
 
 // The fields of a thermal name after its prefix, read as a C scanf with
@@ -61,10 +62,6 @@ thermal_fields scan_fields(std::string_view text, std::string_view kinds) {
         out.read = static_cast<int>(k) + 1;
     }
     return out;
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 // Outer size, inner size, spoke angle, spoke count and gap of the round and
@@ -118,13 +115,13 @@ const std::string macro_name = "macro";
 
 int32_t emit_thermal_symbol(odb_module_state& state, const odb_symbol& symbol, int32_t& symbol_count) {
     const std::string_view n = symbol.name;
-    if (starts_with(n, "thr")) return emit_thermal_thr(state, symbol, symbol_count);
-    if (starts_with(n, "ths")) return emit_thermal_ths(state, symbol, symbol_count);
-    if (starts_with(n, "s_ths")) return emit_thermal_s_ths(state, symbol, symbol_count);
-    if (starts_with(n, "s_tho")) return emit_thermal_s_tho(state, symbol);
-    if (starts_with(n, "sr_ths")) return emit_thermal_sr_ths(state, symbol, symbol_count);
-    if (starts_with(n, "rc_ths")) return emit_thermal_rc_ths(state, symbol, symbol_count);
-    if (starts_with(n, "rc_tho")) return emit_thermal_rc_tho(state, symbol);
+    if (n.starts_with("thr")) return emit_thermal_thr(state, symbol, symbol_count);
+    if (n.starts_with("ths")) return emit_thermal_ths(state, symbol, symbol_count);
+    if (n.starts_with("s_ths")) return emit_thermal_s_ths(state, symbol, symbol_count);
+    if (n.starts_with("s_tho")) return emit_thermal_s_tho(state, symbol);
+    if (n.starts_with("sr_ths")) return emit_thermal_sr_ths(state, symbol, symbol_count);
+    if (n.starts_with("rc_ths")) return emit_thermal_rc_ths(state, symbol, symbol_count);
+    if (n.starts_with("rc_tho")) return emit_thermal_rc_tho(state, symbol);
     return -1;
 }
 

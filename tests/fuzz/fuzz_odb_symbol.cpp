@@ -3,7 +3,6 @@
 #include <string>
 
 #include "odb_aperture.h"
-#include "odb_thermal.h"
 #include "symbol_host.h"
 
 // A symbol name of hostile bytes, parsed and defined on the recording host
@@ -18,10 +17,8 @@ void define(const std::string& name, double scale) {
     dova::odb::symbol_host h;
     dova::odb::odb_symbol symbol;
     int32_t count = 0;
-    if (symbol.parse_standard(name, scale) != -1)
-        dova::odb::emit_symbol_aperture(h.state, count, symbol.name, symbol.shapes);
-    else
-        dova::odb::emit_thermal_symbol(h.state, symbol, count);
+    const int code = symbol.parse_standard(name, scale);
+    dova::odb::emit_standard_symbol(h.state, symbol, code, count);
     if (h.host.calls_out_of_order != 0 || h.host.apertures.size() > 3) std::abort();
     for (const auto& a : h.host.apertures) {
         if (a.primitives.size() > max_primitives) std::abort();

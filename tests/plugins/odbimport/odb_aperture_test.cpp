@@ -20,8 +20,8 @@ using shape = host_primitive::shape;
 // parsed figure when there is one, else the thermal emitter.
 int32_t define(symbol_host& h, const std::string& name, double scale, int32_t& symbol_count) {
     odb_symbol s;
-    if (s.parse_standard(name, scale) != -1) return emit_symbol_aperture(h.state, symbol_count, s.name, s.shapes);
-    return emit_thermal_symbol(h.state, s, symbol_count);
+    const int code = s.parse_standard(name, scale);
+    return emit_standard_symbol(h.state, s, code, symbol_count);
 }
 
 // An expected primitive; for a track (x, y)-(x2, y2) and size its width.

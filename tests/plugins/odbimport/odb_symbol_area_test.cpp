@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "odb_aperture.h"
-#include "odb_thermal.h"
 #include "symbol_host.h"
 
 // Every kind of standard symbol and thermal, with random sizes: the area
@@ -149,10 +148,8 @@ TEST(OdbSymbolArea, InkedAreaMatchesTheFigure) {
             symbol_host h;
             odb_symbol s;
             int32_t count = 0;
-            if (s.parse_standard(k.name, scale) != -1)
-                emit_symbol_aperture(h.state, count, s.name, s.shapes);
-            else
-                ASSERT_NE(emit_thermal_symbol(h.state, s, count), -1);
+            const int code = s.parse_standard(k.name, scale);
+            ASSERT_NE(emit_standard_symbol(h.state, s, code, count), -1);
             ASSERT_FALSE(h.host.apertures.empty());
             const double reach = k.reach * 1.01;
             const double cell = 2 * reach / grid;
