@@ -1,9 +1,10 @@
 #include "dxf_reader.h"
 
 #include <cctype>
+#include <fstream>
+#include <optional>
 
 #include "dxf_reader_p.h"
-#include "fs/fs.h"
 
 namespace dova::dxf {
 
@@ -54,6 +55,22 @@ section_mark section_end(group_source& source) {
         return section_mark::leave;
     }
     return section_mark::none;
+}
+
+// The whole of a regular file (a device or a pipe could make the read wait
+// or never end), in blocks rather than byte by byte.
+std::optional<std::string> whole_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string data;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) data.reserve(size);
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) data.append(block, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return data;
 }
 
 bool looks_like_dwg(std::string_view bytes) {
@@ -293,7 +310,7 @@ dxf_read_result read_dxf(std::string_view bytes, dxf_interface& out) {
 }
 
 dxf_read_result read_dxf_file(const std::filesystem::path& path, dxf_interface& out) {
-    const auto bytes = platform::read_file(path);
+    const auto bytes = detail::whole_file(path);
     if (!bytes) {
         dxf_read_result result;
         result.error = dxf_error::unreadable;

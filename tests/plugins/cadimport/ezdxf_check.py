@@ -8,6 +8,7 @@ on PATH may lack the package.
   ezdxf_check.py binary IN OUT      OUT: IN saved as binary DXF
   ezdxf_check.py sample OUT         OUT: a small R2000 drawing with one entity
                                     of each kind the importer reads
+  ezdxf_check.py readtime FILE      seconds one ezdxf.readfile of FILE takes
   ezdxf_check.py texts OUT CODEPAGE TEXT...
                                     OUT: an R2000 drawing in CODEPAGE with one
                                     TEXT per TEXT on a layer named by the first
@@ -208,11 +209,20 @@ def texts(dst, codepage, values):
     doc.saveas(dst)
 
 
+def readtime(path):
+    import time
+    start = time.perf_counter()
+    ezdxf.readfile(path)
+    print(repr(time.perf_counter() - start))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "dump":
         dump(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "binary":
         binary(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == "readtime":
+        readtime(argv[2])
     elif len(argv) == 3 and argv[1] == "sample":
         sample(argv[2])
     elif len(argv) >= 5 and argv[1] == "texts":
