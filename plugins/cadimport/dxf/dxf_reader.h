@@ -16,7 +16,8 @@
 // never an allocation size), and a damaged or truncated file gives a failed
 // result with the offset of the group that stopped it, never a crash or a
 // hang. What was delivered before the failure stays with the caller.
-// The reader writes nothing.
+// The reader writes nothing. It throws nothing but std::bad_alloc and what
+// the interface's callbacks throw.
 namespace dova::dxf {
 
 struct dxf_read_result {

@@ -62,6 +62,13 @@ void compare_with_ezdxf(const std::filesystem::path& text, const std::filesystem
     const auto binary = folder / "copy.dxf";
     std::string message;
     ASSERT_TRUE(test::run_ezdxf({"binary", text.string(), binary.string()}, message)) << message;
+    // ezdxf writes R12 drawings with one-byte group codes, later ones with
+    // two: after the sentinel, code 0 is one zero byte or two.
+    const auto bytes = platform::read_file(binary);
+    ASSERT_TRUE(bytes && bytes->size() > 24);
+    const bool r12 = test::read_file(text).result.version <= "AC1009";
+    EXPECT_EQ((*bytes)[23], r12 ? 'S' : '\0');
+
     const auto ours_binary = our_dump(binary, dxf_format::binary);
     EXPECT_EQ(test::first_difference(ours_binary, ezdxf_dump(binary, folder), field_tolerance), "");
     const auto binary_spaces = by_space(ours_binary);
@@ -88,7 +95,7 @@ TEST(DxfAgainstEzdxf, SampleOfEveryKindTheImporterReads) {
     compare_with_ezdxf(text, folder.path());
 }
 
-TEST(DxfAgainstEzdxf, MinnowMaxCountsAndOneByteCodes) {
+TEST(DxfAgainstEzdxf, MinnowMaxCounts) {
     const auto read = test::read_file(dova::test::fixture("dxf/minnowmax-a1/MinnowMax_RevA1_FAB.dxf"));
     ASSERT_TRUE(read.result.ok);
     EXPECT_EQ(read.result.version, "AC1009");
@@ -96,20 +103,6 @@ TEST(DxfAgainstEzdxf, MinnowMaxCountsAndOneByteCodes) {
     for (const auto& e : read.doc.entities) ++kinds[entity_kind(e)];
     EXPECT_EQ(kinds, (std::map<std::string_view, int>{{"CIRCLE", 1561}, {"POLYLINE", 1331}, {"TEXT", 14}, {"INSERT", 1}}));
     EXPECT_EQ(read.doc.blocks.size(), 8u);
-
-    // ezdxf writes this R12 drawing with one-byte group codes: the byte
-    // after the sentinel's code 0 is already the "S" of SECTION.
-    const auto folder = dova::test::make_test_folder();
-    const auto binary = folder.path() / "r12.dxf";
-    std::string message;
-    ASSERT_TRUE(test::run_ezdxf({"binary", dova::test::fixture("dxf/minnowmax-a1/MinnowMax_RevA1_FAB.dxf").string(),
-                                 binary.string()},
-                                message))
-        << message;
-    const auto bytes = platform::read_file(binary);
-    ASSERT_TRUE(bytes && bytes->size() > 24);
-    EXPECT_EQ((*bytes)[22], '\0');
-    EXPECT_EQ((*bytes)[23], 'S');
 }
 
 }  // namespace
