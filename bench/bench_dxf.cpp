@@ -88,7 +88,7 @@ void store_bench(benchmark::State& state, const fs::path& file) {
         dxf::dxf_document_builder builder(doc);
         const auto r = dxf::read_dxf_file(file, builder);
         if (!r.ok) state.SkipWithError(r.message.c_str());
-        benchmark::DoNotOptimize(doc.entities.data());
+        benchmark::DoNotOptimize(doc.entities.size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
 }

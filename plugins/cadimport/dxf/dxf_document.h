@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <deque>
 #include <variant>
 #include <vector>
 
@@ -21,14 +22,14 @@ const dxf_entity_common& entity_common(const dxf_entity& e);
 
 struct dxf_block_content {
     dxf_block block;
-    std::vector<dxf_entity> entities;
+    std::deque<dxf_entity> entities;
 };
 
 struct dxf_document {
     dxf_header header;
     std::vector<dxf_layer> layers;
     std::vector<dxf_block_content> blocks;
-    std::vector<dxf_entity> entities;  // the ENTITIES section
+    std::deque<dxf_entity> entities;  // the ENTITIES section
 };
 
 // Fills a dxf_document as the reader calls it.

@@ -140,7 +140,7 @@ std::string entity_line(const std::string& space, const dxf_entity& e) {
 std::vector<std::string> dump_lines(const dxf_document& doc) {
     std::vector<std::string> lines;
     std::map<std::tuple<std::string, std::string, std::string>, std::size_t> counts;
-    const auto entities = [&](const std::string& space, const std::vector<dxf_entity>& list) {
+    const auto entities = [&](const std::string& space, const std::deque<dxf_entity>& list) {
         for (const auto& e : list) {
             const auto& common = entity_common(e);
             if (common.paper_space) continue;
