@@ -26,6 +26,7 @@ packages=(
   gerbv                  # independent Gerber and drill renderer for comparisons
   poppler-utils          # pdftoppm: renders our PDF output in tests
   qpdf                   # validates our PDF output
+  libtinyxml-dev         # TinyXML 2.6, the XML parser under the IPC-2581 import plug-in
 )
 
 missing=()

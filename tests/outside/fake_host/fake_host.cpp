@@ -217,7 +217,13 @@ int32_t add_trace(void* sub, int32_t, int32_t dcode, int32_t pol, geo_point* pts
     return item_count();
 }
 
+void note_marker(int32_t n) {
+    fake_host* h = fake_host::current();
+    if (h && n == region_begin_marker) ++h->regions_begun;
+}
+
 int32_t add_region(void* sub, int32_t, int32_t pol, geo_point* pts, int32_t n) {
+    note_marker(n);
     if (!pts || n < 2) return 0;
     scale_points(pts, n);
     host_item* it = new_item(sub, host_item::kind::region, 0, pol);
@@ -252,6 +258,7 @@ int32_t report_progress(int32_t percent) {
 }
 
 int32_t add_arc_region(void* sub, int32_t, int32_t pol, arc_vertex* seg, int32_t n) {
+    note_marker(n);
     if (!seg || n < 1) return 0;
     scale_segments(seg, n);
     host_item* it = new_item(sub, host_item::kind::arc_region, 0, pol);

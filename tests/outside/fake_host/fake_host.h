@@ -117,6 +117,7 @@ public:
     std::vector<std::string> step_choices;  // the texts slot 28 was given
     std::string test_points;                // the bytes of every slot 23 record
     int repeats = 0;                        // slot 25 calls
+    int regions_begun = 0;                  // slot 10 and 26 calls with region_begin_marker
     int calls_out_of_order = 0;  // primitives or commits with no aperture open
 
     const host_aperture* aperture(int32_t number) const;
