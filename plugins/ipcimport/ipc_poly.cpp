@@ -32,10 +32,18 @@ void add_curve(const ipc_vertex& from, const ipc_vertex& v, std::vector<geo_poin
     }
     const double span = std::abs(end - start);
     const int n = std::min(max_arc_steps, static_cast<int>(span) + 1);
+    // Each point is the previous one turned by one step about the centre;
+    // over at most 360 steps the rounding stays far below 1e-12.
+    const double step = (end - start) / n * deg;
+    const double cs = std::cos(step), sn = std::sin(step);
+    double c = std::cos(start * deg), s = std::sin(start * deg);
+    out.reserve(out.size() + static_cast<std::size_t>(n) + 1);
     for (int k = 0; k <= n; ++k) {
-        const double a = (start + k * (end - start) / n) * deg;
-        const geo_point p{v.cx + r * std::cos(a), v.cy + r * std::sin(a)};
+        const geo_point p{v.cx + r * c, v.cy + r * s};
         if (std::isfinite(p.x) && std::isfinite(p.y)) out.push_back(p);
+        const double next_c = c * cs - s * sn;
+        s = s * cs + c * sn;
+        c = next_c;
     }
 }
 

@@ -1,14 +1,25 @@
 #include "ipc_xml.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 
 namespace dova::ipc {
 
+// Numbers read as "%lf" would (leading blanks, an optional sign), but
+// always with a decimal point, whatever the process's locale says.
 double attr_double(const xml_element& e, const char* name, double fallback) {
+    const char* text = e.Attribute(name);
+    if (!text) return fallback;
+    const char* end = text + std::strlen(text);
+    while (text < end && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (text + 1 < end && text[0] == '+' && text[1] != '-') ++text;
     double v = 0;
-    if (e.QueryDoubleAttribute(name, &v) != TIXML_SUCCESS || !std::isfinite(v)) return fallback;
+    const auto [stop, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || stop == text || !std::isfinite(v)) return fallback;
     return v;
 }
 

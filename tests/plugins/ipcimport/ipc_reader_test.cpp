@@ -8,6 +8,7 @@
 
 #include "fake_host.h"
 #include "ipc_poly.h"
+#include "ipc_xml.h"
 #include "ipc_test_util.h"
 
 namespace {
@@ -355,6 +356,26 @@ TEST(IpcFlatten, CurvesKeepOnePointPerDegreeUpToAFullTurn) {
     // Numbers beyond what a double can subtract give no points.
     const ipc_vertex wild[] = {{-1e308, 0}, {1e308, 0, -1e308, 0, true, false}};
     EXPECT_EQ(ipc_flatten_vertices(wild).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IpcXml, NumbersReadAsTheFileWritesThem) {
+    struct row { const char* text; double value; };
+    const row rows[] = {
+        {"1.5", 1.5}, {" 2.25", 2.25}, {"+3", 3}, {"-0.5e1", -5}, {"7abc", 7},
+        {"abc", -1}, {"", -1}, {"+-1", -1}, {"1e999", -1}, {"nan", -1}, {"inf", -1}, {"0x10", 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        TiXmlElement e("Location");
+        e.SetAttribute("x", r.text);
+        EXPECT_EQ(dova::ipc::attr_double(e, "x", -1), r.value);
+    }
+    TiXmlElement e("Location");
+    EXPECT_EQ(dova::ipc::attr_double(e, "x", -1), -1);  // missing
 }
 
 }  // namespace
