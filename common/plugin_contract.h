@@ -299,6 +299,36 @@ inline reader_callbacks reader_callbacks_from_table(void* const* table) {
 }
 static_assert(slot_choose_step < reader_host_table_size);
 
+// The typed callbacks of the 18-argument _AC registration, in its argument
+// order: slots 1 to 12, a null in place of slot 13, then 14 to 18.
+inline reader_callbacks reader_callbacks_from_register(
+    host_open_layer_fn open_layer, host_begin_aperture_fn begin_aperture, host_aperture_circle_fn aperture_circle,
+    host_aperture_rect_fn aperture_rect, host_aperture_polygon_fn aperture_polygon,
+    host_aperture_track_fn aperture_track, host_end_aperture_fn end_aperture, host_add_flash_fn add_flash,
+    host_add_trace_fn add_trace, host_add_region_fn add_region, host_add_arc_fn add_arc, host_add_text_fn add_text,
+    host_progress_fn progress, host_add_package_fn add_package, host_package_element_fn package_element,
+    host_add_part_fn add_part, host_add_part_texts_fn add_part_texts) {
+    reader_callbacks c;
+    c.open_layer = open_layer;
+    c.begin_aperture = begin_aperture;
+    c.aperture_circle = aperture_circle;
+    c.aperture_rect = aperture_rect;
+    c.aperture_polygon = aperture_polygon;
+    c.aperture_track = aperture_track;
+    c.end_aperture = end_aperture;
+    c.add_flash = add_flash;
+    c.add_trace = add_trace;
+    c.add_region = add_region;
+    c.add_arc = add_arc;
+    c.add_text = add_text;
+    c.progress = progress;
+    c.add_package = add_package;
+    c.package_element = package_element;
+    c.add_part = add_part;
+    c.add_part_texts = add_part_texts;
+    return c;
+}
+
 // ---- plug-in entries -------------------------------------------------------------
 // _AA writes an identification text of at most reader_id_text_max bytes,
 // the terminating zero included; hosts pass a buffer at least that large.

@@ -38,24 +38,10 @@ DOVA_EXPORT void _AC(host_open_layer_fn open_layer, host_begin_aperture_fn begin
                      host_package_element_fn package_element, host_add_part_fn add_part,
                      host_add_part_texts_fn add_part_texts) noexcept {
     (void)unused;
-    registered = reader_callbacks{};
-    registered.open_layer = open_layer;
-    registered.begin_aperture = begin_aperture;
-    registered.aperture_circle = aperture_circle;
-    registered.aperture_rect = aperture_rect;
-    registered.aperture_polygon = aperture_polygon;
-    registered.aperture_track = aperture_track;
-    registered.end_aperture = end_aperture;
-    registered.add_flash = add_flash;
-    registered.add_trace = add_trace;
-    registered.add_region = add_region;
-    registered.add_arc = add_arc;
-    registered.add_text = add_text;
-    registered.progress = progress;
-    registered.add_package = add_package;
-    registered.package_element = package_element;
-    registered.add_part = add_part;
-    registered.add_part_texts = add_part_texts;
+    registered = reader_callbacks_from_register(open_layer, begin_aperture, aperture_circle, aperture_rect,
+                                                aperture_polygon, aperture_track, end_aperture, add_flash, add_trace,
+                                                add_region, add_arc, add_text, progress, add_package, package_element,
+                                                add_part, add_part_texts);
 }
 
 DOVA_EXPORT int32_t _AB(const char* path, void* work, void* options, const char* host_folder) noexcept {
