@@ -1,5 +1,6 @@
 #include "ipc_context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
