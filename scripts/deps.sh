@@ -27,6 +27,7 @@ packages=(
   poppler-utils          # pdftoppm: renders our PDF output in tests
   qpdf                   # validates our PDF output
   libtinyxml-dev         # TinyXML 2.6, the XML parser under the IPC-2581 import plug-in
+  p7zip-full             # the program 7z: odbimport unpacks ODB++ archives with it
   locales                # localedef: tests build a decimal-comma locale to check settings numbers
 )
 
