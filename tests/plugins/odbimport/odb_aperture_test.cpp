@@ -208,6 +208,7 @@ TEST(OdbThermal, ApertureFigures) {
         for (std::size_t k = 0; k < row.names.size(); ++k) {
             EXPECT_EQ(h.host.apertures[k].name, row.names[k]);
             EXPECT_EQ(h.host.apertures[k].requested, static_cast<int32_t>(10 + k));
+            EXPECT_EQ(h.host.apertures[k].number, static_cast<int32_t>(10 + k));
         }
         expect_primitives(h.host.apertures.back(), row.last);
         EXPECT_EQ(h.state.odb_next_dcode, row.result + 1);
