@@ -109,6 +109,22 @@ void cross(odb_aperture_writer& out, double w, double h, double gap) {
 }
 
 const std::string round_name = "Round";
+
+// The round thermals: a pen aperture "Round" of the given diameter, then
+// the named aperture of a dark disc od, a clear disc id and the spokes.
+int32_t round_ring(odb_module_state& state, const ring_thermal& t, double pen, const std::string& name,
+                   int32_t& symbol_count) {
+    if (t.spokes > thermal_max_spokes) return -1;
+    ++symbol_count;
+    odb_aperture_writer out(state);
+    out.round_pen(pen);
+    const int32_t number = out.begin(name);
+    out.circle(true, 0, 0, t.od);
+    out.circle(false, 0, 0, t.id);
+    spokes(out, t);
+    out.end();
+    return number;
+}
 const std::string macro_name = "macro";
 
 }  // namespace
@@ -127,32 +143,14 @@ int32_t emit_thermal_symbol(odb_module_state& state, const odb_symbol& symbol, i
 
 int32_t emit_thermal_thr(odb_module_state& state, const odb_symbol& symbol, int32_t& symbol_count) {
     const ring_thermal t = read_ring(symbol, 3);
-    if (t.spokes > thermal_max_spokes) return -1;
-    ++symbol_count;
-    odb_aperture_writer out(state);
-    out.round_pen((t.od - t.id) / 2);
     // The rounded-spoke thermal is drawn like the square-spoke one.
     static const std::string micro_name = "micro";
-    const int32_t number = out.begin(micro_name);
-    out.circle(true, 0, 0, t.od);
-    out.circle(false, 0, 0, t.id);
-    spokes(out, t);
-    out.end();
-    return number;
+    return round_ring(state, t, (t.od - t.id) / 2, micro_name, symbol_count);
 }
 
 int32_t emit_thermal_ths(odb_module_state& state, const odb_symbol& symbol, int32_t& symbol_count) {
     const ring_thermal t = read_ring(symbol, 3);
-    if (t.spokes > thermal_max_spokes) return -1;
-    ++symbol_count;
-    odb_aperture_writer out(state);
-    out.round_pen(t.gap);
-    const int32_t number = out.begin(round_name);
-    out.circle(true, 0, 0, t.od);
-    out.circle(false, 0, 0, t.id);
-    spokes(out, t);
-    out.end();
-    return number;
+    return round_ring(state, t, t.gap, round_name, symbol_count);
 }
 
 int32_t emit_thermal_s_ths(odb_module_state& state, const odb_symbol& symbol, int32_t& symbol_count) {
