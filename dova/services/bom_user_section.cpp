@@ -1,16 +1,11 @@
 #include "services/bom_user_section.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "services/section_strings.h"
 
 namespace {
-
-// Texts arrive in pieces of this size, so a damaged length costs no more
-// memory than the bytes the section really holds.
-constexpr std::size_t text_piece_bytes = 64 * 1024;
 
 uint64_t little_endian(const unsigned char* bytes, int count) {
     uint64_t value = 0;
@@ -44,24 +39,8 @@ public:
         return true;
     }
 
-    // A length, then that many bytes of text; a length of 0 or less leaves
-    // the text as it is. The text ends at its first zero byte, as it did
-    // when it was a C string.
-    bool text(std::string& out) {
-        int32_t length = 0;
-        if (!int32(length)) return false;
-        if (length <= 0) return true;
-        std::string bytes;
-        for (auto left = static_cast<std::size_t>(length); left > 0;) {
-            const std::size_t piece = std::min(left, text_piece_bytes);
-            const std::size_t at = bytes.size();
-            bytes.resize(at + piece);
-            if (!whole(bytes.data() + at, 1, piece)) return false;
-            left -= piece;
-        }
-        out = bytes.substr(0, bytes.find('\0'));
-        return true;
-    }
+    // Code page 936 bytes, kept as they are; an empty record leaves them.
+    bool text(std::string& out) { return ReadGbkBytes(out, stream_); }
 
     bool wide_text(std::u16string& out) { return ReadGbkString(out, stream_); }
 

@@ -82,6 +82,20 @@ TEST_F(SectionStrings, TextEndsAtItsFirstZeroByte) {
     EXPECT_EQ(text, u"ab");
 }
 
+// Records longer than one read piece, and bytes kept as they are.
+TEST_F(SectionStrings, RecordBytesAcrossPieces) {
+    const std::string long_text(200000, 'a');
+    memory_stream s{count_bytes(200000) + long_text + count_bytes(2) + "\xFF\x01" + count_bytes(0)};
+    std::string bytes;
+    EXPECT_TRUE(ReadGbkBytes(bytes, &s));
+    EXPECT_EQ(bytes, long_text);
+    EXPECT_TRUE(ReadGbkBytes(bytes, &s));
+    EXPECT_EQ(bytes, "\xFF\x01");
+    EXPECT_TRUE(ReadGbkBytes(bytes, &s));
+    EXPECT_EQ(bytes, "\xFF\x01");
+    EXPECT_FALSE(ReadGbkBytes(bytes, &s));
+}
+
 TEST(SectionStringsUnset, NoCallbackIsAFailure) {
     std::u16string text = u"kept";
     EXPECT_FALSE(WriteGbkString(u"x", nullptr));
