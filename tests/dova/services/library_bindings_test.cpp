@@ -38,6 +38,10 @@ public:
     program_folder& with_readers() {
         return with(built_module("gerberread.so"), "gerberread.so").with(built_module("drillread.so"), "drillread.so");
     }
+    // A fake boardcore (or one of its variants) with the real readers.
+    program_folder& with_fake_board(const char* fake_module = "fake_boardcore.so") {
+        return with(test_module(fake_module), "boardcore.so").with_readers();
+    }
     const fs::path& path() const { return path_; }
     std::string gbk() const { return platform::utf8_to_gbk(path_.string()); }
 
@@ -86,7 +90,7 @@ std::size_t empty_bound_slots(const BoardcoreExportTable& t) {
 
 TEST(BoardcoreBinding, CompleteLibraryBindsEverySlotAndHandsOverTheHostValues) {
     program_folder folder;
-    folder.with(test_module("fake_boardcore.so"), "boardcore.so").with_readers();
+    folder.with_fake_board();
     bound b(folder);
     const boardcore_bind_result r = b.bindings.BindBoardcoreLibrary({});
     EXPECT_EQ(r.code, boardcore_bound);
@@ -105,7 +109,7 @@ TEST(BoardcoreBinding, CompleteLibraryBindsEverySlotAndHandsOverTheHostValues) {
 
 TEST(BoardcoreBinding, MissingRequiredExportGivesFourAndTellsBoardcoreNothing) {
     program_folder folder;
-    folder.with(test_module("fake_boardcore_no_zoom.so"), "boardcore.so").with_readers();
+    folder.with_fake_board("fake_boardcore_no_zoom.so");
     bound b(folder);
     const boardcore_bind_result r = b.bindings.BindBoardcoreLibrary({});
     EXPECT_EQ(r.code, boardcore_required_missing);
@@ -118,7 +122,7 @@ TEST(BoardcoreBinding, MissingRequiredExportGivesFourAndTellsBoardcoreNothing) {
 
 TEST(BoardcoreBinding, MissingOptionalExportLeavesItsSlotEmptyAndNamesIt) {
     program_folder folder;
-    folder.with(test_module("fake_boardcore_no_si_out_pdf.so"), "boardcore.so").with_readers();
+    folder.with_fake_board("fake_boardcore_no_si_out_pdf.so");
     bound b(folder);
     const boardcore_bind_result r = b.bindings.BindBoardcoreLibrary({});
     EXPECT_EQ(r.code, boardcore_bound);
@@ -143,7 +147,7 @@ TEST(BoardcoreBinding, MissingDrillreadLeavesOnlyItsSlotEmpty) {
 
 TEST(BoardcoreBinding, ProgramFolderWithCodePage936CharactersBindsAll) {
     program_folder folder("程序 dir");
-    folder.with(test_module("fake_boardcore.so"), "boardcore.so").with_readers();
+    folder.with_fake_board();
     ASSERT_NE(folder.gbk(), folder.path().string());  // the text really differs from UTF-8
     bound b(folder);
     EXPECT_EQ(b.bindings.BindBoardcoreLibrary({}).code, boardcore_bound);
@@ -155,7 +159,7 @@ TEST(BoardcoreBinding, ProgramFolderWithCodePage936CharactersBindsAll) {
 
 TEST(BoardcoreBinding, LibraryInTheWorkingFolderIsNeverLoaded) {
     program_folder working;
-    working.with(test_module("fake_boardcore.so"), "boardcore.so").with_readers();
+    working.with_fake_board();
     program_folder empty;
     const fs::path before = fs::current_path();
     fs::current_path(working.path());
@@ -175,7 +179,7 @@ TEST(BoardcoreBinding, LibraryInTheWorkingFolderIsNeverLoaded) {
 
 TEST(BoardcoreBinding, HostValuesComeFromTheCaller) {
     program_folder folder;
-    folder.with(test_module("fake_boardcore.so"), "boardcore.so").with_readers();
+    folder.with_fake_board();
     bound b(folder);
     boardcore_host_values host;
     host.pads_layer_name = "\xBA\xB8\xC5\xCC";  // code page 936 bytes pass unchanged
