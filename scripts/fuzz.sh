@@ -3,7 +3,8 @@
 #   scripts/fuzz.sh TARGET SECONDS
 # TARGET is a name from tests/fuzz/CMakeLists.txt (text_conversion, ...).
 # New crash inputs land in build-fuzz/crashes-TARGET; add them to the seed
-# corpus once fixed, so the normal test run replays them.
+# corpus once fixed, so the normal test run replays them. An input that takes
+# over 10 s or 2 GB is a finding too: a reader must refuse it quickly.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 TARGET SECONDS" >&2; exit 2; }
 target=$1
@@ -17,4 +18,4 @@ work=build-fuzz/corpus-$target
 mkdir -p "$work" "build-fuzz/crashes-$target"
 cp -n tests/fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
 ./build-fuzz/bin/fuzz_"$target" "$work" -max_total_time="$seconds" \
-  -artifact_prefix="build-fuzz/crashes-$target/"
+  -timeout=10 -rss_limit_mb=2048 -artifact_prefix="build-fuzz/crashes-$target/"

@@ -30,6 +30,22 @@ private:
     bool ok_ = false;
 };
 
+class spawn_attributes {
+public:
+    spawn_attributes() { ok_ = ::posix_spawnattr_init(&attr_) == 0; }
+    ~spawn_attributes() {
+        if (ok_) ::posix_spawnattr_destroy(&attr_);
+    }
+    spawn_attributes(const spawn_attributes&) = delete;
+    spawn_attributes& operator=(const spawn_attributes&) = delete;
+    posix_spawnattr_t* get() { return &attr_; }
+    bool ok() const { return ok_; }
+
+private:
+    posix_spawnattr_t attr_{};
+    bool ok_ = false;
+};
+
 struct fd_pair {
     int read = -1;
     int write = -1;
@@ -45,7 +61,13 @@ process_result run_program(const std::string& program, const std::vector<std::st
                            const process_options& options) {
     process_result result;
     spawn_actions actions;
-    if (!actions.ok()) return result;
+    spawn_attributes attributes;
+    if (!actions.ok() || !attributes.ok()) return result;
+    // The child leads a process group of its own, so that a time-out ends
+    // whatever it started too, not only the child.
+    if (::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP) != 0 ||
+        ::posix_spawnattr_setpgroup(attributes.get(), 0) != 0)
+        return result;
 
     fd_pair pipe_fds;
     ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -70,7 +92,7 @@ process_result run_program(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    if (::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0)
+    if (::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0)
         return result;
     result.started = true;
     if (pipe_fds.write >= 0) {
@@ -91,7 +113,7 @@ process_result run_program(const std::string& program, const std::vector<std::st
         if (w < 0 && errno != EINTR) break;
         const auto now = clock::now();
         if (now >= deadline) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);  // the whole group: the child and everything it started
             ::waitpid(pid, &status, 0);
             result.timed_out = true;
             break;
