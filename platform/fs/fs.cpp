@@ -249,4 +249,29 @@ std::optional<std::string> read_file(const fs::path& path) {
     return data;
 }
 
+std::optional<std::string> read_file_start(const fs::path& path, std::size_t max_bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string head(max_bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (in.bad()) return std::nullopt;
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+bounded_read read_file_bounded(const fs::path& path, std::uintmax_t max_bytes, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return bounded_read::cannot_read;
+    // The size of what is open, not of the name, which may change meanwhile.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return bounded_read::cannot_read;
+    if (static_cast<std::uintmax_t>(size) > max_bytes) return bounded_read::too_large;
+    in.seekg(0, std::ios::beg);
+    out.assign(static_cast<std::size_t>(size), '\0');
+    in.read(out.data(), size);
+    if (in.gcount() != size) return bounded_read::cannot_read;
+    return bounded_read::ok;
+}
+
 }  // namespace dova::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -79,5 +80,14 @@ bool save_file_atomically(const std::filesystem::path& target, std::string_view 
 
 // Reads a whole file; nothing when it cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
+
+// Reads at most max_bytes from the start of a file (less when it is
+// shorter); nothing when it cannot be read.
+std::optional<std::string> read_file_start(const std::filesystem::path& path, std::size_t max_bytes);
+
+// Reads a whole regular file of at most max_bytes. The size is checked
+// before anything is read, so a huge file costs no memory.
+enum class bounded_read { ok, cannot_read, too_large };
+bounded_read read_file_bounded(const std::filesystem::path& path, std::uintmax_t max_bytes, std::string& out);
 
 }  // namespace dova::platform
