@@ -33,14 +33,18 @@ constexpr long max_repeat_per_axis = 100000;
 // evaluated. A real board's file costs a unit or two per byte, also as a
 // panel of copies; a few hostile bytes asking for millions of copies,
 // shapes or points are refused before that work is done.
-constexpr long long work_base_units = 1'000'000;
+constexpr long long work_base_units = 250'000;
 constexpr long long work_units_per_byte = 8;
 constexpr long long max_work_units = 50'000'000;
 constexpr long long macro_bytes_per_unit = 16;
 // Memory one read may hold besides the file: objects recorded for blocks
 // and repeats, the open region's vertices, the apertures' kept primitives
-// [bytes]. A panel of a large board records a few megabytes.
-constexpr long long max_kept_bytes = 256LL << 20;
+// [bytes]. A recorded object takes about twenty times the bytes of its
+// statement, so a whole file recorded for a panel fits; blocks nested to
+// multiply a few bytes do not.
+constexpr long long kept_base_bytes = 64LL << 20;
+constexpr long long kept_bytes_per_input_byte = 32;
+constexpr long long max_kept_bytes = 1LL << 30;
 // Scales (LS, SF, a block flashed with a scale inside a scaled block)
 // beyond this are damage, not a drawing.
 constexpr double max_scale = 1e6;
@@ -167,6 +171,7 @@ public:
         const long long size = static_cast<long long>(std::min<std::size_t>(bytes.size(), max_work_units));
         work_limit_ = std::min(max_work_units, work_base_units + work_units_per_byte * size);
         work_left_ = work_limit_;
+        kept_limit_ = std::min(max_kept_bytes, kept_base_bytes + kept_bytes_per_input_byte * size);
         if (options) {
             if (options->absolute != -1) fmt_.incremental = options->absolute == 0, forced_notation_ = true;
             if (options->inch != -1) fmt_.inch = options->inch != 0, forced_units_ = true;
@@ -270,7 +275,7 @@ private:
     std::vector<recorder> recorders_;
 
     long long work_limit_ = 0, work_left_ = 0;
-    long long kept_ = 0, kept_peak_ = 0;  // [bytes]
+    long long kept_limit_ = 0, kept_ = 0, kept_peak_ = 0;  // [bytes]
     bool stopped_ = false, failed_ = false;
     std::string error_;
     int error_line_ = 0;
@@ -292,13 +297,13 @@ bool interpreter::charge_work(long long units) {
 }
 
 bool interpreter::keep_bytes(long long bytes) {
-    if (bytes >= 0 && bytes <= max_kept_bytes - kept_) {
+    if (bytes >= 0 && bytes <= kept_limit_ - kept_) {
         kept_ += bytes;
         kept_peak_ = std::max(kept_peak_, kept_);
         return true;
     }
     fail("the file needs more memory for blocks, repeats, regions and apertures than one read may hold (" +
-         std::to_string(max_kept_bytes >> 20) + " MiB)");
+         std::to_string(kept_limit_ >> 20) + " MiB for a file of this size)");
     return false;
 }
 

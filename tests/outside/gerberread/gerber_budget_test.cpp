@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,28 +21,9 @@ using namespace dova;
 using gerber::max_length_in;
 using test::fake_host;
 
-// Memory a read may keep besides the file itself [bytes].
-constexpr long long kept_bytes_cap = 256LL << 20;
-
-bool in_range(double v) { return std::abs(v) <= max_length_in; }
-
-// Every length the host got is finite and in range, every angle finite.
-void expect_host_numbers_in_range(const fake_host& h) {
-    for (const auto& a : h.apertures)
-        for (const auto& p : a.primitives) {
-            EXPECT_TRUE(in_range(p.x) && in_range(p.y) && in_range(p.x2) && in_range(p.y2) && in_range(p.size) &&
-                        in_range(p.height));
-            for (const geo_point& q : p.points) EXPECT_TRUE(in_range(q.x) && in_range(q.y));
-        }
-    for (const auto& i : h.items) {
-        EXPECT_TRUE(in_range(i.x) && in_range(i.y) && in_range(i.diameter));
-        EXPECT_TRUE(std::isfinite(i.angle) && std::isfinite(i.start) && std::isfinite(i.end));
-        for (const geo_point& q : i.points) EXPECT_TRUE(in_range(q.x) && in_range(q.y));
-        for (const arc_vertex& v : i.segments)
-            EXPECT_TRUE(in_range(v.x) && in_range(v.y) && in_range(v.diameter) && std::isfinite(v.start_angle) &&
-                        std::isfinite(v.end_angle));
-    }
-}
+// Memory a read of a small file may keep besides the file itself: 64 MiB
+// and 32 bytes per input byte [bytes].
+constexpr long long kept_bytes_cap = 65LL << 20;
 
 TEST(GerberBudget, HostileConstructsEndInsideTheirBudget) {
     struct row {
@@ -91,22 +71,22 @@ TEST(GerberBudget, HostileConstructsEndInsideTheirBudget) {
         EXPECT_LE(r.work_done, rw.most_work);
         EXPECT_LE(r.kept_bytes_peak, rw.most_kept);
         EXPECT_LE(host.items.size(), rw.most_items);
-        expect_host_numbers_in_range(host);
+        EXPECT_TRUE(host.numbers_within(max_length_in));
     }
 }
 
 TEST(GerberBudget, MacroAperturesKeepTheirPrimitivesNotTheirPoints) {
-    // 100 apertures of five 1000-gons each: 100 x 5 x 1000 points if made
-    // and kept (8 MB); as evaluated primitives well under a megabyte.
+    // 40 apertures of five 1000-gons each: 40 x 5 x 1000 points if made
+    // and kept (3.2 MB); as evaluated primitives a few tens of kilobytes.
     fake_host host;
-    const std::string text = test::hostile_macro_apertures(100, 5);
+    const std::string text = test::hostile_macro_apertures(40, 5);
     const auto r = gerber::read_gerber(text, "macros.gbr", host.callbacks(), host.work(), nullptr);
     ASSERT_TRUE(r.complete) << r.error;
-    ASSERT_EQ(host.apertures.size(), 100u);
-    EXPECT_EQ(host.apertures[99].primitives.size(), 5u);
-    EXPECT_EQ(host.apertures[99].primitives[0].points.size(), 1000u);
-    EXPECT_LT(r.kept_bytes_peak, 256 << 10);
-    EXPECT_GE(r.work_done, 100LL * 5 * 1000);  // every point sent is work
+    ASSERT_EQ(host.apertures.size(), 40u);
+    EXPECT_EQ(host.apertures[39].primitives.size(), 5u);
+    EXPECT_EQ(host.apertures[39].primitives[0].points.size(), 1000u);
+    EXPECT_LT(r.kept_bytes_peak, 64 << 10);
+    EXPECT_GE(r.work_done, 40LL * 5 * 1000);  // every point sent is work
 }
 
 TEST(GerberBudget, RealPanelsStayFarInsideTheBudget) {
