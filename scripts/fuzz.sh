@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Open-ended fuzzing of one target with clang's libFuzzer:
 #   scripts/fuzz.sh TARGET SECONDS
+# DOVA_JOBS=N limits the build to N jobs (a shared machine); default: all cores.
 # TARGET is a name from tests/fuzz/CMakeLists.txt (text_conversion, ...).
 # New crash inputs land in build-fuzz/crashes-TARGET; add them to the seed
 # corpus once fixed, so the normal test run replays them. An input that takes
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DDOVA_LIBFUZZER=ON -DDOVA_SANITIZE=ON -DDOVA_BENCH=OFF -DDOVA_WERROR=OFF >/dev/null
-cmake --build build-fuzz --target "fuzz_$target"
+cmake --build build-fuzz --target "fuzz_$target" ${DOVA_JOBS:+-j "$DOVA_JOBS"}
 work=build-fuzz/corpus-$target
 mkdir -p "$work" "build-fuzz/crashes-$target"
 cp -n tests/fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
