@@ -14,37 +14,27 @@ extern char** environ;
 namespace dova::platform {
 namespace {
 
-class spawn_actions {
+// A POSIX spawn setting object, made and released by its pair of functions.
+template <typename T, int (*init)(T*), int (*destroy)(T*)>
+class spawn_setting {
 public:
-    spawn_actions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-    ~spawn_actions() {
-        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    spawn_setting() { ok_ = init(&value_) == 0; }
+    ~spawn_setting() {
+        if (ok_) destroy(&value_);
     }
-    spawn_actions(const spawn_actions&) = delete;
-    spawn_actions& operator=(const spawn_actions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    spawn_setting(const spawn_setting&) = delete;
+    spawn_setting& operator=(const spawn_setting&) = delete;
+    T* get() { return &value_; }
     bool ok() const { return ok_; }
 
 private:
-    posix_spawn_file_actions_t actions_{};
+    T value_{};
     bool ok_ = false;
 };
 
-class spawn_attributes {
-public:
-    spawn_attributes() { ok_ = ::posix_spawnattr_init(&attr_) == 0; }
-    ~spawn_attributes() {
-        if (ok_) ::posix_spawnattr_destroy(&attr_);
-    }
-    spawn_attributes(const spawn_attributes&) = delete;
-    spawn_attributes& operator=(const spawn_attributes&) = delete;
-    posix_spawnattr_t* get() { return &attr_; }
-    bool ok() const { return ok_; }
-
-private:
-    posix_spawnattr_t attr_{};
-    bool ok_ = false;
-};
+using spawn_actions = spawn_setting<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                    ::posix_spawn_file_actions_destroy>;
+using spawn_attributes = spawn_setting<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 struct fd_pair {
     int read = -1;
