@@ -370,6 +370,11 @@ double largest_length(const aperture_shape& shape) {
         if (!std::isfinite(p.angle)) return std::nan("");
         for (const double v : {p.x, p.y, p.x2, p.y2, p.size, p.height, p.gap, p.cross_thickness, p.cross_length})
             see(v);
+        // The points a regular polygon, thermal or moire makes lie within
+        // this distance of the origin, whichever way they are turned.
+        if (p.type == aperture_primitive::shape::regular_polygon || p.type == aperture_primitive::shape::thermal ||
+            p.type == aperture_primitive::shape::moire)
+            see(std::hypot(p.x, p.y) + std::max(p.size, std::hypot(p.cross_length, p.cross_thickness)) / 2);
         for (const geo_point& q : p.points) see(q.x), see(q.y);
     }
     return m;

@@ -49,8 +49,9 @@ long long host_cost(const aperture_primitive& p);
 // Memory a kept shape holds [bytes].
 std::size_t kept_bytes(const aperture_shape& shape);
 
-// The largest absolute value among the lengths of the shape [inch]; NaN
-// when a length or angle is not a finite number.
+// The largest absolute value among the lengths of the shape and the
+// coordinates of the points it makes for the host [inch]; NaN when a
+// length or angle is not a finite number.
 double largest_length(const aperture_shape& shape);
 
 // The standard templates C, R, O and P with their modifiers in inches

@@ -54,6 +54,8 @@ TEST(GerberBudget, HostileConstructsEndInsideTheirBudget) {
          "coordinate", 1000, 1 << 20, 0},
         {"an aperture as large as a continent", "%FSLAX24Y24*%%MOIN*%%ADD10C,1e9*%D10*X0Y0D03*M02*", false, "aperture",
          1000, 1 << 20, 0},
+        {"a polygon whose corners reach past the range", "%FSLAX24Y24*%%MOIN*%%AMP*5,1,8,900000,0,500000,0*%%ADD10P*%M02*",
+         false, "aperture", 1000, 1 << 20, 0},
         {"a moire of a thousand rings, a few times: within budget",
          "%FSLAX24Y24*%%MOIN*%%AMM*6,0,0,1,0.0001,0.0001,1000000,0.001,1.2,0*%%ADD10M*%%ADD11M*%%ADD12M*%M02*", true, "",
          10'000, 1 << 20, 0},
