@@ -88,6 +88,8 @@ std::vector<double> parse_modifier_list(std::string_view t, bool& ok) {
     while (start <= t.size()) {
         std::size_t p = t.find_first_of("Xx", start);
         if (p == std::string_view::npos) p = t.size();
+        // "C,0.1X": a separator after the last modifier adds none.
+        if (p == start && p == t.size() && !v.empty()) break;
         double d;
         if (!parse_decimal(t.substr(start, p - start), d)) {
             ok = false;
@@ -220,6 +222,10 @@ private:
     void deliver_transformed(const gobj& o, std::span<const arc_vertex> verts, const affine& t, bool invert);
     void flash_block(const aperture_entry& ap, geo_point at);
     void emit(const gobj& o, std::span<const arc_vertex> verts);
+    // The host scales arrays in place: verts is the caller's scratch.
+    void send(const gobj& o, std::vector<arc_vertex>& verts);
+    void hold_negative(const gobj& o, std::span<const arc_vertex> verts);
+    void send_negative_image();
     int32_t host_aperture(int index, const affine& m);
     int32_t send_aperture(int dcode, const std::string& name, const aperture_shape& shape);
     bool charge_work(long long units);
@@ -267,6 +273,13 @@ private:
     double image_offset_x_ = 0, image_offset_y_ = 0, image_scale_x_ = 1, image_scale_y_ = 1;
     int image_rotation_ = 0, image_mirror_ = 0;
     bool image_swap_ = false;
+    // A negative image is a dark area of the image's extent with the
+    // objects cut out of it: objects wait here until the extent is known.
+    bool negative_image_ = false;
+    bool sent_any_ = false;
+    recording negative_;
+    std::vector<void*> negative_subs_;
+    geo_rect negative_extent_ = geo_rect_empty;
 
     std::vector<aperture_entry> apertures_;
     std::unordered_map<int, int> by_dcode_;
@@ -349,6 +362,7 @@ gerber_read_result interpreter::run(std::string_view layer_name) {
         }
     }
     finish();
+    send_negative_image();
     if (host_.progress && last_percent < 100 && !failed_) host_.progress(100);
     result.complete = !failed_;
     result.error = error_;
@@ -741,7 +755,9 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
             if (void* s = host_.next_layer(work_, name.c_str(), layer_kind_)) sub_ = s;
         }
     } else if (code == "IP") {
-        if (arg == "NEG") note("negative image polarity is read as positive");
+        if (arg != "NEG" && arg != "POS") note("unknown image polarity");
+        else if (sent_any_ || !negative_.objs.empty()) note("image polarity after the first object is passed over");
+        else negative_image_ = arg == "NEG";
     } else if (code == "OF" || code == "SF") {
         double a = code == "OF" ? 0 : 1, bb = a;
         std::size_t p = 0;
@@ -1017,6 +1033,63 @@ void interpreter::emit(const gobj& in, std::span<const arc_vertex> in_verts) {
         out_of_range("a coordinate");
         return;
     }
+    if (negative_image_)
+        hold_negative(o, verts);
+    else
+        send(o, verts);
+}
+
+void interpreter::hold_negative(const gobj& o, std::span<const arc_vertex> verts) {
+    const long long bytes = static_cast<long long>(sizeof(gobj) + sizeof(void*) + verts.size() * sizeof(arc_vertex));
+    if (!keep_bytes(bytes)) return;
+    long long extent_cost = 0;
+    if (o.aperture >= 0)
+        for (const aperture_primitive& p : apertures_[static_cast<std::size_t>(o.aperture)].shape.primitives)
+            extent_cost += host_cost(p);
+    if (!charge_work(extent_cost)) return;
+    const geo_rect ap = o.aperture < 0 ? geo_rect_empty
+                                       : aperture_extent(apertures_[static_cast<std::size_t>(o.aperture)].shape, o.m);
+    const geo_rect b = object_extent(o, verts, ap);
+    negative_extent_ = {std::min(negative_extent_.x1, b.x1), std::min(negative_extent_.y1, b.y1),
+                        std::max(negative_extent_.x2, b.x2), std::max(negative_extent_.y2, b.y2)};
+    gobj c = o;
+    c.first = static_cast<uint32_t>(negative_.verts.size());
+    c.count = static_cast<uint32_t>(verts.size());
+    negative_.verts.insert(negative_.verts.end(), verts.begin(), verts.end());
+    negative_.objs.push_back(c);
+    negative_subs_.push_back(sub_);
+}
+
+// The dark extent first, then every object with its polarity turned, each
+// on the layer it was read into. Not after a fatal error: the host gets
+// nothing after the point where the read stopped, and half an inverted
+// image (a dark area with some objects cut out) would be wrong.
+void interpreter::send_negative_image() {
+    if (failed_ || !negative_image_ || negative_.objs.empty()) return;
+    negative_image_ = false;
+    void* const last_sub = sub_;
+    const geo_rect e = negative_extent_;
+    // The extent reaches past its objects by their apertures; it too stays in range.
+    if (!within(geo_point{e.x1, e.y1}, max_length_in) || !within(geo_point{e.x2, e.y2}, max_length_in))
+        return out_of_range("the negative image's extent");
+    if (e.x1 <= e.x2 && e.y1 <= e.y2 && host_.add_region && charge_work(1)) {
+        geo_point area[4] = {{e.x1, e.y1}, {e.x2, e.y1}, {e.x2, e.y2}, {e.x1, e.y2}};
+        host_.add_region(negative_subs_.front(), 0, 1, area, 4);
+    }
+    std::vector<arc_vertex> verts;
+    for (std::size_t k = 0; k < negative_.objs.size(); ++k) {
+        gobj o = negative_.objs[k];
+        o.dark = !o.dark;
+        sub_ = negative_subs_[k];
+        const auto first = negative_.verts.begin() + o.first;
+        verts.assign(first, first + o.count);
+        send(o, verts);
+    }
+    sub_ = last_sub;
+}
+
+void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
+    sent_any_ = true;
     const int32_t pol = o.dark ? 1 : 0;
     const auto dcode = [&]() { return o.aperture < 0 ? o.dcode : host_aperture(o.aperture, o.m); };
     switch (o.type) {

@@ -57,6 +57,8 @@ TEST(GerberBudget, HostileConstructsEndInsideTheirBudget) {
         {"a polygon whose corners reach past the range",
          "%FSLAX24Y24*%%MOIN*%%AMREACH*5,1,8,900000,0,500000,0*%%ADD10REACH*%M02*", false, "aperture", 1000, 1 << 20,
          0},
+        {"a negative image that fails halfway: no half-inverted image",
+         "%FSLAX24Y24*%%MOIN*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*%LS1e300*%M02*", false, "scale", 1000, 1 << 20, 0},
         {"a moire of a thousand rings, a few times: within budget",
          "%FSLAX24Y24*%%MOIN*%%AMM*6,0,0,1,0.0001,0.0001,1000000,0.001,1.2,0*%%ADD10M*%%ADD11M*%%ADD12M*%M02*", true, "",
          10'000, 1 << 20, 0},
