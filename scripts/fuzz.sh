@@ -12,7 +12,10 @@ target=$1
 seconds=$2
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
+# -O1 keeps asserts and sanitizer reports exact and runs several times as
+# many inputs a second as -O0.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DDOVA_LIBFUZZER=ON -DDOVA_SANITIZE=ON -DDOVA_BENCH=OFF -DDOVA_WERROR=OFF >/dev/null
 cmake --build build-fuzz --target "fuzz_$target" ${DOVA_JOBS:+-j "$DOVA_JOBS"}
 work=build-fuzz/corpus-$target
