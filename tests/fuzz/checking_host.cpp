@@ -1,6 +1,7 @@
 #include "checking_host.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace dova::test {
@@ -9,7 +10,7 @@ namespace {
 
 double limit = 0;
 bool aperture_open = false;
-int32_t items = 0;
+int32_t items = 0;  // per read; wraps rather than overflow on a huge one
 int layer_tag = 0;  // what the sub-layer handles point at
 int work_tag = 0;
 
@@ -30,6 +31,10 @@ void segments(const arc_vertex* s, int32_t n) {
         length(s[i].width), length(s[i].x), length(s[i].y), length(s[i].diameter);
         angle(s[i].start_angle), angle(s[i].end_angle);
     }
+}
+int32_t next_item() {
+    items = items == INT32_MAX ? 1 : items + 1;
+    return items;
 }
 int32_t primitive(void* sub) {
     sub_layer(sub);
@@ -68,39 +73,39 @@ int32_t end_aperture(void* sub) {
     sub_layer(sub);
     require(aperture_open);
     aperture_open = false;
-    return 10 + (++items % 1000);
+    return 10 + next_item() % 1000;
 }
 int32_t flash(void* sub, int32_t, int32_t, int32_t, double x, double y, double a) {
     sub_layer(sub);
     length(x), length(y), angle(a);
-    return ++items;
+    return next_item();
 }
 int32_t trace(void* sub, int32_t, int32_t, int32_t, geo_point* p, int32_t n) {
     sub_layer(sub);
     points(p, n);
-    return ++items;
+    return next_item();
 }
 int32_t region(void* sub, int32_t, int32_t, geo_point* p, int32_t n) {
     sub_layer(sub);
     if (n == -100 || n == -101) return 0;
     points(p, n);
-    return ++items;
+    return next_item();
 }
 int32_t arc(void* sub, int32_t, int32_t, int32_t, double cx, double cy, double d, double a0, double a1) {
     sub_layer(sub);
     length(cx), length(cy), length(d), angle(a0), angle(a1);
-    return ++items;
+    return next_item();
 }
 int32_t arc_region(void* sub, int32_t, int32_t, arc_vertex* s, int32_t n) {
     sub_layer(sub);
     if (n == -100 || n == -101) return 0;
     segments(s, n);
-    return ++items;
+    return next_item();
 }
 int32_t arc_trace(void* sub, int32_t, int32_t, int32_t, arc_vertex* s, int32_t n) {
     sub_layer(sub);
     segments(s, n);
-    return ++items;
+    return next_item();
 }
 int32_t progress(int32_t percent) {
     require(percent >= 0 && percent <= 100);
@@ -117,6 +122,7 @@ void* next_layer(void* work, const char* name, int32_t) {
 reader_callbacks checking_host(double max_length) {
     limit = max_length;
     aperture_open = false;
+    items = 0;
     reader_callbacks c;
     c.open_layer = open_layer;
     c.begin_aperture = begin_aperture;
