@@ -30,6 +30,7 @@ constexpr long long max_work_units = 50'000'000;
 
 bool within(double v) { return std::abs(v) <= max_length_in; }  // false for NaN
 bool within(geo_point p) { return within(p.x) && within(p.y); }
+
 // Ends of an arc closer than this are one point.
 constexpr double same_point_in = 1e-9;
 
