@@ -4,6 +4,7 @@
 
 #include "calc_list.h"
 #include "common/dova_export.h"
+#include "common/polycalc_api.h"
 #include "common/geo_types.h"
 #include "library_state.h"
 

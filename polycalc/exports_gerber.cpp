@@ -6,6 +6,7 @@
 
 #include "calc_list.h"
 #include "common/dova_export.h"
+#include "common/polycalc_api.h"
 #include "common/gerber_out.h"
 #include "fs/fs.h"
 #include "gerber_writer.h"

@@ -15,10 +15,9 @@
 // they may run on several threads at once.
 namespace polycalc {
 
-// (caller's context, id1, id2, end point, end point, distance or -1 for
-// shapes in contact); the range query stops early when it returns 0.
-using gap_report_callback = int32_t (*)(int64_t context, uint32_t id1, uint32_t id2, const geo_point* p1,
-                                        const geo_point* p2, double distance);
+// The caller's report of one pair; the range query stops early when it
+// returns 0.
+using gap_report_callback = polycalc_api::gap_report_fn;
 
 // Distance reported for shapes that touch or overlap.
 inline constexpr double gap_contact = -1.0;

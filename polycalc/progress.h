@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "common/polycalc_api.h"
 
 namespace polycalc {
 
-// Progress of a list operation: (percentage, remainder of the percentage
-// division, a further word some operations pass). The result is ignored.
-using calc_progress_callback = int32_t (*)(uint32_t percent, uint32_t remainder, uint32_t count);
+// Progress of a list operation, as the flat entries take it.
+using calc_progress_callback = polycalc_api::progress_fn;
 
 }  // namespace polycalc
