@@ -6,26 +6,26 @@
 #include <span>
 #include <vector>
 
-#include "calc_list.h"
-#include "centre_cuts.h"
-#include "clip_ops.h"
+#include "list/calc_list.h"
+#include "gaps/centre_cuts.h"
+#include "frame/clip_ops.h"
 #include "common/raster_canvas.h"
-#include "gaps.h"
-#include "group_sides.h"
+#include "gaps/gaps.h"
+#include "separation/group_sides.h"
 #include "common/dova_export.h"
 #include "common/polycalc_api.h"
 #include "common/geo_types.h"
-#include "library_state.h"
-#include "outside_libs.h"
-#include "pad_cuts.h"
-#include "pad_search.h"
-#include "progress.h"
-#include "separation.h"
-#include "offsets.h"
-#include "overlap.h"
-#include "polarity.h"
-#include "test_report.h"
-#include "union.h"
+#include "frame/library_state.h"
+#include "frame/outside_libs.h"
+#include "gaps/pad_cuts.h"
+#include "separation/pad_search.h"
+#include "list/progress.h"
+#include "separation/separation.h"
+#include "operations/offsets.h"
+#include "operations/overlap.h"
+#include "operations/polarity.h"
+#include "operations/measure_report.h"
+#include "union/union.h"
 
 using polycalc::calc_list;
 using polycalc::calc_progress_callback;
@@ -265,7 +265,7 @@ DOVA_EXPORT int32_t _ac_prc_objs_centerline_dis_gap(const raster_canvas* canvas,
     }
 }
 
-// Polarity resolution and the test report.
+// Polarity resolution and the measurement report.
 DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress, double tolerance) noexcept {
     if (!list || !result || list == result) return;
     try {
@@ -278,7 +278,7 @@ DOVA_EXPORT void _ac_adInfoTestA_out(void* first, void* second, void* third, cal
                                      const char* path) noexcept {
     if (!first || !second || !third || !path) return;
     try {
-        polycalc::write_info_test_report(*static_cast<calc_list*>(first), *static_cast<calc_list*>(second),
+        polycalc::write_measure_report(*static_cast<calc_list*>(first), *static_cast<calc_list*>(second),
                                          *static_cast<calc_list*>(third), progress, path);
     } catch (...) {
     }
