@@ -127,6 +127,31 @@ static_assert(offsetof(DrillReadOptions, colour) == 28);
 static_assert(offsetof(DrillReadOptions, draw_flag) == 32);
 static_assert(sizeof(DrillReadOptions) == 36);
 
+// Slot 25: one step-and-repeat of a step inside another. The child name may
+// carry its line end; the host reads it up to the first CR or LF.
+struct reader_repeat_record {
+    const char* parent_name = nullptr;  // the step whose header holds the entry
+    const char* child_name = nullptr;   // the step placed
+    double x = 0;
+    double y = 0;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    int32_t nx = 0;
+    int32_t ny = 0;
+    int32_t angle = 0;   // degrees, whole
+    int32_t mirror = 0;  // 1 mirrored
+};
+static_assert(offsetof(reader_repeat_record, child_name) == 8);
+static_assert(offsetof(reader_repeat_record, x) == 16);
+static_assert(offsetof(reader_repeat_record, y) == 24);
+static_assert(offsetof(reader_repeat_record, dx) == 32);
+static_assert(offsetof(reader_repeat_record, dy) == 36);
+static_assert(offsetof(reader_repeat_record, nx) == 40);
+static_assert(offsetof(reader_repeat_record, ny) == 44);
+static_assert(offsetof(reader_repeat_record, angle) == 48);
+static_assert(offsetof(reader_repeat_record, mirror) == 52);
+static_assert(sizeof(reader_repeat_record) == 56);
+
 // ---- host callbacks ----------------------------------------------------------
 // `sub` is a sub-layer handle from slot 1, 16 or host_next_layer; `work` the
 // document handed to _AB; `ignored` an int the host does not read.

@@ -26,6 +26,8 @@ packages=(
   gerbv                  # independent Gerber and drill renderer for comparisons
   poppler-utils          # pdftoppm: renders our PDF output in tests
   qpdf                   # validates our PDF output
+  p7zip-full             # the program 7z: odbimport unpacks ODB++ archives with it
+  locales                # localedef: tests build a decimal-comma locale to check settings numbers
 )
 
 missing=()
