@@ -19,8 +19,6 @@ int32_t tag_magnitude(int32_t tag) {
     return tag == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : std::abs(tag);
 }
 
-using clip_op = void* (*)(void*, void*);
-
 bool combine(const calc_shape& a, const calc_shape& b, std::vector<shape_ptr>& out, bool common) {
     const polyclip_table* clip = outside().polyclip();
     if (!clip) return false;
