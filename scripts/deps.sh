@@ -28,6 +28,7 @@ packages=(
   qpdf                   # validates our PDF output
   p7zip-full             # the program 7z: odbimport unpacks ODB++ archives with it
   locales                # localedef: tests build a decimal-comma locale to check settings numbers
+  python3-ezdxf          # independent DXF reader and writer: checks our DXF reader, writes binary DXF test inputs
 )
 
 missing=()
