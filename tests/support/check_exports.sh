@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# check_exports.sh <module.so> <header.h>...
+# check_exports.sh <module.so> <header.h or list>...
 # Fails unless the module's defined dynamic symbols are exactly the entries
-# the headers declare in their extern "C" blocks: no declared entry missing,
-# nothing exported that no header declares. A declaration's exported name is
-# its __asm__ label where it has one, else its C name.
+# the headers declare in their extern "C" blocks (a declaration's exported
+# name is its __asm__ label where it has one, else its C name), plus the
+# names of any plain list file (one a line): no entry missing, nothing
+# exported that is not named.
 set -u
 so=$1
 shift
@@ -26,7 +27,12 @@ declared() {
       decl = ""
     }' "$1"
 }
-want=$(for header in "$@"; do declared "$header"; done | LC_ALL=C sort)
+want=$(for file in "$@"; do
+  case $file in
+    *.h) declared "$file" ;;
+    *) grep -v '^$' "$file" ;;
+  esac
+done | LC_ALL=C sort)
 if [ -z "$want" ]; then
   echo "no entries declared in $*"
   exit 1
