@@ -1,5 +1,7 @@
 #include "document/host_progress.h"
 
+namespace dova::boardcore {
+
 std::atomic<host_progress_fn> host_progress_callback{nullptr};
 
 void report_list_progress(size_t i, size_t n) {
@@ -16,3 +18,5 @@ int32_t forward_progress_to_host(uint32_t percent, uint32_t remainder, uint32_t 
 }
 
 int32_t ignore_progress(uint32_t, uint32_t, uint32_t) { return 0; }
+
+}  // namespace dova::boardcore

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace dova::boardcore {
+
 // The host's progress function: (percent done, remainder of the percentage
 // division). The document's read entries set it; null reports nothing.
 using host_progress_fn = void (*)(int32_t percent, int32_t remainder);
@@ -18,3 +20,5 @@ void report_list_progress(size_t i, size_t n);
 int32_t forward_progress_to_host(uint32_t percent, uint32_t remainder, uint32_t count);
 // A polycalc progress callback that does nothing.
 int32_t ignore_progress(uint32_t percent, uint32_t remainder, uint32_t count);
+
+}  // namespace dova::boardcore

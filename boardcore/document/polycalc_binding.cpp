@@ -6,6 +6,8 @@
 
 #include "dynlib/dynlib.h"
 
+namespace dova::boardcore {
+
 using dova::platform::bind_slot;
 using dova::platform::entry_binding;
 
@@ -128,3 +130,5 @@ int32_t bind_polycalc_file(const std::string& file_name) {
     hand_over_folder();
     return dova::platform::bind_ok;
 }
+
+}  // namespace dova::boardcore

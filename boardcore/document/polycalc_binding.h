@@ -6,6 +6,8 @@
 
 #include "common/polycalc_api.h"
 
+namespace dova::boardcore {
+
 // polycalc's flat entries as boardcore calls them: one process-wide table,
 // filled by bind_polycalc() and never cleared, so a slot once bound stays
 // valid for the life of the process (the library is never unloaded).
@@ -87,3 +89,5 @@ int32_t bind_polycalc_file(const std::string& file_name);
 extern std::atomic<int32_t> worker_thread_count;
 // The setting raised to at least 1; the raised value is stored back.
 int32_t worker_threads_for_polycalc();
+
+}  // namespace dova::boardcore

@@ -12,6 +12,8 @@
 #include "geometry/shape_p.h"
 #include "output/pad_recognition.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 std::atomic<double> g_max_angle{6.0};
@@ -479,3 +481,5 @@ int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t coun
     out = std::move(path);
     return static_cast<int32_t>(out.size());
 }
+
+}  // namespace dova::boardcore

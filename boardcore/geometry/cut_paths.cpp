@@ -12,6 +12,8 @@
 #include "output/calc_outline.h"
 #include "output/contour_offset.h"
 
+namespace dova::boardcore {
+
 std::atomic<double> cut_path_spacing{0.0};
 
 namespace {
@@ -309,3 +311,5 @@ int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
     }
     return 0;
 }
+
+}  // namespace dova::boardcore

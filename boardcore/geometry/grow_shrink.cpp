@@ -8,6 +8,8 @@
 #include "geometry/shape_list.h"
 #include "output/contour_offset.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 // A filled polygon or arc polygon offset by distance through polycalc. The
@@ -281,3 +283,5 @@ void Tbase_shapeEx::shrink_all(double delta) {
     tags_ = std::move(tags);
     lent_.assign(shapes_.size(), 0);
 }
+
+}  // namespace dova::boardcore

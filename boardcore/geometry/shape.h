@@ -8,6 +8,8 @@
 #include "common/geo_types.h"
 #include "common/shape_records.h"
 
+namespace dova::boardcore {
+
 struct outline_edit_state;
 class Tbase_shapeEx;
 
@@ -248,3 +250,5 @@ geo_point arc_vertex_end_point(const arc_vertex& v);
 // Removes plain vertices that only repeat (within 1e-6) the start or end of a
 // neighbouring arc; count is updated.
 void arc_path_drop_joint_vertices(arc_vertex* vertices, int32_t& count, bool closed);
+
+}  // namespace dova::boardcore

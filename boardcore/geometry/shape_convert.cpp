@@ -16,6 +16,8 @@
 #include "geometry/stroke_outlines.h"
 #include "output/calc_outline.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 // A stroke narrower than this has no outline of its own [in].
@@ -305,3 +307,5 @@ bool shape_value::fit_arcs_to(shape_value& out) const {
         out.set_arc_polyline(fitted.data(), n, width);
     return true;
 }
+
+}  // namespace dova::boardcore

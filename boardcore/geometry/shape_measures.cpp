@@ -12,6 +12,8 @@
 #include "geometry/stroke_outlines.h"
 #include "output/pad_recognition.h"
 
+namespace dova::boardcore {
+
 // Measures of one shape: outline, perimeter, area, angle, the measurement
 // records of a selected object and the pad parameters used to match pads.
 
@@ -775,3 +777,5 @@ double shape_xor_area(const shape_value& a, const shape_value& b) {
     if (pa.size() < 3 || pb.size() < 3) return 0.0;
     return points_xor_area(pa.data(), static_cast<int32_t>(pa.size()), pb.data(), static_cast<int32_t>(pb.size()));
 }
+
+}  // namespace dova::boardcore

@@ -5,6 +5,8 @@
 #include "common/geo_types.h"
 #include "geometry/shape.h"
 
+namespace dova::boardcore {
+
 // Pad parameters of one shape: the fitted or stored centre, size, angle
 // [deg] and area, and whether the outline is a rectangle, a square or round.
 struct pad_params {
@@ -56,3 +58,5 @@ double polyline_stroke_area(const geo_point* points, int32_t count, double width
 // The area the outlines of the two shapes have in common, through polycalc;
 // 0 when either outline has fewer than three points or polycalc is missing.
 double shape_xor_area(const shape_value& a, const shape_value& b);
+
+}  // namespace dova::boardcore

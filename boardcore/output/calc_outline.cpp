@@ -6,6 +6,8 @@
 #include "geometry/shape_list.h"
 #include "geometry/stroke_outlines.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 int32_t add_segment(const polycalc_table& pc, polycalc_api::list list, geo_point a, geo_point b, double w, double h,
@@ -181,3 +183,5 @@ bool calc_outline_apply(Tbase_shapeEx& outline,
     if (result) pc.code_Dl(result);
     return made;
 }
+
+}  // namespace dova::boardcore

@@ -12,6 +12,8 @@
 #include "geometry/shape_list.h"
 #include "output/calc_outline.h"
 
+namespace dova::boardcore {
+
 thread_local bool offset_collect_split = false;
 thread_local std::vector<point_contour> offset_split_polygons;
 thread_local std::vector<arc_contour> offset_split_arc_polygons;
@@ -300,3 +302,5 @@ int32_t contours_round_corners(std::vector<point_contour>& polygons, std::vector
     }
     return static_cast<int32_t>(vanished_polygons.size() + vanished_paths.size());
 }
+
+}  // namespace dova::boardcore

@@ -6,6 +6,8 @@
 
 #include "common/geo_types.h"
 
+namespace dova::boardcore {
+
 class Tbase_shapeEx;
 
 // Offsets of closed contours through polycalc. A contour is a point polygon
@@ -66,3 +68,5 @@ bool contour_round_corners(point_contour& points, arc_contour& arcs, double radi
 int32_t contours_round_corners(std::vector<point_contour>& polygons, std::vector<arc_contour>& paths, double radius,
                                std::vector<point_contour>& vanished_polygons,
                                std::vector<arc_contour>& vanished_paths);
+
+}  // namespace dova::boardcore

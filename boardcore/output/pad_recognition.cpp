@@ -9,6 +9,8 @@
 #include "geometry/plane.h"
 #include "output/calc_outline.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double fill_relative = 0.001;        // polygon: |A - w h| below this share of A
@@ -111,3 +113,5 @@ int32_t arc_path_classify_pad(const arc_vertex* vertices, int32_t count, pad_par
     }
     return 1;
 }
+
+}  // namespace dova::boardcore

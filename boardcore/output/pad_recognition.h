@@ -5,6 +5,8 @@
 #include "common/geo_types.h"
 #include "geometry/shape_measures.h"
 
+namespace dova::boardcore {
+
 // Whether a closed outline can stand for a pad: the smallest enclosing
 // rectangle (geometry/hull.h, points_min_area_rect) and whether the outline
 // fills it, is square, or coincides with itself turned by a quarter or a half
@@ -19,3 +21,5 @@ int32_t polygon_classify_pad(const geo_point* points, int32_t count, pad_params&
 // Path of points and arcs, flattened first; the fill is measured absolutely.
 // Returns 1.
 int32_t arc_path_classify_pad(const arc_vertex* vertices, int32_t count, pad_params& out);
+
+}  // namespace dova::boardcore

@@ -12,6 +12,8 @@
 #include "geometry/shape_list.h"
 #include "output/contour_offset.h"
 
+using namespace dova::boardcore;
+
 // These tests run the offsets and the polarity resolution of the built
 // polycalc. Until polycalc offers them, its entries give back nothing; the
 // tests then skip with that reason instead of failing.

@@ -13,6 +13,8 @@
 #include "output/contour_offset.h"
 #include "scripted_polycalc.h"
 
+using namespace dova::boardcore;
+
 // The kernel's offset and polarity callers against a scripted polycalc
 // (scripted_polycalc.cpp): its offset grows each polygon's box and appends
 // the contours a test scripts; its polarity resolution keeps dark objects

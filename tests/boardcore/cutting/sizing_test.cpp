@@ -8,6 +8,8 @@
 #include "geometry/hull.h"
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 shape_value rect(double x1, double y1, double x2, double y2) {

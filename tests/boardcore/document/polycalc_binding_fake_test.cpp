@@ -4,6 +4,8 @@
 #include "geometry/shape_measures.h"
 #include "output/pad_recognition.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 // Runs before any library is bound in this program (ctest runs each case in

@@ -2,6 +2,8 @@
 
 #include "document/polycalc_binding.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 TEST(PolycalcBinding, BindsTheBuiltLibraryOnceAndKeepsIt) {

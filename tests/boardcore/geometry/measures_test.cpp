@@ -9,6 +9,8 @@
 #include "geometry/shape_measures.h"
 #include "geometry/stroke_outlines.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 constexpr double pi = std::numbers::pi;

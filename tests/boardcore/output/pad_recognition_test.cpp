@@ -7,6 +7,8 @@
 
 #include "output/pad_recognition.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 using pts = std::vector<geo_point>;

@@ -12,6 +12,8 @@
 #include "geometry/plane.h"
 #include "geometry/shape.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 constexpr double pi = std::numbers::pi;

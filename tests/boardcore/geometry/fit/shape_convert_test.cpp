@@ -14,6 +14,8 @@
 #include "geometry/shape.h"
 #include "geometry/shape_measures.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
