@@ -184,10 +184,15 @@ public:
 
     // Size changes in place (geometry/grow_shrink.cpp). delta changes the
     // full size (diameter, stroke width, each rectangle side), so outlines
-    // move by delta/2; polygons and arc polygons are offset through polycalc.
-    // Shrinking never goes below zero size; a point loses its payload.
+    // move by delta/2; polygons and arc polygons are offset through the
+    // installed polygon operations (geometry/polygon_operations.h) and keep
+    // the outer contour of largest area. Shrinking never goes below zero
+    // size; a point loses its payload. shrink returns the other outer
+    // contours of such an offset, the pieces the shrink split off, as
+    // polygons and arc polygons in the order computed; nothing for other
+    // shapes.
     void grow(double delta);
-    void shrink(double delta);
+    std::vector<shape_value> shrink(double delta);
     // Two opposite sides of a centred rectangle, a four-point rectangle
     // polygon or a track move inward by d: narrow the smaller dimension
     // (a track's width), shorten the larger one (a track at both ends).

@@ -2,7 +2,7 @@
 
 #include "document/polycalc_binding.h"
 #include "geometry/shape_measures.h"
-#include "output/pad_recognition.h"
+#include "output/polycalc_operations.h"
 
 using namespace dova::boardcore;
 
@@ -29,11 +29,12 @@ TEST(PolycalcBindingFake, OptionalEntryMayBeMissing) {
     // Bound now: a later call does not load again.
     EXPECT_EQ(bind_polycalc_file("no_such_polycalc.so"), 0);
     // Callers find the optional slot empty and measure nothing.
+    EXPECT_EQ(bind_polycalc_operations(), 0);
     shape_value a;
     a.set_rect({0, 0, 1, 1});
     EXPECT_EQ(shape_xor_area(a, a), 0.0);
     const geo_point sq[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    EXPECT_EQ(points_xor_area(sq, 4, sq, 4), 0.0);
+    EXPECT_EQ(installed_polygon_operations()->common_area(sq, sq), 0.0);
 }
 
 }  // namespace

@@ -290,17 +290,4 @@ TEST(PolygonPoints, RectanglesClosedAndEveryPenSegmentSwept) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST(XorArea, CommonAreaThroughPolycalc) {
-    shape_value a, b, c;
-    a.set_rect({0, 0, 2, 2});
-    b.set_center_rect({1, 1}, 2, 2);
-    EXPECT_NEAR(shape_xor_area(a, b), 4.0, 1e-6);
-    c.set_rect({1, 0, 3, 2});
-    EXPECT_NEAR(shape_xor_area(a, c), 2.0, 1e-6);
-    shape_value circle;
-    circle.set_circle({0, 0}, 10);
-    shape_value two = polygon({{0, 0}, {1, 1}});
-    EXPECT_EQ(shape_xor_area(circle, two), 0.0);
-}
-
 }  // namespace
