@@ -167,10 +167,12 @@ public:
     bool edit_edge_to_arc(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
     // Conversions (geometry/shape_convert.cpp). to_region: strokes and simple
     // shapes become the region they cover (a wide path only where that is one
-    // outline without holes, and longer paths need polycalc); to_outline_stroke (kind: type - 3):
-    // a zero-width path along the outline; others stay. fit_arcs_to: a
-    // polyline, polygon or arc polygon fitted with arcs into out (any shape
-    // out held is freed); false and out untouched when nothing was fitted.
+    // outline without holes; paths whose outline overlaps itself need the
+    // union of the installed polygon operations); to_outline_stroke (kind:
+    // type - 3): a zero-width path along the outline; others stay.
+    // fit_arcs_to: a polyline, polygon or arc polygon fitted with arcs into
+    // out (any shape out held is freed); false and out untouched when
+    // nothing was fitted.
     void to_region();
     void to_outline_stroke(int32_t kind);
     bool fit_arcs_to(shape_value& out) const;

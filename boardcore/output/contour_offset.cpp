@@ -23,7 +23,7 @@ constexpr double band_min_area = 5e-6;  // smaller pieces of a band union are dr
 template <class Filter>
 void read_contours(const polycalc_table& pc, polycalc_api::list list, Filter accept,
                    std::vector<contour>& out) {
-    pc.code_GSt(list);
+    pc.rewind(list);
     calc_object o;
     while (calc_read_next(list, o)) {
         const int32_t kind = o.kind, count = o.count;
@@ -44,7 +44,7 @@ void read_contours(const polycalc_table& pc, polycalc_api::list list, Filter acc
 }
 
 bool list_entries_bound(const polycalc_table& pc) {
-    return pc.code_Nw && pc.code_Dl && pc.code_GSt && pc.code_GSp && pc.code_mpl && pc.code_iPlA && pc.code_iLn;
+    return pc.create && pc.destroy && pc.rewind && pc.read && pc.insert_polygon && pc.insert_arc_polygon && pc.insert_line;
 }
 
 // Every edge of the contour as a round-ended stroke of width w, arcs as
@@ -54,19 +54,19 @@ bool band_contours(std::span<const geo_point> points, std::span<const arc_vertex
                    std::vector<contour>& out) {
     bind_polycalc();
     const polycalc_table& pc = polycalc();
-    const auto unite = reinterpret_cast<unite_fn>(pc.prc_objs_sidepol);
+    const auto unite = reinterpret_cast<unite_fn>(pc.side_polygons);
     if (!list_entries_bound(pc) || !unite) return false;
     const bool use_points = points.size() >= contour::min_polygon_points;
     if (!use_points && arcs.empty()) return true;
     const double w = std::fabs(x);
     const int32_t threads = worker_threads_for_polycalc();
-    polycalc_api::list strokes = pc.code_Nw(0, threads);
-    polycalc_api::list united = pc.code_Nw(0, threads);
+    polycalc_api::list strokes = pc.create(0, threads);
+    polycalc_api::list united = pc.create(0, threads);
     if (strokes && united) {
         if (use_points) {
             for (size_t i = 0; i < points.size(); ++i) {
                 const geo_point& from = points[i == 0 ? points.size() - 1 : i - 1];
-                pc.code_iLn(strokes, &from, &points[i], w);
+                pc.insert_line(strokes, &from, &points[i], w);
             }
         } else {
             for (size_t i = 0; i < arcs.size(); ++i) {
@@ -75,11 +75,11 @@ bool band_contours(std::span<const geo_point> points, std::span<const arc_vertex
                 const arc_vertex& v = arcs[i];
                 if (arc_vertex_is_plain(v)) {
                     const geo_point q{v.x, v.y};
-                    pc.code_iLn(strokes, &p, &q, w);
+                    pc.insert_line(strokes, &p, &q, w);
                     continue;
                 }
                 const geo_point s = arc_vertex_start_point(v);
-                pc.code_iLn(strokes, &p, &s, w);
+                pc.insert_line(strokes, &p, &s, w);
                 const geo_point e = arc_vertex_end_point(v);
                 const arc_vertex inner{0.0, v.x, v.y, v.diameter - w, v.end_angle, v.start_angle};
                 const geo_point inner_start = arc_vertex_start_point(inner);
@@ -92,15 +92,15 @@ bool band_contours(std::span<const geo_point> points, std::span<const arc_vertex
                     inner,
                     {0.0, inner_end.x, inner_end.y, 0.0, 0.0, 0.0},
                 };
-                pc.code_iPlA(strokes, sector, 6);
+                pc.insert_arc_polygon(strokes, sector, 6);
             }
         }
         unite(strokes, united, forward_progress_to_host);
         read_contours(
             pc, united, [x](int32_t tag) { return (x < 0 && tag < 0) || (x > 0 && tag >= 0); }, out);
     }
-    pc.code_Dl(strokes);
-    pc.code_Dl(united);
+    pc.destroy(strokes);
+    pc.destroy(united);
     return true;
 }
 
@@ -109,24 +109,24 @@ bool band_contours(std::span<const geo_point> points, std::span<const arc_vertex
 std::optional<std::vector<contour>> polycalc_offset_outer(const contour& working, double distance) {
     bind_polycalc();
     const polycalc_table& pc = polycalc();
-    const auto offset = reinterpret_cast<offset_fn>(pc.prc_obj_ofs);
+    const auto offset = reinterpret_cast<offset_fn>(pc.offset);
     if (!list_entries_bound(pc) || !offset) return std::nullopt;
     std::vector<contour> out;
     if (working.too_small()) return out;
     if (working.points.size() > INT32_MAX || working.arcs.size() > INT32_MAX) return out;
     const int32_t threads = worker_threads_for_polycalc();
-    polycalc_api::list source = pc.code_Nw(0, threads);
-    polycalc_api::list result = pc.code_Nw(0, threads);
+    polycalc_api::list source = pc.create(0, threads);
+    polycalc_api::list result = pc.create(0, threads);
     if (source && result) {
         if (working.uses_points())
-            pc.code_mpl(source, working.points.data(), static_cast<int32_t>(working.points.size()));
+            pc.insert_polygon(source, working.points.data(), static_cast<int32_t>(working.points.size()));
         else
-            pc.code_iPlA(source, working.arcs.data(), static_cast<int32_t>(working.arcs.size()));
+            pc.insert_arc_polygon(source, working.arcs.data(), static_cast<int32_t>(working.arcs.size()));
         offset(source, result, distance, ignore_progress);
         read_contours(pc, result, [](int32_t tag) { return tag >= 0; }, out);  // holes are dropped
     }
-    pc.code_Dl(source);
-    pc.code_Dl(result);
+    pc.destroy(source);
+    pc.destroy(result);
     return out;
 }
 
@@ -154,7 +154,7 @@ std::atomic<int32_t> polygon_offset_join_type{0};
 void set_polygon_offset_join_type(int32_t join_type) {
     polygon_offset_join_type = join_type;
     bind_polycalc();
-    if (polycalc().pol_ofset_type) polycalc().pol_ofset_type(join_type);
+    if (polycalc().set_offset_join) polycalc().set_offset_join(join_type);
 }
 
 bool contour_band_offset(point_contour& points, arc_contour& arcs, double x) {
@@ -187,13 +187,13 @@ bool contour_band_offset_all(std::span<const geo_point> points, std::span<const 
 bool contour_round_corners(point_contour& points, arc_contour& arcs, double radius) {
     bind_polycalc();
     const polycalc_table& pc = polycalc();
-    if (!pc.pol_ofset_type) return false;
+    if (!pc.set_offset_join) return false;
     // Round joins for the three passes, then the user's setting again.
-    pc.pol_ofset_type(1);
+    pc.set_offset_join(1);
     bool ok = contour_band_offset(points, arcs, -2.0 * radius);
     ok = ok && contour_band_offset(points, arcs, 4.0 * radius);
     ok = ok && contour_band_offset(points, arcs, -2.0 * radius);
-    pc.pol_ofset_type(polygon_offset_join_type.load());
+    pc.set_offset_join(polygon_offset_join_type.load());
     return ok;
 }
 

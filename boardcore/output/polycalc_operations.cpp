@@ -17,7 +17,7 @@ std::optional<std::vector<contour>> polycalc_polygon_operations::offset_outer(co
 bool polycalc_polygon_operations::unite(Tbase_shapeEx& list) const {
     using side_polygons_fn = void (*)(polycalc_api::list, polycalc_api::list, int64_t);
     bind_polycalc();
-    const auto unite_lists = reinterpret_cast<side_polygons_fn>(polycalc().prc_objs_sidepol);
+    const auto unite_lists = reinterpret_cast<side_polygons_fn>(polycalc().side_polygons);
     if (!unite_lists) return false;
     return calc_outline_apply(list, [&](polycalc_api::list source, polycalc_api::list result) {
         unite_lists(source, result, 0);
@@ -27,7 +27,7 @@ bool polycalc_polygon_operations::unite(Tbase_shapeEx& list) const {
 bool polycalc_polygon_operations::resolve_polarity(Tbase_shapeEx& list) const {
     using resolve_fn = void (*)(polycalc_api::list, polycalc_api::list, polycalc_api::progress_fn, double);
     bind_polycalc();
-    const auto resolve = reinterpret_cast<resolve_fn>(polycalc().prc_objs_pos);
+    const auto resolve = reinterpret_cast<resolve_fn>(polycalc().polarity);
     if (!resolve) return false;
     return calc_outline_apply(list, [&](polycalc_api::list source, polycalc_api::list result) {
         resolve(source, result, forward_progress_to_host, 0.0);
@@ -37,18 +37,18 @@ bool polycalc_polygon_operations::resolve_polarity(Tbase_shapeEx& list) const {
 double polycalc_polygon_operations::common_area(std::span<const geo_point> a, std::span<const geo_point> b) const {
     bind_polycalc();
     const polycalc_table& pc = polycalc();
-    if (!pc.code_Nw || !pc.code_Dl || !pc.code_GSt || !pc.code_GSp || !pc.pol_pol_xor) return 0.0;
+    if (!pc.create || !pc.destroy || !pc.rewind || !pc.read || !pc.polygons_common) return 0.0;
     if (a.size() > INT32_MAX || b.size() > INT32_MAX) return 0.0;
-    polycalc_api::list list = pc.code_Nw(0, worker_threads_for_polycalc());
+    polycalc_api::list list = pc.create(0, worker_threads_for_polycalc());
     if (!list) return 0.0;
-    pc.pol_pol_xor(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), list);
-    pc.code_GSt(list);
+    pc.polygons_common(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), list);
+    pc.rewind(list);
     double sum = 0.0;
     calc_object o;
     while (calc_read_next(list, o))
         if (o.kind == polycalc_api::read_polygon && o.data && o.count > 0)
             sum += polygon_area(o.count, static_cast<const geo_point*>(o.data));
-    pc.code_Dl(list);
+    pc.destroy(list);
     return sum;
 }
 

@@ -12,20 +12,20 @@ namespace {
 // a process of its own; the whole program runs them in this order).
 TEST(PolycalcBindingFake, MissingLibrary) {
     EXPECT_EQ(bind_polycalc_file("no_such_polycalc.so"), 1);
-    EXPECT_EQ(polycalc().code_Nw, nullptr);
+    EXPECT_EQ(polycalc().create, nullptr);
 }
 
 TEST(PolycalcBindingFake, RequiredEntryMissingLeavesTheTableUnbound) {
     EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_adInfoTestA_out.so"), 2);
-    EXPECT_EQ(polycalc().code_Nw, nullptr);
-    EXPECT_EQ(polycalc().code_cp, nullptr);
+    EXPECT_EQ(polycalc().create, nullptr);
+    EXPECT_EQ(polycalc().set_folder, nullptr);
 }
 
 TEST(PolycalcBindingFake, OptionalEntryMayBeMissing) {
     EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_pol_pol_xor.so"), 0);
-    EXPECT_NE(polycalc().code_Nw, nullptr);
-    EXPECT_NE(polycalc().adInfoTestA_out, nullptr);
-    EXPECT_EQ(polycalc().pol_pol_xor, nullptr);
+    EXPECT_NE(polycalc().create, nullptr);
+    EXPECT_NE(polycalc().measurement_report, nullptr);
+    EXPECT_EQ(polycalc().polygons_common, nullptr);
     // Bound now: a later call does not load again.
     EXPECT_EQ(bind_polycalc_file("no_such_polycalc.so"), 0);
     // Callers find the optional slot empty and measure nothing.
