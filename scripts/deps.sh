@@ -26,6 +26,7 @@ packages=(
   gerbv                  # independent Gerber and drill renderer for comparisons
   poppler-utils          # pdftoppm: renders our PDF output in tests
   qpdf                   # validates our PDF output
+  locales                # localedef: tests build a decimal-comma locale to check settings numbers
 )
 
 missing=()

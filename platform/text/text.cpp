@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace dova::platform {
 namespace {
@@ -78,6 +79,23 @@ std::u16string gbk_to_utf16(std::string_view gbk) {
 std::string utf16_to_gbk(std::u16string_view text) {
     converter c("CP936", "UTF-16LE");
     return c.run(bytes_of(text), 2, "?");
+}
+
+std::optional<std::string> utf16_to_gbk_exact(std::u16string_view text) {
+    const iconv_t cd = ::iconv_open("CP936", "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    const std::unique_ptr<void, int (*)(iconv_t)> close(cd, ::iconv_close);
+    const std::string_view in = bytes_of(text);
+    char* src = const_cast<char*>(in.data());
+    std::size_t src_left = in.size();
+    // Every UTF-16 unit with a code page 936 form takes at most two bytes.
+    std::string out(in.size() + 1, '\0');
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    // A non-zero count means some character was replaced by a look-alike.
+    if (::iconv(cd, &src, &src_left, &dst, &dst_left) != 0) return std::nullopt;
+    out.resize(out.size() - dst_left);
+    return out;
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {

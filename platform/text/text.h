@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace dova::platform {
 
 std::u16string gbk_to_utf16(std::string_view gbk);
 std::string utf16_to_gbk(std::u16string_view text);
+// The exact code page 936 form, or nothing when any character has none (an
+// emoji, a lone surrogate): for names that must reach the file unchanged.
+std::optional<std::string> utf16_to_gbk_exact(std::u16string_view text);
 
 std::string gbk_to_utf8(std::string_view gbk);
 std::string utf8_to_gbk(std::string_view utf8);

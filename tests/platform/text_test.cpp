@@ -40,3 +40,19 @@ TEST(Text, InvalidBytesAreReplacedNotFatal) {
     EXPECT_EQ(utf16_to_gbk(std::u16string(u"x") + char16_t(0xD800)), "x?");
     EXPECT_EQ(utf8_to_gbk("a\xC3"), "a?");
 }
+
+TEST(Text, ExactConversionRefusesWhatHasNoForm) {
+    struct row { const char* name; std::u16string wide; std::optional<std::string> gbk; };
+    const row rows[] = {
+        {"layer name", u"顶层焊盘", top_pads_gbk},
+        {"euro sign is one byte", u"\u20AC", std::string("\x80")},
+        {"empty", u"", std::string()},
+        {"emoji", u"a\U0001F600b", std::nullopt},
+        {"lone surrogate", std::u16string(u"x") + char16_t(0xD800), std::nullopt},
+        {"outside code page 936", u"\u0E01", std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(utf16_to_gbk_exact(r.wide), r.gbk);
+    }
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "services/gbk_text.h"
+#include "services/section_strings.h"
+
+namespace {
+
+TEST(GbkText, ConvertsBothWays) {
+    struct row { const char* name; std::string gbk; std::u16string wide; };
+    const row rows[] = {
+        {"layer", "\xB2\xE3", u"层"},
+        {"euro sign", "\x80", u"\u20AC"},
+        {"top pad layer", "\xB6\xA5\xB2\xE3\xBA\xB8\xC5\xCC", u"顶层焊盘"},
+        {"ascii", "GTL.gbr", u"GTL.gbr"},
+        {"empty", "", u""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(GbkToWide(r.gbk), r.wide);
+        EXPECT_EQ(WideToGbk(r.wide), r.gbk);
+    }
+    EXPECT_EQ(GbkToWide(std::string("a\xFF", 2)), u"a\uFFFD");
+}
+
+// A project file section in memory, read and written like a FILE*.
+struct memory_stream {
+    std::string bytes;
+    std::size_t read_pos = 0;
+    int reads = 0;
+};
+
+std::size_t write_memory(const void* buffer, std::size_t size, std::size_t count, void* stream) {
+    auto* s = static_cast<memory_stream*>(stream);
+    s->bytes.append(static_cast<const char*>(buffer), size * count);
+    return count;
+}
+
+std::size_t read_memory(void* buffer, std::size_t size, std::size_t count, void* stream) {
+    auto* s = static_cast<memory_stream*>(stream);
+    ++s->reads;
+    const std::size_t whole = std::min(count, (s->bytes.size() - s->read_pos) / size);
+    std::memcpy(buffer, s->bytes.data() + s->read_pos, whole * size);
+    s->read_pos += whole * size;
+    return whole;
+}
+
+class SectionStrings : public testing::Test {
+protected:
+    void SetUp() override {
+        SectionWriteCallback = write_memory;
+        SectionReadCallback = read_memory;
+    }
+    void TearDown() override {
+        SectionWriteCallback = nullptr;
+        SectionReadCallback = nullptr;
+    }
+    static std::string count_bytes(int32_t n) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(static_cast<uint32_t>(n) >> (8 * i));
+        return b;
+    }
+};
+
+TEST_F(SectionStrings, RoundTripAndLayout) {
+    memory_stream s;
+    EXPECT_TRUE(WriteGbkString(u"顶层焊盘", &s));
+    EXPECT_TRUE(WriteGbkString(u"", &s));
+    EXPECT_EQ(s.bytes, count_bytes(8) + "\xB6\xA5\xB2\xE3\xBA\xB8\xC5\xCC" + count_bytes(0));
+
+    std::u16string text = u"old";
+    EXPECT_TRUE(ReadGbkString(text, &s));
+    EXPECT_EQ(text, u"顶层焊盘");
+    // A zero count is an empty record that keeps the text.
+    EXPECT_TRUE(ReadGbkString(text, &s));
+    EXPECT_EQ(text, u"顶层焊盘");
+    // Nothing left: not even a count.
+    EXPECT_FALSE(ReadGbkString(text, &s));
+}
+
+TEST_F(SectionStrings, DamagedRecordsFailAndKeepTheText) {
+    struct row { const char* name; std::string bytes; bool ok; int reads; };
+    const row rows[] = {
+        {"negative count", count_bytes(-5), true, 1},
+        {"count beyond the bytes left", count_bytes(10) + "abcde", false, 2},
+        {"count far beyond any text", count_bytes(0x7FFFFFFF) + "abc", false, 1},
+        {"count cut short", std::string("\x05\x00", 2), false, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        memory_stream s{r.bytes};
+        std::u16string text = u"kept";
+        EXPECT_EQ(ReadGbkString(text, &s), r.ok);
+        EXPECT_EQ(text, u"kept");
+        // A huge count fails before asking for (or allocating) its bytes.
+        EXPECT_EQ(s.reads, r.reads);
+    }
+}
+
+TEST_F(SectionStrings, TextEndsAtItsFirstZeroByte) {
+    memory_stream s{count_bytes(5) + std::string("ab\0cd", 5)};
+    std::u16string text;
+    EXPECT_TRUE(ReadGbkString(text, &s));
+    EXPECT_EQ(text, u"ab");
+}
+
+TEST(SectionStringsUnset, NoCallbackIsAFailure) {
+    std::u16string text = u"kept";
+    EXPECT_FALSE(WriteGbkString(u"x", nullptr));
+    EXPECT_FALSE(ReadGbkString(text, nullptr));
+    EXPECT_EQ(text, u"kept");
+}
+
+}  // namespace
