@@ -322,7 +322,7 @@ double shape_value::get_area() const {
     }
     case SHAPE_POLYLINE: {
         const auto& l = as<shape_polyline>(p);
-        return polyline_stroke_area(l.points, l.count, l.w);
+        return polyline_stroke_area(points_of(l), l.w);
     }
     case SHAPE_POLYGON: {
         const auto& g = as<shape_polygon>(p);
@@ -422,7 +422,7 @@ void shape_value::get_measure_values(std::vector<geo_point>& out) const {
             from_rect(points_min_area_rect(l.points, l.points ? l.count : 0));
             r.a += l.w;
             r.b += l.h;
-            r.area = polyline_stroke_area(l.points, l.count, l.w);
+            r.area = polyline_stroke_area(points_of(l), l.w);
             r.kind = measure_path;
             r.third = l.w;
             r.last = l.points ? open_length(l.points, l.count) : 0.0;
@@ -590,9 +590,11 @@ int32_t segment_measure_values(geo_point a, geo_point b, double width, double ex
     return pad_stroke;
 }
 
-double polyline_stroke_area(const geo_point* points, int32_t count, double width) {
+double polyline_stroke_area(std::span<const geo_point> path, double width) {
     const double caps = pi * width * width / 4.0;
-    if (!points || count < 2) return caps;
+    if (path.size() < 2) return caps;
+    const geo_point* points = path.data();
+    const int32_t count = static_cast<int32_t>(path.size());
     double area = caps + width * open_length(points, count);
     for (int32_t i = 1; i + 1 < count; ++i) {
         const double e = dist(points[i - 1], points[i]);

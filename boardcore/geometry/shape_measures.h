@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "common/geo_types.h"
 #include "geometry/pad_recognition.h"
@@ -34,8 +35,8 @@ int32_t get_shape_pad_params(const shape_value& shape, pad_params& out);
 // A round-ended segment of width w seen as a pad, its length extended by
 // extension; always pad_stroke.
 int32_t segment_measure_values(geo_point a, geo_point b, double width, double extension, pad_params& out);
-// Area covered by a round pen of width w along the points.
-double polyline_stroke_area(const geo_point* points, int32_t count, double width);
+// Area covered by a round pen of the width along the path.
+double polyline_stroke_area(std::span<const geo_point> path, double width);
 // The area the outlines of the two shapes have in common, through the
 // installed polygon operations; 0 when either outline has fewer than three
 // points or no operations are installed.

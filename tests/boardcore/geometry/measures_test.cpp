@@ -204,10 +204,10 @@ TEST(Measures, StrokeAreaOfARightAngle) {
     const double w = 0.1;
     const pts l{{0, 0}, {1, 0}, {1, 1}};
     const double want = pi * w * w / 4 + w * 2 + pi * w * w / 16 - w * w / 4;
-    EXPECT_NEAR(polyline_stroke_area(l.data(), 3, w), want, 1e-12);
+    EXPECT_NEAR(polyline_stroke_area(l, w), want, 1e-12);
     const pts straight{{0, 0}, {1, 0}, {2, 0}};
-    EXPECT_NEAR(polyline_stroke_area(straight.data(), 3, w), pi * w * w / 4 + w * 2, 1e-12);
-    EXPECT_NEAR(polyline_stroke_area(l.data(), 1, w), pi * w * w / 4, 1e-15);
+    EXPECT_NEAR(polyline_stroke_area(straight, w), pi * w * w / 4 + w * 2, 1e-12);
+    EXPECT_NEAR(polyline_stroke_area(std::span(l).first(1), w), pi * w * w / 4, 1e-15);
 }
 
 TEST(Measures, SegmentHits) {

@@ -190,7 +190,7 @@ TEST(ShapeConvert, WidePathBecomesItsOutline) {
         pts flat;
         append_flattened_path(v.data(), static_cast<int32_t>(v.size()), flat);
         const double area = polygon_area(static_cast<int32_t>(flat.size()), flat.data());
-        EXPECT_NEAR(area, polyline_stroke_area(r.points.data(), n, r.width), 1e-4);
+        EXPECT_NEAR(area, polyline_stroke_area(r.points, r.width), 1e-4);
         for (const geo_point& q : r.points) EXPECT_TRUE(point_in_polygon(q, flat.data(), static_cast<int32_t>(flat.size())));
     }
 }
