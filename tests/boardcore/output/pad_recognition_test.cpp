@@ -17,6 +17,11 @@ namespace {
 using pts = std::vector<geo_point>;
 constexpr double pi = std::numbers::pi;
 
+class PadRecognition : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(bind_polycalc_operations(), 0); }
+};
+
 pts regular(int n, double radius, double start_deg) {
     pts out;
     for (int i = 0; i < n; ++i) {
@@ -26,7 +31,7 @@ pts regular(int n, double radius, double start_deg) {
     return out;
 }
 
-TEST(PadRecognition, PolygonFlags) {
+TEST_F(PadRecognition, PolygonFlags) {
     struct row {
         std::string name;
         pts outline;
@@ -60,7 +65,7 @@ TEST(PadRecognition, PolygonFlags) {
     EXPECT_EQ(p.width + p.height + p.angle + p.area + p.rectangular + p.square, 0.0);
 }
 
-TEST(PadRecognition, ObroundArcPathCoincidesWithItsHalfTurn) {
+TEST_F(PadRecognition, ObroundArcPathCoincidesWithItsHalfTurn) {
     // A 2 x 1 rectangle with half-circle ends: 3 long, 1 high.
     const arc_vertex obround[2] = {{0, 1, 0, 1, 270, 450}, {0, -1, 0, 1, 90, 270}};
     pad_params p = arc_path_classify_pad(obround);
@@ -77,7 +82,7 @@ TEST(PadRecognition, ObroundArcPathCoincidesWithItsHalfTurn) {
     EXPECT_EQ(p.width + p.area + p.rectangular, 0.0);
 }
 
-TEST(PadRecognition, CommonAreaOfTwoPolygons) {
+TEST_F(PadRecognition, CommonAreaOfTwoPolygons) {
     const polycalc_polygon_operations ops;
     const pts a{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
     EXPECT_NEAR(ops.common_area(a, a), 4.0, 1e-6);
