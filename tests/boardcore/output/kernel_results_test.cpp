@@ -12,6 +12,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_measures.h"
 #include "output/polycalc_operations.h"
+#include "../geometry/shape_arrays.h"
 
 using namespace dova::boardcore;
 
@@ -38,16 +39,8 @@ protected:
     }
 };
 
-pts points_of(const shape_value& s) {
-    if (const auto* p = s.payload_as<shape_polygon>()) return pts(p->points, p->points + p->count);
-    if (const auto* p = s.payload_as<shape_polyline>()) return pts(p->points, p->points + p->count);
-    return {};
-}
-
-path vertices_of(const shape_value& s) {
-    if (const auto* p = s.payload_as<shape_arc_polygon>()) return path(p->vertices, p->vertices + p->count);
-    return {};
-}
+using test::points_of;
+using test::vertices_of;
 
 // The area of a region shape, arcs flattened finely.
 double region_area(const shape_value& s) {

@@ -13,6 +13,7 @@
 #include "geometry/plane.h"
 #include "geometry/shape.h"
 #include "geometry/shape_measures.h"
+#include "../shape_arrays.h"
 
 using namespace dova::boardcore;
 
@@ -28,17 +29,8 @@ shape_value make(const std::function<void(shape_value&)>& set) {
     return s;
 }
 
-pts points_of(const shape_value& s) {
-    if (const auto* p = s.payload_as<shape_polygon>()) return pts(p->points, p->points + p->count);
-    if (const auto* p = s.payload_as<shape_polyline>()) return pts(p->points, p->points + p->count);
-    return {};
-}
-
-path vertices_of(const shape_value& s) {
-    if (const auto* p = s.payload_as<shape_arc_polygon>()) return path(p->vertices, p->vertices + p->count);
-    if (const auto* p = s.payload_as<shape_arc_polyline>()) return path(p->vertices, p->vertices + p->count);
-    return {};
-}
+using test::points_of;
+using test::vertices_of;
 
 void expect_points(const pts& got, const pts& want) {
     ASSERT_EQ(got.size(), want.size());
