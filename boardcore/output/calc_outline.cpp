@@ -35,7 +35,9 @@ bool calc_read_next(polycalc_api::list list, calc_object& out) {
 int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
     const polycalc_table& pc = polycalc();
     if (!list || !shape.has_payload()) return 0;
-    if (!pc.insert_rect || !pc.insert_round || !pc.insert_polygon || !pc.insert_line || !pc.insert_arc || !pc.insert_arc_polygon) return 0;
+    if (!pc.insert_rect || !pc.insert_round || !pc.insert_polygon || !pc.insert_line || !pc.insert_arc ||
+        !pc.insert_arc_polygon)
+        return 0;
     switch (shape.type()) {
     case SHAPE_RECT: {
         const geo_rect& r = *shape.payload_as<geo_rect>();

@@ -44,7 +44,8 @@ void read_contours(const polycalc_table& pc, polycalc_api::list list, Filter acc
 }
 
 bool list_entries_bound(const polycalc_table& pc) {
-    return pc.create && pc.destroy && pc.rewind && pc.read && pc.insert_polygon && pc.insert_arc_polygon && pc.insert_line;
+    return pc.create && pc.destroy && pc.rewind && pc.read && pc.insert_polygon && pc.insert_arc_polygon &&
+           pc.insert_line;
 }
 
 // Every edge of the contour as a round-ended stroke of width w, arcs as

@@ -243,7 +243,9 @@ TEST(PolygonOperations, PadRecognitionComparesCopiesTurnedAboutTheRectangleCentr
     // half turn: a regular pad, not square.
     fake.ops.common_inputs.clear();
     int calls = 0;
-    fake.ops.common = [&](std::span<const geo_point>, std::span<const geo_point>) { return ++calls == 1 ? 2.0 : area; };
+    fake.ops.common = [&](std::span<const geo_point>, std::span<const geo_point>) {
+        return ++calls == 1 ? 2.0 : area;
+    };
     p = polygon_classify_pad(l_shape);
     EXPECT_EQ(p.rectangular, 1);
     EXPECT_EQ(p.square, 0);
