@@ -14,10 +14,12 @@ std::string_view trimmed(std::string_view s) {
 
 bool drill_lexer::next(drill_line& out) {
     if (pos_ >= in_.size()) return false;
-    std::size_t end = in_.find('\n', pos_);
+    // A line ends at LF, CR LF or a lone CR (old Mac output).
+    std::size_t end = in_.find_first_of("\r\n", pos_);
     if (end == std::string_view::npos) end = in_.size();
     std::string_view text = in_.substr(pos_, end - pos_);
     pos_ = end + 1;
+    if (end < in_.size() && in_[end] == '\r' && pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
     out.line = ++line_;
     const std::size_t semi = text.find(';');
     out.comment = semi == std::string_view::npos ? std::string_view{} : trimmed(text.substr(semi + 1));

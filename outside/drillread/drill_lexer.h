@@ -12,7 +12,7 @@ struct drill_line {
     int line = 0;              // 1-based
 };
 
-// Splits the bytes into lines (LF or CR LF). Knows syntax only.
+// Splits the bytes into lines (LF, CR LF or a lone CR). Knows syntax only.
 class drill_lexer {
 public:
     explicit drill_lexer(std::string_view bytes) : in_(bytes) {}

@@ -41,6 +41,7 @@ struct header_state {
     bool digits_seen = false;
     bool in_header = false;
     std::map<int, double> comment_sizes;  // tool sizes [inch] from comment tables
+    std::map<int, double> ordinal_sizes;  // [inch] by the order of first use, from tables without tool numbers
 
     void set_units(bool inch) {
         f.inch = inch;
@@ -87,18 +88,37 @@ struct header_state {
         if (c.size() > 2 && c[0] == 'T' && is_digit(c[1]) && c.find("Holesize") != std::string_view::npos) {
             int tool = 0;
             std::from_chars(c.data() + 1, c.data() + c.size(), tool);
-            const std::size_t eq = c.find('=');
-            if (eq == std::string_view::npos) return;
-            std::size_t s = eq + 1;
-            while (s < c.size() && c[s] == ' ') ++s;
-            std::size_t e = s;
-            while (e < c.size() && (is_digit(c[e]) || c[e] == '.')) ++e;
-            double v = 0;
-            if (!parse_plain_decimal(c.substr(s, e - s), v)) return;
-            if (c.find(" MILS") != std::string_view::npos) comment_sizes[tool] = v / mils_per_inch;
-            else if (c.find(" MM") != std::string_view::npos) comment_sizes[tool] = v / mm_per_inch;
-            else comment_sizes[tool] = v;
+            double d = 0;
+            if (hole_size(c, d)) comment_sizes[tool] = d;
         }
+        // ";   Holesize 1. = 32.000000 Tolerance = ... PLATED MILS Quantity = 140": the
+        // same table without tool numbers; the n-th size belongs to the n-th tool used.
+        if (starts_with(c, "Holesize")) {
+            std::size_t p = 8;
+            while (p < c.size() && (c[p] == ' ' || c[p] == '\t')) ++p;
+            int n = 0;
+            const auto r = std::from_chars(c.data() + p, c.data() + c.size(), n);
+            if (r.ec != std::errc() || n < 1) n = static_cast<int>(ordinal_sizes.size()) + 1;
+            double d = 0;
+            if (hole_size(c, d)) ordinal_sizes[n] = d;
+        }
+    }
+
+    // The size after the first '=' of a hole-size comment, in inches by the
+    // unit the line names (inch when it names none).
+    static bool hole_size(std::string_view c, double& out) {
+        const std::size_t eq = c.find('=');
+        if (eq == std::string_view::npos) return false;
+        std::size_t s = eq + 1;
+        while (s < c.size() && (c[s] == ' ' || c[s] == '\t')) ++s;
+        std::size_t e = s;
+        while (e < c.size() && (is_digit(c[e]) || c[e] == '.')) ++e;
+        double v = 0;
+        if (!parse_plain_decimal(c.substr(s, e - s), v)) return false;
+        if (c.find(" MILS") != std::string_view::npos) out = v / mils_per_inch;
+        else if (c.find(" MM") != std::string_view::npos) out = v / mm_per_inch;
+        else out = v;
+        return true;
     }
 };
 
@@ -236,6 +256,11 @@ namespace {
 struct tool_entry {
     double diameter = -1;  // inch; -1 unknown
     int32_t host_number = 0;
+    // Defined before the file named its units: the size as written, read
+    // again in the units the file names later.
+    bool unit_pending = false;
+    double written = 0;
+    int use_order = 0;  // 1 for the first tool that drilled, 0 unused
 };
 
 class reader {
@@ -258,7 +283,10 @@ public:
 
 private:
     void line(std::string_view code);
+    void words(std::string_view code);
     void tool_word(std::string_view code);
+    void settle_tool_units();
+    void next_tool_group();
     int32_t aperture(int tool);
     bool charge() {
         if (--budget_ >= 0) return true;
@@ -281,6 +309,11 @@ private:
     header_state h_;
     std::map<int, tool_entry> tools_;
     int tool_ = -1;
+    int tools_used_ = 0;
+    // Holes without any tool selection, in groups that M00 separates (the
+    // operator changes tools): group n drills with the n-th size of a table
+    // without tool numbers.
+    bool tool_groups_ = false;
     geo_point pos_{0, 0};
     geo_point origin_{0, 0};
     bool route_ = false;
@@ -294,12 +327,15 @@ private:
 
 int32_t reader::aperture(int tool) {
     tool_entry& t = tools_[tool];
+    if (!t.use_order) t.use_order = ++tools_used_;
     if (t.host_number) return t.host_number;
     double d = t.diameter;
     if (d < 0) {
         const auto c = h_.comment_sizes.find(tool);
-        if (c == h_.comment_sizes.end()) return 10 + tool;  // undefined: the host reports it
-        d = c->second;
+        const auto o = h_.ordinal_sizes.find(t.use_order);
+        if (c != h_.comment_sizes.end()) d = c->second;
+        else if (o != h_.ordinal_sizes.end()) d = o->second;
+        else return 10 + tool;  // undefined: the host reports it
     }
     if (!host_.begin_aperture || !host_.aperture_circle || !host_.end_aperture) return 10 + tool;
     if (!host_.begin_aperture(sub_, 10 + tool, "C")) return 10 + tool;
@@ -376,13 +412,40 @@ void reader::tool_word(std::string_view code) {
             tool_entry& t = tools_[n];
             t.diameter = d * unit();
             t.host_number = 0;  // a redefined tool is a new aperture
+            t.unit_pending = !h_.units_seen;
+            t.written = d;
         }
+    } else if (h_.in_header) {
+        // A header that never closes ends at the first tool change.
+        h_.in_header = false;
     }
     // In the header a definition does not select; in the body it does.
-    if (!h_.in_header) tool_ = n;
+    if (!h_.in_header) {
+        tool_ = n;
+        tool_groups_ = false;
+    }
+}
+
+void reader::settle_tool_units() {
+    for (auto& entry : tools_)
+        if (tool_entry& t = entry.second; t.unit_pending) {
+            t.unit_pending = false;
+            t.diameter = t.written * unit();
+            t.host_number = 0;
+        }
+}
+
+void reader::next_tool_group() {
+    if (tool_groups_) ++tool_;
 }
 
 void reader::line(std::string_view code) {
+    const bool units_known = h_.units_seen;
+    words(code);
+    if (!units_known && h_.units_seen) settle_tool_units();
+}
+
+void reader::words(std::string_view code) {
     if (code.empty()) return;
     if (code == "M48") {
         h_.in_header = true;
@@ -414,9 +477,11 @@ void reader::line(std::string_view code) {
     bool has_x2 = false, has_y2 = false;
     long repeat = 0;
     int g = -1;
+    bool end_of_program = false;  // M02
     std::size_t p = 0;
     while (p < code.size()) {
         const char letter = code[p++];
+        if (letter == ' ' || letter == '\t') continue;  // blanks between words
         std::size_t e = p;
         while (e < code.size() && (is_digit(code[e]) || code[e] == '.' || code[e] == '-' || code[e] == '+')) ++e;
         const std::string_view v = code.substr(p, e - p);
@@ -473,7 +538,10 @@ void reader::line(std::string_view code) {
         case 'M': {
             int n = -1;
             std::from_chars(v.data(), v.data() + v.size(), n);
-            if (n == 30 || n == 0) stopped_ = true;
+            // M00 stops the machine for a tool change and the program goes on.
+            if (n == 30) stopped_ = true;
+            if (n == 2) end_of_program = true;
+            if (n == 0) next_tool_group();
             if (n == 71) h_.set_units(false);
             if (n == 72) h_.set_units(true);
             break;
@@ -485,11 +553,20 @@ void reader::line(std::string_view code) {
             return;
         }
     }
+    if (end_of_program) {
+        // M02 with a position is a pattern repeat, which is not read; it does not end the program.
+        if (has_x || has_y) note(line_, "pattern repeat is not read");
+        else stopped_ = true;
+        return;
+    }
     if (g == 93) {  // zero set: later coordinates are relative to this point
         origin_ = {has_x ? x : 0, has_y ? y : 0};
         return;
     }
     if (!has_x && !has_y) return;
+    // A header that never closes ends at the first coordinate.
+    h_.in_header = false;
+    if (tool_ < 0 && !h_.ordinal_sizes.empty()) tool_ = 1, tool_groups_ = true;
     const auto target = [&](bool hx, double vx, bool hy, double vy, geo_point from) {
         geo_point t = from;
         if (h_.f.incremental) {

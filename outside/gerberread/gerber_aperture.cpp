@@ -22,6 +22,9 @@ constexpr int max_polygon_vertices = 1000;
 // Variables a macro body may name ($1 to $max_macro_variable).
 constexpr int max_macro_variable = 1000;
 constexpr int max_expression_depth = 64;
+// An outline's last point within this of its first [file unit] closes it;
+// far below any format's resolution.
+constexpr double same_outline_point = 1e-9;
 
 geo_point rotated(geo_point p, double angle_deg) {
     const double c = std::cos(angle_deg * deg), s = std::sin(angle_deg * deg);
@@ -412,9 +415,15 @@ bool expand_macro(const aperture_macro& macro, std::span<const double> modifiers
             const std::size_t n = static_cast<std::size_t>(nd);
             if (!need(3 + 2 * (n + 1))) return false;
             const double angle = arg(3 + 2 * (n + 1));
+            // The last point should repeat the first. Some writers leave the
+            // outline open: it is closed by joining its last point to the
+            // first, and that last point stays a corner.
+            const bool closed = std::abs(f[3 + 2 * n] - f[3]) < same_outline_point &&
+                                std::abs(f[4 + 2 * n] - f[4]) < same_outline_point;
+            const std::size_t corners = closed ? n : n + 1;
             std::vector<geo_point> pts;
-            pts.reserve(n);
-            for (std::size_t i = 0; i < n; ++i)  // the closing point repeats the first
+            pts.reserve(corners);
+            for (std::size_t i = 0; i < corners; ++i)
                 pts.push_back(rotated({f[3 + 2 * i] * unit, f[4 + 2 * i] * unit}, angle));
             add_polygon(out, f[1] != 0, std::move(pts));
             break;

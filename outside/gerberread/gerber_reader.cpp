@@ -64,6 +64,8 @@ std::vector<double> parse_modifier_list(std::string_view t, bool& ok) {
     while (start <= t.size()) {
         std::size_t p = t.find_first_of("Xx", start);
         if (p == std::string_view::npos) p = t.size();
+        // "C,0.1X": a separator after the last modifier adds none.
+        if (p == start && p == t.size() && !v.empty()) break;
         double d;
         if (!parse_decimal(t.substr(start, p - start), d)) {
             ok = false;
@@ -195,6 +197,10 @@ private:
     void deliver_transformed(const gobj& o, std::span<const arc_vertex> verts, const affine& t, bool invert);
     void flash_block(const aperture_entry& ap, geo_point at);
     void emit(const gobj& o, std::span<const arc_vertex> verts);
+    // The host scales arrays in place: verts is the caller's scratch.
+    void send(const gobj& o, std::vector<arc_vertex>& verts);
+    void hold_negative(const gobj& o, std::span<const arc_vertex> verts);
+    void send_negative_image();
     int32_t host_aperture(int index, const affine& m);
     int32_t send_aperture(int dcode, const std::string& name, const aperture_shape& shape);
     bool charge(long long& budget, long long n);
@@ -239,6 +245,13 @@ private:
     double image_offset_x_ = 0, image_offset_y_ = 0, image_scale_x_ = 1, image_scale_y_ = 1;
     int image_rotation_ = 0, image_mirror_ = 0;
     bool image_swap_ = false;
+    // A negative image is a dark area of the image's extent with the
+    // objects cut out of it: objects wait here until the extent is known.
+    bool negative_image_ = false;
+    bool sent_any_ = false;
+    recording negative_;
+    std::vector<void*> negative_subs_;
+    geo_rect negative_extent_ = geo_rect_empty;
 
     std::vector<aperture_entry> apertures_;
     std::unordered_map<int, int> by_dcode_;
@@ -301,6 +314,7 @@ gerber_read_result interpreter::run(std::string_view layer_name) {
         }
     }
     finish();
+    send_negative_image();
     if (host_.progress && last_percent < 100 && !failed_) host_.progress(100);
     result.complete = !failed_;
     result.error = error_;
@@ -683,7 +697,9 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
             if (void* s = host_.next_layer(work_, name.c_str(), layer_kind_)) sub_ = s;
         }
     } else if (code == "IP") {
-        if (arg == "NEG") note("negative image polarity is read as positive");
+        if (arg != "NEG" && arg != "POS") note("unknown image polarity");
+        else if (sent_any_ || !negative_.objs.empty()) note("image polarity after the first object is passed over");
+        else negative_image_ = arg == "NEG";
     } else if (code == "OF" || code == "SF") {
         double a = code == "OF" ? 0 : 1, bb = a;
         std::size_t p = 0;
@@ -903,9 +919,56 @@ void interpreter::close_step_repeat() {
 }
 
 void interpreter::emit(const gobj& in, std::span<const arc_vertex> in_verts) {
-    if (!charge(work_budget_, 1)) return;
     std::vector<arc_vertex>& verts = vertex_scratch_;
     const gobj o = transformed_object(in, in_verts, image_, verts);
+    if (negative_image_)
+        hold_negative(o, verts);
+    else
+        send(o, verts);
+}
+
+void interpreter::hold_negative(const gobj& o, std::span<const arc_vertex> verts) {
+    if (!charge(store_budget_, 1 + static_cast<long long>(verts.size()))) return;
+    const geo_rect ap = o.aperture < 0 ? geo_rect_empty
+                                       : aperture_extent(apertures_[static_cast<std::size_t>(o.aperture)].shape, o.m);
+    const geo_rect b = object_extent(o, verts, ap);
+    negative_extent_ = {std::min(negative_extent_.x1, b.x1), std::min(negative_extent_.y1, b.y1),
+                        std::max(negative_extent_.x2, b.x2), std::max(negative_extent_.y2, b.y2)};
+    gobj c = o;
+    c.first = static_cast<uint32_t>(negative_.verts.size());
+    c.count = static_cast<uint32_t>(verts.size());
+    negative_.verts.insert(negative_.verts.end(), verts.begin(), verts.end());
+    negative_.objs.push_back(c);
+    negative_subs_.push_back(sub_);
+}
+
+// The dark extent first, then every object with its polarity turned, each
+// on the layer it was read into. Also after a fatal error: what was read
+// stays with the host.
+void interpreter::send_negative_image() {
+    if (!negative_image_ || negative_.objs.empty()) return;
+    negative_image_ = false;
+    void* const last_sub = sub_;
+    const geo_rect e = negative_extent_;
+    if (e.x1 <= e.x2 && e.y1 <= e.y2 && host_.add_region && charge(work_budget_, 1)) {
+        geo_point area[4] = {{e.x1, e.y1}, {e.x2, e.y1}, {e.x2, e.y2}, {e.x1, e.y2}};
+        host_.add_region(negative_subs_.front(), 0, 1, area, 4);
+    }
+    std::vector<arc_vertex> verts;
+    for (std::size_t k = 0; k < negative_.objs.size(); ++k) {
+        gobj o = negative_.objs[k];
+        o.dark = !o.dark;
+        sub_ = negative_subs_[k];
+        const auto first = negative_.verts.begin() + o.first;
+        verts.assign(first, first + o.count);
+        send(o, verts);
+    }
+    sub_ = last_sub;
+}
+
+void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
+    if (!charge(work_budget_, 1)) return;
+    sent_any_ = true;
     const int32_t pol = o.dark ? 1 : 0;
     const auto dcode = [&]() { return o.aperture < 0 ? o.dcode : host_aperture(o.aperture, o.m); };
     switch (o.type) {

@@ -12,6 +12,8 @@
 
 namespace dova::gerber {
 
+struct aperture_shape;
+
 // Enough of a file's start to tell its kind and format.
 inline constexpr std::size_t probe_bytes = 256 * 1024;
 
@@ -65,5 +67,13 @@ gobj transformed_object(const gobj& o, std::span<const arc_vertex> verts, const 
 // centre that gives at most 90 degrees. False when there is no arc.
 bool arc_geometry(geo_point s, geo_point e, double i, double j, bool cw, bool multi, geo_point& centre,
                   double& radius, double& start, double& sweep);
+
+// The box of an aperture's dark primitives under the linear map m (its
+// translation unused); empty for an aperture without dark primitives.
+geo_rect aperture_extent(const aperture_shape& shape, const affine& m);
+
+// The box an object covers: its path grown by the aperture's box (regions
+// have none). Arcs count their ends and the quarter points they pass.
+geo_rect object_extent(const gobj& o, std::span<const arc_vertex> verts, const geo_rect& aperture);
 
 }  // namespace dova::gerber

@@ -29,6 +29,21 @@ TEST(ImageCompare, OnePixelShiftIsAnEdgeDifferenceOnly) {
     EXPECT_GT(compare_masks(a, c).differing, 500);
 }
 
+// A drawing that is wrong must not pass by being small against the window:
+// the share counts over the pixels inked in either picture.
+TEST(ImageCompare, ShareIsOfTheInkedPixels) {
+    const auto a = mask_of(disc(400, 100, 100, 10), qRgb(255, 255, 255));
+    const auto b = mask_of(disc(400, 300, 300, 10), qRgb(255, 255, 255));
+    const auto d = compare_masks(a, b);
+    EXPECT_GT(d.compared, 150000);
+    EXPECT_EQ(d.inked, d.differing);  // no pixel inked in both
+    EXPECT_NEAR(d.share(), 1.0, 1e-12);
+    EXPECT_EQ(compare_masks(a, a).share(), 0.0);
+    const auto blank = mask_of(disc(400, -100, -100, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(compare_masks(blank, blank).inked, 0);
+    EXPECT_EQ(compare_masks(blank, blank).share(), 0.0);
+}
+
 TEST(ImageCompare, GerbvRendersAFlashWhereItIs) {
     auto t = make_test_folder();
     const auto gbr = t.path() / "disc.gbr";

@@ -61,6 +61,7 @@ image_difference compare_masks(const ink_mask& a, const ink_mask& b) {
         for (int x = 0; x < a.width; ++x) {
             if (!uniform_around(a, x, y) || !uniform_around(b, x, y)) continue;
             ++d.compared;
+            if (a.at(x, y) || b.at(x, y)) ++d.inked;
             if (a.at(x, y) != b.at(x, y)) ++d.differing;
         }
     return d;

@@ -33,7 +33,11 @@ ink_mask mask_of(const QImage& image, QRgb background);
 struct image_difference {
     bool same_size = false;
     long compared = 0;   // pixels away from any edge in either mask
+    long inked = 0;      // of those, pixels inked in either mask (the union)
     long differing = 0;  // of those, pixels inked in one mask only
+    // The share of the inked pixels that differ: a wrong drawing cannot hide
+    // in a large empty window. 0 when neither mask has ink.
+    double share() const { return inked ? static_cast<double>(differing) / static_cast<double>(inked) : 0.0; }
 };
 
 // Compares two masks, leaving out edge pixels (those whose 3x3 neighbourhood

@@ -1,5 +1,6 @@
 // Every drill fixture read into the fake host: painted, it must match
-// gerbv's rendering; its holes per tool must match a plain count of the text.
+// gerbv's rendering, and its holes gerbv's holes one by one; its holes per
+// tool must match a plain count of the text.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "drill_holes.h"
 #include "drill_reader.h"
 #include "fake_host.h"
 #include "fixture_files.h"
 #include "fs/fs.h"
+#include "reader_checks.h"
 #include "test_painter.h"
 #include "test_support.h"
 
@@ -37,6 +40,12 @@ const std::map<std::string, std::string> gerbv_departs = {
     {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCDRILL.drl", "gerbv guesses another format for a file without a header"},
     {"drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCROUTE.rou", "gerbv guesses another format for a file without a header"},
     {"drill/altium-limesdr-qpcie/LimeSDR-QPCIe_1v2-SlotHoles.TXT", "gerbv draws no routed slots (G00/G01)"},
+    {"drill/xpedition-lasmo/ContourPlated.ncd", "gerbv draws no routed slots (G00/G01)"},
+    {"drill/altium-limesdr-qpcie/LimeSDR-QPCIe_1v2-RoundHoles.TXT",
+     "gerbv ignores the ;FILE_FORMAT=4:4 comment: its metric LZ numbers land at a tenth to a hundredth of their place"},
+    {"gerber/boards/usbvil/pic18f14k50.txt",
+     "gerbv reads LZ numbers shorter than six digits as if leading zeros were left out: X03185 at 0.3185 in, "
+     "beside X031378 at 3.1378 in"},
     {"gerber/cases/drill/linear-route.drl", "gerbv draws no routed slots (G00/G01)"},
     {"gerber/cases/drill/arc-route.drl", "gerbv fails on routed arcs"},
 };
@@ -112,8 +121,16 @@ TEST_P(DrillFixture, MatchesGerbv) {
     if (const auto it = gerbv_departs.find(GetParam()); it != gerbv_departs.end()) GTEST_SKIP() << it->second;
     const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test::param_name(GetParam()), max_differing_share);
     ASSERT_TRUE(c.error.empty()) << c.error;
+    RecordProperty("inked_share", std::to_string(c.share));
     EXPECT_LE(c.share, max_differing_share)
-        << c.difference.differing << " of " << c.difference.compared << " pixels differ at " << c.dpi << " dpi";
+        << c.difference.differing << " of " << c.difference.inked << " inked pixels differ at " << c.dpi << " dpi";
+    // Small holes hide in a picture: each must also be one of gerbv's, within a pixel.
+    std::vector<test::drill_hole> theirs;
+    std::string error;
+    ASSERT_TRUE(test::gerbv_drill_holes(file, theirs, &error)) << error;
+    const test::hole_matching m = test::match_holes(test::flashed_holes(host), theirs, 1 / c.dpi);
+    EXPECT_TRUE(m.all_matched()) << m.ours << " holes of ours, " << m.theirs << " of gerbv; " << m.unmatched
+                                 << " unmatched, the first at " << m.first_unmatched;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DrillFixture, ::testing::ValuesIn(drill_fixtures()),

@@ -310,7 +310,7 @@ gerbv_comparison compare_with_gerbv(const fake_host& host, const std::filesystem
         c.error = "pictures of different sizes";
         return c;
     }
-    c.share = c.difference.compared ? static_cast<double>(c.difference.differing) / c.difference.compared : 0.0;
+    c.share = c.difference.share();
     if (c.share > max_share) {
         std::filesystem::create_directories("render-failures");
         const std::string stem = "render-failures/" + name;

@@ -24,7 +24,7 @@ render_window window_around(const geo_rect& bounds, int max_px = 1600, double ma
 struct gerbv_comparison {
     std::string error;  // gerbv could not render the file
     test::image_difference difference;
-    double share = 0;   // differing / compared
+    double share = 0;   // differing / inked: the share of the drawn pixels that differ
     double dpi = 0;
 };
 

@@ -57,8 +57,9 @@ TEST_P(GerberRender, MatchesGerbv) {
     // An empty layer (files of the extra set carry only attributes) must stay empty in gerbv too.
     const test::gerbv_comparison c = test::compare_with_gerbv(host, file, test::param_name(GetParam()), max_differing_share);
     ASSERT_TRUE(c.error.empty()) << c.error;
+    RecordProperty("inked_share", std::to_string(c.share));
     EXPECT_LE(c.share, max_differing_share)
-        << c.difference.differing << " of " << c.difference.compared << " pixels differ at " << c.dpi << " dpi";
+        << c.difference.differing << " of " << c.difference.inked << " inked pixels differ at " << c.dpi << " dpi";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GerberRender, ::testing::ValuesIn(gerber_fixtures()),
