@@ -24,8 +24,7 @@ public:
     // The outer contours of the working contour's offset (holes dropped), in
     // the order computed. distance is a change of size: every edge moves by
     // distance/2, outward for a positive distance. Empty for a working
-    // contour that is too small (callers need not ask); nullopt when the
-    // offset cannot run.
+    // contour too small to offset; nullopt when the offset cannot run.
     virtual std::optional<std::vector<contour>> offset_outer(const contour& working, double distance) const = 0;
     // The union of the list's shapes replaces them: outer contours with
     // positive tags, holes with negative ones, as computed. False, the list
