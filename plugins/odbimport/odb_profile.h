@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "odb_contour.h"
+#include "odb_line_reader.h"
+
+namespace dova::odb {
+
+// Reads a step's profile (board outline) file: its OB and OS records become
+// points and its OC records arcs, appended to outline in inches. A file
+// that cannot be opened appends nothing.
+void read_profile(const std::filesystem::path& path, std::vector<contour_vertex>& outline);
+void read_profile(odb_line_reader& lines, std::vector<contour_vertex>& outline);
+
+}  // namespace dova::odb

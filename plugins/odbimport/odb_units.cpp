@@ -1,0 +1,34 @@
+#include "odb_units.h"
+
+namespace dova::odb {
+namespace {
+
+bool starts_with_letters(std::string_view text, std::string_view upper) {
+    if (text.size() < upper.size()) return false;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double units_factor(std::string_view units_value, double current) {
+    if (starts_with_letters(units_value, "MM")) return mm_to_inch;
+    if (starts_with_letters(units_value, "INCH")) return 1.0;
+    return current;
+}
+
+bool read_units_line(const odb_line_words& words, double& factor) {
+    const odb_word first = words.word(1);
+    if (word_code(first) != code_units) return false;
+    odb_word value = first.substr(5);
+    if (!value.empty() && value.front() == '=') value.remove_prefix(1);
+    else if (value.empty()) value = words.word(2);
+    factor = units_factor(value, factor);
+    return true;
+}
+
+}  // namespace dova::odb

@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""Independent view of DXF files through ezdxf, for the DXF reader's tests.
+
+Run by Debian's own /usr/bin/python3 (python3-ezdxf); a python3 found first
+on PATH may lack the package.
+
+  ezdxf_check.py dump FILE OUT      OUT: records and counts, one per line (below)
+  ezdxf_check.py binary IN OUT      OUT: IN saved as binary DXF
+  ezdxf_check.py sample OUT         OUT: a small R2000 drawing with one entity
+                                    of each kind the importer reads
+  ezdxf_check.py readtime FILE      seconds one ezdxf.readfile of FILE takes
+  ezdxf_check.py texts OUT CODEPAGE TEXT...
+                                    OUT: an R2000 drawing in CODEPAGE with one
+                                    TEXT per TEXT on a layer named by the first
+
+dump prints tab-separated lines:
+  COUNT  space  kind  layer  n      per kind and layer; space is "*" for model
+                                    space or the block's name
+  BLOCK  name  flags  x  y
+  E  space  kind  layer  fields...   per entity, in file order, with the fields
+                                    the importer reads, in its units: ARC angles
+                                    and INSERT rotation in radians, TEXT and
+                                    MTEXT angles in degrees.
+"""
+
+import collections
+import math
+import sys
+
+import ezdxf
+from ezdxf.lldxf.tagger import ascii_tags_loader, binary_tags_loader
+from ezdxf.lldxf.validator import is_binary_dxf_file
+
+# Layout blocks hold no entities of their own in the file ("$" in R12
+# files as ezdxf writes them).
+LAYOUT_BLOCKS = ("*MODEL_SPACE", "*PAPER_SPACE", "$MODEL_SPACE", "$PAPER_SPACE")
+
+
+def num(v):
+    return repr(float(v))
+
+
+def xy(p):
+    return [num(p[0]), num(p[1])]
+
+
+def entity_fields(e):
+    t = e.dxftype()
+    d = e.dxf
+    if t == "LINE":
+        return xy(d.start) + xy(d.end)
+    if t == "CIRCLE":
+        return xy(d.center) + [num(d.radius)] + xy(d.extrusion)
+    if t == "ARC":
+        return (xy(d.center) + [num(d.radius), num(math.radians(d.start_angle)),
+                num(math.radians(d.end_angle))] + xy(d.extrusion))
+    if t == "ELLIPSE":
+        return (xy(d.center) + xy(d.major_axis) +
+                [num(d.ratio), num(d.start_param), num(d.end_param)] + xy(d.extrusion))
+    if t in ("SOLID", "TRACE", "3DFACE"):
+        corners = [d.vtx0, d.vtx1, d.vtx2, d.get("vtx3", d.vtx2)]
+        return sum((xy(c) for c in corners), []) + [num(d.extrusion[2])]
+    if t == "LWPOLYLINE":
+        out = [str(d.flags), num(d.const_width), str(len(e))]
+        for x, y, s, w, b in e.get_points("xyseb"):
+            out += [num(x), num(y), num(s), num(w), num(b)]
+        return out
+    if t == "POLYLINE":
+        out = [str(d.flags), num(d.default_start_width), str(len(e.vertices))]
+        for v in e.vertices:
+            out += xy(v.dxf.location) + [num(v.dxf.start_width), num(v.dxf.end_width),
+                                         num(v.dxf.bulge), str(v.dxf.flags), str(v.dxf.get("vtx0", 0))]
+        return out
+    if t == "SPLINE":
+        out = [str(d.flags), str(d.degree), str(len(e.knots))] + [num(k) for k in e.knots]
+        out.append(str(len(e.control_points)))
+        for p in e.control_points:
+            out += xy(p)
+        return out
+    if t == "TEXT":
+        return xy(d.insert) + [num(d.height), num(d.rotation), d.text]
+    if t == "MTEXT":
+        return xy(d.insert) + [num(d.char_height), num(e.get_rotation()), e.text]
+    if t == "INSERT":
+        return ([d.name] + xy(d.insert) +
+                [num(d.xscale), num(d.yscale), num(d.zscale), num(math.radians(d.rotation)),
+                 str(d.column_count), str(d.row_count), num(d.column_spacing), num(d.row_spacing)])
+    if t == "HATCH":
+        out = [d.pattern_name, str(d.solid_fill), str(len(e.paths))]
+        for path in e.paths:
+            out.append(str(path.path_type_flags))
+            if path.path_type_flags & 2:
+                out += [str(int(path.is_closed)), str(len(path.vertices))]
+                for x, y, b in path.vertices:
+                    out += [num(x), num(y), num(b)]
+            else:
+                out.append(str(len(path.edges)))
+                for edge in path.edges:
+                    out += hatch_edge_fields(edge)
+        return out
+    return []
+
+
+def hatch_edge_fields(edge):
+    t = edge.type.name
+    if t == "LINE":
+        return ["1"] + xy(edge.start) + xy(edge.end)
+    if t == "ARC":
+        return (["2"] + xy(edge.center) +
+                [num(edge.radius), num(edge.start_angle), num(edge.end_angle), str(int(edge.ccw))])
+    if t == "ELLIPSE":
+        return (["3"] + xy(edge.center) + xy(edge.major_axis) +
+                [num(edge.ratio), num(edge.start_angle), num(edge.end_angle), str(int(edge.ccw))])
+    out = ["4", str(edge.degree), str(len(edge.knot_values))] + [num(k) for k in edge.knot_values]
+    out.append(str(len(edge.control_points)))
+    for p in edge.control_points:
+        out += xy(p)
+    return out
+
+
+def file_block_names(path, encoding):
+    """The blocks the file itself defines: ezdxf adds standard blocks (arrow
+    heads) to a drawing it loads, which are not the file's."""
+    if is_binary_dxf_file(path):
+        with open(path, "rb") as f:
+            tags = list(binary_tags_loader(f.read()))
+    else:
+        with open(path, encoding=encoding, errors="surrogateescape") as f:
+            tags = list(ascii_tags_loader(f))
+    names = set()
+    in_block = False
+    for tag in tags:
+        if tag.code == 0:
+            in_block = tag.value == "BLOCK"
+        elif in_block and tag.code == 2:
+            names.add(tag.value)
+            in_block = False
+    return names
+
+
+def dump(path, dst):
+    doc = ezdxf.readfile(path)
+    in_file = file_block_names(path, doc.encoding)
+    lines = []
+    counts = collections.Counter()
+
+    def entities(space, layout):
+        for e in layout:
+            counts[(space, e.dxftype(), e.dxf.layer)] += 1
+            lines.append("\t".join(["E", space, e.dxftype(), e.dxf.layer] + entity_fields(e)))
+
+    entities("*", doc.modelspace())
+    for block in doc.blocks:
+        if block.name.upper() in LAYOUT_BLOCKS or block.name not in in_file:
+            continue
+        b = block.block.dxf
+        lines.append("\t".join(["BLOCK", block.name, str(b.flags)] + xy(b.base_point)))
+        entities(block.name, block)
+    for (space, kind, layer), n in sorted(counts.items()):
+        lines.append("\t".join(["COUNT", space, kind, layer, str(n)]))
+    with open(dst, "w", encoding="utf-8", newline="\n") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def binary(src, dst):
+    ezdxf.readfile(src).saveas(dst, fmt="bin")
+
+
+def sample(dst):
+    doc = ezdxf.new("R2000")
+    doc.layers.add("OUTLINE", color=3)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (25.4, 12.7), dxfattribs={"layer": "OUTLINE"})
+    msp.add_circle((1, 2), 0.5)
+    msp.add_arc((3, 4), 1.5, 10, 300)
+    msp.add_ellipse((5, 5), major_axis=(0, 2), ratio=0.5, start_param=0.25, end_param=4.0)
+    msp.add_lwpolyline([(0, 0, 0.1, 0.2, 0.5), (1, 0, 0, 0, 0), (1, 1, 0, 0, -1)],
+                       format="xyseb", close=True, dxfattribs={"const_width": 0.05})
+    msp.add_polyline2d([(0, 0), (2, 0), (2, 2)], close=True).vertices[1].dxf.bulge = 0.25
+    msp.add_spline_control_frame([(0, 0), (1, 2), (3, 1), (4, 4)], degree=3)
+    msp.add_text("BOARD EDGE", dxfattribs={"height": 2.5, "rotation": 30, "insert": (7, 8)})
+    msp.add_mtext("first line\\Psecond", dxfattribs={"char_height": 1.25, "insert": (9, 1), "rotation": 45})
+    # Longer than one chunk: the text travels in group-3 chunks and a group 1.
+    msp.add_mtext("".join("chunk %03d " % i for i in range(40)), dxfattribs={"char_height": 1})
+    msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
+    msp.add_point((4, 4))
+    block = doc.blocks.new("PAD")
+    block.add_circle((0, 0), 0.25)
+    block.add_line((-1, 0), (1, 0))
+    msp.add_blockref("PAD", (10, 10), dxfattribs={"xscale": 2, "yscale": -1, "rotation": 90,
+                                                  "column_count": 2, "row_count": 3,
+                                                  "column_spacing": 5, "row_spacing": 2})
+    hatch = msp.add_hatch(color=2)
+    hatch.paths.add_polyline_path([(0, 0, 0), (4, 0, 0.5), (4, 4, 0), (0, 4, 0)], is_closed=True)
+    edges = hatch.paths.add_edge_path()
+    edges.add_line((10, 10), (12, 10))
+    edges.add_arc((12, 12), 2, 270, 90)
+    edges.add_line((12, 14), (10, 10))
+    doc.saveas(dst)
+
+
+def texts(dst, codepage, values):
+    doc = ezdxf.new("R2000")
+    doc.header["$DWGCODEPAGE"] = codepage
+    doc.layers.add(values[0])
+    msp = doc.modelspace()
+    for v in values:
+        msp.add_text(v, dxfattribs={"layer": values[0], "height": 1})
+    doc.saveas(dst)
+
+
+def readtime(path):
+    import time
+    start = time.perf_counter()
+    ezdxf.readfile(path)
+    print(repr(time.perf_counter() - start))
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "dump":
+        dump(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "binary":
+        binary(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == "readtime":
+        readtime(argv[2])
+    elif len(argv) == 3 and argv[1] == "sample":
+        sample(argv[2])
+    elif len(argv) >= 5 and argv[1] == "texts":
+        texts(argv[2], argv[3], argv[4:])
+    else:
+        sys.stderr.write(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
