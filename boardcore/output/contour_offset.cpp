@@ -13,8 +13,8 @@ namespace dova::boardcore {
 
 namespace {
 
-using offset_fn = void (*)(polycalc_api::list, polycalc_api::list, double, polycalc_api::progress_fn);
-using unite_fn = void (*)(polycalc_api::list, polycalc_api::list, polycalc_api::progress_fn);
+using offset_fn = polycalc_api::offset_fn;
+using unite_fn = polycalc_api::side_polygons_fn;
 
 constexpr double band_min_area = 5e-6;  // smaller pieces of a band union are dropped
 
@@ -96,7 +96,7 @@ bool band_contours(std::span<const geo_point> points, std::span<const arc_vertex
                 pc.insert_arc_polygon(strokes, sector, 6);
             }
         }
-        unite(strokes, united, forward_progress_to_host);
+        unite(strokes, united, 0);
         read_contours(
             pc, united, [x](int32_t tag) { return (x < 0 && tag < 0) || (x > 0 && tag >= 0); }, out);
     }

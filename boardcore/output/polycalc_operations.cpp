@@ -15,9 +15,8 @@ std::optional<std::vector<contour>> polycalc_polygon_operations::offset_outer(co
 }
 
 bool polycalc_polygon_operations::unite(Tbase_shapeEx& list) const {
-    using side_polygons_fn = void (*)(polycalc_api::list, polycalc_api::list, int64_t);
     bind_polycalc();
-    const auto unite_lists = reinterpret_cast<side_polygons_fn>(polycalc().side_polygons);
+    const auto unite_lists = reinterpret_cast<polycalc_api::side_polygons_fn>(polycalc().side_polygons);
     if (!unite_lists) return false;
     return calc_outline_apply(list, [&](polycalc_api::list source, polycalc_api::list result) {
         unite_lists(source, result, 0);
@@ -25,9 +24,8 @@ bool polycalc_polygon_operations::unite(Tbase_shapeEx& list) const {
 }
 
 bool polycalc_polygon_operations::resolve_polarity(Tbase_shapeEx& list) const {
-    using resolve_fn = void (*)(polycalc_api::list, polycalc_api::list, polycalc_api::progress_fn, double);
     bind_polycalc();
-    const auto resolve = reinterpret_cast<resolve_fn>(polycalc().polarity);
+    const auto resolve = reinterpret_cast<polycalc_api::polarity_fn>(polycalc().polarity);
     if (!resolve) return false;
     return calc_outline_apply(list, [&](polycalc_api::list source, polycalc_api::list result) {
         resolve(source, result, forward_progress_to_host, 0.0);

@@ -3,6 +3,7 @@
 #include "document/polycalc_binding.h"
 #include "geometry/shape_measures.h"
 #include "output/polycalc_operations.h"
+#include "test_support.h"
 
 using namespace dova::boardcore;
 
@@ -16,13 +17,13 @@ TEST(PolycalcBindingFake, MissingLibrary) {
 }
 
 TEST(PolycalcBindingFake, RequiredEntryMissingLeavesTheTableUnbound) {
-    EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_adInfoTestA_out.so"), 2);
+    EXPECT_EQ(bind_polycalc_file(dova::test::test_module("fake_polycalc_no_adInfoTestA_out.so").string()), 2);
     EXPECT_EQ(polycalc().create, nullptr);
     EXPECT_EQ(polycalc().set_folder, nullptr);
 }
 
 TEST(PolycalcBindingFake, OptionalEntryMayBeMissing) {
-    EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_pol_pol_xor.so"), 0);
+    EXPECT_EQ(bind_polycalc_file(dova::test::test_module("fake_polycalc_no_pol_pol_xor.so").string()), 0);
     EXPECT_NE(polycalc().create, nullptr);
     EXPECT_NE(polycalc().measurement_report, nullptr);
     EXPECT_EQ(polycalc().polygons_common, nullptr);
