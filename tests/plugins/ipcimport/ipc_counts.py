@@ -4,7 +4,9 @@
 Prints one "key value" line per count: layers, pads (with a Location and a
 primitive reference), polylines, lines, arcs, contours and polygons found in
 the layer features of every step, and the features drawn with each line
-description ("width:<id> <count>"); then what the steps place: packages,
+description ("width:<id> <count>"), the primitive references flashed
+from Features lists, the profile outlines (Polygon and Cutout of a
+Profile of a Step with at least two points); then what the steps place: packages,
 pins with a pad from the standard dictionary, pin sub-layers (distinct pin
 numbers per package: a positive whole number kept, the others numbered on
 from the package's largest), parts (components after their package), and
@@ -84,6 +86,14 @@ def main(path):
                         counts[key] += 1
                     for ref in children(item, 'LineDescRef'):
                         widths[ref.get('id')] = widths.get(ref.get('id'), 0) + 1
+    entries = {e.get('id') for e in root.iter() if local(e.tag) in ('EntryStandard', 'EntryUser')}
+    counts['feature_flashes'] = sum(
+        1 for f in root.iter() if local(f.tag) == 'Features' for r in f
+        if local(r.tag) in ('UserPrimitiveRef', 'StandardPrimitiveRef') and r.get('id') in entries)
+    counts['outlines'] = sum(
+        1 for step in root.iter() if local(step.tag) == 'Step' for p in children(step, 'Profile') for o in p
+        if local(o.tag) in ('Polygon', 'Cutout')
+        and sum(1 for v in o if local(v.tag) in ('PolyBegin', 'PolyStepSegment', 'PolyStepCurve')) >= 2)
     counts.update(placement_counts(root))
     for k, v in counts.items():
         print(k, v)
