@@ -6,8 +6,6 @@
 namespace dova::ipc {
 namespace {
 
-constexpr int logged_name_max = 64;  // bytes of a name echoed in a log line
-
 bool on_bottom(const ipc_reader_context& ctx, const std::string* layer_ref) {
     return layer_ref && (*layer_ref == "BOTTOM" || ctx.layer_bottom(*layer_ref));
 }
@@ -24,8 +22,8 @@ void ipc_read_component(ipc_reader_context& ctx, const xml_element& component) {
     ipc_part part;
     part.package = ctx.package(*package_ref);
     if (!part.package) {
-        std::printf("component %.*s: no package %.*s before it, skipped\r\n", logged_name_max, ref_des->c_str(),
-                    logged_name_max, package_ref->c_str());
+        std::printf("component %.*s: no package %.*s before it, skipped\r\n", ipc_logged_name_max, ref_des->c_str(),
+                    ipc_logged_name_max, package_ref->c_str());
         return;
     }
     part.name = *ref_des;

@@ -46,6 +46,8 @@ double ipc_units_factor(const std::string* units);
 // Texts handed to the host are at most this long [bytes of UTF-8]; a longer
 // one is cut at a character boundary, with a line on standard output.
 inline constexpr std::size_t ipc_host_text_max = 1023;
+// Names echoed in log lines are cut to this many bytes.
+inline constexpr int ipc_logged_name_max = 64;
 // Diameters closer than this are one line width [inch].
 inline constexpr double same_width_in = 1e-8;
 

@@ -8,9 +8,6 @@
 namespace dova::ipc {
 namespace {
 
-// Names echoed in log lines are cut to this many bytes.
-constexpr int logged_name_max = 64;
-
 std::optional<int32_t> whole_number_of(const xml_element& pin) {
     const std::string* text = attr_text(pin, "number");
     return text ? ipc_pin_number(*text) : std::nullopt;
@@ -45,13 +42,13 @@ void read_pin(ipc_reader_context& ctx, void* package, const std::string& package
     const std::string* name = non_empty(attr_text(pin, "name"));
     const std::string* number_text = non_empty(attr_text(pin, "number"));
     if (!name && !number_text) {
-        std::printf("pin without number or name in package %.*s skipped\r\n", logged_name_max, package_name.c_str());
+        std::printf("pin without number or name in package %.*s skipped\r\n", ipc_logged_name_max, package_name.c_str());
         return;
     }
     const std::optional<int32_t> number = numbering.number(pin);
     if (!number) {
-        std::printf("pin %.*s of package %.*s: no pin number left\r\n", logged_name_max,
-                    (name ? name : number_text)->c_str(), logged_name_max, package_name.c_str());
+        std::printf("pin %.*s of package %.*s: no pin number left\r\n", ipc_logged_name_max,
+                    (name ? name : number_text)->c_str(), ipc_logged_name_max, package_name.c_str());
         return;
     }
     void* sub = ctx.pin_layer(package, *number, name ? *name : *number_text);
@@ -71,8 +68,8 @@ void read_pin(ipc_reader_context& ctx, void* package, const std::string& package
     if (!pad_id) return;
     const ipc_aperture_record* r = ctx.record(*pad_id);
     if (!r || !r->dcode) {
-        std::printf("pin %d of package %.*s: no pad %.*s\r\n", *number, logged_name_max, package_name.c_str(),
-                    logged_name_max, pad_id->c_str());
+        std::printf("pin %d of package %.*s: no pad %.*s\r\n", *number, ipc_logged_name_max, package_name.c_str(),
+                    ipc_logged_name_max, pad_id->c_str());
         return;
     }
     if (!sub) return;
