@@ -64,14 +64,19 @@ void* ipc_reader_context::open_layer(std::string_view utf8_name) {
     return host_.open_layer(work_, name.c_str(), 0);
 }
 
-void ipc_reader_context::add_layer(std::string_view utf8_name) {
+void ipc_reader_context::add_layer(std::string_view utf8_name, bool bottom) {
     layer_by_name_.emplace(std::string(utf8_name), layers_.size());
-    layers_.push_back({std::string(utf8_name), open_layer(utf8_name)});
+    layers_.push_back({std::string(utf8_name), open_layer(utf8_name), bottom});
 }
 
 void* ipc_reader_context::layer_sub(const std::string& name) const {
     const auto it = layer_by_name_.find(name);
     return it == layer_by_name_.end() ? nullptr : layers_[it->second].sub;
+}
+
+bool ipc_reader_context::layer_bottom(const std::string& name) const {
+    const auto it = layer_by_name_.find(name);
+    return it != layer_by_name_.end() && layers_[it->second].bottom;
 }
 
 // ---- apertures
@@ -200,6 +205,39 @@ void ipc_reader_context::region(void* sub, bool dark, std::vector<geo_point> poi
 
 void ipc_reader_context::region_mark(void* sub, int32_t marker) {
     if (sub && host_.add_region) host_.add_region(sub, -1, 0, nullptr, marker);
+}
+
+// ---- packages and parts
+
+void* ipc_reader_context::add_package(const std::string& utf8_name) {
+    if (!host_.add_package) return nullptr;
+    const std::string name = host_text(utf8_name);
+    void* package = host_.add_package(work_, name.c_str());
+    if (package) packages_.emplace(utf8_name, package);
+    return package;
+}
+
+void* ipc_reader_context::package(const std::string& utf8_name) const {
+    const auto it = packages_.find(utf8_name);
+    return it == packages_.end() ? nullptr : it->second;
+}
+
+void* ipc_reader_context::pin_layer(void* package, int32_t number, std::string_view utf8_label) {
+    if (!package || !host_.package_element) return nullptr;
+    const std::string label = host_text(utf8_label);
+    return host_.package_element(package, 1, number, label.c_str(), nullptr);
+}
+
+void ipc_reader_context::add_part(const ipc_part& part) {
+    if (!part.package) return;
+    // Both texts of the part are its reference designator; its value is 0.
+    const std::string name = host_text(part.name);
+    const char* n = name.c_str();
+    const double x = part.x * k(), y = part.y * k();
+    const int32_t side = part.bottom ? 1 : 0;
+    if (host_.add_part_ex) host_.add_part_ex(work_, n, x, y, part.angle, part.mirror ? 1 : 0, side, part.package, n, n, 0);
+    else if (host_.add_part_texts) host_.add_part_texts(work_, n, x, y, part.angle, side, part.package, n, n, 0);
+    else if (host_.add_part) host_.add_part(work_, n, x, y, part.angle, side, part.package);
 }
 
 }  // namespace dova::ipc

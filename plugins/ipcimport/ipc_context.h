@@ -27,6 +27,17 @@ struct ipc_aperture_record {
 struct ipc_layer_entry {
     std::string name;  // as the file has it (UTF-8), for layerRef lookups
     void* sub = nullptr;
+    bool bottom = false;  // the Layer's side is BOTTOM
+};
+
+// A placed component as the host takes it [file units, degrees].
+struct ipc_part {
+    std::string_view name;  // the reference designator (UTF-8)
+    double x = 0, y = 0;
+    double angle = 0;
+    bool mirror = false;
+    bool bottom = false;
+    void* package = nullptr;
 };
 
 // Inches per file unit of a "units" text: MILLIMETER, MICRON, anything else inch.
@@ -35,6 +46,8 @@ double ipc_units_factor(const std::string* units);
 // Texts handed to the host are at most this long [bytes of UTF-8]; a longer
 // one is cut at a character boundary, with a line on standard output.
 inline constexpr std::size_t ipc_host_text_max = 1023;
+// Names echoed in log lines are cut to this many bytes.
+inline constexpr int ipc_logged_name_max = 64;
 // Diameters closer than this are one line width [inch].
 inline constexpr double same_width_in = 1e-8;
 
@@ -50,8 +63,9 @@ public:
     // ---- layers
     // Opens a layer of kind 0 (slot 1); null when the host refuses it.
     void* open_layer(std::string_view utf8_name);
-    void add_layer(std::string_view utf8_name);
+    void add_layer(std::string_view utf8_name, bool bottom = false);
     void* layer_sub(const std::string& name) const;  // first layer of that name
+    bool layer_bottom(const std::string& name) const;  // that layer's side is BOTTOM
     void* aperture_sub = nullptr;  // where every aperture is built
 
     // ---- apertures, built on aperture_sub; polarity dark unless said
@@ -83,7 +97,19 @@ public:
     void region(void* sub, bool dark, std::vector<geo_point> points);            // slot 10
     void region_mark(void* sub, int32_t marker);                                 // slot 10, -100 / -101
 
+    // ---- packages and parts
+    // A new host package (slot 15), kept under its name; null when the host
+    // gives none. Components find the first package of a name.
+    void* add_package(const std::string& utf8_name);
+    void* package(const std::string& utf8_name) const;
+    // The sub-layer of the package's pin of that number, labelled (slot 16, kind 1).
+    void* pin_layer(void* package, int32_t number, std::string_view utf8_label);
+    // Slot 21; a host that registered only the older slots gets 18 (no
+    // mirror flag) or 17.
+    void add_part(const ipc_part& part);
+
     int pads_placed = 0;  // numbers the trace lines of placed pads
+    int pins_placed = 0;  // and those of pin pads
 
 private:
     std::string host_text(std::string_view utf8) const;
@@ -104,6 +130,7 @@ private:
     std::unordered_map<int64_t, std::size_t> round_by_band_;
     std::unordered_map<std::string, double> line_widths_in_;
     std::unordered_map<std::string, bool> fills_;
+    std::unordered_map<std::string, void*> packages_;
 };
 
 }  // namespace dova::ipc

@@ -45,7 +45,8 @@ void read_cad_data(ipc_reader_context& ctx, const xml_element& e) {
             read_cad_data(ctx, c);
         } else if (is(c, "Layer")) {
             const std::string* name = attr_text(c, "name");
-            ctx.add_layer(name ? std::string_view(*name) : std::string_view("unknow"));
+            const std::string* side = attr_text(c, "side");
+            ctx.add_layer(name ? std::string_view(*name) : std::string_view("unknow"), side && *side == "BOTTOM");
         } else if (is(c, "Step")) {
             ipc_read_step(ctx, c);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
-// A Step of the CadData: its layer features.
+// A Step of the CadData: the board profile, packages, components and
+// layer features, in document order.
 
 #include "ipc_context.h"
 

@@ -195,6 +195,7 @@ int32_t add_flash(void* sub, int32_t, int32_t dcode, int32_t pol, double x, doub
     host_item* it = new_item(sub, host_item::kind::flash, dcode, pol);
     if (!it) return 0;
     it->x = x * k, it->y = y * k, it->angle = angle;
+    it->slot = slot_add_flash;
     return item_count();
 }
 
@@ -205,6 +206,7 @@ int32_t add_flash_ex(void* sub, int32_t, int32_t dcode, int32_t pol, double x, d
     if (!it) return 0;
     it->x = x * k, it->y = y * k, it->angle = angle;
     it->contour = contour != 0;
+    it->slot = slot_add_flash_ex;
     return item_count();
 }
 

@@ -42,6 +42,7 @@ struct host_item {
     double diameter = 0, start = 0, end = 0;    // arc around (x, y)
     std::string text;
     bool contour = false;                       // flash of slot 20 drawn as outlines
+    int slot = 0;                               // 8 or 20: the slot that made a flash
 };
 
 // A sub-layer of the host: a board layer, or the sub-layer of a package's

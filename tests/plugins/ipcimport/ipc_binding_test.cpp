@@ -30,15 +30,23 @@ protected:
             platform::bind_slot("_RBK_NW1", e.rbk)};
         ASSERT_EQ(platform::load_and_bind(lib, "ipcimport.so", table), platform::bind_ok) << lib.error();
     }
-    // A millimetre file: a 1.27 mm pad at (25.4, 50.8) mm.
+    // A millimetre file: a 1.27 mm pad at (25.4, 50.8) mm, then a
+    // mirrored bottom part at (-25.4, 0) mm on a package of one pin.
     std::string write_mm_file() {
         const auto path = folder.path() / "board.xml";
         EXPECT_TRUE(platform::save_file_atomically(
             path, test::ipc_doc("<DictionaryStandard units=\"MILLIMETER\"><EntryStandard id=\"C\">"
                                 "<Circle diameter=\"1.27\"/></EntryStandard></DictionaryStandard>",
-                                test::ipc_layer_with(test::ipc_pad("C", 25.4, 50.8)), "MILLIMETER")));
+                                test::ipc_layer_with(test::ipc_pad("C", 25.4, 50.8)) +
+                                    "<Step name=\"t\"><Package name=\"PK\"><Pin number=\"1\">"
+                                    "<StandardPrimitiveRef id=\"C\"/></Pin></Package>"
+                                    "<Component refDes=\"U1\" packageRef=\"PK\" layerRef=\"BOTTOM\">"
+                                    "<Xform rotation=\"90\" mirror=\"true\"/><Location x=\"-25.4\"/></Component></Step>",
+                                "MILLIMETER")));
         return platform::gbk_from_path(path);
     }
+    // The pad of the board layer (the pin's pad is the last flash).
+    static const test::host_item& board_pad(const test::fake_host& host) { return host.items.at(0); }
     platform::dynamic_library lib;
     ipc_entries e;
     platform::temp_folder folder = test::make_test_folder();
@@ -59,10 +67,16 @@ TEST_F(IpcBinding, ReadsThroughTheHostTable) {
     char folder_text[] = "/nowhere";
     int32_t option = 0;
     EXPECT_EQ(e.ab(path.c_str(), host.work(), &option, folder_text), 1);
-    ASSERT_EQ(host.count(kind::flash), 1);
-    EXPECT_NEAR(host.items[0].x, 1.0, 1e-12);
-    EXPECT_NEAR(host.items[0].y, 2.0, 1e-12);
+    ASSERT_EQ(host.count(kind::flash), 2);
+    EXPECT_NEAR(board_pad(host).x, 1.0, 1e-12);
+    EXPECT_NEAR(board_pad(host).y, 2.0, 1e-12);
     EXPECT_NEAR(host.apertures.at(0).primitives.at(0).size, 0.05, 1e-12);
+    ASSERT_EQ(host.parts.size(), 1u);
+    EXPECT_EQ(host.parts[0].slot, 21);
+    EXPECT_NEAR(host.parts[0].x, -1.0, 1e-12);
+    EXPECT_EQ(host.parts[0].angle, 270);
+    EXPECT_EQ(host.parts[0].mirror, 1);
+    EXPECT_EQ(host.parts[0].side, 1);
 
     test::fake_host other;
     e.rbk(other.table().data());
@@ -72,8 +86,9 @@ TEST_F(IpcBinding, ReadsThroughTheHostTable) {
 }
 
 TEST_F(IpcBinding, ReadsThroughTheShortRegistrationToo) {
-    // _AC gives no unit scale and no pad flash: the plug-in scales itself
-    // and places pads with the plain flash.
+    // _AC gives no unit scale, no pad flash and no mirrored part: the
+    // plug-in scales itself, places pads with the plain flash and parts
+    // with the older part slot.
     test::fake_host host;
     const reader_callbacks c = host.callbacks();
     e.ac(c.open_layer, c.begin_aperture, c.aperture_circle, c.aperture_rect, c.aperture_polygon, c.aperture_track,
@@ -82,10 +97,18 @@ TEST_F(IpcBinding, ReadsThroughTheShortRegistrationToo) {
     const std::string path = write_mm_file();
     EXPECT_EQ(e.ab(path.c_str(), host.work(), nullptr, nullptr), 1);
     EXPECT_EQ(host.unit_scale, 1.0);
-    ASSERT_EQ(host.count(kind::flash), 1);
-    EXPECT_NEAR(host.items[0].x, 1.0, 1e-12);
-    EXPECT_NEAR(host.items[0].y, 2.0, 1e-12);
+    ASSERT_EQ(host.count(kind::flash), 2);
+    EXPECT_NEAR(board_pad(host).x, 1.0, 1e-12);
+    EXPECT_NEAR(board_pad(host).y, 2.0, 1e-12);
     EXPECT_NEAR(host.apertures.at(0).primitives.at(0).size, 0.05, 1e-12);
+    // Parts go through slot 18, which has no mirror flag.
+    ASSERT_EQ(host.parts.size(), 1u);
+    EXPECT_EQ(host.parts[0].slot, 18);
+    EXPECT_EQ(host.parts[0].name, "U1");
+    EXPECT_NEAR(host.parts[0].x, -1.0, 1e-12);
+    EXPECT_EQ(host.parts[0].angle, 270);
+    EXPECT_EQ(host.parts[0].side, 1);
+    EXPECT_EQ(host.packages.size(), 1u);
 }
 
 }  // namespace

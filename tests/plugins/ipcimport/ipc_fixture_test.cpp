@@ -4,8 +4,11 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "fake_host.h"
@@ -23,6 +26,7 @@ using kind = test::host_item::kind;
 
 constexpr const char* testcase11 = "ipc2581/allegro-testcase11-rigidflex/testcase11-rdgflx-revc-fabrication.xml";
 constexpr const char* stackup = "ipc2581/allegro-testcase11-rigidflex/testcase11-rdgflx-revc-stackup.xml";
+constexpr const char* dm0002 = "ipc2581/kicad9-dm0002/DM0002-IPC-2518.xml";
 
 // The counts of ipc_counts.py, which reads the XML with Python's own parser.
 std::map<std::string, int> python_counts(const std::filesystem::path& file) {
@@ -51,16 +55,21 @@ TEST(IpcFixture, Testcase11AsPythonCountsIt) {
 
     EXPECT_EQ(host.board_layer_count(), expected.at("layers") + 1);  // and "Profile"
     EXPECT_EQ(host.layers.at(0).name, "Profile");
-    EXPECT_EQ(host.count(kind::flash), expected.at("pads"));
-    EXPECT_EQ(host.count(kind::trace), expected.at("polylines") + expected.at("lines") + expected.at("arcs"));
+    EXPECT_EQ(host.count(kind::flash), expected.at("pads") + expected.at("feature_flashes"));
+    EXPECT_EQ(host.count(kind::trace),
+              expected.at("polylines") + expected.at("lines") + expected.at("arcs") + expected.at("outlines"));
     EXPECT_EQ(host.regions_begun, expected.at("contours"));
     EXPECT_EQ(host.calls_out_of_order, 0);
 
-    // Every item names an aperture the host has; the 0.010 inch line
-    // description draws exactly the features that refer to it.
+    // Every item but the board outline names an aperture the host has; the
+    // 0.010 inch line description draws exactly the features that refer to it.
     int ten_mil = 0;
     for (const auto& item : host.items) {
         if (item.type == kind::region) continue;
+        if (item.layer == 0) {
+            EXPECT_EQ(item.dcode, 0);
+            continue;
+        }
         const auto* a = host.aperture(item.dcode);
         ASSERT_NE(a, nullptr) << "D" << item.dcode;
         if (item.type == kind::trace && a->primitives.size() == 1 &&
@@ -83,6 +92,89 @@ TEST(IpcFixture, StackupGivesLayersAndNothingElse) {
     EXPECT_EQ(host.layers.at(0).name, "Profile");
     EXPECT_TRUE(host.items.empty());
     EXPECT_TRUE(host.apertures.empty());
+}
+
+// Where a pin of a part's package lands on the board: mirrored first,
+// then turned by the part's angle, then moved to the part.
+geo_point placed(const test::host_part& part, const test::host_item& pin) {
+    const double a = part.angle * std::numbers::pi / 180;
+    const double x = part.mirror ? -pin.x : pin.x;
+    return {part.x + x * std::cos(a) - pin.y * std::sin(a), part.y + x * std::sin(a) + pin.y * std::cos(a)};
+}
+
+bool inside(const geo_rect& r, double x, double y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+
+TEST(IpcFixture, AssemblyBoardAsPythonCountsIt) {
+    const auto file = test::fixture(dm0002);
+    const auto expected = python_counts(file);
+    if (expected.empty()) GTEST_SKIP() << "python3 could not count the file";
+    ASSERT_EQ(expected.at("layers"), 31);
+    fake_host host;
+    ASSERT_EQ(read(host, file), 1);
+    EXPECT_EQ(host.calls_out_of_order, 0);
+
+    EXPECT_EQ(host.board_layer_count(), expected.at("layers") + 1);
+    EXPECT_EQ(host.layers.at(0).name, "Profile");
+    EXPECT_EQ(static_cast<int>(host.packages.size()), expected.at("packages"));
+    EXPECT_EQ(static_cast<int>(host.layers.size()) - host.board_layer_count(), expected.at("pin_layers"));
+
+    // The board outline: one polygon on "Profile", the box every pad, pin
+    // and part lies in.
+    geo_rect box = geo_rect_empty;
+    int outlines = 0;
+    for (const auto& item : host.items) {
+        if (item.layer != 0) continue;
+        ++outlines;
+        EXPECT_EQ(item.type, kind::trace);
+        EXPECT_EQ(item.dcode, 0);
+        for (const geo_point& p : item.points)
+            box = {std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y)};
+    }
+    EXPECT_EQ(outlines, expected.at("outlines"));
+    constexpr double grown = 0.01;  // [inch]
+    box = {box.x1 - grown, box.y1 - grown, box.x2 + grown, box.y2 + grown};
+
+    // Pads on board layers, pins on their packages' sub-layers.
+    std::vector<std::vector<const test::host_item*>> pins(host.packages.size());
+    int pads = 0, pin_flashes = 0, feature_flashes = 0;
+    for (const auto& item : host.items) {
+        if (item.type != kind::flash) continue;
+        ASSERT_NE(host.aperture(item.dcode), nullptr) << "D" << item.dcode;
+        const test::host_layer& layer = host.layers.at(item.layer);
+        if (item.slot == slot_add_flash) {
+            ++feature_flashes;  // user primitives, some drawn where their points say
+        } else if (layer.package < 0) {
+            ++pads;
+            EXPECT_TRUE(inside(box, item.x, item.y)) << "pad at " << item.x << ", " << item.y;
+        } else {
+            ++pin_flashes;
+            pins.at(layer.package).push_back(&item);
+        }
+    }
+    EXPECT_EQ(pads, expected.at("pads"));
+    EXPECT_EQ(pin_flashes, expected.at("pins"));
+    EXPECT_EQ(feature_flashes, expected.at("feature_flashes"));
+
+    ASSERT_EQ(static_cast<int>(host.parts.size()), expected.at("parts"));
+    int bottom = 0;
+    for (const auto& part : host.parts) {
+        SCOPED_TRACE(part.name);
+        EXPECT_EQ(part.slot, 21);
+        ASSERT_GE(part.package, 0);
+        bottom += part.side;
+        EXPECT_EQ(part.mirror, part.side);  // this board mirrors exactly its bottom parts
+        EXPECT_TRUE(inside(box, part.x, part.y)) << part.x << ", " << part.y;
+        for (const test::host_item* pin : pins[part.package]) {
+            const geo_point at = placed(part, *pin);
+            EXPECT_TRUE(inside(box, at.x, at.y)) << "pin at " << at.x << ", " << at.y;
+        }
+    }
+    EXPECT_EQ(bottom, expected.at("parts_bottom"));
+    EXPECT_EQ(host.parts.front().name, "C3");
+
+    const QImage picture = test::paint_host(host, test::window_around(box, 1600, 1000));
+    std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
+    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/ipc2581-dm0002.png")));
 }
 
 }  // namespace
