@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "common/geo_types.h"
 
@@ -274,7 +275,85 @@ struct reader_callbacks {
     host_add_arc_region_fn add_arc_region = nullptr;
     host_add_arc_trace_fn add_arc_trace = nullptr;
     host_next_layer_fn next_layer = nullptr;
+    host_set_unit_scale_fn set_unit_scale = nullptr;
+    host_add_flash_ex_fn add_flash_ex = nullptr;
+    host_add_part_ex_fn add_part_ex = nullptr;
+    host_add_test_points_fn add_test_points = nullptr;
+    host_close_step_fn close_step = nullptr;
+    host_repeat_step_fn repeat_step = nullptr;
+    host_choose_step_fn choose_step = nullptr;
 };
+
+// The typed callbacks of a reader_host_table (slots 1 to 12, 14 to 21 and
+// 23 to 28; host_next_layer is not in the table). The table is the host's,
+// reader_host_table_size pointers long, and only valid during the call that
+// hands it over: a plug-in copies what it needs and never keeps the array.
+// A null table gives no callbacks.
+inline reader_callbacks reader_callbacks_from_table(void* const* table) {
+    reader_callbacks c;
+    if (!table) return c;
+    const auto take = [table](auto& member, reader_slot slot) {
+        member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(table[slot]);
+    };
+    take(c.open_layer, slot_open_layer);
+    take(c.begin_aperture, slot_begin_aperture);
+    take(c.aperture_circle, slot_aperture_circle);
+    take(c.aperture_rect, slot_aperture_rect);
+    take(c.aperture_polygon, slot_aperture_polygon);
+    take(c.aperture_track, slot_aperture_track);
+    take(c.end_aperture, slot_end_aperture);
+    take(c.add_flash, slot_add_flash);
+    take(c.add_trace, slot_add_trace);
+    take(c.add_region, slot_add_region);
+    take(c.add_arc, slot_add_arc);
+    take(c.add_text, slot_add_text);
+    take(c.progress, slot_progress);
+    take(c.add_package, slot_add_package);
+    take(c.package_element, slot_package_element);
+    take(c.add_part, slot_add_part);
+    take(c.add_part_texts, slot_add_part_texts);
+    take(c.set_unit_scale, slot_set_unit_scale);
+    take(c.add_flash_ex, slot_add_flash_ex);
+    take(c.add_part_ex, slot_add_part_ex);
+    take(c.add_test_points, slot_add_test_points);
+    take(c.close_step, slot_close_step);
+    take(c.repeat_step, slot_repeat_step);
+    take(c.add_arc_region, slot_add_arc_region);
+    take(c.add_arc_trace, slot_add_arc_trace);
+    take(c.choose_step, slot_choose_step);
+    return c;
+}
+static_assert(slot_choose_step < reader_host_table_size);
+
+// The typed callbacks of the 18-argument _AC registration, in its argument
+// order: slots 1 to 12, a null in place of slot 13, then 14 to 18.
+inline reader_callbacks reader_callbacks_from_register(
+    host_open_layer_fn open_layer, host_begin_aperture_fn begin_aperture, host_aperture_circle_fn aperture_circle,
+    host_aperture_rect_fn aperture_rect, host_aperture_polygon_fn aperture_polygon,
+    host_aperture_track_fn aperture_track, host_end_aperture_fn end_aperture, host_add_flash_fn add_flash,
+    host_add_trace_fn add_trace, host_add_region_fn add_region, host_add_arc_fn add_arc, host_add_text_fn add_text,
+    host_progress_fn progress, host_add_package_fn add_package, host_package_element_fn package_element,
+    host_add_part_fn add_part, host_add_part_texts_fn add_part_texts) {
+    reader_callbacks c;
+    c.open_layer = open_layer;
+    c.begin_aperture = begin_aperture;
+    c.aperture_circle = aperture_circle;
+    c.aperture_rect = aperture_rect;
+    c.aperture_polygon = aperture_polygon;
+    c.aperture_track = aperture_track;
+    c.end_aperture = end_aperture;
+    c.add_flash = add_flash;
+    c.add_trace = add_trace;
+    c.add_region = add_region;
+    c.add_arc = add_arc;
+    c.add_text = add_text;
+    c.progress = progress;
+    c.add_package = add_package;
+    c.package_element = package_element;
+    c.add_part = add_part;
+    c.add_part_texts = add_part_texts;
+    return c;
+}
 
 // ---- plug-in entries -------------------------------------------------------------
 // _AA writes an identification text of at most reader_id_text_max bytes,

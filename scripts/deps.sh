@@ -26,6 +26,7 @@ packages=(
   gerbv                  # independent Gerber and drill renderer for comparisons
   poppler-utils          # pdftoppm: renders our PDF output in tests
   qpdf                   # validates our PDF output
+  libtinyxml-dev         # TinyXML 2.6, the XML parser under the IPC-2581 import plug-in
   p7zip-full             # the program 7z: odbimport unpacks ODB++ archives with it
   locales                # localedef: tests build a decimal-comma locale to check settings numbers
   python3-ezdxf          # independent DXF reader and writer: checks our DXF reader, writes binary DXF test inputs

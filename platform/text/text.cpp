@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,13 @@ public:
     // Converts all of in; an undecodable input unit is skipped (in_step
     // bytes) and replaced by the bytes of bad.
     std::string run(std::string_view in, std::size_t in_step, std::string_view bad) {
+        return run_units(in, [in_step](std::string_view) { return in_step; }, bad);
+    }
+
+    // The same with input units of varying length: unit_length(rest) gives
+    // the length of the unit that starts the rest of the input.
+    template <class UnitLength>
+    std::string run_units(std::string_view in, UnitLength unit_length, std::string_view bad) {
         std::string out;
         if (!ok()) return out;
         out.resize(in.size() * 4 + 16);
@@ -40,7 +48,7 @@ public:
                 continue;
             }
             // EILSEQ or EINVAL (a truncated sequence at the end): replace and go on.
-            const std::size_t skip = src_left < in_step ? src_left : in_step;
+            const std::size_t skip = std::min(src_left, unit_length(std::string_view(src, src_left)));
             src += skip;
             src_left -= skip;
             if (out.size() - used < bad.size()) out.resize(out.size() * 2 + bad.size());
@@ -55,6 +63,21 @@ public:
 private:
     iconv_t cd_;
 };
+
+// A UTF-8 character with no code page 936 form is one character, however
+// many bytes it takes: its lead byte and the continuation bytes that follow
+// (at most three) go together. A stray continuation byte or a byte that
+// cannot lead is a unit of its own.
+std::size_t utf8_unit_length(std::string_view rest) {
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    std::size_t want = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) want = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) want = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) want = 4;
+    std::size_t n = 1;
+    while (n < want && n < rest.size() && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
 
 constexpr char replacement_utf16le[] = {'\xFD', '\xFF'};
 constexpr char replacement_utf8[] = {'\xEF', '\xBF', '\xBD'};
@@ -105,7 +128,7 @@ std::string gbk_to_utf8(std::string_view gbk) {
 
 std::string utf8_to_gbk(std::string_view utf8) {
     converter c("CP936", "UTF-8");
-    return c.run(utf8, 1, "?");
+    return c.run_units(utf8, utf8_unit_length, "?");
 }
 
 }  // namespace dova::platform

@@ -41,6 +41,23 @@ TEST(Text, InvalidBytesAreReplacedNotFatal) {
     EXPECT_EQ(utf8_to_gbk("a\xC3"), "a?");
 }
 
+TEST(Text, Utf8WithoutCodePageFormGivesOneMarkPerCharacter) {
+    struct row { const char* name; std::string utf8; std::string gbk; };
+    const row rows[] = {
+        {"two-byte letter", "a\xC3\xA5z", "a?z"},                        // å has no code page 936 form
+        {"four-byte emoji", "a\xF0\x9F\x98\x80z", "a?z"},
+        {"emoji then Chinese", "\xF0\x9F\x98\x80" + top_pads_utf8, "?" + top_pads_gbk},
+        {"three-byte sequence cut short", "a\xE9\xA1", "a?"},
+        {"lead byte then ASCII", "\xE9x", "?x"},
+        {"stray continuation bytes", "\x80\x80", "??"},
+        {"bytes that never lead", "\xC0\xAF\xFF", "???"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(utf8_to_gbk(r.utf8), r.gbk);
+    }
+}
+
 TEST(Text, ExactConversionRefusesWhatHasNoForm) {
     struct row { const char* name; std::u16string wide; std::optional<std::string> gbk; };
     const row rows[] = {

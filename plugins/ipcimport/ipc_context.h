@@ -1,0 +1,109 @@
+#pragma once
+
+// The state of one IPC-2581 read and the host calls it makes. Everything
+// lives in one object on the stack of the read: the plug-in keeps nothing
+// between reads but the callbacks the host registered.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/plugin_contract.h"
+#include "ipc_xml.h"
+
+namespace dova::ipc {
+
+// One dictionary entry (or line width) turned into a host aperture.
+struct ipc_aperture_record {
+    std::optional<std::string> id;  // none for apertures made for a line width
+    bool circle = false;            // a Circle entry or a line-width aperture
+    double diameter_in = 0;         // [inch], for the line-width lookup
+    int32_t dcode = 0;              // the number the host gave; 0: no aperture was made
+};
+
+struct ipc_layer_entry {
+    std::string name;  // as the file has it (UTF-8), for layerRef lookups
+    void* sub = nullptr;
+};
+
+// Inches per file unit of a "units" text: MILLIMETER, MICRON, anything else inch.
+double ipc_units_factor(const std::string* units);
+
+// Texts handed to the host are at most this long [bytes of UTF-8]; a longer
+// one is cut at a character boundary, with a line on standard output.
+inline constexpr std::size_t ipc_host_text_max = 1023;
+// Diameters closer than this are one line width [inch].
+inline constexpr double same_width_in = 1e-8;
+
+class ipc_reader_context {
+public:
+    ipc_reader_context(const reader_callbacks& host, void* work);
+
+    // ---- units: the factor in force, handed to the host at once (slot 19);
+    // a host without slot 19 gets every length multiplied here instead.
+    void apply_units(const xml_element& e);
+    double unit_factor() const { return factor_; }
+
+    // ---- layers
+    // Opens a layer of kind 0 (slot 1); null when the host refuses it.
+    void* open_layer(std::string_view utf8_name);
+    void add_layer(std::string_view utf8_name);
+    void* layer_sub(const std::string& name) const;  // first layer of that name
+    void* aperture_sub = nullptr;  // where every aperture is built
+
+    // ---- apertures, built on aperture_sub; polarity dark unless said
+    bool begin_aperture(int32_t requested, std::string_view utf8_name);
+    void aperture_circle(bool dark, double x, double y, double diameter);
+    void aperture_rect(bool dark, double x, double y, double width, double height);
+    void aperture_polygon(bool dark, std::vector<geo_point> points);
+    void aperture_track(bool dark, double width, double x1, double y1, double x2, double y2);
+    int32_t end_aperture();  // the number the host gave, 0 when none
+
+    // ---- aperture records in creation order; the number asked for a new
+    // aperture is 10 plus the record count
+    int32_t next_requested_dcode() const;
+    void add_record(ipc_aperture_record r);
+    const ipc_aperture_record* record(const std::string& id) const;  // first with that id
+    // The aperture of a round of that diameter [file units], made when needed.
+    int32_t round_aperture_for_width(double width);
+
+    // ---- line and fill descriptions of the Content dictionaries
+    void add_line_width(const std::string& id, double inches);
+    std::optional<double> line_width(const std::string& id) const;  // [file units]
+    void add_fill(const std::string& id, bool filled);
+    bool filled(const std::string& id) const;
+
+    // ---- items; a slot the host did not give is never called
+    void flash_pad(void* sub, int32_t dcode, double x, double y, double angle);  // slot 20 (or 8)
+    void flash(void* sub, int32_t dcode, double x, double y);                    // slot 8
+    void trace(void* sub, int32_t dcode, std::vector<geo_point> points);         // slot 9
+    void region(void* sub, bool dark, std::vector<geo_point> points);            // slot 10
+    void region_mark(void* sub, int32_t marker);                                 // slot 10, -100 / -101
+
+    int pads_placed = 0;  // numbers the trace lines of placed pads
+
+private:
+    std::string host_text(std::string_view utf8) const;
+    double k() const { return self_scale_; }
+    void scale(std::vector<geo_point>& points) const;
+
+    reader_callbacks host_;
+    void* work_;
+    double factor_ = 1.0;
+    double self_scale_ = 1.0;  // what this side multiplies by when the host cannot
+    bool building_ = false;
+
+    std::vector<ipc_layer_entry> layers_;
+    std::unordered_map<std::string, std::size_t> layer_by_name_;
+    std::vector<ipc_aperture_record> records_;
+    std::unordered_map<std::string, std::size_t> record_by_id_;
+    // First circle record per same_width_in-wide band of diameters.
+    std::unordered_map<int64_t, std::size_t> round_by_band_;
+    std::unordered_map<std::string, double> line_widths_in_;
+    std::unordered_map<std::string, bool> fills_;
+};
+
+}  // namespace dova::ipc

@@ -1,0 +1,41 @@
+#include "ipc_xml.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <cstdlib>
+
+namespace dova::ipc {
+
+// Numbers read as "%lf" would (leading blanks, an optional sign), but
+// always with a decimal point, whatever the process's locale says.
+double attr_double(const xml_element& e, const char* name, double fallback) {
+    const char* text = e.Attribute(name);
+    if (!text) return fallback;
+    const char* end = text + std::strlen(text);
+    while (text < end && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (text + 1 < end && text[0] == '+' && text[1] != '-') ++text;
+    double v = 0;
+    const auto [stop, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || stop == text || !std::isfinite(v)) return fallback;
+    return v;
+}
+
+int attr_int(const xml_element& e, const char* name, int fallback, int low, int high) {
+    const std::string* text = attr_text(e, name);
+    if (!text || text->empty()) return fallback;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text->c_str(), &end, 10);
+    if (errno != 0 || end == text->c_str() || v < low || v > high) return fallback;
+    return static_cast<int>(v);
+}
+
+bool attr_flag(const xml_element& e, const char* name) {
+    const std::string* text = attr_text(e, name);
+    return text && (*text == "TRUE" || *text == "true");
+}
+
+}  // namespace dova::ipc
