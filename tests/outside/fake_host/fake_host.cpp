@@ -531,6 +531,7 @@ geo_rect fake_host::bounds() const {
 
 int32_t record_polyline(void* sub, int32_t, int32_t dcode, int32_t pol, geo_point* pts, int32_t n, uint8_t closed) {
     if (!pts || n < 1) return 0;
+    scale_points(pts, n);
     host_item* it = new_item(sub, host_item::kind::polyline, dcode, pol);
     if (!it) return 0;
     it->points.assign(pts, pts + n);

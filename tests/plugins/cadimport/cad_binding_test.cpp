@@ -194,14 +194,16 @@ TEST_F(CadEntries, LayersOfTheDrawing) {
         "0\nLAYER\n2\nON\n70\n1\n62\n7\n"
         "0\nLAYER\n2\n\xE9\xA1\xB6\xE5\xB1\x82\n70\n0\n62\n1\n";
     std::string entities;
-    for (const char* l : {"OFF", "ON", "\xE9\xA1\xB6\xE5\xB1\x82", "\xE9\xA1\xB6\xE5\xB1\x82", "NEW", "OFF"})
+    for (const char* l : {"OFF", "ON", "\xE9\xA1\xB6\xE5\xB1\x82", "\xE9\xA1\xB6\xE5\xB1\x82", "NEW", "OFF",
+                          "\xE2\x82\xB9" "1"})
         entities += "0\nLINE\n8\n" + std::string(l) + "\n10\n1\n20\n1\n11\n0\n21\n0\n";
     ASSERT_EQ(read(write("layers.dxf", drawing("9\n$ACADVER\n1\nAC1021\n9\n$INSUNITS\n70\n1\n", layers, entities))), 1);
-    ASSERT_EQ(host.layers.size(), 3u);
+    ASSERT_EQ(host.layers.size(), 4u);
     EXPECT_EQ(host.layers[0].name, "ON");
     EXPECT_EQ(host.layers[1].name, "\xB6\xA5\xB2\xE3");
     EXPECT_EQ(host.layers[2].name, "NEW");
-    ASSERT_EQ(host.items.size(), 4u);
+    EXPECT_EQ(host.layers[3].name, "?1");  // a character code page 936 lacks is one "?"
+    ASSERT_EQ(host.items.size(), 5u);
     EXPECT_EQ(host.items[1].layer, host.items[2].layer);
     EXPECT_EQ(host.count(host_item::kind::polyline), 0);
 }

@@ -57,17 +57,13 @@ TEST(CadText, Utf8ToCodePage936) {
         {"Chinese and a digit", "\xE9\xA1\xB6" "1", "\xB6\xA5" "1"},
         {"top layer", "\xE9\xA1\xB6\xE5\xB1\x82", "\xB6\xA5\xB2\xE3"},
         {"degree sign, two UTF-8 bytes", "\xC2\xB0", "\xA1\xE3"},
+        {"a character the code page lacks, then text", "\xE2\x82\xB9" "1", "?1"},
+        {"four-byte character", "a\xF0\x9F\x98\x80" "b", "a?b"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(utf8_to_cp936_string(r.in), r.out);
     }
-}
-
-TEST(CadText, OneQuestionMarkPerMissingCharacter) {
-    GTEST_SKIP() << "needs utf8_to_gbk's one \"?\" per character, coming with the IPC-2581 reader's branch";
-    EXPECT_EQ(utf8_to_cp936_string("\xE2\x82\xB9" "1"), "?1");
-    EXPECT_EQ(utf8_to_cp936_string("a\xF0\x9F\x98\x80" "b"), "a?b");
 }
 
 dxf::dxf_layer layer(const char* name, int32_t flags, int32_t colour) {

@@ -148,6 +148,7 @@ TEST_F(RoundApertures, WidthIsScaledIntoOneRoundCircle) {
 }
 
 TEST_F(RoundApertures, NearDiametersShareTheirDcode) {
+    host.renumber_from = 100;  // every commit recorded: the count is the host's calls
     const int32_t first = round_aperture_for_diameter(cache, cb, layer, 0.01);
     const int32_t zero = round_aperture_for_diameter(cache, cb, layer, 0.0);
     EXPECT_NE(first, zero);
