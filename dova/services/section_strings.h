@@ -21,6 +21,13 @@ extern section_read_fn SectionReadCallback;
 // Writes the text's record; false when no writer is stored or it wrote less.
 bool WriteGbkString(std::u16string_view text, void* stream);
 
+// Reads one record's bytes, up to its first zero byte, into bytes. A count
+// of 0 or less is an empty record that keeps bytes as they were. False
+// (bytes untouched) when no reader is stored, the record is cut short or its
+// count is beyond any text the program writes. The bytes arrive in pieces,
+// so a damaged count costs no more memory than the record really holds.
+bool ReadGbkBytes(std::string& bytes, void* stream);
+
 // Reads one record into text. A count of 0 or less is an empty record that
 // keeps text as it was. False (text untouched) when no reader is stored, the
 // record is cut short or its count is beyond any text the program writes.

@@ -6,6 +6,8 @@
 #include "services/gbk_text.h"
 #include "services/section_strings.h"
 
+#include "memory_stream.h"
+
 namespace {
 
 TEST(GbkText, ConvertsBothWays) {
@@ -25,28 +27,6 @@ TEST(GbkText, ConvertsBothWays) {
     EXPECT_EQ(GbkToWide(std::string("a\xFF", 2)), u"a\uFFFD");
 }
 
-// A project file section in memory, read and written like a FILE*.
-struct memory_stream {
-    std::string bytes;
-    std::size_t read_pos = 0;
-    int reads = 0;
-};
-
-std::size_t write_memory(const void* buffer, std::size_t size, std::size_t count, void* stream) {
-    auto* s = static_cast<memory_stream*>(stream);
-    s->bytes.append(static_cast<const char*>(buffer), size * count);
-    return count;
-}
-
-std::size_t read_memory(void* buffer, std::size_t size, std::size_t count, void* stream) {
-    auto* s = static_cast<memory_stream*>(stream);
-    ++s->reads;
-    const std::size_t whole = std::min(count, (s->bytes.size() - s->read_pos) / size);
-    std::memcpy(buffer, s->bytes.data() + s->read_pos, whole * size);
-    s->read_pos += whole * size;
-    return whole;
-}
-
 class SectionStrings : public testing::Test {
 protected:
     void SetUp() override {
@@ -57,11 +37,7 @@ protected:
         SectionWriteCallback = nullptr;
         SectionReadCallback = nullptr;
     }
-    static std::string count_bytes(int32_t n) {
-        std::string b(4, '\0');
-        for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(static_cast<uint32_t>(n) >> (8 * i));
-        return b;
-    }
+    static std::string count_bytes(int32_t n) { return le_bytes(n); }
 };
 
 TEST_F(SectionStrings, RoundTripAndLayout) {
@@ -104,6 +80,20 @@ TEST_F(SectionStrings, TextEndsAtItsFirstZeroByte) {
     std::u16string text;
     EXPECT_TRUE(ReadGbkString(text, &s));
     EXPECT_EQ(text, u"ab");
+}
+
+// Records longer than one read piece, and bytes kept as they are.
+TEST_F(SectionStrings, RecordBytesAcrossPieces) {
+    const std::string long_text(200000, 'a');
+    memory_stream s{count_bytes(200000) + long_text + count_bytes(2) + "\xFF\x01" + count_bytes(0)};
+    std::string bytes;
+    EXPECT_TRUE(ReadGbkBytes(bytes, &s));
+    EXPECT_EQ(bytes, long_text);
+    EXPECT_TRUE(ReadGbkBytes(bytes, &s));
+    EXPECT_EQ(bytes, "\xFF\x01");
+    EXPECT_TRUE(ReadGbkBytes(bytes, &s));
+    EXPECT_EQ(bytes, "\xFF\x01");
+    EXPECT_FALSE(ReadGbkBytes(bytes, &s));
 }
 
 TEST(SectionStringsUnset, NoCallbackIsAFailure) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "process/process.h"
+#include "decimal_comma_locale.h"
 #include "services/ini_numbers.h"
 #include "services/ini_store.h"
 #include "test_support.h"
@@ -65,31 +65,14 @@ TEST(IniNumbers, DoubleTextIsShortestFixedAndReadsBackExactly) {
     EXPECT_EQ(int_text(-2147483647 - 1), "-2147483648");
 }
 
-// Restores the C locale when the test ends.
-struct c_locale_guard {
-    ~c_locale_guard() {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-    }
-};
-
 // A locale with a decimal comma, as a toolkit sets it from LANG.
 TEST(IniNumbers, SettingsFileIgnoresTheUsersLocale) {
-    const auto folder = dova::test::make_test_folder();
-    const auto locale_dir = folder.path() / "de_DE.UTF-8";
-    dova::platform::process_options quiet;
-    quiet.capture_output = true;
-    const auto built =
-        dova::platform::run_program("localedef", {"-i", "de_DE", "-f", "UTF-8", locale_dir.string()}, quiet);
-    if (!built.started || !std::filesystem::exists(locale_dir / "LC_NUMERIC"))
-        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8: " << built.output;
-    c_locale_guard guard;
-    ::setenv("LOCPATH", folder.path().c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    decimal_comma_locale locale;
+    if (!locale.ready()) GTEST_SKIP() << locale.why_not;
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     ASSERT_EQ(std::atof("0.5"), 0.0);  // what a locale-bound reader would see
 
-    const auto file = folder.path() / "env.ini";
+    const auto file = locale.folder() / "env.ini";
     CIni ini;
     ini.Load(file);
     EXPECT_TRUE(ini.WriteDouble("S", "d", 0.5));
