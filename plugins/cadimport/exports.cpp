@@ -24,23 +24,9 @@ DOVA_EXPORT void _AC(host_open_layer_fn open_layer, host_begin_aperture_fn begin
                      host_add_region_fn add_region, host_add_arc_fn add_arc, host_add_text_fn add_text,
                      host_add_polyline_fn add_polyline, host_add_arc_region_fn add_arc_region,
                      host_add_arc_trace_fn add_arc_trace) noexcept {
-    reader_callbacks c;
-    c.open_layer = open_layer;
-    c.begin_aperture = begin_aperture;
-    c.aperture_circle = aperture_circle;
-    c.aperture_rect = aperture_rect;
-    c.aperture_polygon = aperture_polygon;
-    c.aperture_track = aperture_track;
-    c.end_aperture = end_aperture;
-    c.add_flash = add_flash;
-    c.add_trace = add_trace;
-    c.add_region = add_region;
-    c.add_arc = add_arc;
-    c.add_text = add_text;
-    c.add_polyline = add_polyline;
-    c.add_arc_region = add_arc_region;
-    c.add_arc_trace = add_arc_trace;
-    importer.set_callbacks(c);
+    importer.set_callbacks(reader_callbacks_from_cad_register(
+        open_layer, begin_aperture, aperture_circle, aperture_rect, aperture_polygon, aperture_track, end_aperture,
+        add_flash, add_trace, add_region, add_arc, add_text, add_polyline, add_arc_region, add_arc_trace));
 }
 
 // The path is code page 936; the option pointer and the host folder are not used.
