@@ -266,6 +266,7 @@ struct reader_callbacks {
     host_add_region_fn add_region = nullptr;
     host_add_arc_fn add_arc = nullptr;
     host_add_text_fn add_text = nullptr;
+    host_add_polyline_fn add_polyline = nullptr;  // the DXF reader's 13th registration argument
     host_progress_fn progress = nullptr;
     host_add_package_fn add_package = nullptr;
     host_package_element_fn package_element = nullptr;
@@ -354,6 +355,23 @@ inline reader_callbacks reader_callbacks_from_register(
     return c;
 }
 
+// The typed callbacks of the DXF reader's 15-argument _AC, in its argument
+// order: slots 1 to 12, host_add_polyline, slots 26 and 27.
+inline reader_callbacks reader_callbacks_from_cad_register(
+    host_open_layer_fn open_layer, host_begin_aperture_fn begin_aperture, host_aperture_circle_fn aperture_circle,
+    host_aperture_rect_fn aperture_rect, host_aperture_polygon_fn aperture_polygon,
+    host_aperture_track_fn aperture_track, host_end_aperture_fn end_aperture, host_add_flash_fn add_flash,
+    host_add_trace_fn add_trace, host_add_region_fn add_region, host_add_arc_fn add_arc, host_add_text_fn add_text,
+    host_add_polyline_fn add_polyline, host_add_arc_region_fn add_arc_region, host_add_arc_trace_fn add_arc_trace) {
+    reader_callbacks c = reader_callbacks_from_register(
+        open_layer, begin_aperture, aperture_circle, aperture_rect, aperture_polygon, aperture_track, end_aperture,
+        add_flash, add_trace, add_region, add_arc, add_text, nullptr, nullptr, nullptr, nullptr, nullptr);
+    c.add_polyline = add_polyline;
+    c.add_arc_region = add_arc_region;
+    c.add_arc_trace = add_arc_trace;
+    return c;
+}
+
 // ---- plug-in entries -------------------------------------------------------------
 // _AA writes an identification text of at most reader_id_text_max bytes,
 // the terminating zero included; hosts pass a buffer at least that large.
@@ -415,4 +433,14 @@ using gerber_detect_fn = int32_t (*)(const char16_t* path, char* notation, char*
                                      int32_t* integer_digits, int32_t* decimal_digits);
 // drillread's detector.
 using drill_detect_fn = int32_t (*)(const char16_t* path, DrillFormatInfo* info);
+// The DXF reader's 15-argument _AC: slots 1 to 12, host_add_polyline, 26, 27.
+using reader_register_cad_fn = void (*)(
+    host_open_layer_fn, host_begin_aperture_fn, host_aperture_circle_fn, host_aperture_rect_fn,
+    host_aperture_polygon_fn, host_aperture_track_fn, host_end_aperture_fn, host_add_flash_fn,
+    host_add_trace_fn, host_add_region_fn, host_add_arc_fn, host_add_text_fn, host_add_polyline_fn,
+    host_add_arc_region_fn, host_add_arc_trace_fn);
+// The DXF reader keeps its drawing after _AB: _AB_add emits it again into
+// the document at the magnitude of the scale, _AB_end frees it. Both return 1.
+using reader_read_again_fn = int32_t (*)(void* work, double scale);
+using reader_read_end_fn = int32_t (*)();
 }

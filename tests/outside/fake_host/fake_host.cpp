@@ -447,6 +447,7 @@ reader_callbacks fake_host::callbacks() const {
     c.add_region = add_region;
     c.add_arc = add_arc;
     c.add_text = add_text;
+    c.add_polyline = record_polyline;
     c.progress = report_progress;
     c.add_arc_region = add_arc_region;
     c.add_arc_trace = add_arc_trace;
@@ -516,6 +517,7 @@ geo_rect fake_host::bounds() const {
         case host_item::kind::flash:
         case host_item::kind::text: merge(r, it.x, it.y, reach); break;
         case host_item::kind::trace:
+        case host_item::kind::polyline:
         case host_item::kind::region:
             for (const geo_point& p : it.points) merge(r, p.x, p.y, reach);
             break;
@@ -547,6 +549,16 @@ bool fake_host::numbers_within(double limit) const {
                 return false;
     }
     return true;
+}
+
+int32_t record_polyline(void* sub, int32_t, int32_t dcode, int32_t pol, geo_point* pts, int32_t n, uint8_t closed) {
+    if (!pts || n < 1) return 0;
+    scale_points(pts, n);
+    host_item* it = new_item(sub, host_item::kind::polyline, dcode, pol);
+    if (!it) return 0;
+    it->points.assign(pts, pts + n);
+    it->closed = closed != 0;
+    return item_count();
 }
 
 }  // namespace dova::test

@@ -31,9 +31,10 @@ struct host_aperture {
 };
 
 struct host_item {
-    enum class kind { flash, trace, region, arc, arc_region, arc_trace, text };
+    enum class kind { flash, trace, region, arc, arc_region, arc_trace, text, polyline };
     kind type = kind::flash;
     int layer = 0;
+    bool closed = false;  // polyline: the closed flag it was given
     int32_t dcode = 0;
     bool dark = true;
     double x = 0, y = 0, angle = 0;             // flash
@@ -138,5 +139,10 @@ public:
     host_aperture* open = nullptr;
     std::vector<host_aperture> pending_storage;
 };
+
+// host_add_polyline, the DXF reader's 13th registration argument: recorded
+// as a polyline item (the real host fits arcs to it).
+int32_t record_polyline(void* sub, int32_t ignored, int32_t dcode, int32_t polarity, geo_point* points,
+                        int32_t count, uint8_t closed);
 
 }  // namespace dova::test

@@ -119,4 +119,20 @@ TEST(FakeHost, PackagesPinsAndParts) {
     EXPECT_EQ(host.parts[1].package, -1);
 }
 
+TEST(FakeHost, RecordsTheDxfReadersPolylinesScaledInPlace) {
+    fake_host host;
+    const reader_callbacks c = host.callbacks();
+    ASSERT_NE(c.add_polyline, nullptr);
+    EXPECT_EQ(reader_callbacks_from_table(host.table().data()).add_polyline, nullptr);  // slot 13 is empty
+    void* sub = c.open_layer(host.work(), "L", 0);
+    c.set_unit_scale(2.0);
+    geo_point pts[] = {{1, 2}, {3, 4}, {5, 6}};
+    EXPECT_EQ(c.add_polyline(sub, -1, 10, 1, pts, 3, 1), 1);
+    EXPECT_EQ(pts[2].x, 10.0);
+    ASSERT_EQ(host.count(host_item::kind::polyline), 1);
+    EXPECT_TRUE(host.items[0].closed);
+    EXPECT_EQ(host.items[0].points[1].y, 8.0);
+    EXPECT_EQ(c.add_polyline(nullptr, -1, 10, 1, pts, 3, 0), 0);
+}
+
 }  // namespace

@@ -226,9 +226,11 @@ private:
             fill(t.map(a), it.dark);
             break;
         }
-        case host_item::kind::trace: {
+        case host_item::kind::trace:
+        case host_item::kind::polyline: {
             std::vector<QPointF> pts;
             for (const geo_point& q : it.points) pts.emplace_back(q.x, q.y);
+            if (it.closed && !pts.empty()) pts.push_back(pts.front());
             stroke(pts, it.dcode, it.dark);
             break;
         }

@@ -1,0 +1,57 @@
+#include "dx_drawing.h"
+
+#include "cad_text.h"
+
+namespace dova::cad {
+
+namespace {
+
+constexpr int32_t frozen_flag_only = 1;
+constexpr int32_t new_layer_kind = 0;
+
+// The name as a zero-terminated text sees it.
+std::string c_name(std::string_view name) { return std::string(name.substr(0, name.find('\0'))); }
+
+}  // namespace
+
+void dx_drawing::add_layer(const dxf::dxf_layer& layer) {
+    layers_.push_back({layer, nullptr});
+    layer_index_.emplace(c_name(layer.name), layers_.size() - 1);
+}
+
+dx_ifaceBlock& dx_drawing::add_block(const dxf::dxf_block& block) {
+    blocks_.push_back(std::make_unique<dx_ifaceBlock>());
+    dx_ifaceBlock& b = *blocks_.back();
+    b.block = block;
+    block_index_.emplace(block.name, &b);
+    return b;
+}
+
+void* dx_drawing::host_layer_for(std::string_view name, host_open_layer_fn open_layer) {
+    const std::string key = c_name(name);
+    auto found = layer_index_.find(key);
+    if (found == layer_index_.end()) {
+        dxf::dxf_layer fresh;  // colour 7, line type CONTINUOUS
+        fresh.name = key;
+        add_layer(fresh);
+        found = layer_index_.find(key);
+    }
+    dx_layer_record& record = layers_[found->second];
+    if (record.host_layer) return record.host_layer;
+    if (record.layer.flags == frozen_flag_only && record.layer.colour < 0) return nullptr;
+    if (!open_layer) return nullptr;
+    const std::string host_name = utf8_to_cp936_string(key);
+    record.host_layer = open_layer(host_context, host_name.c_str(), new_layer_kind);
+    return record.host_layer;
+}
+
+void dx_drawing::forget_host_layers() {
+    for (dx_layer_record& r : layers_) r.host_layer = nullptr;
+}
+
+const dx_ifaceBlock* dx_drawing::find_block(std::string_view name) const {
+    const auto found = block_index_.find(std::string(name));
+    return found == block_index_.end() ? nullptr : found->second;
+}
+
+}  // namespace dova::cad

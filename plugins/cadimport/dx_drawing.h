@@ -1,0 +1,69 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/plugin_contract.h"
+#include "dxf_document.h"
+
+// The drawing cadimport keeps from its read until the import ends, so it can
+// emit it again at another scale. Nothing reaches the host while a file is
+// parsed; the host layers are opened by name when an emission pass first
+// needs them.
+namespace dova::cad {
+
+// A LAYER entry (its colour, and its own flags of group 70) with the host
+// layer that the current pass opened for it.
+struct dx_layer_record {
+    dxf::dxf_layer layer;
+    void* host_layer = nullptr;  // the host's sub-layer; null until opened in this pass
+};
+
+// A block definition, or the model space: the record and its entities in
+// file order.
+struct dx_ifaceBlock {
+    dxf::dxf_block block;
+    std::deque<dxf::dxf_entity> entities;
+};
+
+class dx_drawing {
+public:
+    dxf::dxf_header header;
+    void* host_context = nullptr;  // the document of the last read or pass
+
+    const std::deque<dx_layer_record>& layers() const { return layers_; }
+    const std::vector<std::unique_ptr<dx_ifaceBlock>>& blocks() const { return blocks_; }
+    dx_ifaceBlock& model_space() { return model_space_; }
+    const dx_ifaceBlock& model_space() const { return model_space_; }
+
+    void add_layer(const dxf::dxf_layer& layer);
+    dx_ifaceBlock& add_block(const dxf::dxf_block& block);
+
+    // The host sub-layer for entities of the named layer, opened through
+    // open_layer (with host_context, the name in code page 936, kind 0) the
+    // first time the pass asks. Null for a frozen layer that is switched off
+    // (own flags exactly 1, colour negative) and for a layer the host
+    // refused; a refused layer is asked again at the next lookup. A name the
+    // layer table lacks gets a record of its own. Names compare as
+    // zero-terminated texts, case and bytes exactly.
+    void* host_layer_for(std::string_view name, host_open_layer_fn open_layer);
+    // Every record forgets its host layer: the next pass opens them anew.
+    void forget_host_layers();
+
+    // The first block of exactly that name, or null.
+    const dx_ifaceBlock* find_block(std::string_view name) const;
+
+private:
+    // Deques: records stay where they are as the lists grow.
+    std::deque<dx_layer_record> layers_;
+    std::unordered_map<std::string, std::size_t> layer_index_;  // first record of each name
+    std::vector<std::unique_ptr<dx_ifaceBlock>> blocks_;
+    std::unordered_map<std::string, const dx_ifaceBlock*> block_index_;  // first block of each name
+    dx_ifaceBlock model_space_;
+};
+
+}  // namespace dova::cad
