@@ -136,29 +136,30 @@ TEST_F(OdbUnpack, CompressedLayerFileIsUnpackedIntoItsLayerFolder) {
 TEST_F(OdbUnpack, FailuresLeaveNothingBehind) {
     auto bin = dova::test::make_test_folder();
     test::write_script(bin.path(), "7z", "exec sleep 30");
-    struct row {
-        const char* what;
-        bool keep_path;  // the fake first on PATH, or nothing else on it
-        std::chrono::milliseconds limit;
-        fs::path archive;
-    };
     auto empty_bin = dova::test::make_test_folder();
     auto work = dova::test::make_test_folder();
     std::ofstream(work.path() / "not-an-archive.tgz") << "plain text";
     fs::create_directories(work.path() / "nojob/a/b");
     test::run_in(work.path(), "tar", {"cf", (work.path() / "nojob.tar").string(), "nojob"});
+    enum class seven_zip { real, none, hanging };
+    struct row {
+        const char* what;
+        seven_zip program;
+        std::chrono::milliseconds limit;
+        fs::path archive;
+    };
     const row rows[] = {
-        {"no 7z on PATH", false, 10min, fixture_zip()},
-        {"a 7z that hangs", true, 1s, fixture_zip()},
-        {"not an archive", true, 10min, work.path() / "not-an-archive.tgz"},
-        {"no steps folder", true, 10min, work.path() / "nojob.tar"},
-        {"no such file", true, 10min, work.path() / "missing.zip"},
+        {"no 7z on PATH", seven_zip::none, 10min, fixture_zip()},
+        {"a 7z that hangs", seven_zip::hanging, 1s, fixture_zip()},
+        {"not an archive", seven_zip::real, 10min, work.path() / "not-an-archive.tgz"},
+        {"no steps folder", seven_zip::real, 10min, work.path() / "nojob.tar"},
+        {"no such file", seven_zip::real, 10min, work.path() / "missing.zip"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        const bool fake = std::string_view(r.what) == "a 7z that hangs";
         std::optional<test::path_override> path;
-        if (fake || !r.keep_path) path.emplace(fake ? bin.path() : empty_bin.path(), r.keep_path);
+        if (r.program == seven_zip::none) path.emplace(empty_bin.path(), false);
+        if (r.program == seven_zip::hanging) path.emplace(bin.path(), true);
         odb_unpack_limits limits;
         limits.time_limit = r.limit;
         const auto start = std::chrono::steady_clock::now();
