@@ -92,6 +92,7 @@ process_result run_program(const std::string& program, const std::vector<std::st
 
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + options.time_limit;
+    auto next_watch = clock::now() + options.watch_interval;
     int status = 0;
     bool exited = false;
     while (!exited) {
@@ -102,10 +103,17 @@ process_result run_program(const std::string& program, const std::vector<std::st
         }
         if (w < 0 && errno != EINTR) break;
         const auto now = clock::now();
-        if (now >= deadline) {
+        const bool out_of_time = now >= deadline;
+        bool stop = false;
+        if (!out_of_time && options.watch && now >= next_watch) {
+            stop = !options.watch();
+            next_watch = now + options.watch_interval;
+        }
+        if (out_of_time || stop) {
             ::kill(-pid, SIGKILL);  // the whole group: the child and everything it started
             ::waitpid(pid, &status, 0);
-            result.timed_out = true;
+            result.timed_out = out_of_time;
+            result.stopped = stop;
             break;
         }
         // Drain the output while waiting so a chatty child never blocks on a full pipe.

@@ -34,6 +34,22 @@ TEST(Process, TimeLimitKillsTheProgram) {
     EXPECT_EQ(r.exit_code, -1);
 }
 
+TEST(Process, WatchStopsTheProgramWhenItSaysSo) {
+    process_options o;
+    int asked = 0;
+    o.watch = [&asked] { return ++asked < 3; };
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run_program("sleep", {"30"}, o);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, -1);
+    EXPECT_EQ(asked, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // A watch that keeps saying yes changes nothing.
+    o.watch = [] { return true; };
+    EXPECT_EQ(run_program("true", {}, o).exit_code, 0);
+}
+
 namespace {
 
 // A process that no longer runs: gone, or a zombie waiting for its reaper.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "odb_state.h"
+
+namespace dova::odb {
+
+// What one read lets 7z do. Archives come from outside, so a run is refused
+// or stopped before it can fill the disk or run for ever.
+struct odb_unpack_limits {
+    std::uint64_t max_entries = 100'000;
+    std::uint64_t max_bytes = std::uint64_t{4} << 30;  // [bytes]
+    std::chrono::milliseconds time_limit{std::chrono::minutes(10)};
+};
+
+enum class odb_listing_verdict { ok, unreadable, too_many_entries, too_large };
+
+// Checks the output of `7z l -slt` against the limits: the number of
+// entries and the sum of their declared sizes. A name holding a line break
+// can make the listing lie, so this only refuses early; the size watch
+// during the run is what holds.
+odb_listing_verdict check_listing(std::string_view listing, const odb_unpack_limits& limits);
+
+// The bytes of the regular files below folder; links are not followed.
+std::uint64_t folder_bytes(const std::filesystem::path& folder);
+
+// Removes every symbolic link, hard-linked file and entry that is neither a
+// file nor a folder below folder, so that nothing read later can lead out
+// of it. False when something could not be removed.
+bool remove_unsafe_entries(const std::filesystem::path& folder);
+
+// Unpacks source (a path inside private_folder, or the archive the user
+// chose) into output_folder (inside private_folder) with 7z: the listing is
+// checked first, the private folder's size is watched during the run, and
+// unsafe entries are removed after it. Advances the progress once per run,
+// whether 7z started or not. True when 7z ended with code 0 or 1 and
+// nothing had to be stopped or refused.
+bool run_sevenzip(odb_module_state& state, const odb_reader& reader, const std::filesystem::path& source,
+                  const std::filesystem::path& output_folder, const std::filesystem::path& private_folder,
+                  const odb_unpack_limits& limits);
+
+}  // namespace dova::odb
