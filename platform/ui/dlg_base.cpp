@@ -43,6 +43,25 @@ QString object_name(int id) { return QStringLiteral("id_%1").arg(id); }
 int dlu_to_px_x(int dlu) { return mul_div(dlu, base_unit_x, 4); }
 int dlu_to_px_y(int dlu) { return mul_div(dlu, base_unit_y, 8); }
 
+QString widget_text(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    return {};
+}
+
+void set_widget_text(QWidget* w, const QString& text) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) c->setEditText(text);
+}
+
 dlg_base::dlg_base(const dialog_template& tmpl, QWidget* parent) : QDialog(parent), tmpl_(tmpl) {
     ensure_pre_translate_filter();
     setWindowTitle(QString::fromUtf8(tmpl_.caption));
@@ -106,26 +125,9 @@ QWidget* dlg_base::item(int id) const {
     return nullptr;
 }
 
-QString dlg_base::text(int id) const {
-    const QWidget* w = item(id);
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
-    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-    if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
-    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
-    return {};
-}
+QString dlg_base::text(int id) const { return widget_text(item(id)); }
 
-void dlg_base::set_text(int id, const QString& text) {
-    QWidget* w = item(id);
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(text);
-    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) c->setEditText(text);
-}
+void dlg_base::set_text(int id, const QString& text) { set_widget_text(item(id), text); }
 
 bool dlg_base::checked(int id) const {
     auto* b = qobject_cast<const QAbstractButton*>(item(id));

@@ -58,6 +58,11 @@ struct dialog_template {
 int dlu_to_px_x(int dlu);
 int dlu_to_px_y(int dlu);
 
+// The text a control shows (button, group box title, label, edit, combo box),
+// empty for other widgets; set_widget_text puts it.
+QString widget_text(const QWidget* w);
+void set_widget_text(QWidget* w, const QString& text);
+
 // A dialog built from a control table. Each control is a direct child of
 // the dialog named "id_<id>" and found by id. Results: done(1) for OK and
 // done(2) for Cancel, so exec() gives 1 or 2. Esc and the close box go

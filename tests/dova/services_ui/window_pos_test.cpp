@@ -1,0 +1,76 @@
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "services/window_pos.h"
+#include "test_support.h"
+
+namespace {
+
+QRect stored(CIni& ini, const std::string& name) {
+    auto get = [&](const char* side) {
+        const auto v = ini.Lookup("all_win_pos", name + side);
+        return v ? std::stoi(*v) : -99999;
+    };
+    return QRect(QPoint(get("_L"), get("_T")), QPoint(get("_R") - 1, get("_B") - 1));
+}
+
+void show(QWidget& w) {
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+}
+
+TEST(WindowPos, FirstRestoreStoresTheFrameAndLeavesTheWindow) {
+    const auto folder = dova::test::make_test_folder();
+    CIni ini;
+    ini.Load(folder.path() / "env_dova.ini");
+    QWidget w;
+    w.setGeometry(120, 90, 300, 200);
+    show(w);
+    const QRect frame = w.frameGeometry();
+    RestoreWindowPos(w, "CTestDlg", ini);
+    EXPECT_EQ(w.frameGeometry(), frame);
+    EXPECT_EQ(stored(ini, "CTestDlg"), frame);
+    CIni reread;
+    reread.Load(folder.path() / "env_dova.ini");
+    EXPECT_EQ(stored(reread, "CTestDlg"), frame);
+}
+
+TEST(WindowPos, SaveThenRestoreOnANewWindowRoundTrips) {
+    const auto folder = dova::test::make_test_folder();
+    CIni ini;
+    ini.Load(folder.path() / "env_dova.ini");
+    QWidget first;
+    first.setGeometry(100, 100, 300, 200);
+    show(first);
+    first.move(260, 170);
+    first.resize(333, 222);
+    QCoreApplication::processEvents();
+    ASSERT_NE(first.frameGeometry(), first.geometry());  // the frame margins count
+    SaveWindowPos(first, "CTestDlg", ini);
+    EXPECT_EQ(stored(ini, "CTestDlg"), first.frameGeometry());
+
+    QWidget second;
+    second.setGeometry(10, 10, 100, 80);
+    show(second);
+    RestoreWindowPos(second, "CTestDlg", ini);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.frameGeometry(), first.frameGeometry());
+    EXPECT_EQ(second.size(), QSize(333, 222));
+}
+
+TEST(WindowPos, AnEmptyStoredRectangleLeavesTheWindow) {
+    const auto folder = dova::test::make_test_folder();
+    CIni ini;
+    ini.Load(folder.path() / "env_dova.ini");
+    for (const char* side : {"_L", "_R"}) ini.WriteInt("all_win_pos", std::string("CTestDlg") + side, 50);
+    QWidget w;
+    w.setGeometry(120, 90, 300, 200);
+    show(w);
+    const QRect frame = w.frameGeometry();
+    RestoreWindowPos(w, "CTestDlg", ini);
+    EXPECT_EQ(w.frameGeometry(), frame);
+}
+
+}  // namespace
