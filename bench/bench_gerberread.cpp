@@ -1,17 +1,24 @@
 // Reading speed of the Gerber reader: the largest fixture and a generated
 // 50 MB file, into a host that only counts; gerbv's own export of the same
-// files as an outside anchor.
+// files as an outside anchor. Then how fast the Gerber and drill readers
+// refuse hostile files, and the memory they hold meanwhile.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/plugin_contract.h"
+#include "drill_file.h"
+#include "drill_reader.h"
 #include "fs/fs.h"
+#include "gerber_file.h"
 #include "gerber_reader.h"
+#include "hostile_inputs.h"
 #include "process/process.h"
 
 namespace {
@@ -119,6 +126,76 @@ void BM_ReadGenerated50MB(benchmark::State& state) { read_file_bench(state, gene
 void BM_GerbvLargestFixture(benchmark::State& state) { gerbv_bench(state, largest_fixture()); }
 void BM_GerbvGenerated50MB(benchmark::State& state) { gerbv_bench(state, generated_file()); }
 
+// Hostile inputs: each read must end (refused or within budget) in well
+// under a second. Run one at a time to read the process's peak memory
+// (max_rss_MiB) for that input alone.
+double max_rss_mib() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void hostile_gerber_bench(benchmark::State& state, const std::string& text) {
+    const reader_callbacks host = counting_host();
+    gerber::gerber_read_result r;
+    for (auto _ : state) {
+        r = gerber::read_gerber(text, "hostile.gbr", host, nullptr, nullptr);
+        benchmark::DoNotOptimize(counted);
+    }
+    state.counters["complete"] = r.complete;
+    state.counters["work_done"] = static_cast<double>(r.work_done);
+    state.counters["kept_MiB"] = static_cast<double>(r.kept_bytes_peak) / (1 << 20);
+    state.counters["max_rss_MiB"] = max_rss_mib();
+}
+
+void hostile_drill_bench(benchmark::State& state, const std::string& text) {
+    const reader_callbacks host = counting_host();
+    drill::drill_read_result r;
+    for (auto _ : state) {
+        r = drill::read_drill(text, "hostile.drl", host, nullptr, nullptr);
+        benchmark::DoNotOptimize(counted);
+    }
+    state.counters["complete"] = r.complete;
+    state.counters["work_done"] = static_cast<double>(r.work_done);
+    state.counters["max_rss_MiB"] = max_rss_mib();
+}
+
+// A sparse file of 3 GB of zeros, refused after its first bytes.
+void hostile_large_file_bench(benchmark::State& state, bool drill) {
+    platform::temp_folder folder;
+    const fs::path file = folder.path() / "zeros.gbr";
+    std::ofstream(file, std::ios::binary).put('\0');
+    fs::resize_file(file, std::uintmax_t{3} << 30);
+    const reader_callbacks host = counting_host();
+    for (auto _ : state) {
+        const int32_t r = drill ? drill::read_drill_file(file.u16string(), host, nullptr, nullptr)
+                                : gerber::read_gerber_file(file.u16string(), host, nullptr, nullptr);
+        if (r != 0) state.SkipWithError("a file of zeros was read");
+    }
+    state.counters["max_rss_MiB"] = max_rss_mib();
+}
+
+void BM_HostileEmptyStepRepeat(benchmark::State& s) { hostile_gerber_bench(s, test::hostile_empty_step_repeat(10)); }
+void BM_HostileStepRepeatOverBudget(benchmark::State& s) {
+    hostile_gerber_bench(s, test::hostile_step_repeat_over_budget());
+}
+void BM_HostileDoublingBlocks(benchmark::State& s) { hostile_gerber_bench(s, test::hostile_doubling_blocks(40)); }
+void BM_HostileMacroApertures(benchmark::State& s) {
+    hostile_gerber_bench(s, test::hostile_macro_apertures(100000, 100));  // 1.6 MB of macro apertures
+}
+void BM_HostileNestedScales(benchmark::State& s) { hostile_gerber_bench(s, test::hostile_nested_scales(8)); }
+void BM_HostileDrillRepeats(benchmark::State& s) { hostile_drill_bench(s, test::hostile_drill_repeats(1000)); }
+void BM_HostileLargeGerberFile(benchmark::State& s) { hostile_large_file_bench(s, false); }
+void BM_HostileLargeDrillFile(benchmark::State& s) { hostile_large_file_bench(s, true); }
+
+BENCHMARK(BM_HostileEmptyStepRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileStepRepeatOverBudget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileDoublingBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileMacroApertures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileNestedScales)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileDrillRepeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileLargeGerberFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileLargeDrillFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLargestFixture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGenerated50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GerbvLargestFixture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

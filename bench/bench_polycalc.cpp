@@ -3,9 +3,9 @@
 #include <random>
 #include <vector>
 
-#include "calc_shape.h"
-#include "outside_libs.h"
-#include "raster_search.h"
+#include "list/calc_shape.h"
+#include "frame/outside_libs.h"
+#include "frame/raster_search.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "calc_list.h"
-#include "separation.h"
-#include "union.h"
-#include "separation_pool.h"
+#include "list/calc_list.h"
+#include "separation/separation.h"
+#include "union/union.h"
+#include "separation/separation_pool.h"
 
 namespace {
 

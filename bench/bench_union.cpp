@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "arc_rebuild.h"
-#include "merge_pool.h"
-#include "union.h"
+#include "list/arc_rebuild.h"
+#include "union/merge_pool.h"
+#include "union/union.h"
 
 namespace {
 

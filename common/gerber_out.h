@@ -31,15 +31,3 @@ using gerber_coord_formatter = int32_t (*)(char* out, int32_t int_digits, int32_
                                            const double* point, double scale, int32_t multiplier);
 
 inline constexpr std::size_t gerber_coord_text_size = 1024;
-
-// The Gerber entries of polycalc as a binder sees them (lists are opaque).
-namespace polycalc_api {
-
-// Writes the list to the record's path; 1 when written, 0 otherwise.
-using write_gerber_fn = int32_t (*)(void* list, const gerber_out_params* params, const char* layer_name,
-                                    gerber_coord_formatter formatter, int32_t oblong_lines);
-using write_test_gerber_fn = void (*)(void* list, const char* path, const char* layer_name);
-using write_layered_gerber_fn = void (*)(void* list, const char* path, const char* const* layer_names,
-                                         gerber_coord_formatter formatter);
-
-}  // namespace polycalc_api

@@ -2,10 +2,11 @@
 #include <new>
 #include <span>
 
-#include "calc_list.h"
+#include "list/calc_list.h"
 #include "common/dova_export.h"
+#include "common/polycalc_api.h"
 #include "common/geo_types.h"
-#include "library_state.h"
+#include "frame/library_state.h"
 
 using polycalc::calc_list;
 

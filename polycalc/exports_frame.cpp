@@ -6,25 +6,26 @@
 #include <span>
 #include <vector>
 
-#include "calc_list.h"
-#include "centre_cuts.h"
-#include "clip_ops.h"
+#include "list/calc_list.h"
+#include "gaps/centre_cuts.h"
+#include "frame/clip_ops.h"
 #include "common/raster_canvas.h"
-#include "gaps.h"
-#include "group_sides.h"
+#include "gaps/gaps.h"
+#include "separation/group_sides.h"
 #include "common/dova_export.h"
+#include "common/polycalc_api.h"
 #include "common/geo_types.h"
-#include "library_state.h"
-#include "outside_libs.h"
-#include "pad_cuts.h"
-#include "pad_search.h"
-#include "progress.h"
-#include "separation.h"
-#include "offsets.h"
-#include "overlap.h"
-#include "polarity.h"
-#include "test_report.h"
-#include "union.h"
+#include "frame/library_state.h"
+#include "frame/outside_libs.h"
+#include "gaps/pad_cuts.h"
+#include "separation/pad_search.h"
+#include "list/progress.h"
+#include "separation/separation.h"
+#include "operations/offsets.h"
+#include "operations/overlap.h"
+#include "operations/polarity.h"
+#include "operations/measure_report.h"
+#include "union/union.h"
 
 using polycalc::calc_list;
 using polycalc::calc_progress_callback;
@@ -200,15 +201,15 @@ DOVA_EXPORT int32_t _ac_prc_objs_gap(void* /*first*/, void* /*second*/, void* /*
 
 namespace {
 
-int32_t run_gap_max(void* first, void* second, void* third, double max_gap, int64_t context, void* report,
-                    calc_progress_callback progress, polycalc::gap_ids ids) noexcept {
+int32_t run_gap_max(void* first, void* second, void* third, double max_gap, int64_t context,
+                    polycalc::gap_report_callback report, calc_progress_callback progress,
+                    polycalc::gap_ids ids) noexcept {
     if (!first || !second || !third || !report || !std::isfinite(max_gap)) return 0;
     try {
         const auto a = polycalc::shapes_of(*static_cast<calc_list*>(first));
         const auto b = polycalc::shapes_of(*static_cast<calc_list*>(second));
         const auto c = polycalc::shapes_of(*static_cast<calc_list*>(third));
-        return polycalc::report_gaps(a, b, c, max_gap, ids, context,
-                                     reinterpret_cast<polycalc::gap_report_callback>(report), progress)
+        return polycalc::report_gaps(a, b, c, max_gap, ids, context, report, progress)
                    ? 1
                    : 0;
     } catch (...) {
@@ -219,11 +220,13 @@ int32_t run_gap_max(void* first, void* second, void* third, double max_gap, int6
 }  // namespace
 
 DOVA_EXPORT int32_t _ac_prc_objs_gap_max(void* first, void* second, void* third, double max_gap, int64_t context,
-                                         void* report, calc_progress_callback progress) noexcept {
+                                         polycalc::gap_report_callback report,
+                                         calc_progress_callback progress) noexcept {
     return run_gap_max(first, second, third, max_gap, context, report, progress, polycalc::gap_ids::tags);
 }
 DOVA_EXPORT int32_t _ac_prc_objs_gap_maxretf2(void* first, void* second, void* third, double max_gap,
-                                              int64_t context, void* report, calc_progress_callback progress) noexcept {
+                                              int64_t context, polycalc::gap_report_callback report,
+                                              calc_progress_callback progress) noexcept {
     return run_gap_max(first, second, third, max_gap, context, report, progress, polycalc::gap_ids::attr2);
 }
 DOVA_EXPORT int32_t _ac_prc_objs_one_over_one(void* first, void* second, void* first_out, void* second_out,
@@ -244,14 +247,14 @@ DOVA_EXPORT int32_t _ac_prc_objs_one_over_one(void* first, void* second, void* f
 }
 // 1 when the region was cut (or had nothing to cut), 0 when the canvas or
 // the lists are unusable or the pieces could not be made.
-DOVA_EXPORT int32_t _ac_prc_objs_centerline_dis_gap(void* canvas, void* source, void* result,
+DOVA_EXPORT int32_t _ac_prc_objs_centerline_dis_gap(const raster_canvas* canvas, void* source, void* result,
                                                     calc_progress_callback progress, double piece_length,
                                                     double cut_width) noexcept {
     if (!canvas || !source || !result || source == result || !std::isfinite(piece_length) ||
         !std::isfinite(cut_width) || piece_length <= 0 || cut_width < 0)
         return 0;
     try {
-        const auto& c = *static_cast<const raster_canvas*>(canvas);
+        const raster_canvas& c = *canvas;
         const polycalc::pixel_plane plane{c.bits, c.width, c.height, c.stride};
         return polycalc::centre_line_cuts(plane, *static_cast<calc_list*>(source), *static_cast<calc_list*>(result),
                                           progress, piece_length, cut_width)
@@ -262,7 +265,7 @@ DOVA_EXPORT int32_t _ac_prc_objs_centerline_dis_gap(void* canvas, void* source, 
     }
 }
 
-// Polarity resolution and the test report.
+// Polarity resolution and the measurement report.
 DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress, double tolerance) noexcept {
     if (!list || !result || list == result) return;
     try {
@@ -275,7 +278,7 @@ DOVA_EXPORT void _ac_adInfoTestA_out(void* first, void* second, void* third, cal
                                      const char* path) noexcept {
     if (!first || !second || !third || !path) return;
     try {
-        polycalc::write_info_test_report(*static_cast<calc_list*>(first), *static_cast<calc_list*>(second),
+        polycalc::write_measure_report(*static_cast<calc_list*>(first), *static_cast<calc_list*>(second),
                                          *static_cast<calc_list*>(third), progress, path);
     } catch (...) {
     }

@@ -4,11 +4,12 @@
 #include <span>
 #include <string>
 
-#include "calc_list.h"
+#include "list/calc_list.h"
 #include "common/dova_export.h"
+#include "common/polycalc_api.h"
 #include "common/gerber_out.h"
 #include "fs/fs.h"
-#include "gerber_writer.h"
+#include "gerber_writer/gerber_writer.h"
 
 using polycalc::calc_list;
 

@@ -251,8 +251,7 @@ void Tbase_shapeEx::resolve_polarity() {
     if (!any_clear) return;
     bind_polycalc();
     const polycalc_table& pc = polycalc();
-    using resolve_fn = void (*)(polycalc_api::list, polycalc_api::list, polycalc_api::progress_fn, double);
-    const auto resolve = reinterpret_cast<resolve_fn>(pc.prc_objs_pos);
+    const auto resolve = reinterpret_cast<polycalc_api::polarity_fn>(pc.prc_objs_pos);
     // Without polycalc the list cannot be resolved; it is left as it is
     // rather than emptied.
     if (!resolve) return;

@@ -181,9 +181,8 @@ bool common_outline(shape_value& s, outline& o) {
 // without holes: a path that closes into a ring or falls into pieces covers
 // more than one shape value can hold, so it stays a path.
 bool swept_union(const shape_value& path, shape_value& out) {
-    using side_polygons_fn = void (*)(polycalc_api::list, polycalc_api::list, int64_t);
     bind_polycalc();
-    const auto unite = reinterpret_cast<side_polygons_fn>(polycalc().prc_objs_sidepol);
+    const auto unite = reinterpret_cast<polycalc_api::side_polygons_fn>(polycalc().prc_objs_sidepol);
     if (!unite) return false;
     Tbase_shapeEx swept;
     swept.set_current_tag(1);

@@ -18,8 +18,8 @@ thread_local std::vector<arc_contour> offset_split_arc_polygons;
 
 namespace {
 
-using offset_fn = void (*)(polycalc_api::list, polycalc_api::list, double, polycalc_api::progress_fn);
-using unite_fn = void (*)(polycalc_api::list, polycalc_api::list, polycalc_api::progress_fn);
+using offset_fn = polycalc_api::offset_fn;
+using unite_fn = polycalc_api::side_polygons_fn;
 
 constexpr double band_min_area = 5e-6;  // smaller pieces of a band union are dropped
 
@@ -156,7 +156,7 @@ bool band_contours(const point_contour& points, const arc_contour& arcs, double 
                 pc.code_iPlA(strokes, sector, 6);
             }
         }
-        unite(strokes, united, forward_progress_to_host);
+        unite(strokes, united, 0);
         read_contours(
             pc, united, [x](int32_t tag) { return (x < 0 && tag < 0) || (x > 0 && tag >= 0); }, out);
     }

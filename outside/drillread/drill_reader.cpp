@@ -20,6 +20,17 @@ constexpr double deg = 180.0 / std::numbers::pi;
 constexpr int max_number_digits = 24;
 // Repeat codes beyond this are damage; real files repeat a few dozen times.
 constexpr long max_repeat = 100000;
+// The work one read may do [units]: a hole, slot, route segment or aperture
+// handed to the host. A real drill file costs at most a unit for every few
+// bytes; a few hostile lines of repeat codes asking for millions of holes
+// are refused before the holes are made.
+constexpr long long work_base_units = 250'000;
+constexpr long long work_units_per_byte = 8;
+constexpr long long max_work_units = 50'000'000;
+
+bool within(double v) { return std::abs(v) <= max_length_in; }  // false for NaN
+bool within(geo_point p) { return within(p.x) && within(p.y); }
+
 // Ends of an arc closer than this are one point.
 constexpr double same_point_in = 1e-9;
 
@@ -267,7 +278,9 @@ class reader {
 public:
     reader(std::string_view bytes, const reader_callbacks& host, void* work, const DrillReadOptions* options)
         : bytes_(bytes), host_(host), work_(work) {
-        budget_ = 200000 + 64 * static_cast<long long>(bytes.size());
+        const long long size = static_cast<long long>(std::min<std::size_t>(bytes.size(), max_work_units));
+        work_limit_ = std::min(max_work_units, work_base_units + work_units_per_byte * size);
+        work_left_ = work_limit_;
         if (options) {
             drill_format& f = h_.f;
             f.inch = options->units != 2;
@@ -288,10 +301,21 @@ private:
     void settle_tool_units();
     void next_tool_group();
     int32_t aperture(int tool);
-    bool charge() {
-        if (--budget_ >= 0) return true;
-        if (!failed_) failed_ = true, error_ = "the file expands into more holes than it can hold";
+    bool charge(long long units = 1) {
+        if (units <= work_left_) {
+            work_left_ -= units;
+            return true;
+        }
+        fail("the file asks for more work than one read may do (" + std::to_string(work_limit_) +
+             " holes, slots and routes for a file of this size)");
         return false;
+    }
+    void fail(std::string text) {
+        if (!failed_) failed_ = true, error_ = std::move(text);
+    }
+    void out_of_range(const char* what) {
+        fail(std::string(what) + " beyond what a drawing can hold (lengths up to 1e6 inch), line " +
+             std::to_string(line_));
     }
     double unit() const { return h_.f.inch ? 1.0 : 1.0 / mm_per_inch; }
     void note(int line, std::string t) {
@@ -320,7 +344,7 @@ private:
     int route_g_ = 0;  // 0 move, 1 linear, 2 and 3 arcs
     bool stopped_ = false, failed_ = false;
     std::string error_;
-    long long budget_ = 0;
+    long long work_limit_ = 0, work_left_ = 0;
     int line_ = 0;
     std::vector<read_note> notes_;
 };
@@ -338,7 +362,11 @@ int32_t reader::aperture(int tool) {
         else return 10 + tool;  // undefined: the host reports it
     }
     if (!host_.begin_aperture || !host_.aperture_circle || !host_.end_aperture) return 10 + tool;
-    if (!host_.begin_aperture(sub_, 10 + tool, "C")) return 10 + tool;
+    if (!within(d)) {
+        out_of_range("a tool diameter");
+        return 0;
+    }
+    if (!charge() || !host_.begin_aperture(sub_, 10 + tool, "C")) return 10 + tool;
     host_.aperture_circle(sub_, 1, 0, 0, d);
     const int32_t n = host_.end_aperture(sub_);
     t.host_number = n ? n : 10 + tool;
@@ -346,14 +374,20 @@ int32_t reader::aperture(int tool) {
 }
 
 void reader::flash(geo_point p) {
+    if (!within(p)) return out_of_range("a hole position");
     if (!charge() || !host_.add_flash) return;
-    host_.add_flash(sub_, 0, aperture(tool_), 1, p.x, p.y, 0);
+    const int32_t number = aperture(tool_);
+    if (failed_) return;  // a refused tool: nothing more goes out
+    host_.add_flash(sub_, 0, number, 1, p.x, p.y, 0);
 }
 
 void reader::trace(geo_point a, geo_point b) {
+    if (!within(a) || !within(b)) return out_of_range("a slot or route end");
     if (!charge() || !host_.add_trace) return;
     geo_point pts[2] = {a, b};
-    host_.add_trace(sub_, 0, aperture(tool_), 1, pts, 2);
+    const int32_t number = aperture(tool_);
+    if (failed_) return;
+    host_.add_trace(sub_, 0, number, 1, pts, 2);
 }
 
 void reader::arc(geo_point a, geo_point b, bool cw, bool has_radius, double r, bool has_centre, geo_point off) {
@@ -387,8 +421,12 @@ void reader::arc(geo_point a, geo_point b, bool cw, bool has_radius, double r, b
     double lo = cw ? a1 : a0;
     const double sweep = cw ? (ccw == 360.0 ? 360.0 : 360.0 - ccw) : ccw;
     lo = std::fmod(lo + 360.0, 360.0);
+    if (!within(c) || !within(2 * r) || !std::isfinite(lo) || !std::isfinite(sweep))
+        return out_of_range("an arc");
     if (!charge() || !host_.add_arc) return;
-    host_.add_arc(sub_, 0, aperture(tool_), 1, c.x, c.y, 2 * r, lo, lo + sweep);
+    const int32_t number = aperture(tool_);
+    if (failed_) return;
+    host_.add_arc(sub_, 0, number, 1, c.x, c.y, 2 * r, lo, lo + sweep);
 }
 
 void reader::tool_word(std::string_view code) {
@@ -581,6 +619,9 @@ void reader::words(std::string_view code) {
     if (repeat > 0) {
         // R<n>: n more holes from the last one, each stepped by the X and Y
         // of the line (increments whatever the notation).
+        // All the holes must fit the budget before the first is made; each
+        // then charges itself as it goes out.
+        if (repeat > work_left_) return (void)charge(repeat);
         geo_point q = pos_;
         for (long k = 0; k < repeat && !failed_; ++k) {
             q = {q.x + (has_x ? x : 0), q.y + (has_y ? y : 0)};
@@ -637,6 +678,8 @@ drill_read_result reader::run(std::string_view name) {
     result.complete = !failed_;
     result.error = error_;
     result.notes = std::move(notes_);
+    result.work_done = work_limit_ - work_left_;
+    result.work_limit = work_limit_;
     return result;
 }
 

@@ -46,11 +46,22 @@ struct drill_read_result {
     bool complete = false;
     std::string error;
     std::vector<read_note> notes;
+    // The read's work budget: holes, slots, routes and apertures handed to
+    // the host, against the limit for this file's size.
+    long long work_done = 0;
+    long long work_limit = 0;
 };
+
+// Lengths handed to the host stay within this [inch]: far beyond any board
+// or panel, far inside the range where a double keeps a micro-inch.
+inline constexpr double max_length_in = 1e6;
 
 // Reads an Excellon file into the host: one drill layer, one round
 // aperture per tool, holes as flashes, slots and routes as traces and arcs,
 // in inches. options (may be null) supply the format where the file has none.
+// Every number handed to the host is finite and within max_length_in; a file
+// that asks for more work than its budget or for numbers beyond that range
+// stops the read with an error (nothing more reaches the host).
 drill_read_result read_drill(std::string_view bytes, std::string_view layer_name, const reader_callbacks& host,
                              void* work, const DrillReadOptions* options);
 

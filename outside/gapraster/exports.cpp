@@ -101,9 +101,9 @@ DOVA_EXPORT int32_t _SPCsolidP(uint64_t id, void* grid, const int32_t* points, i
 }
 
 // The grid keeps no picture: there is nothing to save or hand out.
-DOVA_EXPORT int32_t _saveBp(void* /*grid*/, const char* /*path*/) noexcept { return 0; }
+DOVA_EXPORT int32_t gapraster_save_picture(void* /*grid*/, const char* /*path*/) noexcept { return 0; }
 
-DOVA_EXPORT const uint8_t* _getBpBuf(void* /*grid*/, int32_t* columns, int32_t* rows) noexcept {
+DOVA_EXPORT const uint8_t* gapraster_picture(void* /*grid*/, int32_t* columns, int32_t* rows) noexcept {
     if (columns) *columns = 0;
     if (rows) *rows = 0;
     return nullptr;

@@ -22,6 +22,13 @@ constexpr int max_polygon_vertices = 1000;
 // Variables a macro body may name ($1 to $max_macro_variable).
 constexpr int max_macro_variable = 1000;
 constexpr int max_expression_depth = 64;
+// Primitives one aperture definition may keep: far above any real macro
+// (a few dozen), and with each kept primitive a few dozen bytes, it bounds
+// a definition's memory to a few megabytes.
+constexpr std::size_t max_primitives_per_aperture = 100000;
+// Host primitives of one thermal: four quadrant outlines, each at most two
+// arcs of (90 / outline_step_deg + 1) points and a corner.
+constexpr long long thermal_cost_bound = 4 * (1 + 2 * (90 / static_cast<long long>(outline_step_deg) + 2) + 1);
 // An outline's last point within this of its first [file unit] closes it;
 // far below any format's resolution.
 constexpr double same_outline_point = 1e-9;
@@ -87,6 +94,19 @@ std::vector<geo_point> regular_polygon(geo_point c, double diameter, int vertice
         pts.push_back({c.x + diameter / 2 * std::cos(a), c.y + diameter / 2 * std::sin(a)});
     }
     return pts;
+}
+
+void add_regular_polygon(aperture_shape& out, bool dark, geo_point c, double diameter, int vertices,
+                         double first_vertex_deg) {
+    aperture_primitive p;
+    p.type = aperture_primitive::shape::regular_polygon;
+    p.dark = dark;
+    p.x = c.x;
+    p.y = c.y;
+    p.size = diameter;
+    p.count = vertices;
+    p.angle = first_vertex_deg;
+    out.primitives.push_back(std::move(p));
 }
 
 // Hole of a standard aperture: one modifier a round hole, two a rectangle.
@@ -270,9 +290,97 @@ aperture_shape transformed(const aperture_shape& shape, bool mirror_x, double sc
         p.y2 *= scale;
         p.size *= scale;
         p.height *= scale;
+        p.gap *= scale;
+        p.cross_thickness *= scale;
+        p.cross_length *= scale;
         for (geo_point& q : p.points) q = {q.x * sx, q.y * scale};
+        if (mirror_x) {
+            // A thermal's and a moire's own shapes are symmetric about their
+            // x axis, so mirrored they only turn the other way; a regular
+            // polygon's first vertex mirrors.
+            if (p.type == aperture_primitive::shape::regular_polygon) p.angle = 180.0 - p.angle;
+            if (p.type == aperture_primitive::shape::thermal || p.type == aperture_primitive::shape::moire)
+                p.angle = -p.angle;
+        }
     }
     return out;
+}
+
+void host_primitives(const aperture_primitive& p, std::vector<aperture_primitive>& out) {
+    out.clear();
+    aperture_shape made;
+    switch (p.type) {
+    case aperture_primitive::shape::circle:
+    case aperture_primitive::shape::rect:
+    case aperture_primitive::shape::polygon:
+    case aperture_primitive::shape::track:
+        out.push_back(p);
+        return;
+    case aperture_primitive::shape::regular_polygon:
+        add_polygon(made, p.dark, regular_polygon({p.x, p.y}, p.size, p.count, p.angle));
+        break;
+    case aperture_primitive::shape::thermal: {
+        const std::vector<geo_point> q = thermal_quadrant(p.size, p.height, p.gap);
+        for (int k = 0; k < 4 && !q.empty(); ++k) {
+            std::vector<geo_point> pts;
+            pts.reserve(q.size());
+            for (const geo_point& v : q) {
+                const geo_point local = rotated(v, 90.0 * k);
+                pts.push_back(rotated({p.x + local.x, p.y + local.y}, p.angle));
+            }
+            add_polygon(made, p.dark, std::move(pts));
+        }
+        break;
+    }
+    case aperture_primitive::shape::moire: {
+        // Rings as dark circles with clear centres; the cross on top.
+        const geo_point c = rotated({p.x, p.y}, p.angle);
+        double d = p.size;
+        for (int i = 0; i < p.count && d > 0; ++i) {
+            add_circle(made, true, c, d);
+            if (d - 2 * p.height > 0) add_circle(made, false, c, d - 2 * p.height);
+            d -= 2 * (p.height + p.gap);
+        }
+        if (p.cross_thickness > 0 && p.cross_length > 0) {
+            add_rotated_rect(made, true, {p.x, p.y}, p.cross_length, p.cross_thickness, p.angle);
+            add_rotated_rect(made, true, {p.x, p.y}, p.cross_thickness, p.cross_length, p.angle);
+        }
+        break;
+    }
+    }
+    out = std::move(made.primitives);
+}
+
+long long host_cost(const aperture_primitive& p) {
+    switch (p.type) {
+    case aperture_primitive::shape::regular_polygon: return 1 + std::max(p.count, 0);
+    case aperture_primitive::shape::thermal: return thermal_cost_bound;
+    case aperture_primitive::shape::moire: return 2LL * std::max(p.count, 0) + 2 * (1 + 4);
+    default: return 1 + static_cast<long long>(p.points.size());
+    }
+}
+
+std::size_t kept_bytes(const aperture_shape& shape) {
+    std::size_t bytes = sizeof(aperture_shape) + shape.primitives.capacity() * sizeof(aperture_primitive);
+    for (const aperture_primitive& p : shape.primitives) bytes += p.points.capacity() * sizeof(geo_point);
+    return bytes;
+}
+
+double largest_length(const aperture_shape& shape) {
+    double m = 0;
+    const auto see = [&m](double v) { m = std::isnan(v) || std::isnan(m) ? std::nan("") : std::max(m, std::abs(v)); };
+    for (const aperture_primitive& p : shape.primitives) {
+        if (!std::isfinite(p.angle)) return std::nan("");
+        for (const double v : {p.x, p.y, p.x2, p.y2, p.size, p.height, p.gap, p.cross_thickness, p.cross_length})
+            see(v);
+        // The points a regular polygon, thermal or moire makes lie within
+        // this distance of the origin, whichever way they are turned.
+        if (p.type == aperture_primitive::shape::regular_polygon || p.type == aperture_primitive::shape::thermal ||
+            p.type == aperture_primitive::shape::moire)
+            see(std::hypot(p.x, p.y) + std::max(p.size, std::hypot(p.cross_length, p.cross_thickness)) / 2);
+        for (const geo_point& q : p.points) see(q.x), see(q.y);
+    }
+    return m;
 }
 
 bool standard_aperture(char type, std::span<const double> m, aperture_shape& out, std::string& error) {
@@ -316,7 +424,7 @@ bool standard_aperture(char type, std::span<const double> m, aperture_shape& out
         const int n = static_cast<int>(std::lround(m[1]));
         if (n < 3 || n > max_polygon_vertices) break;
         const double angle = m.size() > 2 ? m[2] : 0.0;
-        add_polygon(out, true, regular_polygon({0, 0}, m[0], n, angle));
+        add_regular_polygon(out, true, {0, 0}, m[0], n, angle);
         return add_hole(out, m.size() > 3 ? m.subspan(3) : std::span<const double>{}, error);
     }
     default:
@@ -335,6 +443,10 @@ bool expand_macro(const aperture_macro& macro, std::span<const double> modifiers
     vars.insert(vars.end(), modifiers.begin(), modifiers.end());
     std::vector<double> f;
     for (const std::string& block : macro.blocks) {
+        if (out.primitives.size() > max_primitives_per_aperture) {
+            error = "macro " + macro.name + " makes more primitives than an aperture may hold";
+            return false;
+        }
         std::string_view b = block;
         while (!b.empty() && b.front() == ' ') b.remove_prefix(1);
         if (b.empty() || is_comment_block(b)) continue;
@@ -436,46 +548,38 @@ bool expand_macro(const aperture_macro& macro, std::span<const double> modifiers
                 return false;
             }
             const double angle = arg(6);
-            std::vector<geo_point> pts = regular_polygon({f[3] * unit, f[4] * unit}, std::abs(f[5]) * unit, n, 0);
             // The rotation turns the polygon about the macro origin, not its centre.
-            for (geo_point& p : pts) p = rotated(p, angle);
-            add_polygon(out, f[1] != 0, std::move(pts));
+            add_regular_polygon(out, f[1] != 0, rotated({f[3] * unit, f[4] * unit}, angle), std::abs(f[5]) * unit, n,
+                                angle);
             break;
         }
         case 6: {  // moire: x, y, outer diameter, ring thickness, gap, rings, cross thickness, cross length, rotation
             if (!need(9)) return false;
-            const double angle = arg(9);
-            const geo_point c{f[1] * unit, f[2] * unit};
-            const double t = std::abs(f[4]) * unit, gap = std::abs(f[5]) * unit;
-            const int rings = static_cast<int>(std::min<double>(std::max(f[6], 0.0), max_moire_rings));
-            double d = std::abs(f[3]) * unit;
-            for (int i = 0; i < rings && d > 0; ++i) {
-                add_circle(out, true, rotated(c, angle), d);
-                if (d - 2 * t > 0) add_circle(out, false, rotated(c, angle), d - 2 * t);
-                d -= 2 * (t + gap);
-            }
-            const double ct = std::abs(f[7]) * unit, cl = std::abs(f[8]) * unit;
-            if (ct > 0 && cl > 0) {
-                add_rotated_rect(out, true, c, cl, ct, angle);
-                add_rotated_rect(out, true, c, ct, cl, angle);
-            }
+            aperture_primitive p;
+            p.type = aperture_primitive::shape::moire;
+            p.x = f[1] * unit;
+            p.y = f[2] * unit;
+            p.size = std::abs(f[3]) * unit;
+            p.height = std::abs(f[4]) * unit;
+            p.gap = std::abs(f[5]) * unit;
+            p.count = static_cast<int32_t>(std::min<double>(std::max(f[6], 0.0), max_moire_rings));
+            p.cross_thickness = std::abs(f[7]) * unit;
+            p.cross_length = std::abs(f[8]) * unit;
+            p.angle = arg(9);
+            out.primitives.push_back(std::move(p));
             break;
         }
         case 7: {  // thermal: x, y, outer diameter, inner diameter, gap, rotation
             if (!need(6)) return false;
-            const double angle = arg(6);
-            const geo_point c{f[1] * unit, f[2] * unit};
-            const std::vector<geo_point> q =
-                thermal_quadrant(std::abs(f[3]) * unit, std::abs(f[4]) * unit, std::abs(f[5]) * unit);
-            for (int k = 0; k < 4 && !q.empty(); ++k) {
-                std::vector<geo_point> pts;
-                pts.reserve(q.size());
-                for (const geo_point& p : q) {
-                    const geo_point local = rotated(p, 90.0 * k);
-                    pts.push_back(rotated({c.x + local.x, c.y + local.y}, angle));
-                }
-                add_polygon(out, true, std::move(pts));
-            }
+            aperture_primitive p;
+            p.type = aperture_primitive::shape::thermal;
+            p.x = f[1] * unit;
+            p.y = f[2] * unit;
+            p.size = std::abs(f[3]) * unit;
+            p.height = std::abs(f[4]) * unit;
+            p.gap = std::abs(f[5]) * unit;
+            p.angle = arg(6);
+            out.primitives.push_back(std::move(p));
             break;
         }
         case 3:  // end of macro in old files

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "gerber_aperture.h"
 #include "gerber_reader_p.h"
@@ -46,23 +47,32 @@ void add_arc(geo_rect& r, geo_point c, double radius, double start, double sweep
 geo_rect aperture_extent(const aperture_shape& shape, const affine& m) {
     geo_rect r = geo_rect_empty;
     const double scale = m.decompose().scale;
-    for (const aperture_primitive& p : shape.primitives) {
-        if (!p.dark) continue;  // clear primitives only take away
-        switch (p.type) {
-        case aperture_primitive::shape::circle:
-            add_disc(r, m.apply({p.x, p.y}), p.size / 2 * scale);
-            break;
-        case aperture_primitive::shape::rect:
-            for (const double sx : {-0.5, 0.5})
-                for (const double sy : {-0.5, 0.5}) add_point(r, m.apply({p.x + sx * p.size, p.y + sy * p.height}));
-            break;
-        case aperture_primitive::shape::polygon:
-            for (const geo_point& q : p.points) add_point(r, m.apply(q));
-            break;
-        case aperture_primitive::shape::track:
-            add_disc(r, m.apply({p.x, p.y}), p.size / 2 * scale);
-            add_disc(r, m.apply({p.x2, p.y2}), p.size / 2 * scale);
-            break;
+    std::vector<aperture_primitive> made;
+    for (const aperture_primitive& kept : shape.primitives) {
+        host_primitives(kept, made);
+        for (const aperture_primitive& p : made) {
+            if (!p.dark) continue;  // clear primitives only take away
+            switch (p.type) {
+            case aperture_primitive::shape::circle:
+                add_disc(r, m.apply({p.x, p.y}), p.size / 2 * scale);
+                break;
+            case aperture_primitive::shape::rect:
+                for (const double sx : {-0.5, 0.5})
+                    for (const double sy : {-0.5, 0.5})
+                        add_point(r, m.apply({p.x + sx * p.size, p.y + sy * p.height}));
+                break;
+            case aperture_primitive::shape::polygon:
+                for (const geo_point& q : p.points) add_point(r, m.apply(q));
+                break;
+            case aperture_primitive::shape::track:
+                add_disc(r, m.apply({p.x, p.y}), p.size / 2 * scale);
+                add_disc(r, m.apply({p.x2, p.y2}), p.size / 2 * scale);
+                break;
+            case aperture_primitive::shape::regular_polygon:
+            case aperture_primitive::shape::thermal:
+            case aperture_primitive::shape::moire:
+                break;  // host_primitives makes only the four shapes above
+            }
         }
     }
     return r;

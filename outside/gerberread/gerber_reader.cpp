@@ -27,6 +27,30 @@ constexpr double same_point_in = 1e-9;
 constexpr double scale_key_unit = 1e-9;
 // Step-and-repeat counts beyond this are damage; real panels hold dozens.
 constexpr long max_repeat_per_axis = 100000;
+// The work one read may do [units]: an object, aperture primitive or point
+// handed to the host, a step-and-repeat copy (an empty one too), an object
+// recorded for a block or a repeat, sixteen bytes of a macro body
+// evaluated. A real board's file costs a unit or two per byte, also as a
+// panel of copies; a few hostile bytes asking for millions of copies,
+// shapes or points are refused before that work is done.
+constexpr long long work_base_units = 250'000;
+constexpr long long work_units_per_byte = 8;
+constexpr long long max_work_units = 50'000'000;
+constexpr long long macro_bytes_per_unit = 16;
+// Memory one read may hold besides the file: objects recorded for blocks
+// and repeats, the open region's vertices, the apertures' kept primitives
+// [bytes]. A recorded object takes about twenty times the bytes of its
+// statement, so a whole file recorded for a panel fits; blocks nested to
+// multiply a few bytes do not.
+constexpr long long kept_base_bytes = 64LL << 20;
+constexpr long long kept_bytes_per_input_byte = 32;
+constexpr long long max_kept_bytes = 1LL << 30;
+// Scales (LS, SF, a block flashed with a scale inside a scaled block)
+// beyond this are damage, not a drawing.
+constexpr double max_scale = 1e6;
+
+bool within(double v, double limit) { return std::abs(v) <= limit; }  // false for NaN
+bool within(geo_point p, double limit) { return within(p.x, limit) && within(p.y, limit); }
 
 bool near(geo_point a, geo_point b) { return std::abs(a.x - b.x) < same_point_in && std::abs(a.y - b.y) < same_point_in; }
 
@@ -145,11 +169,11 @@ class interpreter {
 public:
     interpreter(std::string_view bytes, const reader_callbacks& host, void* work, const GerberReadOptions* options)
         : bytes_(bytes), host_(host), work_(work), options_(options) {
-        // Host calls and stored objects grow with the file: a panel of a
-        // hundred copies of a board stays far inside, a few hostile bytes
-        // asking for millions of copies do not.
-        work_budget_ = 100000 + 64 * static_cast<long long>(bytes.size());
-        store_budget_ = 100000 + static_cast<long long>(bytes.size());
+        // The work budget grows with the file, up to a fixed cap.
+        const long long size = static_cast<long long>(std::min<std::size_t>(bytes.size(), max_work_units));
+        work_limit_ = std::min(max_work_units, work_base_units + work_units_per_byte * size);
+        work_left_ = work_limit_;
+        kept_limit_ = std::min(max_kept_bytes, kept_base_bytes + kept_bytes_per_input_byte * size);
         if (options) {
             if (options->absolute != -1) fmt_.incremental = options->absolute == 0, forced_notation_ = true;
             if (options->inch != -1) fmt_.inch = options->inch != 0, forced_units_ = true;
@@ -179,6 +203,7 @@ private:
         long nx = 1, ny = 1;           // step and repeat
         double dx = 0, dy = 0;
         recording rec;
+        long long bytes = 0;           // kept for rec [bytes]
     };
 
     // commands
@@ -203,7 +228,10 @@ private:
     void send_negative_image();
     int32_t host_aperture(int index, const affine& m);
     int32_t send_aperture(int dcode, const std::string& name, const aperture_shape& shape);
-    bool charge(long long& budget, long long n);
+    bool charge_work(long long units);
+    bool keep_bytes(long long bytes);
+    void release_bytes(long long bytes) { kept_ += bytes <= kept_ ? -bytes : -kept_; }
+    void out_of_range(const char* what);
 
     double unit() const { return fmt_.inch ? 1.0 : 1.0 / mm_per_inch; }
     affine aperture_transform() const;
@@ -259,7 +287,8 @@ private:
     std::vector<recording> blocks_;
     std::vector<recorder> recorders_;
 
-    long long work_budget_ = 0, store_budget_ = 0;
+    long long work_limit_ = 0, work_left_ = 0;
+    long long kept_limit_ = 0, kept_ = 0, kept_peak_ = 0;  // [bytes]
     bool stopped_ = false, failed_ = false;
     std::string error_;
     int error_line_ = 0;
@@ -267,13 +296,32 @@ private:
     std::vector<read_note> notes_;
     std::vector<geo_point> point_scratch_;
     std::vector<arc_vertex> vertex_scratch_;
+    std::vector<aperture_primitive> primitive_scratch_;
 };
 
-bool interpreter::charge(long long& budget, long long n) {
-    budget -= n;
-    if (budget >= 0) return true;
-    fail("the file expands into more objects than it can hold (step and repeat or blocks)");
+bool interpreter::charge_work(long long units) {
+    if (units >= 0 && units <= work_left_) {
+        work_left_ -= units;
+        return true;
+    }
+    fail("the file asks for more work than one read may do (" + std::to_string(work_limit_) +
+         " objects, copies, primitives and points for a file of this size)");
     return false;
+}
+
+bool interpreter::keep_bytes(long long bytes) {
+    if (bytes >= 0 && bytes <= kept_limit_ - kept_) {
+        kept_ += bytes;
+        kept_peak_ = std::max(kept_peak_, kept_);
+        return true;
+    }
+    fail("the file needs more memory for blocks, repeats, regions and apertures than one read may hold (" +
+         std::to_string(kept_limit_ >> 20) + " MiB for a file of this size)");
+    return false;
+}
+
+void interpreter::out_of_range(const char* what) {
+    fail(std::string(what) + " beyond what a drawing can hold (lengths up to 1e6 inch, scales up to 1e6)");
 }
 
 affine interpreter::aperture_transform() const {
@@ -320,6 +368,9 @@ gerber_read_result interpreter::run(std::string_view layer_name) {
     result.error = error_;
     result.error_line = error_line_;
     result.notes = std::move(notes_);
+    result.work_done = work_limit_ - work_left_;
+    result.work_limit = work_limit_;
+    result.kept_bytes_peak = kept_peak_;
     return result;
 }
 
@@ -534,12 +585,12 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
         }
     }
     if (region_) {
+        if (!keep_bytes((contour_.empty() ? 2 : 1) * static_cast<long long>(sizeof(arc_vertex)))) return;
         if (contour_.empty()) contour_.push_back(arc_vertex{0, from.x, from.y, 0, 0, 0});
         if (arc)
             contour_.push_back(arc_vertex{0, o.centre.x, o.centre.y, 2 * o.radius, o.start, o.start + o.sweep});
         else
             contour_.push_back(arc_vertex{0, target.x, target.y, 0, 0, 0});
-        if (!charge(store_budget_, 1)) return;
         return;
     }
     const auto it = by_dcode_.find(current_dcode_);
@@ -557,6 +608,7 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
 void interpreter::close_region_contour() {
     std::vector<arc_vertex> c;
     c.swap(contour_);
+    release_bytes(static_cast<long long>(c.size() * sizeof(arc_vertex)));
     if (c.size() < 2) return;
     bool has_arc = false;
     for (const arc_vertex& v : c) has_arc |= v.diameter > 0;
@@ -668,6 +720,10 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
             fail("step and repeat count out of range");
             return;
         }
+        if (!within(dx * unit(), max_length_in) || !within(dy * unit(), max_length_in)) {
+            out_of_range("step and repeat distance");
+            return;
+        }
         if (nx == 1 && ny == 1) return;
         recorder r;
         r.nx = nx;
@@ -690,7 +746,9 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
         if (parse_decimal(arg, v)) rotation_ = v; else note("bad rotation");
     } else if (code == "LS") {
         double v;
-        if (parse_decimal(arg, v) && v > 0 && v < 1e6) scale_ = v; else note("bad scale");
+        if (parse_decimal(arg, v) && v > max_scale) out_of_range("scale");
+        else if (parse_decimal(arg, v) && v > 0) scale_ = v;
+        else note("bad scale");
     } else if (code == "LN") {
         if (options_ && options_->ln_new_layer && host_.next_layer) {
             const std::string name(arg);
@@ -714,6 +772,11 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
             }
             (c == 'A' ? a : bb) = v;
             p = q;
+        }
+        if (code == "SF" ? !within(a, max_scale) || !within(bb, max_scale)
+                         : !within(a * unit(), max_length_in) || !within(bb * unit(), max_length_in)) {
+            out_of_range(code == "SF" ? "image scale" : "image offset");
+            return;
         }
         if (code == "OF") image_offset_x_ = a * unit(), image_offset_y_ = bb * unit();
         else image_scale_x_ = a, image_scale_y_ = bb;
@@ -783,13 +846,17 @@ void interpreter::define_aperture(std::string_view b) {
             note("aperture D" + std::to_string(n) + " uses an undefined macro");
             return;
         }
-        if (!charge(work_budget_, 1 + static_cast<long long>(m->second.body_bytes / 16))) return;
+        if (!charge_work(1 + static_cast<long long>(m->second.body_bytes) / macro_bytes_per_unit)) return;
         ok = expand_macro(m->second, modifiers, unit(), e.shape, error);
     }
     if (!ok) {
         note("aperture D" + std::to_string(n) + ": " + error);
         return;
     }
+    // Kept as long as the read lasts, as its evaluated primitives.
+    if (!charge_work(static_cast<long long>(e.shape.primitives.size())) ||
+        !keep_bytes(static_cast<long long>(kept_bytes(e.shape))))
+        return;
     e.host_number = send_aperture(e.dcode, e.name, e.shape);
     by_dcode_[e.dcode] = static_cast<int>(apertures_.size());
     apertures_.push_back(std::move(e));
@@ -797,26 +864,41 @@ void interpreter::define_aperture(std::string_view b) {
 
 int32_t interpreter::send_aperture(int dcode, const std::string& name, const aperture_shape& shape) {
     if (!host_.begin_aperture || !host_.end_aperture) return 0;
-    if (!charge(work_budget_, 1 + static_cast<long long>(shape.primitives.size()))) return 0;
+    // Cost and numbers are checked before the host sees any of it, so a
+    // refused aperture leaves nothing half built.
+    long long cost = 1;
+    for (const aperture_primitive& p : shape.primitives) cost += host_cost(p);
+    if (!charge_work(cost)) return 0;
+    if (!within(largest_length(shape), max_length_in)) {
+        out_of_range("an aperture size");
+        return 0;
+    }
     if (!host_.begin_aperture(sub_, dcode, name.c_str())) return 0;
-    for (const aperture_primitive& p : shape.primitives) {
-        const int32_t pol = p.dark ? 1 : 0;
-        switch (p.type) {
-        case aperture_primitive::shape::circle:
-            if (host_.aperture_circle) host_.aperture_circle(sub_, pol, p.x, p.y, p.size);
-            break;
-        case aperture_primitive::shape::rect:
-            if (host_.aperture_rect) host_.aperture_rect(sub_, pol, p.x, p.y, p.size, p.height);
-            break;
-        case aperture_primitive::shape::polygon:
-            // The host scales the points in place: hand it a copy.
-            point_scratch_.assign(p.points.begin(), p.points.end());
-            if (host_.aperture_polygon)
-                host_.aperture_polygon(sub_, pol, point_scratch_.data(), static_cast<int32_t>(point_scratch_.size()));
-            break;
-        case aperture_primitive::shape::track:
-            if (host_.aperture_track) host_.aperture_track(sub_, pol, p.size, p.x, p.y, p.x2, p.y2);
-            break;
+    std::vector<aperture_primitive>& made = primitive_scratch_;
+    for (const aperture_primitive& kept : shape.primitives) {
+        host_primitives(kept, made);
+        for (aperture_primitive& p : made) {
+            const int32_t pol = p.dark ? 1 : 0;
+            switch (p.type) {
+            case aperture_primitive::shape::circle:
+                if (host_.aperture_circle) host_.aperture_circle(sub_, pol, p.x, p.y, p.size);
+                break;
+            case aperture_primitive::shape::rect:
+                if (host_.aperture_rect) host_.aperture_rect(sub_, pol, p.x, p.y, p.size, p.height);
+                break;
+            case aperture_primitive::shape::polygon:
+                // The host scales the points in place; these are a scratch copy.
+                if (host_.aperture_polygon)
+                    host_.aperture_polygon(sub_, pol, p.points.data(), static_cast<int32_t>(p.points.size()));
+                break;
+            case aperture_primitive::shape::track:
+                if (host_.aperture_track) host_.aperture_track(sub_, pol, p.size, p.x, p.y, p.x2, p.y2);
+                break;
+            case aperture_primitive::shape::regular_polygon:
+            case aperture_primitive::shape::thermal:
+            case aperture_primitive::shape::moire:
+                break;  // host_primitives makes only the four shapes above
+            }
         }
     }
     return host_.end_aperture(sub_);
@@ -825,6 +907,10 @@ int32_t interpreter::send_aperture(int dcode, const std::string& name, const ape
 int32_t interpreter::host_aperture(int index, const affine& m) {
     aperture_entry& ap = apertures_[static_cast<std::size_t>(index)];
     const similarity s = m.decompose();
+    if (!within(s.scale, max_scale) || !std::isfinite(s.angle)) {
+        out_of_range("an aperture scale");
+        return 0;
+    }
     if (!s.mirror_x && std::abs(s.scale - 1) < scale_key_unit) return ap.host_number ? ap.host_number : ap.dcode;
     const std::pair<bool, long long> key{s.mirror_x, std::llround(s.scale / scale_key_unit)};
     const auto it = ap.derived.find(key);
@@ -875,7 +961,9 @@ void interpreter::deliver(const gobj& o, std::span<const arc_vertex> verts) {
         emit(o, verts);
         return;
     }
-    if (!charge(store_budget_, 1 + static_cast<long long>(verts.size()))) return;
+    const long long bytes = static_cast<long long>(sizeof(gobj) + verts.size() * sizeof(arc_vertex));
+    if (!charge_work(1 + static_cast<long long>(verts.size())) || !keep_bytes(bytes)) return;
+    recorders_.back().bytes += bytes;
     recording& r = recorders_.back().rec;
     gobj c = o;
     c.first = static_cast<uint32_t>(r.verts.size());
@@ -906,6 +994,17 @@ void interpreter::flash_block(const aperture_entry& ap, geo_point at) {
 void interpreter::close_step_repeat() {
     recorder r = std::move(recorders_.back());
     recorders_.pop_back();
+    release_bytes(r.bytes);
+    // Every copy costs a unit, an empty one too, and all of them are
+    // charged before the first runs; the copies' objects are charged as
+    // they go out, and must fit in what is left.
+    const long long copies = static_cast<long long>(r.nx) * r.ny;
+    const long long per_copy = static_cast<long long>(r.rec.objs.size() + r.rec.verts.size());
+    if (!charge_work(copies)) return;
+    if (per_copy > 0 && copies > work_left_ / per_copy) {
+        charge_work(work_left_ + 1);  // over: stops the read and says why
+        return;
+    }
     // Whole copies in turn, columns first: a later copy's clear objects
     // clear what earlier copies put down.
     for (long ix = 0; ix < r.nx && !failed_; ++ix)
@@ -919,8 +1018,21 @@ void interpreter::close_step_repeat() {
 }
 
 void interpreter::emit(const gobj& in, std::span<const arc_vertex> in_verts) {
+    if (!charge_work(1 + static_cast<long long>(in_verts.size()))) return;
     std::vector<arc_vertex>& verts = vertex_scratch_;
     const gobj o = transformed_object(in, in_verts, image_, verts);
+    // Everything the host gets is a finite length in range; angles only finite.
+    bool ok = within(o.p0, max_length_in) && within(o.p1, max_length_in);
+    if (o.type == gobj::kind::arc)
+        ok = ok && within(o.centre, max_length_in) && within(o.radius, max_length_in) && std::isfinite(o.start) &&
+             within(o.sweep, 360.0);
+    for (const arc_vertex& v : verts)
+        ok = ok && within(geo_point{v.x, v.y}, max_length_in) && within(v.diameter, max_length_in) &&
+             std::isfinite(v.start_angle) && std::isfinite(v.end_angle);
+    if (!ok) {
+        out_of_range("a coordinate");
+        return;
+    }
     if (negative_image_)
         hold_negative(o, verts);
     else
@@ -928,7 +1040,13 @@ void interpreter::emit(const gobj& in, std::span<const arc_vertex> in_verts) {
 }
 
 void interpreter::hold_negative(const gobj& o, std::span<const arc_vertex> verts) {
-    if (!charge(store_budget_, 1 + static_cast<long long>(verts.size()))) return;
+    const long long bytes = static_cast<long long>(sizeof(gobj) + sizeof(void*) + verts.size() * sizeof(arc_vertex));
+    if (!keep_bytes(bytes)) return;
+    long long extent_cost = 0;
+    if (o.aperture >= 0)
+        for (const aperture_primitive& p : apertures_[static_cast<std::size_t>(o.aperture)].shape.primitives)
+            extent_cost += host_cost(p);
+    if (!charge_work(extent_cost)) return;
     const geo_rect ap = o.aperture < 0 ? geo_rect_empty
                                        : aperture_extent(apertures_[static_cast<std::size_t>(o.aperture)].shape, o.m);
     const geo_rect b = object_extent(o, verts, ap);
@@ -943,14 +1061,18 @@ void interpreter::hold_negative(const gobj& o, std::span<const arc_vertex> verts
 }
 
 // The dark extent first, then every object with its polarity turned, each
-// on the layer it was read into. Also after a fatal error: what was read
-// stays with the host.
+// on the layer it was read into. Not after a fatal error: the host gets
+// nothing after the point where the read stopped, and half an inverted
+// image (a dark area with some objects cut out) would be wrong.
 void interpreter::send_negative_image() {
-    if (!negative_image_ || negative_.objs.empty()) return;
+    if (failed_ || !negative_image_ || negative_.objs.empty()) return;
     negative_image_ = false;
     void* const last_sub = sub_;
     const geo_rect e = negative_extent_;
-    if (e.x1 <= e.x2 && e.y1 <= e.y2 && host_.add_region && charge(work_budget_, 1)) {
+    // The extent reaches past its objects by their apertures; it too stays in range.
+    if (!within(geo_point{e.x1, e.y1}, max_length_in) || !within(geo_point{e.x2, e.y2}, max_length_in))
+        return out_of_range("the negative image's extent");
+    if (e.x1 <= e.x2 && e.y1 <= e.y2 && host_.add_region && charge_work(1)) {
         geo_point area[4] = {{e.x1, e.y1}, {e.x2, e.y1}, {e.x2, e.y2}, {e.x1, e.y2}};
         host_.add_region(negative_subs_.front(), 0, 1, area, 4);
     }
@@ -967,7 +1089,6 @@ void interpreter::send_negative_image() {
 }
 
 void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
-    if (!charge(work_budget_, 1)) return;
     sent_any_ = true;
     const int32_t pol = o.dark ? 1 : 0;
     const auto dcode = [&]() { return o.aperture < 0 ? o.dcode : host_aperture(o.aperture, o.m); };
@@ -975,6 +1096,7 @@ void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
     case gobj::kind::flash: {
         if (!host_.add_flash) return;
         const int32_t number = dcode();
+        if (failed_) return;  // a refused derived aperture: nothing more goes out
         const double angle = o.aperture < 0 ? 0.0 : normalised_deg(o.m.decompose().angle);
         host_.add_flash(sub_, 0, number, pol, o.p0.x, o.p0.y, std::abs(angle - 360.0) < 1e-9 ? 0.0 : angle);
         break;
@@ -982,7 +1104,9 @@ void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
     case gobj::kind::line: {
         if (!host_.add_trace) return;
         geo_point pts[2] = {o.p0, o.p1};
-        host_.add_trace(sub_, 0, dcode(), pol, pts, 2);
+        const int32_t number = dcode();
+        if (failed_) return;
+        host_.add_trace(sub_, 0, number, pol, pts, 2);
         break;
     }
     case gobj::kind::arc: {
@@ -990,7 +1114,9 @@ void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
         // The host takes arcs counter-clockwise from the lower angle.
         double lo = o.sweep >= 0 ? o.start : o.start + o.sweep;
         lo = normalised_deg(lo);
-        host_.add_arc(sub_, 0, dcode(), pol, o.centre.x, o.centre.y, 2 * o.radius, lo, lo + std::abs(o.sweep));
+        const int32_t number = dcode();
+        if (failed_) return;
+        host_.add_arc(sub_, 0, number, pol, o.centre.x, o.centre.y, 2 * o.radius, lo, lo + std::abs(o.sweep));
         break;
     }
     case gobj::kind::region: {

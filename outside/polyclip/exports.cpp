@@ -5,6 +5,7 @@
 
 #include "clip_engine.h"
 #include "common/dova_export.h"
+#include "common/polyclip_api.h"
 
 using polyclip::path_set;
 using polyclip::polygon_set;

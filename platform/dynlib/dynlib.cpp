@@ -84,7 +84,9 @@ int32_t bind_entries(const dynamic_library& library, std::span<const entry_bindi
 
 int32_t load_and_bind(dynamic_library& library, const std::string& file_name,
                       std::span<const entry_binding> table) {
-    if (!library.open_in_program_folder(file_name)) {
+    const bool opened = std::filesystem::path(file_name).is_absolute() ? library.open(file_name)
+                                                                        : library.open_in_program_folder(file_name);
+    if (!opened) {
         for (const auto& e : table) *e.slot = nullptr;
         return bind_library_missing;
     }

@@ -58,7 +58,9 @@ struct entry_binding {
 // jump through a null slot.
 int32_t bind_entries(const dynamic_library& library, std::span<const entry_binding> table);
 
-// Opens file_name from the program folder and binds the table into it.
+// Opens file_name from the program folder and binds the table into it. An
+// absolute path is opened as it stands (tests bind stand-ins kept outside
+// the program folder); anything else with a folder in it is refused.
 int32_t load_and_bind(dynamic_library& library, const std::string& file_name,
                       std::span<const entry_binding> table);
 

@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
+#include <vector>
 
 #include "dynlib/dynlib.h"
 #include "text/text.h"
@@ -34,8 +39,53 @@ fs::path user_files_folder() {
     return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "dova";
 }
 
+namespace {
+
+// Symbolic links followed in one resolution before it is taken for a loop.
+constexpr int max_link_hops = 40;
+
+// The absolute path with every symbolic link along it followed, also a
+// broken one (its target counts, not its name); steps that do not exist
+// are kept as written. Nothing when links loop.
+std::optional<fs::path> resolve_links(const fs::path& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec) return std::nullopt;
+    std::vector<fs::path> todo;  // steps still to walk, the next one last
+    const fs::path steps = absolute.relative_path();
+    for (const fs::path& step : steps) todo.push_back(step);
+    std::reverse(todo.begin(), todo.end());
+    fs::path done = absolute.root_path();
+    int hops = 0;
+    while (!todo.empty()) {
+        const fs::path step = std::move(todo.back());
+        todo.pop_back();
+        if (step.empty() || step == ".") continue;
+        if (step == "..") {
+            done = done.parent_path();  // done holds no links, so its parent is real
+            continue;
+        }
+        const fs::path next = done / step;
+        if (!fs::is_symlink(next, ec)) {
+            done = next;
+            continue;
+        }
+        if (++hops > max_link_hops) return std::nullopt;
+        const fs::path to = fs::read_symlink(next, ec);
+        if (ec) return std::nullopt;
+        if (to.is_absolute()) done = to.root_path();
+        const fs::path rest = to.relative_path();
+        std::vector<fs::path> steps(rest.begin(), rest.end());
+        todo.insert(todo.end(), steps.rbegin(), steps.rend());
+    }
+    return done;
+}
+
+}  // namespace
+
 std::optional<fs::path> path_inside(const fs::path& folder, std::string_view name) {
-    if (name.empty()) return std::nullopt;
+    // With no folder there is nothing a name could be inside of.
+    if (folder.empty() || name.empty()) return std::nullopt;
     std::string text(name);
     for (char& c : text)
         if (c == '\\') c = '/';
@@ -44,16 +94,17 @@ std::optional<fs::path> path_inside(const fs::path& folder, std::string_view nam
     for (const auto& step : relative)
         if (step == "..") return std::nullopt;
 
-    // A symbolic link already inside the folder could still lead out of it.
-    std::error_code ec;
-    const fs::path base = fs::weakly_canonical(folder, ec);
-    if (ec) return std::nullopt;
-    const fs::path resolved = fs::weakly_canonical(base / relative, ec);
-    if (ec) return std::nullopt;
-    auto b = base.begin();
-    auto r = resolved.begin();
-    for (; b != base.end(); ++b, ++r)
-        if (r == resolved.end() || *b != *r) return std::nullopt;
+    // A symbolic link already inside the folder could still lead out of it,
+    // also one whose target does not exist yet: a file written through it
+    // would land there.
+    const std::optional<fs::path> base = resolve_links(folder);
+    if (!base) return std::nullopt;
+    const std::optional<fs::path> resolved = resolve_links(*base / relative);
+    if (!resolved) return std::nullopt;
+    auto b = base->begin();
+    auto r = resolved->begin();
+    for (; b != base->end(); ++b, ++r)
+        if (r == resolved->end() || *b != *r) return std::nullopt;
     return folder / relative;
 }
 
@@ -87,16 +138,66 @@ void temp_folder::remove() {
     path_.clear();
 }
 
-atomic_file::atomic_file(const fs::path& target) : target_(target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return;
-    temp_ = pattern;
-    // mkstemp makes the file private; a saved document gets ordinary rights.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+namespace {
+
+// Saving through a symbolic link replaces the file it leads to; the link stays.
+fs::path final_target(const fs::path& target) {
+    fs::path p = target;
+    std::error_code ec;
+    for (int hop = 0; hop < max_link_hops && fs::is_symlink(p, ec); ++hop) {
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+// "." + name + "." + random suffix, cut so that it fits the folder's name
+// limit however long the target's name is.
+constexpr std::size_t temp_suffix_chars = 8;
+constexpr std::size_t default_name_max = 255;  // [bytes] of one name on Linux file systems
+
+std::string temp_name(const fs::path& folder, const std::string& name, uint64_t random) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t name_max = limit > 0 ? static_cast<std::size_t>(limit) : default_name_max;
+    std::size_t keep = std::min(name.size(), name_max - 2 - temp_suffix_chars);
+    // Never split a UTF-8 sequence.
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string suffix;
+    for (std::size_t k = 0; k < temp_suffix_chars; ++k, random /= 62) suffix += digits[random % 62];
+    return "." + name.substr(0, keep) + "." + suffix;
+}
+
+// Attempts at an unused temporary name before the save gives up.
+constexpr int temp_name_attempts = 100;
+
+}  // namespace
+
+atomic_file::atomic_file(const fs::path& target) : target_(final_target(target)) {
+    folder_ = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    // The old file's rights carry over; a new file gets the ordinary rights,
+    // which the kernel narrows by the umask. The umask itself is never
+    // touched: another thread may be creating files at the same time.
+    struct stat old {};
+    const bool replaces = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::random_device seed;
+    std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^ seed());
+    int fd = -1;
+    for (int attempt = 0; attempt < temp_name_attempts && fd < 0; ++attempt) {
+        temp_ = folder_ / temp_name(folder_, target_.filename().string(), random());
+        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        temp_.clear();
+        return;
+    }
+    if (replaces && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        ::close(fd);
+        abandon();
+        return;
+    }
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);
@@ -111,12 +212,18 @@ bool atomic_file::commit() {
     bool good = std::ferror(file_) == 0 && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
     good = (std::fclose(file_) == 0) && good;
     file_ = nullptr;
-    if (good && ::rename(temp_.c_str(), target_.c_str()) == 0) {
-        temp_.clear();
-        return true;
+    if (!good || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        abandon();
+        return false;
     }
-    abandon();
-    return false;
+    temp_.clear();
+    // The rename itself is durable only once the folder is on disk; a file
+    // system that cannot sync folders says EINVAL and has nothing to sync.
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+    ::close(dir);
+    return synced;
 }
 
 void atomic_file::abandon() {
@@ -140,6 +247,31 @@ std::optional<std::string> read_file(const fs::path& path) {
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return data;
+}
+
+std::optional<std::string> read_file_start(const fs::path& path, std::size_t max_bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string head(max_bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (in.bad()) return std::nullopt;
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+bounded_read read_file_bounded(const fs::path& path, std::uintmax_t max_bytes, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return bounded_read::cannot_read;
+    // The size of what is open, not of the name, which may change meanwhile.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return bounded_read::cannot_read;
+    if (static_cast<std::uintmax_t>(size) > max_bytes) return bounded_read::too_large;
+    in.seekg(0, std::ios::beg);
+    out.assign(static_cast<std::size_t>(size), '\0');
+    in.read(out.data(), size);
+    if (in.gcount() != size) return bounded_read::cannot_read;
+    return bounded_read::ok;
 }
 
 }  // namespace dova::platform

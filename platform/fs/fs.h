@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -20,7 +21,8 @@ std::filesystem::path user_files_folder();
 
 // The path of name inside folder, or nothing when name (taken from a file's
 // content) is empty, absolute, has a ".." step or would leave the folder
-// through a symbolic link.
+// through a symbolic link (a broken one too), and for every name when the
+// folder is empty.
 std::optional<std::filesystem::path> path_inside(const std::filesystem::path& folder,
                                                  std::string_view name);
 
@@ -48,7 +50,9 @@ private:
 // Writes a file so that a failed save never destroys the previous version:
 // the data goes into a temporary file beside the target, which replaces the
 // target only on commit() after every write, flush and close succeeded.
-// Dropped without commit(), the temporary file is removed.
+// Dropped without commit(), the temporary file is removed. A target that is
+// a symbolic link has the file it leads to replaced; a replaced file keeps
+// its mode, a new one gets 0666 less the umask.
 class atomic_file {
 public:
     explicit atomic_file(const std::filesystem::path& target);
@@ -59,12 +63,14 @@ public:
     // The stream to write to; null when the temporary file could not be made.
     std::FILE* stream() const { return file_; }
     bool ok() const { return file_ != nullptr; }
-    // True when the target now holds everything written.
+    // True when the target now holds everything written and the folder's
+    // entry for it is on disk.
     bool commit();
 
 private:
     void abandon();
-    std::filesystem::path target_;
+    std::filesystem::path target_;  // symbolic links followed
+    std::filesystem::path folder_;
     std::filesystem::path temp_;
     std::FILE* file_ = nullptr;
 };
@@ -74,5 +80,14 @@ bool save_file_atomically(const std::filesystem::path& target, std::string_view 
 
 // Reads a whole file; nothing when it cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
+
+// Reads at most max_bytes from the start of a file (less when it is
+// shorter); nothing when it cannot be read.
+std::optional<std::string> read_file_start(const std::filesystem::path& path, std::size_t max_bytes);
+
+// Reads a whole regular file of at most max_bytes. The size is checked
+// before anything is read, so a huge file costs no memory.
+enum class bounded_read { ok, cannot_read, too_large };
+bounded_read read_file_bounded(const std::filesystem::path& path, std::uintmax_t max_bytes, std::string& out);
 
 }  // namespace dova::platform

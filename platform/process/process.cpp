@@ -14,21 +14,27 @@ extern char** environ;
 namespace dova::platform {
 namespace {
 
-class spawn_actions {
+// A POSIX spawn setting object, made and released by its pair of functions.
+template <typename T, int (*init)(T*), int (*destroy)(T*)>
+class spawn_setting {
 public:
-    spawn_actions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-    ~spawn_actions() {
-        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    spawn_setting() { ok_ = init(&value_) == 0; }
+    ~spawn_setting() {
+        if (ok_) destroy(&value_);
     }
-    spawn_actions(const spawn_actions&) = delete;
-    spawn_actions& operator=(const spawn_actions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    spawn_setting(const spawn_setting&) = delete;
+    spawn_setting& operator=(const spawn_setting&) = delete;
+    T* get() { return &value_; }
     bool ok() const { return ok_; }
 
 private:
-    posix_spawn_file_actions_t actions_{};
+    T value_{};
     bool ok_ = false;
 };
+
+using spawn_actions = spawn_setting<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                    ::posix_spawn_file_actions_destroy>;
+using spawn_attributes = spawn_setting<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 struct fd_pair {
     int read = -1;
@@ -45,7 +51,13 @@ process_result run_program(const std::string& program, const std::vector<std::st
                            const process_options& options) {
     process_result result;
     spawn_actions actions;
-    if (!actions.ok()) return result;
+    spawn_attributes attributes;
+    if (!actions.ok() || !attributes.ok()) return result;
+    // The child leads a process group of its own, so that a time-out ends
+    // whatever it started too, not only the child.
+    if (::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP) != 0 ||
+        ::posix_spawnattr_setpgroup(attributes.get(), 0) != 0)
+        return result;
 
     fd_pair pipe_fds;
     ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -70,7 +82,7 @@ process_result run_program(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    if (::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0)
+    if (::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0)
         return result;
     result.started = true;
     if (pipe_fds.write >= 0) {
@@ -91,7 +103,7 @@ process_result run_program(const std::string& program, const std::vector<std::st
         if (w < 0 && errno != EINTR) break;
         const auto now = clock::now();
         if (now >= deadline) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);  // the whole group: the child and everything it started
             ::waitpid(pid, &status, 0);
             result.timed_out = true;
             break;

@@ -22,8 +22,9 @@ struct process_options {
 };
 
 // Runs program (looked up on PATH) with the argument vector, never through a
-// shell, with standard input from /dev/null. Waits for it to end or for the
-// time limit, after which it is killed.
+// shell, with standard input from /dev/null, in a process group of its own.
+// Waits for it to end or for the time limit, after which the whole group
+// (the program and whatever it started) is killed.
 process_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const process_options& options = {});
 

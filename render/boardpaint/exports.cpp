@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/boardpaint_api.h"
 #include "common/dova_export.h"
 #include "common/raster_canvas.h"
 #include "common/shape_records.h"

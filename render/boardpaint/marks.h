@@ -3,23 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/boardpaint_api.h"
 #include "draw_object.h"
 #include "stroke_font.h"
 
 namespace dova::paint {
 
-// A user's mark (type 1) or origin (type 2).
-struct markorg_item {
-    const char* label;
-    double x;
-    double y;
-    int32_t orientation;  // origins: which two arrows
-    int32_t unused;
-    double size;  // marks: circle radius
-};
-static_assert(sizeof(markorg_item) == 40);
-static_assert(offsetof(markorg_item, orientation) == 24);
-static_assert(offsetof(markorg_item, size) == 32);
+using ::markorg_item;
 
 inline constexpr int32_t MARK_ITEM = 1;
 inline constexpr int32_t ORIGIN_ITEM = 2;

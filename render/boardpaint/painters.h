@@ -2,20 +2,14 @@
 
 #include <cstdint>
 
+#include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "common/shape_records.h"
 #include "draw_object.h"
 
 namespace dova::paint {
 
-// One element of the arrays that boardcore hands to the worker drawing.
-struct ints_item {
-    const shape_entry* shape;
-    geo_point position;
-    uint8_t positioned;  // nonzero: add the position
-};
-static_assert(sizeof(ints_item) == 32);
-static_assert(offsetof(ints_item, positioned) == 24);
+using ::ints_item;
 
 // Painters of the calling thread; they share the object's `points` buffer,
 // so they never run at the same time on one draw object.

@@ -5,47 +5,48 @@
 
 #include "common/geo_types.h"
 #include "common/raster_canvas.h"
+#include "common/rasterpaint_api.h"
 
 namespace dova::paint {
 
 // The 35 entries of a raster library, in the order in which they are bound.
 // Every drawing of boardpaint goes through one of these tables.
 struct raster_entry_table {
-    const char* (*_version)() = nullptr;
-    raster_canvas* (*_createObj)(int32_t, int32_t) = nullptr;
-    raster_canvas* (*_getWimp)(raster_canvas*) = nullptr;
-    void (*_desObj)(raster_canvas*) = nullptr;
-    int32_t (*_saveBp)(raster_canvas*, const char*) = nullptr;
-    void (*_eraseAll)(raster_canvas*) = nullptr;
-    void (*_setC)(raster_canvas*, uint32_t) = nullptr;
-    void (*_setBkC)(raster_canvas*, uint32_t) = nullptr;
-    uint32_t (*_getC)(raster_canvas*) = nullptr;
-    void (*_solidLineC)(raster_canvas*, int32_t*, int32_t, int32_t) = nullptr;
-    void (*_solidLineR)(raster_canvas*, int32_t*, int32_t, int32_t, int32_t) = nullptr;
-    void (*_colidC)(raster_canvas*, int32_t, int32_t, int32_t) = nullptr;
-    void (*_solidR)(raster_canvas*, int32_t, int32_t, int32_t, int32_t) = nullptr;
-    void (*_solidP)(raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*_solidP_s)(raster_canvas*, int32_t**, int32_t*, int32_t) = nullptr;
-    void (*_sideLineC)(raster_canvas*, int32_t*, int32_t, int32_t) = nullptr;
-    void (*_sideLineR)(raster_canvas*, int32_t*, int32_t, int32_t, int32_t) = nullptr;
-    void (*_sideC)(raster_canvas*, int32_t, int32_t, int32_t) = nullptr;
-    void (*_sideR)(raster_canvas*, int32_t, int32_t, int32_t, int32_t) = nullptr;
-    void (*_sideP)(raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*_lineOnly)(raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*_tmp_buf_draw_start)(raster_canvas*) = nullptr;
-    void (*_tmp_buf_draw_end)(raster_canvas*) = nullptr;
-    int32_t (*_xxa)(raster_canvas*, int32_t) = nullptr;
-    void (*_xxb)(int32_t, raster_canvas*, int32_t*, int32_t, int32_t) = nullptr;
-    void (*_xxc)(int32_t, raster_canvas*, int32_t*, int32_t, int32_t, int32_t) = nullptr;
-    void (*_xxd)(int32_t, raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*_xxe)(int32_t, raster_canvas*, int32_t**, int32_t*, int32_t) = nullptr;
-    raster_canvas* (*_createObjex)(int32_t, int32_t, void*) = nullptr;
-    void (*_lineonlyarc)(raster_canvas*, raster_arc*, int32_t, int32_t) = nullptr;
-    void (*_sideonlyarc)(raster_canvas*, raster_arc*) = nullptr;
-    void (*_solidonlyarc)(raster_canvas*, raster_arc*) = nullptr;
-    void (*_solidonlyarc_thread)(int32_t, raster_canvas*, raster_arc*) = nullptr;
-    void (*_solidarcPol)(raster_canvas*, raster_arc*, int32_t) = nullptr;
-    void (*_solidarcPol_thread)(int32_t, raster_canvas*, raster_arc*, int32_t) = nullptr;
+    rasterpaint_api::version_fn _version = nullptr;
+    rasterpaint_api::createObj_fn _createObj = nullptr;
+    rasterpaint_api::getWimp_fn _getWimp = nullptr;
+    rasterpaint_api::desObj_fn _desObj = nullptr;
+    rasterpaint_api::saveBp_fn _saveBp = nullptr;
+    rasterpaint_api::eraseAll_fn _eraseAll = nullptr;
+    rasterpaint_api::setC_fn _setC = nullptr;
+    rasterpaint_api::setBkC_fn _setBkC = nullptr;
+    rasterpaint_api::getC_fn _getC = nullptr;
+    rasterpaint_api::solidLineC_fn _solidLineC = nullptr;
+    rasterpaint_api::solidLineR_fn _solidLineR = nullptr;
+    rasterpaint_api::colidC_fn _colidC = nullptr;
+    rasterpaint_api::solidR_fn _solidR = nullptr;
+    rasterpaint_api::solidP_fn _solidP = nullptr;
+    rasterpaint_api::solidP_s_fn _solidP_s = nullptr;
+    rasterpaint_api::sideLineC_fn _sideLineC = nullptr;
+    rasterpaint_api::sideLineR_fn _sideLineR = nullptr;
+    rasterpaint_api::sideC_fn _sideC = nullptr;
+    rasterpaint_api::sideR_fn _sideR = nullptr;
+    rasterpaint_api::sideP_fn _sideP = nullptr;
+    rasterpaint_api::lineOnly_fn _lineOnly = nullptr;
+    rasterpaint_api::tmp_buf_draw_start_fn _tmp_buf_draw_start = nullptr;
+    rasterpaint_api::tmp_buf_draw_end_fn _tmp_buf_draw_end = nullptr;
+    rasterpaint_api::xxa_fn _xxa = nullptr;
+    rasterpaint_api::xxb_fn _xxb = nullptr;
+    rasterpaint_api::xxc_fn _xxc = nullptr;
+    rasterpaint_api::xxd_fn _xxd = nullptr;
+    rasterpaint_api::xxe_fn _xxe = nullptr;
+    rasterpaint_api::createObjex_fn _createObjex = nullptr;
+    rasterpaint_api::lineonlyarc_fn _lineonlyarc = nullptr;
+    rasterpaint_api::sideonlyarc_fn _sideonlyarc = nullptr;
+    rasterpaint_api::solidonlyarc_fn _solidonlyarc = nullptr;
+    rasterpaint_api::solidonlyarc_thread_fn _solidonlyarc_thread = nullptr;
+    rasterpaint_api::solidarcPol_fn _solidarcPol = nullptr;
+    rasterpaint_api::solidarcPol_thread_fn _solidarcPol_thread = nullptr;
 
     // True when every slot holds an address.
     bool complete() const;

@@ -4,28 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "draw_object.h"
 #include "stroke_font.h"
 
 namespace dova::paint {
 
-// The text argument of the text exports.
-struct text_draw_record {
-    double height;
-    double char_width;
-    double char_spacing;
-    double unused0;
-    double x;
-    double y;
-    int32_t unused1;
-    double angle;  // [degrees]
-    const char* text;
-    int32_t unused2;
-};
-static_assert(sizeof(text_draw_record) == 80);
-static_assert(offsetof(text_draw_record, angle) == 56);
-static_assert(offsetof(text_draw_record, text) == 64);
+using ::text_draw_record;
 
 // The font of the process: read once, by the first request, from
 // folder/strokefont.so (the program folder when folder is null).
@@ -38,8 +24,8 @@ void draw_stroke_text(draw_object& o, const stroke_font& font, const char* text,
 // Body of the record text export; folder is the stored base folder.
 void draw_text_record(draw_object& o, const text_draw_record* r, const char* folder);
 
-using stroke_lines_callback = void (*)(const double* points, int32_t count, double width);
-using stroke_segments_callback = void (*)(float x1, float y1, float x2, float y2, float width);
+using ::stroke_lines_callback;
+using ::stroke_segments_callback;
 
 // A text fitted to a x b, centred on the position, stroke by stroke; the
 // last layout result (0 after a complete text).

@@ -7,6 +7,7 @@
 #include "canvas.h"
 #include "common/dova_export.h"
 #include "common/raster_canvas.h"
+#include "common/rasterpaint_api.h"
 #include "fs/fs.h"
 #include "lines.h"
 #include "pixels_p.h"

@@ -1,19 +1,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fake_host.h"
+#include "checking_host.h"
 #include "gerber_reader.h"
 
-// Hostile bytes as a Gerber file, read into the recording host; once with
-// the file's own format and once with a format forced by the options.
+// Hostile bytes as a Gerber file, read into a host that checks every number
+// and call; once with the file's own format and once with a format forced
+// by the options.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const reader_callbacks host = dova::test::checking_host(dova::gerber::max_length_in);
+    void* const work = dova::test::checking_host_work();
+    (void)dova::gerber::read_gerber(bytes, "fuzz.gbr", host, work, nullptr);
     {
-        dova::test::fake_host host;
-        (void)dova::gerber::read_gerber(bytes, "fuzz.gbr", host.callbacks(), host.work(), nullptr);
-    }
-    {
-        dova::test::fake_host host;
         GerberReadOptions opt;
         opt.absolute = 0;
         opt.inch = 0;
@@ -22,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         opt.decimal_digits = 5;
         opt.ln_new_layer = 1;
         opt.lp_new_layer = 1;
-        (void)dova::gerber::read_gerber(bytes, "fuzz.gbr", host.callbacks(), host.work(), &opt);
+        (void)dova::gerber::read_gerber(bytes, "fuzz.gbr", host, work, &opt);
     }
     return 0;
 }

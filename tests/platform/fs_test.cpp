@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
@@ -38,18 +40,25 @@ TEST(Fs, NamesFromFileContentStayInsideTheirFolder) {
     auto t = dova::test::make_test_folder();
     fs::create_directories(t.path() / "sub");
     fs::create_directory_symlink("/", t.path() / "escape");
+    // Broken links: a file written through one lands where it points.
+    fs::create_symlink("/nonexistent-dova-folder/x", t.path() / "broken");
+    fs::create_symlink("sub/not-yet", t.path() / "later");
     struct row { const char* name; bool inside; };
     const row rows[] = {
         {"layer.gbr", true},         {"sub/layer.gbr", true},   {"sub\\layer.gbr", true},
         {"", false},                 {"../x", false},           {"sub/../../x", false},
         {"/etc/passwd", false},      {"..\\..\\x", false},      {"escape/etc/passwd", false},
-        {"sub/./ok", true},
+        {"sub/./ok", true},          {"broken", false},         {"broken/deeper/x", false},
+        {"later", true},             {"later/x", true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(path_inside(t.path(), r.name).has_value(), r.inside);
     }
     EXPECT_EQ(*path_inside(t.path(), "sub\\layer.gbr"), t.path() / "sub/layer.gbr");
+    // No folder: nothing is inside it, not even a plain name.
+    EXPECT_FALSE(path_inside("", "layer.gbr").has_value());
+    EXPECT_FALSE(path_inside({}, "sub/layer.gbr").has_value());
 }
 
 TEST(Fs, AtomicSaveReplacesOnlyOnCommit) {
@@ -81,6 +90,87 @@ TEST(Fs, AtomicSaveReportsAFailedWriteAndKeepsTheOldFile) {
     EXPECT_FALSE(out.commit());
     EXPECT_EQ(*read_file(target), "good");
     EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
+}
+
+namespace {
+
+// The umask as the kernel reports it; reading it through umask() would change it.
+int current_umask() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key)
+        if (key == "Umask:") {
+            std::string value;
+            status >> value;
+            return std::stoi(value, nullptr, 8);
+        }
+    return -1;
+}
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+TEST(Fs, AtomicSaveNeverTouchesTheUmask) {
+    ASSERT_NE(current_umask(), -1) << "the kernel does not report the umask";
+    const mode_t before = ::umask(027);
+    auto t = dova::test::make_test_folder();
+    std::atomic<bool> saving{true};
+    std::atomic<int> other_values{0};
+    std::thread watcher([&] {
+        while (saving)
+            if (current_umask() != 027) ++other_values;
+    });
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(save_file_atomically(t.path() / ("f" + std::to_string(i)), "x"));
+    saving = false;
+    watcher.join();
+    ::umask(before);
+    EXPECT_EQ(other_values, 0);
+    EXPECT_EQ(mode_of(t.path() / "f0"), 0640u);  // a new file: 0666 less the umask
+}
+
+TEST(Fs, AtomicSaveKeepsTheOldFilesMode) {
+    auto t = dova::test::make_test_folder();
+    for (const mode_t mode : {0600u, 0640u, 0755u}) {
+        SCOPED_TRACE(mode);
+        const fs::path target = t.path() / ("m" + std::to_string(mode));
+        ASSERT_TRUE(save_file_atomically(target, "old"));
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        ASSERT_TRUE(save_file_atomically(target, "new"));
+        EXPECT_EQ(mode_of(target), mode);
+        EXPECT_EQ(*read_file(target), "new");
+    }
+}
+
+TEST(Fs, AtomicSaveThroughASymlinkReplacesWhatItPointsTo) {
+    auto t = dova::test::make_test_folder();
+    fs::create_directories(t.path() / "real");
+    const fs::path real = t.path() / "real" / "board.dova";
+    ASSERT_TRUE(save_file_atomically(real, "old"));
+    fs::create_symlink("real/board.dova", t.path() / "link.dova");
+    ASSERT_TRUE(save_file_atomically(t.path() / "link.dova", "new"));
+    EXPECT_TRUE(fs::is_symlink(t.path() / "link.dova"));
+    EXPECT_EQ(*read_file(real), "new");
+    // A link to a file not made yet makes it.
+    fs::create_symlink("real/fresh.dova", t.path() / "fresh-link");
+    ASSERT_TRUE(save_file_atomically(t.path() / "fresh-link", "fresh"));
+    EXPECT_TRUE(fs::is_symlink(t.path() / "fresh-link"));
+    EXPECT_EQ(*read_file(t.path() / "real" / "fresh.dova"), "fresh");
+}
+
+TEST(Fs, AtomicSaveOfANameAtTheFileSystemsLimit) {
+    auto t = dova::test::make_test_folder();
+    for (const std::size_t length : {250u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path target = t.path() / std::string(length, 'n');
+        ASSERT_TRUE(save_file_atomically(target, "long"));
+        ASSERT_TRUE(save_file_atomically(target, "longer"));
+        EXPECT_EQ(*read_file(target), "longer");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 2);
 }
 
 TEST(Fs, UserFilesFolderIsTheWritableProgramFolder) {

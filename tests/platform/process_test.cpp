@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <thread>
 
 #include "process/process.h"
 #include "test_support.h"
@@ -28,6 +32,35 @@ TEST(Process, TimeLimitKillsTheProgram) {
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.exit_code, -1);
+}
+
+namespace {
+
+// A process that no longer runs: gone, or a zombie waiting for its reaper.
+bool ended(pid_t pid) {
+    if (::kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_text, name, state;
+    stat >> pid_text >> name >> state;
+    return !stat || state == "Z";
+}
+
+}  // namespace
+
+TEST(Process, TimeOutEndsWhatTheProgramStartedToo) {
+    process_options o;
+    o.time_limit = 300ms;
+    o.capture_output = true;
+    const auto r = run_program("sh", {"-c", "sleep 30 & echo $!; wait"}, o);
+    ASSERT_TRUE(r.timed_out);
+    const pid_t grandchild = std::stoi(r.output);
+    ASSERT_GT(grandchild, 1);
+    bool gone = false;
+    for (int i = 0; i < 250 && !gone; ++i) {
+        gone = ended(grandchild);
+        if (!gone) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(gone);
 }
 
 TEST(Process, RunsInTheGivenWorkingFolderWithNoInput) {

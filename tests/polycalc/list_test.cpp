@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "calc_list.h"
+#include "list/calc_list.h"
 
 namespace polycalc {
 namespace {

@@ -11,11 +11,6 @@ namespace {
 using namespace polycalc_api;
 using dova::platform::bind_slot;
 
-using list_op_fn = void (*)(list, list, int64_t unused);
-using polarity_fn = void (*)(list, list, progress_fn, double tolerance);
-using offset_fn = void (*)(list, list, double delta, progress_fn);
-using overlap_fn = void (*)(list, list, list, progress_fn);
-
 struct operation_entries {
     new_list_fn create = nullptr;
     delete_list_fn destroy = nullptr;
@@ -26,7 +21,7 @@ struct operation_entries {
     read_fn read = nullptr;
     get_tag_fn get_tag = nullptr;
     get_size_fn size = nullptr;
-    list_op_fn side_polygons = nullptr;
+    side_polygons_fn side_polygons = nullptr;
     polarity_fn polarity = nullptr;
     offset_fn offset = nullptr;
     overlap_fn overlap = nullptr;

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <vector>
 
-#include "arc_rebuild.h"
-#include "offsets.h"
-#include "overlap.h"
-#include "polarity.h"
+#include "list/arc_rebuild.h"
+#include "operations/offsets.h"
+#include "operations/overlap.h"
+#include "operations/polarity.h"
 #include "raster_reference.h"
-#include "subtract.h"
-#include "test_report.h"
+#include "operations/subtract.h"
+#include "operations/measure_report.h"
 #include "test_shapes.h"
 #include "test_support.h"
-#include "union.h"
+#include "union/union.h"
 
 namespace polycalc {
 namespace {
@@ -307,7 +307,7 @@ TEST(overlap, pairwise_and_raster_roads_find_the_same_common_area) {
 namespace polycalc {
 namespace {
 
-TEST(test_report, one_line_per_shape_with_areas_in_square_millimetres) {
+TEST(measure_report, one_line_per_shape_with_areas_in_square_millimetres) {
     calc_list first, second, third;
     first.shapes.push_back(make_rect(0, 0, 1, 1));
     first.shapes.push_back(tagged(make_round({5, 5}, 0.1), -7));
@@ -316,7 +316,7 @@ TEST(test_report, one_line_per_shape_with_areas_in_square_millimetres) {
     third.shapes.push_back(make_rect(0.5, 0, 1.5, 1));         // half the square in common
     const auto folder = dova::test::make_test_folder();
     const auto path = folder.path() / "report.txt";
-    ASSERT_TRUE(write_info_test_report(first, second, third, nullptr, path));
+    ASSERT_TRUE(write_measure_report(first, second, third, nullptr, path));
     const auto text = dova::platform::read_file(path);
     ASSERT_TRUE(text.has_value());
     // Ring: (1.002^2 - 1) in^2 in mm^2, times 500 / 25.4.

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "primitives.h"
+#include "list/primitives.h"
 #include "test_shapes.h"
 
 namespace polycalc {

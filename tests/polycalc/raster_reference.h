@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "calc_list.h"
-#include "primitives.h"
+#include "list/calc_list.h"
+#include "list/primitives.h"
 
 // A plain reference for polygon operations: shapes painted cell by cell
 // (cell centres tested against the exact shape), areas counted in cells.

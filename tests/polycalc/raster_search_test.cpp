@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "calc_list.h"
-#include "outside_libs.h"
-#include "primitives.h"
-#include "raster_search.h"
+#include "list/calc_list.h"
+#include "frame/outside_libs.h"
+#include "list/primitives.h"
+#include "frame/raster_search.h"
 #include "test_shapes.h"
 #include "test_support.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "arc_flatten.h"
-#include "calc_shape.h"
-#include "primitives.h"
+#include "list/arc_flatten.h"
+#include "list/calc_shape.h"
+#include "list/primitives.h"
 #include "test_shapes.h"
 
 namespace polycalc {

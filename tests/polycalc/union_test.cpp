@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "arc_rebuild.h"
-#include "library_state.h"
-#include "merge_pool.h"
+#include "list/arc_rebuild.h"
+#include "frame/library_state.h"
+#include "union/merge_pool.h"
 #include "raster_reference.h"
 #include "test_shapes.h"
-#include "union.h"
+#include "union/union.h"
 
 namespace polycalc {
 namespace {

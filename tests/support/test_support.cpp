@@ -12,6 +12,12 @@ std::filesystem::path fixture(std::string_view relative) {
     return path;
 }
 
+std::filesystem::path test_module(std::string_view file_name) {
+    auto path = std::filesystem::path(DOVA_TEST_MODULES_DIR) / std::filesystem::path(std::string(file_name));
+    EXPECT_TRUE(std::filesystem::exists(path)) << "missing test module " << path;
+    return path;
+}
+
 platform::temp_folder make_test_folder() {
     platform::temp_folder folder;
     EXPECT_TRUE(folder.ok()) << "cannot make a temporary folder";

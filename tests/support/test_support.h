@@ -12,6 +12,10 @@ std::filesystem::path fixtures_dir();
 // A fixture file by its path below fixtures_dir(); the test fails when it is missing.
 std::filesystem::path fixture(std::string_view relative);
 
+// A module built only for tests, by file name: an absolute path into the
+// test modules folder, which lies outside the program folder.
+std::filesystem::path test_module(std::string_view file_name);
+
 // A private temporary folder for one test, removed when it goes out of scope.
 platform::temp_folder make_test_folder();
 

@@ -12,6 +12,7 @@
 #include "geometry/shape_list.h"
 #include "output/contour_offset.h"
 #include "scripted_polycalc.h"
+#include "test_support.h"
 
 // The kernel's offset and polarity callers against a scripted polycalc
 // (scripted_polycalc.cpp): its offset grows each polygon's box and appends
@@ -35,8 +36,8 @@ struct scripted_library {
     std::vector<int32_t>* (*join_types)() = nullptr;
 
     scripted_library() {
-        if (bind_polycalc_file("scripted_polycalc.so") != 0 || !lib.open_in_program_folder("scripted_polycalc.so"))
-            return;
+        const auto path = dova::test::test_module("scripted_polycalc.so");
+        if (bind_polycalc_file(path.string()) != 0 || !lib.open(path)) return;
         get(clear, "scripted_clear");
         get(add_polygon, "scripted_add_polygon");
         get(add_arc_polygon, "scripted_add_arc_polygon");

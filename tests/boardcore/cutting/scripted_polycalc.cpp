@@ -131,9 +131,9 @@ DOVA_EXPORT void _ac_prc_obj_ofs(void* src, void* dst, double d, progress_fn pro
     for (const object& o : scripted) static_cast<list*>(dst)->objects.push_back(o);
 }
 
-// The union gives back what the test scripted, tags as scripted.
-DOVA_EXPORT void _ac_prc_objs_sidepol(void* src, void* dst, progress_fn progress) noexcept {
-    progress(0, 0, 0);
+// The union gives back what the test scripted, tags as scripted. Like the
+// real entry it takes no progress callback: its third word is ignored.
+DOVA_EXPORT void _ac_prc_objs_sidepol(void* src, void* dst, int64_t /*unused*/) noexcept {
     united = static_cast<list*>(src)->objects;
     for (const object& o : scripted) static_cast<list*>(dst)->objects.push_back(o);
 }

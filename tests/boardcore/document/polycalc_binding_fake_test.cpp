@@ -3,6 +3,7 @@
 #include "document/polycalc_binding.h"
 #include "geometry/shape_measures.h"
 #include "output/pad_recognition.h"
+#include "test_support.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ TEST(PolycalcBindingFake, MissingLibrary) {
 }
 
 TEST(PolycalcBindingFake, RequiredEntryMissingLeavesTheTableUnbound) {
-    EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_adInfoTestA_out.so"), 2);
+    EXPECT_EQ(bind_polycalc_file(dova::test::test_module("fake_polycalc_no_adInfoTestA_out.so").string()), 2);
     EXPECT_EQ(polycalc().code_Nw, nullptr);
     EXPECT_EQ(polycalc().code_cp, nullptr);
 }
 
 TEST(PolycalcBindingFake, OptionalEntryMayBeMissing) {
-    EXPECT_EQ(bind_polycalc_file("fake_polycalc_no_pol_pol_xor.so"), 0);
+    EXPECT_EQ(bind_polycalc_file(dova::test::test_module("fake_polycalc_no_pol_pol_xor.so").string()), 0);
     EXPECT_NE(polycalc().code_Nw, nullptr);
     EXPECT_NE(polycalc().adInfoTestA_out, nullptr);
     EXPECT_EQ(polycalc().pol_pol_xor, nullptr);

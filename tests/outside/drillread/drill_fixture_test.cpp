@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -55,6 +55,15 @@ std::vector<std::string> drill_fixtures() {
                                [](std::string_view bytes) { return drill::probe_drill(bytes).is_drill; });
 }
 
+// The number after a line's leading letter (T12, R3), or -1 when no digit
+// follows the letter.
+int number_after(const std::string& line, char letter) {
+    if (line.size() < 2 || line[0] != letter || !std::isdigit(static_cast<unsigned char>(line[1]))) return -1;
+    size_t end = 1;
+    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+    return std::stoi(line.substr(1, end - 1));
+}
+
 // Holes per tool by a plain reading of the text: a coordinate line in drill
 // mode is one hole, R<n> adds n; slots (G85) and routes are no holes.
 std::map<int, int> count_holes(const std::string& text) {
@@ -63,15 +72,13 @@ std::map<int, int> count_holes(const std::string& text) {
     std::string line;
     int tool = -1;
     bool header = false, route = false;
-    const std::regex tool_re("^T0*(\\d+)"), repeat_re("^R(\\d+)");
     while (std::getline(in, line)) {
         line = line.substr(0, line.find(';'));
         line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\r'; }), line.end());
         if (line == "M48") header = true;
         if (line == "%" || line == "M95") header = false;
-        std::smatch m;
-        if (std::regex_search(line, m, tool_re)) {
-            if (!header) tool = std::stoi(m[1]);
+        if (const int t = number_after(line, 'T'); t >= 0) {
+            if (!header) tool = t;
             continue;
         }
         if (line.find("G00") != std::string::npos || line.find("G01") != std::string::npos ||
@@ -79,8 +86,8 @@ std::map<int, int> count_holes(const std::string& text) {
             route = true;
         if (line.find("G05") != std::string::npos || line.find("G81") != std::string::npos) route = false;
         if (route || line.find("G85") != std::string::npos || line.find("G93") != std::string::npos) continue;
-        if (std::regex_search(line, m, repeat_re)) {
-            holes[tool] += std::stoi(m[1]);
+        if (const int repeats = number_after(line, 'R'); repeats >= 0) {
+            holes[tool] += repeats;
             continue;
         }
         if (!line.empty() && (line[0] == 'X' || line[0] == 'Y')) ++holes[tool];

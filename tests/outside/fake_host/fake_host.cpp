@@ -527,4 +527,24 @@ geo_rect fake_host::bounds() const {
     return r;
 }
 
+bool fake_host::numbers_within(double limit) const {
+    const auto in = [limit](double v) { return std::abs(v) <= limit; };
+    const auto point_in = [&in](const geo_point& q) { return in(q.x) && in(q.y); };
+    for (const host_aperture& a : apertures)
+        for (const host_primitive& p : a.primitives)
+            if (!in(p.x) || !in(p.y) || !in(p.x2) || !in(p.y2) || !in(p.size) || !in(p.height) ||
+                !std::all_of(p.points.begin(), p.points.end(), point_in))
+                return false;
+    for (const host_item& i : items) {
+        if (!in(i.x) || !in(i.y) || !in(i.diameter) || !std::isfinite(i.angle) || !std::isfinite(i.start) ||
+            !std::isfinite(i.end) || !std::all_of(i.points.begin(), i.points.end(), point_in))
+            return false;
+        for (const arc_vertex& v : i.segments)
+            if (!in(v.x) || !in(v.y) || !in(v.diameter) || !std::isfinite(v.start_angle) ||
+                !std::isfinite(v.end_angle))
+                return false;
+    }
+    return true;
+}
+
 }  // namespace dova::test

@@ -121,6 +121,9 @@ public:
     int calls_out_of_order = 0;  // primitives or commits with no aperture open
 
     const host_aperture* aperture(int32_t number) const;
+    // True when every length received is finite and within limit [inch]
+    // and every angle finite.
+    bool numbers_within(double limit) const;
     // Bounds of everything drawn, apertures included; geo_rect_empty when nothing was.
     geo_rect bounds() const;
     int count(host_item::kind k) const;

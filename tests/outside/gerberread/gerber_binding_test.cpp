@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "dynlib/dynlib.h"
 #include "fake_host.h"
@@ -79,16 +80,29 @@ struct expected_format {
 
 expected_format format_by_pattern(const std::string& text) {
     expected_format f;
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex("%FS([LTD])([AI])X(\\d)(\\d)"))) {
-        f.zeros = m[1].str()[0] == 'T' ? 'T' : 'L';
-        f.notation = m[2].str()[0];
-        f.integer_digits = m[3].str()[0] - '0';
-        f.decimal_digits = m[4].str()[0] - '0';
+    const auto digit = [&](size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+    // The first %FS<zeros><notation>X<int digits><dec digits>.
+    for (size_t p = text.find("%FS"); p != std::string::npos; p = text.find("%FS", p + 1)) {
+        if (p + 7 < text.size() && std::string_view("LTD").find(text[p + 3]) != std::string_view::npos &&
+            (text[p + 4] == 'A' || text[p + 4] == 'I') && text[p + 5] == 'X' && digit(p + 6) && digit(p + 7)) {
+            f.zeros = text[p + 3] == 'T' ? 'T' : 'L';
+            f.notation = text[p + 4];
+            f.integer_digits = text[p + 6] - '0';
+            f.decimal_digits = text[p + 7] - '0';
+            break;
+        }
     }
-    std::smatch u;
-    if (std::regex_search(text, u, std::regex("%MO(IN|MM)|G7([01])\\*"))) {
-        f.units = (u[1] == "IN" || u[2] == "0") ? 'E' : 'M';
+    // The first unit statement, extended (%MOIN, %MOMM) or G70*/G71*.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const std::string_view rest = std::string_view(text).substr(i);
+        if (rest.starts_with("%MOIN") || rest.starts_with("G70*")) {
+            f.units = 'E';
+            break;
+        }
+        if (rest.starts_with("%MOMM") || rest.starts_with("G71*")) {
+            f.units = 'M';
+            break;
+        }
     }
     return f;
 }

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "calc_list.h"
-#include "centre_cuts.h"
-#include "primitives.h"
-#include "raster_search.h"
-#include "union.h"
+#include "list/calc_list.h"
+#include "gaps/centre_cuts.h"
+#include "list/primitives.h"
+#include "frame/raster_search.h"
+#include "union/union.h"
 
 namespace polycalc {
 namespace {

@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "calc_list.h"
+#include "list/calc_list.h"
 #include "fs/fs.h"
-#include "gaps.h"
-#include "primitives.h"
+#include "gaps/gaps.h"
+#include "list/primitives.h"
 #include "separation/random_shapes.h"
 
 namespace polycalc {

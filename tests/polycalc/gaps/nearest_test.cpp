@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "nearest.h"
+#include "gaps/nearest.h"
 
 namespace polycalc {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "calc_list.h"
-#include "pad_cuts.h"
+#include "list/calc_list.h"
+#include "gaps/pad_cuts.h"
 
 namespace polycalc {
 namespace {

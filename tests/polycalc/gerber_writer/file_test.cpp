@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fs/fs.h"
-#include "gerber_writer.h"
+#include "gerber_writer/gerber_writer.h"
 #include "list_builder.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gerber_writer.h"
+#include "gerber_writer/gerber_writer.h"
 #include "list_builder.h"
 
 namespace polycalc {

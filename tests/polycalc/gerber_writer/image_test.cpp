@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "gerber_writer.h"
+#include "gerber_writer/gerber_writer.h"
 #include "image_compare.h"
 #include "list_builder.h"
 #include "test_support.h"

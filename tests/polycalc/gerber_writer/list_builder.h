@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc_list.h"
+#include "list/calc_list.h"
 
 namespace polycalc::test {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "calc_list.h"
-#include "group_sides.h"
-#include "separation.h"
-#include "union.h"
+#include "list/calc_list.h"
+#include "separation/group_sides.h"
+#include "separation/separation.h"
+#include "union/union.h"
 #include "test_shapes.h"
 
 namespace polycalc {

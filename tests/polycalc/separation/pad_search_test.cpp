@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "calc_list.h"
-#include "pad_search.h"
-#include "separation.h"
+#include "list/calc_list.h"
+#include "separation/pad_search.h"
+#include "separation/separation.h"
 
 namespace polycalc {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "calc_list.h"
-#include "primitives.h"
+#include "list/calc_list.h"
+#include "list/primitives.h"
 
 namespace polycalc::test {
 

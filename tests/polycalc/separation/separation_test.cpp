@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "calc_list.h"
-#include "library_state.h"
+#include "list/calc_list.h"
+#include "frame/library_state.h"
 #include "random_shapes.h"
-#include "separation.h"
-#include "union.h"
-#include "separation_pool.h"
+#include "separation/separation.h"
+#include "union/union.h"
+#include "separation/separation_pool.h"
 #include "test_shapes.h"
 
 namespace polycalc {

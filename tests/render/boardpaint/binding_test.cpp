@@ -11,6 +11,7 @@
 #include "painters.h"
 #include "dynlib/dynlib.h"
 #include "raster_binding.h"
+#include "test_support.h"
 
 using namespace dova::paint;
 using dova::platform::program_folder;
@@ -28,7 +29,7 @@ TEST(RasterBinding, BindsAllEntriesOfTheBuiltRasterLibrary) {
 
 TEST(RasterBinding, ALibraryLackingAnEntryIsRefusedAsAWhole) {
     raster_entry_table table;
-    EXPECT_EQ(load_raster_file(program_folder() / "raster_without_xxe.so", table), 1);
+    EXPECT_EQ(load_raster_file(dova::test::test_module("raster_without_xxe.so"), table), 1);
     EXPECT_FALSE(table.complete());
     EXPECT_EQ(table._version, nullptr);  // no slot of the partial library was kept
     EXPECT_EQ(make_draw_object(table, 40, 30), nullptr);
@@ -36,7 +37,7 @@ TEST(RasterBinding, ALibraryLackingAnEntryIsRefusedAsAWhole) {
     // A refused reload leaves the library bound before in use.
     ASSERT_EQ(load_raster_file(program_folder() / "rasterpaint.so", table), 0);
     const auto bound = table._solidR;
-    EXPECT_EQ(load_raster_file(program_folder() / "raster_without_xxe.so", table), 1);
+    EXPECT_EQ(load_raster_file(dova::test::test_module("raster_without_xxe.so"), table), 1);
     EXPECT_EQ(table._solidR, bound);
     EXPECT_EQ(load_raster_file(program_folder() / "no_such_raster.so", table), 1);
     EXPECT_TRUE(table.complete());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/boardpaint_api.h"
 #include "common/raster_canvas.h"
 #include "common/shape_records.h"
 #include "dynlib/dynlib.h"
@@ -16,29 +17,29 @@ using dova::platform::dynamic_library;
 
 namespace {
 
-struct boardpaint_api {
-    int32_t (*getVersion)(const char*) = nullptr;
-    void* (*getDrawObj)(int32_t, int32_t) = nullptr;
-    void (*destroy)(void*) = nullptr;
-    int32_t (*width)(void*) = nullptr;
-    int32_t (*height)(void*) = nullptr;
-    int32_t (*setLogicRec)(void*, double, double, double, double) = nullptr;
-    void (*setBkColor)(void*, uint32_t) = nullptr;
-    void (*clear)(void*) = nullptr;
-    void (*setC)(void*, uint32_t) = nullptr;
-    void (*flash)(void*, const shape_entry*, const geo_point*) = nullptr;
-    void (*ints)(void*, const void*, uint32_t, int32_t) = nullptr;
-    raster_canvas* (*getWinBmp)(void*) = nullptr;
-    int32_t (*save)(void*, const char*) = nullptr;
-    void (*text)(void*, const char*, double, const geo_point*, double, double, const char*, int32_t) = nullptr;
-    void (*text_rec)(void*, const void*, double*, double*, double*, double*) = nullptr;
+struct boardpaint_entries {
+    boardpaint_api::getVersion_fn getVersion = nullptr;
+    boardpaint_api::getDrawObj_fn getDrawObj = nullptr;
+    boardpaint_api::DestroyDrawObj_fn destroy = nullptr;
+    boardpaint_api::getimgwidth_fn width = nullptr;
+    boardpaint_api::getimgheight_fn height = nullptr;
+    boardpaint_api::setLogicRec_fn setLogicRec = nullptr;
+    boardpaint_api::setBkColor_fn setBkColor = nullptr;
+    boardpaint_api::clearImage_fn clear = nullptr;
+    boardpaint_api::setC_fn setC = nullptr;
+    boardpaint_api::drawObjFlash_fn flash = nullptr;
+    boardpaint_api::drawObjINTS_fn ints = nullptr;
+    boardpaint_api::getWinBmp_fn getWinBmp = nullptr;
+    boardpaint_api::saveToBmpFile_fn save = nullptr;
+    boardpaint_api::text_01_angleFirst_fn text = nullptr;
+    boardpaint_api::drawObjText_rec_fn text_rec = nullptr;
 };
 
 }  // namespace
 
 TEST(BoardpaintModule, DrawsThroughItsExports) {
     dynamic_library lib;
-    boardpaint_api api;
+    boardpaint_entries api;
     const dova::platform::entry_binding table[] = {
         bind_slot("_getVersion", api.getVersion),       bind_slot("_draw_getDrawObj", api.getDrawObj),
         bind_slot("_draw_DestroyDrawObj", api.destroy), bind_slot("_draw_getimgwidth", api.width),
@@ -57,14 +58,14 @@ TEST(BoardpaintModule, DrawsThroughItsExports) {
     EXPECT_EQ(api.getDrawObj(100, 0), nullptr);
     EXPECT_EQ(api.getDrawObj(-5, 100), nullptr);
     EXPECT_EQ(api.getDrawObj(-8, -8), nullptr);
-    void* tiny = api.getDrawObj(3, 3);
+    boardpaint_api::draw_handle tiny = api.getDrawObj(3, 3);
     ASSERT_NE(tiny, nullptr);
     EXPECT_EQ(api.width(tiny), 5);
     EXPECT_EQ(api.height(tiny), 5);
     api.destroy(tiny);
     api.destroy(nullptr);
 
-    void* o = api.getDrawObj(200, 100);
+    boardpaint_api::draw_handle o = api.getDrawObj(200, 100);
     ASSERT_NE(o, nullptr);
     api.setLogicRec(o, 0, 0, 2, 1);
     api.setBkColor(o, 0);
@@ -74,11 +75,7 @@ TEST(BoardpaintModule, DrawsThroughItsExports) {
     const shape_entry e{SHAPE_CIRCLE, 0, &c};
     const geo_point at{0.5, 0.5};
     api.flash(o, &e, &at);
-    struct item {
-        const shape_entry* shape;
-        geo_point position;
-        uint8_t positioned;
-    } items[100];
+    ints_item items[100];
     for (int i = 0; i < 100; ++i) items[i] = {&e, {1.5, 0.5}, 1};
     api.ints(o, items, 100, 0);
     const geo_point text_at{0.1, 0.05};
@@ -101,18 +98,12 @@ TEST(BoardpaintModule, DrawsThroughItsExports) {
     EXPECT_EQ(api.save(o, (dir.path() / "missing" / "view.bmp").string().c_str()), 0);
 
     // The fitted-text extent draws nothing and needs no draw object.
-    struct {
-        double height = 1, width = 1, spacing = 0, unused0 = 0, x = 0, y = 0;
-        int32_t unused1 = 0;
-        double angle = 0;
-        const char* text = "R12";
-        int32_t unused2 = 0;
-    } record;
+    text_draw_record record{1, 1, 0, 0, 0, 0, 0, 0, "R12", 0};
     double extent[4] = {9, 9, 9, 9};
     api.text_rec(nullptr, &record, &extent[0], &extent[1], &extent[2], &extent[3]);
     EXPECT_LT(extent[0], 0);
     EXPECT_GT(extent[2], 0);
-    record.width = 0;
+    record.char_width = 0;
     api.text_rec(nullptr, &record, &extent[0], &extent[1], &extent[2], &extent[3]);
     EXPECT_EQ(extent[0], 0);
     EXPECT_EQ(extent[3], 0);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pdfwriter_api.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
 #include "process/process.h"
@@ -28,14 +29,14 @@ using namespace dova::platform;
 
 namespace {
 
-struct pdfwriter_api {
-    void* (*create)(float, float) = nullptr;
-    int32_t (*setcolor)(void*, float, float, float) = nullptr;
-    int32_t (*line)(void*, float, float, float, float, float) = nullptr;
-    int32_t (*round)(void*, float, float, float) = nullptr;
-    int32_t (*poly)(void*, const float*, int32_t) = nullptr;
-    int32_t (*save)(void*, const char*) = nullptr;
-    void (*expfun)() = nullptr;
+struct pdfwriter_entries {
+    pdfwriter_api::create_fn create = nullptr;
+    pdfwriter_api::setcolor_fn setcolor = nullptr;
+    pdfwriter_api::line_fn line = nullptr;
+    pdfwriter_api::round_fn round = nullptr;
+    pdfwriter_api::poly_fn poly = nullptr;
+    pdfwriter_api::save_fn save = nullptr;
+    pdfwriter_api::expfun_fn expfun = nullptr;
 };
 
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
@@ -91,7 +92,7 @@ protected:
         return image.convertToFormat(QImage::Format_RGB32);
     }
 
-    pdfwriter_api api;
+    pdfwriter_entries api;
     dynamic_library lib;
     temp_folder folder = dova::test::make_test_folder();
 };
@@ -230,19 +231,19 @@ TEST_F(PdfWriter, RefusedPageSizeGivesNullAndLibharusMessage) {
 TEST_F(PdfWriter, ValueLibharuCannotTakeFailsTheDocument) {
     struct row {
         const char* name;
-        int32_t (*spoil)(const pdfwriter_api&, void*);
+        int32_t (*spoil)(const pdfwriter_entries&, void*);
         int32_t failed_result;
     };
     const row rows[] = {
-        {"colour above 1", [](const pdfwriter_api& a, void* p) { return a.setcolor(p, 1.5f, 0, 0); },
+        {"colour above 1", [](const pdfwriter_entries& a, void* p) { return a.setcolor(p, 1.5f, 0, 0); },
          page_out_of_range},
-        {"colour not a number", [](const pdfwriter_api& a, void* p) { return a.setcolor(p, 0, nan_f, 0); },
+        {"colour not a number", [](const pdfwriter_entries& a, void* p) { return a.setcolor(p, 0, nan_f, 0); },
          page_out_of_range},
-        {"negative line width", [](const pdfwriter_api& a, void* p) { return a.line(p, 0, 0, 10, 10, -1); }, 0},
-        {"infinite line end", [](const pdfwriter_api& a, void* p) { return a.line(p, 0, 0, inf_f, 10, 1); }, 0},
-        {"disc centre not a number", [](const pdfwriter_api& a, void* p) { return a.round(p, nan_f, 5, 2); }, 0},
+        {"negative line width", [](const pdfwriter_entries& a, void* p) { return a.line(p, 0, 0, 10, 10, -1); }, 0},
+        {"infinite line end", [](const pdfwriter_entries& a, void* p) { return a.line(p, 0, 0, inf_f, 10, 1); }, 0},
+        {"disc centre not a number", [](const pdfwriter_entries& a, void* p) { return a.round(p, nan_f, 5, 2); }, 0},
         {"polygon point not a number",
-         [](const pdfwriter_api& a, void* p) {
+         [](const pdfwriter_entries& a, void* p) {
              const float xy[] = {10, 10, 50, nan_f, 30, 40};
              return a.poly(p, xy, 6);
          },

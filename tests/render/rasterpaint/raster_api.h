@@ -10,46 +10,47 @@
 #include <vector>
 
 #include "common/raster_canvas.h"
+#include "common/rasterpaint_api.h"
 #include "dynlib/dynlib.h"
 
 namespace dova::test {
 
 struct raster_api {
-    const char* (*version)() = nullptr;
-    raster_canvas* (*createObj)(int32_t, int32_t) = nullptr;
-    raster_canvas* (*getWimp)(raster_canvas*) = nullptr;
-    void (*desObj)(raster_canvas*) = nullptr;
-    int32_t (*saveBp)(raster_canvas*, const char*) = nullptr;
-    void (*eraseAll)(raster_canvas*) = nullptr;
-    void (*setC)(raster_canvas*, uint32_t) = nullptr;
-    void (*setBkC)(raster_canvas*, uint32_t) = nullptr;
-    uint32_t (*getC)(raster_canvas*) = nullptr;
-    void (*solidLineC)(raster_canvas*, int32_t*, int32_t, int32_t) = nullptr;
-    void (*solidLineR)(raster_canvas*, int32_t*, int32_t, int32_t, int32_t) = nullptr;
-    void (*colidC)(raster_canvas*, int32_t, int32_t, int32_t) = nullptr;
-    void (*solidR)(raster_canvas*, int32_t, int32_t, int32_t, int32_t) = nullptr;
-    void (*solidP)(raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*solidP_s)(raster_canvas*, int32_t**, int32_t*, int32_t) = nullptr;
-    void (*sideLineC)(raster_canvas*, int32_t*, int32_t, int32_t) = nullptr;
-    void (*sideLineR)(raster_canvas*, int32_t*, int32_t, int32_t, int32_t) = nullptr;
-    void (*sideC)(raster_canvas*, int32_t, int32_t, int32_t) = nullptr;
-    void (*sideR)(raster_canvas*, int32_t, int32_t, int32_t, int32_t) = nullptr;
-    void (*sideP)(raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*lineOnly)(raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*tmp_start)(raster_canvas*) = nullptr;
-    void (*tmp_end)(raster_canvas*) = nullptr;
-    int32_t (*xxa)(raster_canvas*, int32_t) = nullptr;
-    void (*xxb)(int32_t, raster_canvas*, int32_t*, int32_t, int32_t) = nullptr;
-    void (*xxc)(int32_t, raster_canvas*, int32_t*, int32_t, int32_t, int32_t) = nullptr;
-    void (*xxd)(int32_t, raster_canvas*, int32_t*, int32_t) = nullptr;
-    void (*xxe)(int32_t, raster_canvas*, int32_t**, int32_t*, int32_t) = nullptr;
-    raster_canvas* (*createObjex)(int32_t, int32_t, void*) = nullptr;
-    void (*lineonlyarc)(raster_canvas*, raster_arc*, int32_t, int32_t) = nullptr;
-    void (*sideonlyarc)(raster_canvas*, raster_arc*) = nullptr;
-    void (*solidonlyarc)(raster_canvas*, raster_arc*) = nullptr;
-    void (*solidonlyarc_thread)(int32_t, raster_canvas*, raster_arc*) = nullptr;
-    void (*solidarcPol)(raster_canvas*, raster_arc*, int32_t) = nullptr;
-    void (*solidarcPol_thread)(int32_t, raster_canvas*, raster_arc*, int32_t) = nullptr;
+    rasterpaint_api::version_fn version = nullptr;
+    rasterpaint_api::createObj_fn createObj = nullptr;
+    rasterpaint_api::getWimp_fn getWimp = nullptr;
+    rasterpaint_api::desObj_fn desObj = nullptr;
+    rasterpaint_api::saveBp_fn saveBp = nullptr;
+    rasterpaint_api::eraseAll_fn eraseAll = nullptr;
+    rasterpaint_api::setC_fn setC = nullptr;
+    rasterpaint_api::setBkC_fn setBkC = nullptr;
+    rasterpaint_api::getC_fn getC = nullptr;
+    rasterpaint_api::solidLineC_fn solidLineC = nullptr;
+    rasterpaint_api::solidLineR_fn solidLineR = nullptr;
+    rasterpaint_api::colidC_fn colidC = nullptr;
+    rasterpaint_api::solidR_fn solidR = nullptr;
+    rasterpaint_api::solidP_fn solidP = nullptr;
+    rasterpaint_api::solidP_s_fn solidP_s = nullptr;
+    rasterpaint_api::sideLineC_fn sideLineC = nullptr;
+    rasterpaint_api::sideLineR_fn sideLineR = nullptr;
+    rasterpaint_api::sideC_fn sideC = nullptr;
+    rasterpaint_api::sideR_fn sideR = nullptr;
+    rasterpaint_api::sideP_fn sideP = nullptr;
+    rasterpaint_api::lineOnly_fn lineOnly = nullptr;
+    rasterpaint_api::tmp_buf_draw_start_fn tmp_start = nullptr;
+    rasterpaint_api::tmp_buf_draw_end_fn tmp_end = nullptr;
+    rasterpaint_api::xxa_fn xxa = nullptr;
+    rasterpaint_api::xxb_fn xxb = nullptr;
+    rasterpaint_api::xxc_fn xxc = nullptr;
+    rasterpaint_api::xxd_fn xxd = nullptr;
+    rasterpaint_api::xxe_fn xxe = nullptr;
+    rasterpaint_api::createObjex_fn createObjex = nullptr;
+    rasterpaint_api::lineonlyarc_fn lineonlyarc = nullptr;
+    rasterpaint_api::sideonlyarc_fn sideonlyarc = nullptr;
+    rasterpaint_api::solidonlyarc_fn solidonlyarc = nullptr;
+    rasterpaint_api::solidonlyarc_thread_fn solidonlyarc_thread = nullptr;
+    rasterpaint_api::solidarcPol_fn solidarcPol = nullptr;
+    rasterpaint_api::solidarcPol_thread_fn solidarcPol_thread = nullptr;
 
     // Binds every entry from the named library of the program folder;
     // the dynlib binder code (0 when all 35 were found).

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "list/arc_flatten.h"
+#include "list/calc_shape.h"
+
+// polyclip knows only point polygons on a micro-inch grid. While outlines are
+// flattened for one clipping operation, every arc they come from is
+// registered here with its flattened points; afterwards each result polygon
+// is matched against those points and its stretches of arc points become
+// true arcs again, so rounds stay round through unions, cuts and offsets.
+namespace polycalc {
+
+// Below this a stroke is a hairline: its caps are cut coarsely and no arc is
+// registered for them [inch] (0.00151 mm).
+inline constexpr double hair_line_width = 5.94488188976378e-05;
+
+// A flattened point of a registered arc, on the clip grid [micro-inch].
+struct arc_grid_point {
+    int64_t x = 0;
+    int64_t y = 0;
+    double angle = 0.0;  // on the arc [degrees]
+};
+
+struct registered_arc {
+    std::vector<arc_grid_point> points;
+    arc_vertex arc{};
+    // Per point: the clip point matched to it, -1 when none; in an arc taken
+    // whole it is replaced by its bitwise complement.
+    std::vector<int32_t> out;
+    // Per point: 0 free, 1 taken, 4 taken as an end (may still start or end
+    // another arc). 0 and 4 count as not taken.
+    std::vector<int32_t> state;
+    // Points matched to clip points; -10 once the arc was taken whole.
+    int32_t matched = 0;
+    // Matched by the polygon being rebuilt, so reset before the next one.
+    bool touched = false;
+};
+
+struct arc_point_key {
+    int64_t x = 0;
+    int64_t y = 0;
+    uint32_t arc = 0;
+    uint32_t point = 0;
+    uint32_t serial = 0;
+};
+
+struct clip_point {
+    int64_t x = 0;
+    int64_t y = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> matches;  // (registered arc, point)
+    int32_t arc = -1;  // rebuilt arc owning the point
+    // 0 free, 1 inside a rebuilt arc, 2 end of a rebuilt run, 3 reached by an
+    // edge extension, 4 end of an arc taken whole.
+    int32_t state = 0;
+};
+
+// The arcs of one clipping operation. Filled while outlines are built, then
+// read for every result polygon of that operation.
+struct arc_registry {
+    std::vector<registered_arc> arcs;
+    std::vector<arc_point_key> keys;  // sorted by x, then y; built on first use
+    std::vector<clip_point> clip;      // the polygon being rebuilt
+    std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
+    std::vector<uint32_t> order;       // registered arcs to try, best covered first
+    std::vector<uint32_t> touched;     // arcs matched by the polygon being rebuilt
+    size_t point_count() const;
+};
+
+// Registers the arc with its flattened points.
+void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const angled_point> points);
+
+// Outline of a shape for clipping, in inches, appended to `out`; the arcs it
+// flattens are registered. Arcs and arc polylines give nothing.
+void calc_shape_clip_outline(const calc_shape& shape, std::vector<geo_point>& out, arc_registry& registry);
+// Outline of an arc polygon for an offset by the diameter change d; its arcs
+// are registered grown and shrunk by d, where the offset outline will lie.
+void calc_shape_offset_outline(const calc_shape& shape, double d, std::vector<geo_point>& out,
+                               arc_registry& registry);
+
+// Rebuilds one result polygon (x, y pairs in micro-inches, whole numbers as
+// polyclip gives them) into `out` [inch]. `out` stays empty when the registry
+// holds fewer than 3 points: the caller then keeps the point polygon.
+void rebuild_arcs(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out);
+// The same after an offset: points are matched to the nearest registered
+// point within 1.5 t micro-inches.
+void rebuild_arcs_near(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out,
+                       int64_t t);
+
+// An element of a rebuilt list is an arc when it sweeps 0.1 degree or more
+// on a diameter of 1e-6 inch or more; otherwise a plain vertex at (x, y).
+bool is_rebuilt_arc(const arc_vertex& v);
+geo_point arc_start_point(const arc_vertex& v);
+geo_point arc_end_point(const arc_vertex& v);
+
+// The two points where the line pq meets the circle; none when the line
+// passes 1e-4 inch or more outside it.
+std::optional<std::pair<geo_point, geo_point>> line_circle_intersections(geo_point c, double r, geo_point p,
+                                                                        geo_point q);
+
+// Moving an arc end onto the line (p0, p1) where it meets the arc's circle,
+// when p1 lies on the circle close to that end. True when the arc changed.
+bool extend_arc_start(arc_vertex& arc, geo_point p1, geo_point p0);
+bool extend_arc_start_tangent(arc_vertex& arc, geo_point p1, geo_point p0);
+bool extend_arc_end(arc_vertex& arc, geo_point p1, geo_point p0);
+bool extend_arc_end_tangent(arc_vertex& arc, geo_point p1, geo_point p0);
+// Makes a end and b start on the same intersection point of their circles.
+bool join_arcs(arc_vertex& a, arc_vertex& b);
+bool join_arcs_loose(arc_vertex& a, arc_vertex& b);
+
+}  // namespace polycalc

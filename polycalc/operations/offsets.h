@@ -1,0 +1,20 @@
+#pragma once
+
+#include "list/calc_list.h"
+#include "list/progress.h"
+#include "union/union.h"
+
+// Growing or shrinking shapes by a width change d [inch]: a round's
+// diameter and a line's or arc's width grow by d, a rectangle's sides and a
+// polygon's edges move out by d / 2 (in for negative d). A shape that the
+// change would leave without size (diameter, width or a side 0 or less) is
+// dropped. Polygons go through the clipper's offset; arc polygons get their
+// arcs back from the arcs registered grown and shrunk by d.
+namespace polycalc {
+
+// Appends the grown shapes of the set to dest; progress gets 100 i / n
+// before shape i. False, with dest unchanged, when the clipper failed.
+bool offset_shapes(shape_set shapes, calc_list& dest, double d, calc_progress_callback progress);
+bool offset_shape(const calc_shape& shape, double d, calc_list& dest);
+
+}  // namespace polycalc

@@ -1,0 +1,248 @@
+#include "union/merge_pool.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "frame/library_state.h"
+#include "list/primitives.h"
+#include "frame/raster_search.h"
+
+namespace polycalc {
+namespace {
+
+constexpr size_t min_side_shapes = 11;
+constexpr int max_tree_depth = 10;
+
+bool ready(const merge_node& n) {
+    return n.state == 0 && (!n.left || n.left->state == 2) && (!n.right || n.right->state == 2);
+}
+
+struct union_job {
+    const merge_node* root = nullptr;
+    std::vector<calc_shape*> clears;
+};
+
+bool merge_node_job(merge_node& node, void* context) {
+    const auto& job = *static_cast<const union_job*>(context);
+    return merge_node_union(node, &node == job.root ? shape_set(job.clears) : shape_set());
+}
+
+}  // namespace
+
+shape_split split_shapes_at_centre(shape_set shapes) {
+    const calc_box box = shapes_bounds(shapes);
+    const double cx = (box.xmin + box.xmax) / 2, cy = (box.ymin + box.ymax) / 2;
+    shape_split x, y;
+    for (calc_shape* s : shapes) {
+        const calc_box b = calc_shape_box(*s);
+        (b.xmax < cx ? x.low : b.xmin > cx ? x.high : x.straddling).push_back(s);
+        (b.ymax < cy ? y.low : b.ymin > cy ? y.high : y.straddling).push_back(s);
+    }
+    const double x_pairs = static_cast<double>(x.low.size()) * static_cast<double>(x.high.size());
+    const double y_pairs = static_cast<double>(y.low.size()) * static_cast<double>(y.high.size());
+    return x_pairs > y_pairs ? std::move(x) : std::move(y);
+}
+
+void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth) {
+    node.all.assign(shapes.begin(), shapes.end());
+    if (shapes.size() > leaf_size && depth < max_tree_depth) {
+        shape_split split = split_shapes_at_centre(shapes);
+        if (split.low.size() >= min_side_shapes && split.high.size() >= min_side_shapes) {
+            node.low = std::move(split.low);
+            node.high = std::move(split.high);
+            node.own = std::move(split.straddling);
+            auto left = std::make_unique<merge_node>();
+            build_merge_tree(tree, node.low, leaf_size, *left, depth + 1);
+            node.left = left.get();
+            tree.nodes.push_back(std::move(left));
+            auto right = std::make_unique<merge_node>();
+            build_merge_tree(tree, node.high, leaf_size, *right, depth + 1);
+            node.right = right.get();
+            tree.nodes.push_back(std::move(right));
+            return;
+        }
+    }
+    node.own = node.all;
+}
+
+merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth) {
+    auto root = std::make_unique<merge_node>();
+    build_merge_tree(tree, shapes, leaf_size, *root, start_depth);
+    tree.nodes.push_back(std::move(root));
+    return tree.root();
+}
+
+merge_pool::merge_pool(size_t workers) {
+    try {
+        for (size_t i = 0; i < workers; ++i) {
+            slots_.push_back(std::make_unique<slot>());
+            slots_.back()->thread = std::thread([this, s = slots_.back().get()] {
+                for (;;) {
+                    s->start.wait();
+                    if (stopping_.load()) return;
+                    work();
+                    s->done.post();
+                }
+            });
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+merge_pool::~merge_pool() { stop(); }
+
+void merge_pool::stop() {
+    stopping_.store(true);
+    for (auto& s : slots_)
+        if (s->thread.joinable()) s->start.post();
+    for (auto& s : slots_)
+        if (s->thread.joinable()) s->thread.join();
+}
+
+void merge_pool::work() {
+    std::unique_lock lock(nodes_mutex_);
+    for (;;) {
+        merge_node* pick = nullptr;
+        bool waiting = false;
+        for (auto& n : tree_->nodes) {
+            if (n->state != 0) continue;
+            waiting = true;
+            if (ready(*n)) {
+                pick = n.get();
+                break;
+            }
+        }
+        if (!waiting) return;
+        if (!pick) {
+            // Another worker is merging a child; its finish wakes us.
+            node_finished_.wait(lock);
+            continue;
+        }
+        pick->state = 1;
+        lock.unlock();
+        bool ok = false;
+        try {
+            ok = merge_(*pick, context_);
+        } catch (...) {
+        }
+        lock.lock();
+        if (!ok) failed_ = true;
+        pick->state = 2;
+        node_finished_.notify_all();
+    }
+}
+
+bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context) {
+    std::lock_guard run_lock(run_mutex_);
+    {
+        std::lock_guard lock(nodes_mutex_);
+        for (auto& n : tree.nodes) n->state = 0;
+        tree_ = &tree;
+        merge_ = merge;
+        context_ = context;
+        failed_ = false;
+    }
+    for (auto& s : slots_) s->start.post();
+    for (auto& s : slots_) s->done.wait();
+    std::lock_guard lock(nodes_mutex_);
+    tree_ = nullptr;
+    return !failed_;
+}
+
+std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers) {
+    auto& count = settings().worker_thread_count;
+    if (count.load() < 1) count.store(1);
+    const int32_t n = count.load();
+    if (n < 3) return nullptr;
+    try {
+        return std::make_unique<merge_pool>(std::min(static_cast<size_t>(n - 1), max_workers));
+    } catch (...) {
+        return nullptr;  // no threads to be had: the work stays serial
+    }
+}
+
+merge_pool* union_pool() {
+    static std::unique_ptr<merge_pool> pool;
+    static std::once_flag decided;
+    std::call_once(decided, [] { pool = pool_for_thread_count(max_union_workers); });
+    return pool.get();
+}
+
+bool merge_node_union(merge_node& node, shape_set clears) {
+    std::vector<shape_ptr> from_children;
+    for (merge_node* child : {node.left, node.right}) {
+        if (!child) continue;
+        if (child->state != 2) std::fputs("err\tERRRROR ERR\r\n", stdout);
+        for (auto& s : child->result.shapes) from_children.push_back(std::move(s));
+        child->result.shapes.clear();
+    }
+    std::vector<calc_shape*> work(node.own.begin(), node.own.end());
+    work.insert(work.end(), clears.begin(), clears.end());
+    calc_list merged;
+    if (from_children.empty()) {
+        if (!union_shape_set(work, merged)) return false;
+        node.result.shapes = std::move(merged.shapes);
+        return true;
+    }
+    // The children's results are disjoint (the split keeps their shapes
+    // apart), so a result piece (an outer contour and its holes) that no
+    // shape of this node reaches is part of the union as it is.
+    std::vector<calc_box> reach;
+    reach.reserve(work.size());
+    for (const calc_shape* s : work) reach.push_back(calc_shape_box(*s));
+    std::vector<shape_ptr> kept, to_clip;
+    for (size_t i = 0; i < from_children.size();) {
+        size_t end = i + 1;
+        while (end < from_children.size() && from_children[end]->tag < 0) ++end;
+        const calc_box b = calc_shape_box(*from_children[i]);
+        const bool reached = std::any_of(reach.begin(), reach.end(), [&](const calc_box& r) {
+            return !(b.xmin > r.xmax || r.xmin > b.xmax || b.ymin > r.ymax || r.ymin > b.ymax);
+        });
+        auto& to = reached ? to_clip : kept;
+        for (; i < end; ++i) to.push_back(std::move(from_children[i]));
+    }
+    if (!to_clip.empty() || !work.empty()) {
+        if (!union_with_results(to_clip, work, merged)) return false;
+    }
+    node.result.shapes = std::move(kept);
+    for (auto& s : merged.shapes) node.result.shapes.push_back(std::move(s));
+    return true;
+}
+
+int union_tree_start_depth(size_t shapes) {
+    int depth = union_start_depth;
+    // Leaves of thousands of crowded shapes make the clipper's hole fixing
+    // quadratic; deeper trees keep leaves near the leaf size.
+    for (size_t leaves = size_t{1} << (max_tree_depth - depth); depth > 0 && shapes > leaves * union_leaf_size;
+         leaves *= 2)
+        --depth;
+    return depth;
+}
+
+bool parallel_union(shape_set shapes, calc_list& dest) { return parallel_union(shapes, dest, union_pool()); }
+
+bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool) {
+    if (!pool || pool->workers() < 2) return union_shape_set(shapes, dest);
+    if (!outside().polyclip()) return false;
+    std::vector<calc_shape*> darks;
+    union_job job;
+    for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
+    merge_tree tree;
+    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()));
+    if (!pool->run(tree, merge_node_job, &job)) return false;
+    // Numbered by position in the root's result, holes negative.
+    auto& result = tree.root().result.shapes;
+    for (size_t k = 0; k < result.size(); ++k) {
+        const int32_t number = static_cast<int32_t>(k + 1);
+        result[k]->tag = result[k]->tag < 0 ? -number : number;
+    }
+    for (auto& s : result)
+        if (s->tag >= 0) dest.shapes.push_back(std::move(s));
+    for (auto& s : result)
+        if (s && s->tag < 0) dest.shapes.push_back(std::move(s));
+    return true;
+}
+
+}  // namespace polycalc

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "list/calc_list.h"
+#include "sync/sync.h"
+#include "union/union.h"
+
+// Large unions are cut into a merge tree by splitting the shapes at the
+// centre of their box: neighbouring shapes stay together, straddling shapes
+// are merged at the node whose split they cross. A pool of worker threads
+// evaluates the tree bottom-up, several nodes at once.
+namespace polycalc {
+
+struct merge_node {
+    uint32_t id = 0;
+    // 0 waiting, 1 being merged, 2 done.
+    int32_t state = 0;
+    merge_node* left = nullptr;  // low side
+    merge_node* right = nullptr; // high side
+    std::vector<calc_shape*> all;
+    std::vector<calc_shape*> low;
+    std::vector<calc_shape*> high;
+    // Merged at this node itself: the straddling shapes of a split node,
+    // every shape of a leaf.
+    std::vector<calc_shape*> own;
+    // The node's result; written only by the worker merging the node, read
+    // only by the one merging its parent.
+    calc_list result;
+};
+
+// The nodes of one tree in post-order: children before parents, the root
+// last. Owns the nodes.
+struct merge_tree {
+    std::vector<std::unique_ptr<merge_node>> nodes;
+    merge_node& root() { return *nodes.back(); }
+};
+
+struct shape_split {
+    std::vector<calc_shape*> low;
+    std::vector<calc_shape*> high;
+    std::vector<calc_shape*> straddling;
+};
+
+// Splits at the centre of the set's box, along the axis that puts more
+// shapes cleanly on both sides (y on a tie); each part keeps input order.
+shape_split split_shapes_at_centre(shape_set shapes);
+
+// Builds the subtree of `node`: split while the set is above the leaf size,
+// depth is below 10 and both sides keep at least 11 shapes. Children are
+// appended to the tree after their own subtrees.
+void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth);
+// A root built from the whole set and appended last.
+merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth);
+
+// Worker threads that evaluate merge trees. Workers sleep on condition
+// variables: on their start semaphore between runs, and on a node-finished
+// signal while the only waiting nodes still wait for their children.
+class merge_pool {
+public:
+    // False when the merge failed; the run goes on and reports it at the end.
+    using merge_fn = bool (*)(merge_node& node, void* context);
+
+    explicit merge_pool(size_t workers);
+    ~merge_pool();
+    merge_pool(const merge_pool&) = delete;
+    merge_pool& operator=(const merge_pool&) = delete;
+
+    size_t workers() const { return slots_.size(); }
+    // Merges every node after its children and returns when all are done;
+    // false when a merge failed. Runs of one pool are serialised.
+    bool run(merge_tree& tree, merge_fn merge, void* context);
+
+private:
+    struct slot {
+        dova::platform::semaphore start;
+        dova::platform::semaphore done;
+        std::thread thread;
+    };
+    void work();
+    void stop();
+
+    std::vector<std::unique_ptr<slot>> slots_;
+    std::mutex run_mutex_;
+    std::mutex nodes_mutex_;  // guards node states and the job below
+    std::condition_variable node_finished_;
+    merge_tree* tree_ = nullptr;
+    merge_fn merge_ = nullptr;
+    void* context_ = nullptr;
+    bool failed_ = false;
+    std::atomic<bool> stopping_{false};
+};
+
+// Leaves of the union's merge tree hold about this many shapes.
+inline constexpr size_t union_leaf_size = 300;
+inline constexpr int union_start_depth = 5;
+// More workers than the tree has leaves never run at once.
+inline constexpr size_t max_union_workers = 32;
+
+// Depth the union's tree starts at: 5 (at most 32 leaves) up to 9600
+// shapes, one level less for every doubling beyond.
+int union_tree_start_depth(size_t shapes);
+
+// The union's pool, decided once per process at its first use from the
+// worker-thread count: count - 1 workers when the count is 3 or more,
+// otherwise no pool (null) for the rest of the process.
+merge_pool* union_pool();
+// A pool of count - 1 workers (at most max_workers) when the worker-thread
+// count is 3 or more, else null; a count below 1 is stored back as 1.
+std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers);
+
+// Union through the merge tree on the pool; serial without a pool of 2 or
+// more workers. The tree unions the dark shapes; the clear ones are cut out
+// at the root, so that they cut everything, as in a serial union. Outer
+// contours come before holes; attribute words are 0. False, with dest
+// unchanged, when the union failed.
+bool parallel_union(shape_set shapes, calc_list& dest);
+bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool);
+// Unions the node's own shapes with its children's results into its result
+// (in the clipper's order: each outer contour followed by its holes), and
+// cuts out `clears`.
+bool merge_node_union(merge_node& node, shape_set clears);
+
+}  // namespace polycalc

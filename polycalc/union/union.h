@@ -1,0 +1,66 @@
+#pragma once
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "list/arc_rebuild.h"
+#include "list/calc_list.h"
+#include "frame/outside_libs.h"
+
+// Unions of shape sets into outline polygons with holes: dark shapes add
+// area, clear shapes (negative tags) are cut out, and the arcs of the input
+// come back as true arcs. Result polygon k of the clipper is tagged k + 1,
+// a hole -(k + 1).
+namespace polycalc {
+
+// A set of shapes an operation reads; the shapes belong to someone else.
+using shape_set = std::span<calc_shape* const>;
+
+// Above this many shapes a union is cut into a merge tree.
+inline constexpr size_t union_serial_limit = 1000;
+
+// Feeds every shape's outline to a new polyclip clipper (clear shapes as
+// holes) and unions them; the clipper is released before this returns.
+// With a registry the outlines register their arcs. Null when polyclip is
+// unavailable or refuses the operation.
+void* union_outlines(const polyclip_table& clip, shape_set shapes, arc_registry* registry);
+
+// Calls f(x, y pairs in clip units, k, hole) for every polygon of a result.
+template <class F>
+void for_each_result_polygon(const polyclip_table& clip, void* result, F&& f) {
+    int32_t count = 0, hole = 0;
+    for (int32_t k = 0;; ++k) {
+        const double* xy = clip.get(result, k, &count, &hole);
+        if (!xy) break;
+        f(std::span<const double>(xy, 2 * static_cast<size_t>(std::max(count, 0))), k, hole != 0);
+    }
+}
+// A result polygon as a shape: an arc polygon when arcs were rebuilt from
+// the registry, else a point polygon. Tag and attribute words are 0.
+shape_ptr result_polygon_shape(std::span<const double> xy, arc_registry* registry, std::vector<arc_vertex>& scratch);
+std::vector<geo_point> from_clip_units(std::span<const double> xy);
+
+// The shapes whose outline is a circle holding every other shape (all dark
+// rounds nested in the largest): that largest round, else null.
+const calc_shape* find_enclosing_circle(shape_set shapes);
+
+// Unions into dest; n > 1000 goes to the merge tree. Result polygons of fewer
+// than 3 points are dropped. False when polyclip was needed and failed.
+bool side_polygons(shape_set shapes, calc_list& dest);
+// The union of one merge-tree node: never parallel, keeps every result.
+bool union_shape_set(shape_set shapes, calc_list& dest);
+
+// Union of earlier union results with further shapes. `results` holds each
+// outer contour followed by its holes, as a union gives them (positive tags
+// outer, negative holes). An outer contour re-enters the clipper as one path
+// with its holes joined in by bridges that cancel out, so that shapes
+// covering a hole fill it instead of being cut by it, and islands inside a
+// hole survive. Clear shapes among `shapes` cut everything.
+bool union_with_results(std::span<const shape_ptr> results, shape_set shapes, calc_list& dest);
+
+// The shapes of a list, or of an owning vector, as a set.
+std::vector<calc_shape*> shapes_of(const calc_list& list);
+std::vector<calc_shape*> pointers_of(const std::vector<shape_ptr>& shapes);
+
+}  // namespace polycalc
