@@ -32,30 +32,24 @@ public:
     }
 };
 
-modal_runner*& runner_slot() {
+}  // namespace
+
+template <>
+modal_runner*& scoped_seam<modal_runner>::slot() {
     static exec_runner standard;
     static modal_runner* current = &standard;
     return current;
 }
 
-message_box*& box_slot() {
+template <>
+message_box*& scoped_seam<message_box>::slot() {
     static qt_message_box standard;
     static message_box* current = &standard;
     return current;
 }
 
-}  // namespace
-
-modal_runner& current_modal_runner() { return *runner_slot(); }
-message_box& current_message_box() { return *box_slot(); }
-
-scoped_modal_runner::scoped_modal_runner(modal_runner& runner) : previous_(runner_slot()) {
-    runner_slot() = &runner;
-}
-scoped_modal_runner::~scoped_modal_runner() { runner_slot() = previous_; }
-
-scoped_message_box::scoped_message_box(message_box& box) : previous_(box_slot()) { box_slot() = &box; }
-scoped_message_box::~scoped_message_box() { box_slot() = previous_; }
+modal_runner& current_modal_runner() { return scoped_seam<modal_runner>::current(); }
+message_box& current_message_box() { return scoped_seam<message_box>::current(); }
 
 void dialog_factory::add(int template_id, maker make) { makers_[template_id] = std::move(make); }
 

@@ -50,27 +50,27 @@ modal_runner& current_modal_runner();
 message_box& current_message_box();
 
 // Replaces the program's runner or message box for the object's lifetime.
-class scoped_modal_runner {
+template <class Seam>
+class scoped_seam {
 public:
-    explicit scoped_modal_runner(modal_runner& runner);
-    ~scoped_modal_runner();
-    scoped_modal_runner(const scoped_modal_runner&) = delete;
-    scoped_modal_runner& operator=(const scoped_modal_runner&) = delete;
+    explicit scoped_seam(Seam& replacement) : previous_(slot()) { slot() = &replacement; }
+    ~scoped_seam() { slot() = previous_; }
+    scoped_seam(const scoped_seam&) = delete;
+    scoped_seam& operator=(const scoped_seam&) = delete;
+
+    static Seam& current() { return *slot(); }
 
 private:
-    modal_runner* previous_;
+    static Seam*& slot();
+    Seam* previous_;
 };
+template <>
+modal_runner*& scoped_seam<modal_runner>::slot();
+template <>
+message_box*& scoped_seam<message_box>::slot();
 
-class scoped_message_box {
-public:
-    explicit scoped_message_box(message_box& box);
-    ~scoped_message_box();
-    scoped_message_box(const scoped_message_box&) = delete;
-    scoped_message_box& operator=(const scoped_message_box&) = delete;
-
-private:
-    message_box* previous_;
-};
+using scoped_modal_runner = scoped_seam<modal_runner>;
+using scoped_message_box = scoped_seam<message_box>;
 
 // The one way to open a dialog by its template id. Dialogs not built yet
 // have no maker: the user is told once per request and the answer is Cancel.

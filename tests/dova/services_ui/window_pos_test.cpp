@@ -16,34 +16,39 @@ QRect stored(CIni& ini, const std::string& name) {
     return QRect(QPoint(get("_L"), get("_T")), QPoint(get("_R") - 1, get("_B") - 1));
 }
 
-void show(QWidget& w) {
+void show_at(QWidget& w, const QRect& geometry) {
+    w.setGeometry(geometry);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 }
 
-TEST(WindowPos, FirstRestoreStoresTheFrameAndLeavesTheWindow) {
-    const auto folder = dova::test::make_test_folder();
+// A settings file in a test folder, not there yet.
+struct settings_fixture {
+    dova::platform::temp_folder folder = dova::test::make_test_folder();
     CIni ini;
-    ini.Load(folder.path() / "env_dova.ini");
+    settings_fixture() { ini.Load(file()); }
+    std::filesystem::path file() const { return folder.path() / "env_dova.ini"; }
+};
+
+TEST(WindowPos, FirstRestoreStoresTheFrameAndLeavesTheWindow) {
+    settings_fixture f;
+    CIni& ini = f.ini;
     QWidget w;
-    w.setGeometry(120, 90, 300, 200);
-    show(w);
+    show_at(w, QRect(120, 90, 300, 200));
     const QRect frame = w.frameGeometry();
     RestoreWindowPos(w, "CTestDlg", ini);
     EXPECT_EQ(w.frameGeometry(), frame);
     EXPECT_EQ(stored(ini, "CTestDlg"), frame);
     CIni reread;
-    reread.Load(folder.path() / "env_dova.ini");
+    reread.Load(f.file());
     EXPECT_EQ(stored(reread, "CTestDlg"), frame);
 }
 
 TEST(WindowPos, SaveThenRestoreOnANewWindowRoundTrips) {
-    const auto folder = dova::test::make_test_folder();
-    CIni ini;
-    ini.Load(folder.path() / "env_dova.ini");
+    settings_fixture f;
+    CIni& ini = f.ini;
     QWidget first;
-    first.setGeometry(100, 100, 300, 200);
-    show(first);
+    show_at(first, QRect(100, 100, 300, 200));
     first.move(260, 170);
     first.resize(333, 222);
     QCoreApplication::processEvents();
@@ -52,8 +57,7 @@ TEST(WindowPos, SaveThenRestoreOnANewWindowRoundTrips) {
     EXPECT_EQ(stored(ini, "CTestDlg"), first.frameGeometry());
 
     QWidget second;
-    second.setGeometry(10, 10, 100, 80);
-    show(second);
+    show_at(second, QRect(10, 10, 100, 80));
     RestoreWindowPos(second, "CTestDlg", ini);
     QCoreApplication::processEvents();
     EXPECT_EQ(second.frameGeometry(), first.frameGeometry());
@@ -61,13 +65,11 @@ TEST(WindowPos, SaveThenRestoreOnANewWindowRoundTrips) {
 }
 
 TEST(WindowPos, AnEmptyStoredRectangleLeavesTheWindow) {
-    const auto folder = dova::test::make_test_folder();
-    CIni ini;
-    ini.Load(folder.path() / "env_dova.ini");
+    settings_fixture f;
+    CIni& ini = f.ini;
     for (const char* side : {"_L", "_R"}) ini.WriteInt("all_win_pos", std::string("CTestDlg") + side, 50);
     QWidget w;
-    w.setGeometry(120, 90, 300, 200);
-    show(w);
+    show_at(w, QRect(120, 90, 300, 200));
     const QRect frame = w.frameGeometry();
     RestoreWindowPos(w, "CTestDlg", ini);
     EXPECT_EQ(w.frameGeometry(), frame);
