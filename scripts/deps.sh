@@ -29,6 +29,9 @@ packages=(
   libtinyxml-dev         # TinyXML 2.6, the XML parser under the IPC-2581 import plug-in
   p7zip-full             # the program 7z: odbimport unpacks ODB++ archives with it
   locales                # localedef: tests build a decimal-comma locale to check settings numbers
+  xvfb                   # X server without a screen: window tests with real X key events
+  xauth                  # xvfb-run's authority file
+  xdotool                # types keys into the Xvfb tests
   python3-ezdxf          # independent DXF reader and writer: checks our DXF reader, writes binary DXF test inputs
 )
 

@@ -1,0 +1,71 @@
+#include "ui/seams.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+
+class exec_runner final : public modal_runner {
+public:
+    int run(QDialog& dialog) override { return dialog.exec(); }
+};
+
+class qt_message_box final : public message_box {
+public:
+    int show(QWidget* parent, const QString& text, const QString& caption, box_buttons buttons) override {
+        QMessageBox::StandardButtons set = QMessageBox::Ok;
+        switch (buttons) {
+        case box_buttons::ok: set = QMessageBox::Ok; break;
+        case box_buttons::ok_cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case box_buttons::yes_no: set = QMessageBox::Yes | QMessageBox::No; break;
+        case box_buttons::yes_no_cancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        }
+        QMessageBox box(QMessageBox::NoIcon, caption, text, set, parent);
+        switch (box.exec()) {
+        case QMessageBox::Ok: return id_ok;
+        case QMessageBox::Yes: return id_yes;
+        case QMessageBox::No: return id_no;
+        default: return id_cancel;
+        }
+    }
+};
+
+}  // namespace
+
+template <>
+modal_runner*& scoped_seam<modal_runner>::slot() {
+    static exec_runner standard;
+    static modal_runner* current = &standard;
+    return current;
+}
+
+template <>
+message_box*& scoped_seam<message_box>::slot() {
+    static qt_message_box standard;
+    static message_box* current = &standard;
+    return current;
+}
+
+modal_runner& current_modal_runner() { return scoped_seam<modal_runner>::current(); }
+message_box& current_message_box() { return scoped_seam<message_box>::current(); }
+
+void dialog_factory::add(int template_id, maker make) { makers_[template_id] = std::move(make); }
+
+bool dialog_factory::has(int template_id) const { return makers_.count(template_id) != 0; }
+
+int dialog_factory::run(int template_id, const QString& caption, QWidget* parent) const {
+    const auto it = makers_.find(template_id);
+    if (it != makers_.end() && it->second) return it->second(parent);
+    current_message_box().show(parent, QStringLiteral("%1: not available in this version").arg(caption), caption,
+                               box_buttons::ok);
+    return id_cancel;
+}
+
+dialog_factory& dialogs() {
+    static dialog_factory factory;
+    return factory;
+}
+
+}  // namespace ui
