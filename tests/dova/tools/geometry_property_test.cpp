@@ -183,9 +183,9 @@ TEST(GeometryProperty, FlatEndCornersLieTheHalfWidthFromTheLine) {
             const double along = ((c[k].x - a.x) * dx + (c[k].y - a.y) * dy) / len;
             const double expect_across = k == 0 || k == 3 ? w : -w;
             const double expect_along = k < 2 ? 0 : len;
-            // Each coordinate is truncated toward zero, under a pixel each way;
-            // across the line that stays within one pixel over these cases.
-            ASSERT_NEAR(across, expect_across, 1.0) << "case " << i << " corner " << k;
+            // Each coordinate is truncated toward zero, under a pixel each
+            // way, so a corner may sit up to the root of 2 off on a diagonal.
+            ASSERT_NEAR(across, expect_across, std::sqrt(2.0)) << "case " << i << " corner " << k;
             ASSERT_NEAR(along, expect_along, std::sqrt(2.0)) << "case " << i << " corner " << k;
         }
     }
