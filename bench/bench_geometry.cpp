@@ -12,6 +12,8 @@
 #include "geometry/shape_list.h"
 #include "fs/fs.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 constexpr int cases = 100000;

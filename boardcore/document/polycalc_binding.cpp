@@ -6,6 +6,8 @@
 
 #include "dynlib/dynlib.h"
 
+namespace dova::boardcore {
+
 using dova::platform::bind_slot;
 using dova::platform::entry_binding;
 
@@ -35,61 +37,61 @@ std::mutex bind_mutex;
 
 std::vector<entry_binding> required_entries(polycalc_table& t) {
     return {
-        bind_slot("_ac_code_cp", t.code_cp),
-        bind_slot("_ac_pol_ofset_type", t.pol_ofset_type),
-        bind_slot("_ac_code_Nw", t.code_Nw),
-        bind_slot("_ac_code_Dl", t.code_Dl),
-        bind_slot("_ac_code_StDta", t.code_StDta),
-        bind_slot("_ac_code_St123", t.code_St123),
-        bind_slot("_ac_code_mru", t.code_mru),
-        bind_slot("_ac_code_mpl", t.code_mpl),
-        bind_slot("_ac_code_iPlA", t.code_iPlA),
-        bind_slot("_ac_code_iLiA", t.code_iLiA),
-        bind_slot("_ac_code_iarc", t.code_iarc),
-        bind_slot("_ac_code_iLn", t.code_iLn),
-        bind_slot("_ac_code_iRc", t.code_iRc),
-        bind_slot("_ac_give_sp_lname", t.give_sp_lname),
-        bind_slot("_ac_code_Ebr", t.code_Ebr),
-        bind_slot("_ac_code_EbSub", t.code_EbSub),
-        bind_slot("_ac_code_Eodbpl", t.code_Eodbpl),
-        bind_slot("_ac_testgbr", t.testgbr),
-        bind_slot("_ac_code_Epf", t.code_Epf),
-        bind_slot("_ac_code_GSt", t.code_GSt),
-        bind_slot("_ac_code_GPl", t.code_GPl),
-        bind_slot("_ac_code_GSp", t.code_GSp),
-        bind_slot("_ac_code_GSp3", t.code_GSp3),
-        bind_slot("_ac_code_ResetIDsort", t.code_ResetIDsort),
-        bind_slot("_ac_code_id_GSp", t.code_id_GSp),
-        bind_slot("_ac_prc_objs_pos", t.prc_objs_pos),
-        bind_slot("_ac_prc_objs_getconnects", t.prc_objs_getconnects),
-        bind_slot("_ac_prc_objs_separate", t.prc_objs_separate),
-        bind_slot("_ac_prc_objs_separate_spizrol", t.prc_objs_separate_spizrol),
-        bind_slot("_ac_prc_objs_separate_spis", t.prc_objs_separate_spis),
-        bind_slot("_ac_prc_cut_pads", t.prc_cut_pads),
-        bind_slot("_ac_prc_objs_sidepol", t.prc_objs_sidepol),
-        bind_slot("_ac_prc_objs_separate_findids", t.prc_objs_separate_findids),
-        bind_slot("_ac_prc_objs_fromImage_sidepol", t.prc_objs_fromImage_sidepol),
-        bind_slot("_ac_prc_objs_centerline_dis_gap", t.prc_objs_centerline_dis_gap),
-        bind_slot("_ac_prc_objs_sidep_all", t.prc_objs_sidep_all),
-        bind_slot("_ac_prc_obj_xor", t.prc_obj_xor),
-        bind_slot("_ac_prc_objs_gap_max", t.prc_objs_gap_max),
-        bind_slot("_ac_prc_objs_gap_maxretf2", t.prc_objs_gap_maxretf2),
-        bind_slot("_ac_prc_objs_one_over_one", t.prc_objs_one_over_one),
-        bind_slot("_ac_prc_obj_ofs", t.prc_obj_ofs),
-        bind_slot("_ac_prc_pol_div", t.prc_pol_div),
-        bind_slot("_ac_prc_pol_2pdiv", t.prc_pol_2pdiv),
-        bind_slot("_ac_prc_obj_findsmsd", t.prc_obj_findsmsd),
-        bind_slot("_ac_prc_obj_setbndflg", t.prc_obj_setbndflg),
-        bind_slot("_ac_code_Gf3", t.code_Gf3),
-        bind_slot("_ac_adInfoTestA_out", t.adInfoTestA_out),
+        bind_slot("_ac_code_cp", t.set_folder),
+        bind_slot("_ac_pol_ofset_type", t.set_offset_join),
+        bind_slot("_ac_code_Nw", t.create),
+        bind_slot("_ac_code_Dl", t.destroy),
+        bind_slot("_ac_code_StDta", t.set_tag),
+        bind_slot("_ac_code_St123", t.set_attrs),
+        bind_slot("_ac_code_mru", t.insert_round),
+        bind_slot("_ac_code_mpl", t.insert_polygon),
+        bind_slot("_ac_code_iPlA", t.insert_arc_polygon),
+        bind_slot("_ac_code_iLiA", t.insert_arc_polyline),
+        bind_slot("_ac_code_iarc", t.insert_arc),
+        bind_slot("_ac_code_iLn", t.insert_line),
+        bind_slot("_ac_code_iRc", t.insert_rect),
+        bind_slot("_ac_give_sp_lname", t.give_name),
+        bind_slot("_ac_code_Ebr", t.write_gerber),
+        bind_slot("_ac_code_EbSub", t.write_sub),
+        bind_slot("_ac_code_Eodbpl", t.odb_polygons),
+        bind_slot("_ac_testgbr", t.write_test),
+        bind_slot("_ac_code_Epf", t.no_progress),
+        bind_slot("_ac_code_GSt", t.rewind),
+        bind_slot("_ac_code_GPl", t.read_outline),
+        bind_slot("_ac_code_GSp", t.read),
+        bind_slot("_ac_code_GSp3", t.read_reduced),
+        bind_slot("_ac_code_ResetIDsort", t.reset_ids),
+        bind_slot("_ac_code_id_GSp", t.read_at),
+        bind_slot("_ac_prc_objs_pos", t.polarity),
+        bind_slot("_ac_prc_objs_getconnects", t.connects),
+        bind_slot("_ac_prc_objs_separate", t.separate),
+        bind_slot("_ac_prc_objs_separate_spizrol", t.separate_spizrol),
+        bind_slot("_ac_prc_objs_separate_spis", t.separate_spis),
+        bind_slot("_ac_prc_cut_pads", t.cut_pads),
+        bind_slot("_ac_prc_objs_sidepol", t.side_polygons),
+        bind_slot("_ac_prc_objs_separate_findids", t.ids_at_disc),
+        bind_slot("_ac_prc_objs_fromImage_sidepol", t.image_side_polygons),
+        bind_slot("_ac_prc_objs_centerline_dis_gap", t.centre_line_cuts),
+        bind_slot("_ac_prc_objs_sidep_all", t.group_sides),
+        bind_slot("_ac_prc_obj_xor", t.overlap),
+        bind_slot("_ac_prc_objs_gap_max", t.gap_max),
+        bind_slot("_ac_prc_objs_gap_maxretf2", t.gap_max_by_attr),
+        bind_slot("_ac_prc_objs_one_over_one", t.one_to_one),
+        bind_slot("_ac_prc_obj_ofs", t.offset),
+        bind_slot("_ac_prc_pol_div", t.polygon_divide),
+        bind_slot("_ac_prc_pol_2pdiv", t.walk),
+        bind_slot("_ac_prc_obj_findsmsd", t.find_pads),
+        bind_slot("_ac_prc_obj_setbndflg", t.contact_flags),
+        bind_slot("_ac_code_Gf3", t.read_mark),
+        bind_slot("_ac_adInfoTestA_out", t.measurement_report),
     };
 }
 
 std::vector<entry_binding> optional_entries(polycalc_table& t) {
     return {
-        bind_slot("_ac_code_GtDta", t.code_GtDta),
-        bind_slot("_ac_code_GtSiz", t.code_GtSiz),
-        bind_slot("_ac_pol_pol_xor", t.pol_pol_xor),
+        bind_slot("_ac_code_GtDta", t.get_tag),
+        bind_slot("_ac_code_GtSiz", t.size),
+        bind_slot("_ac_pol_pol_xor", t.polygons_common),
     };
 }
 
@@ -101,7 +103,7 @@ bool all_bound(const std::vector<entry_binding>& entries) {
 
 void hand_over_folder() {
     const std::string folder = dova::platform::program_folder().string();
-    table.code_cp(folder.c_str(), nullptr, nullptr, nullptr);
+    table.set_folder(folder.c_str(), nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -128,3 +130,5 @@ int32_t bind_polycalc_file(const std::string& file_name) {
     hand_over_folder();
     return dova::platform::bind_ok;
 }
+
+}  // namespace dova::boardcore

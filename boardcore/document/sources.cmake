@@ -1,6 +1,6 @@
 # Board document: run-time binding of sibling libraries and process-wide
 # settings of the work object.
-list(APPEND BOARDCORE_SOURCES
+list(APPEND BOARDCORE_DOCUMENT_SOURCES
   document/polycalc_binding.cpp
   document/host_progress.cpp
 )

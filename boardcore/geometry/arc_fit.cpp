@@ -4,13 +4,16 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "geometry/arc_flatten.h"
 #include "geometry/hull.h"
 #include "geometry/plane.h"
+#include "geometry/polygon_operations.h"
 #include "geometry/shape.h"
 #include "geometry/shape_p.h"
-#include "output/pad_recognition.h"
+
+namespace dova::boardcore {
 
 namespace {
 
@@ -374,7 +377,7 @@ int32_t fit_rounded_rect(const geo_point* points, int32_t count, std::vector<arc
 
     std::vector<geo_point> flat;
     append_flattened_path(candidate.data(), 4, flat);
-    const double common = points_xor_area(points, count, flat.data(), static_cast<int32_t>(flat.size()));
+    const double common = polygons_common_area(std::span<const geo_point>(points, static_cast<size_t>(count)), flat);
     // Two areas agree within their share, or absolutely when both are tiny.
     const auto agree = [](double a, double b, double share) {
         const double d = std::fabs(a - b);
@@ -479,3 +482,5 @@ int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t coun
     out = std::move(path);
     return static_cast<int32_t>(out.size());
 }
+
+}  // namespace dova::boardcore

@@ -5,6 +5,8 @@
 
 #include "common/geo_types.h"
 
+namespace dova::boardcore {
+
 // Arc fitting: a closed chain of points (a flattened outline, a polyline read
 // from a file without arcs) described again as a path of plain vertices and
 // arcs, so that machine output keeps true arcs. The chain is always treated
@@ -73,3 +75,5 @@ bool commit_arc_run(arc_fit_context& ctx, int32_t first, int32_t last);
 // The path flattened for a fit (the same points as arc_path_to_points);
 // out is replaced.
 int32_t arc_path_to_fit_points(const arc_vertex* vertices, int32_t count, std::vector<geo_point>& out);
+
+}  // namespace dova::boardcore

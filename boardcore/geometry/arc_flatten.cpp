@@ -6,6 +6,8 @@
 #include <memory>
 #include <numbers>
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double deg_to_rad = std::numbers::pi / 180.0;
@@ -292,3 +294,5 @@ void make_track_end_arcs(double x1, double y1, double x2, double y2, double widt
     out[0] = arc_vertex{0.0, x1, y1, width, theta, theta + 180.0};
     out[1] = arc_vertex{0.0, x2, y2, width, theta + 180.0, theta + 360.0};
 }
+
+}  // namespace dova::boardcore

@@ -6,6 +6,8 @@
 #include "common/geo_types.h"
 #include "common/shape_records.h"
 
+namespace dova::boardcore {
+
 // Arcs turned into point chains. Three schemes, each chosen by its callers:
 // - adaptive (arc_vertex_to_points, arc_path_to_points): the step angle keeps
 //   the chord within about half a micrometre of the arc, angles snapped to
@@ -64,3 +66,5 @@ double sin_int_deg(int angle);
 
 // The round-ended outline of a track as two half circles (a closed arc path).
 void make_track_end_arcs(double x1, double y1, double x2, double y2, double width, arc_vertex out[2]);
+
+}  // namespace dova::boardcore

@@ -1,16 +1,17 @@
 #include "geometry/cut_paths.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
 #include "geometry/arc_flatten.h"
+#include "geometry/list_progress.h"
+#include "geometry/polygon_operations.h"
 #include "geometry/shape.h"
 #include "geometry/shape_list.h"
 #include "geometry/stroke_outlines.h"
-#include "output/calc_outline.h"
-#include "output/contour_offset.h"
+
+namespace dova::boardcore {
 
 std::atomic<double> cut_path_spacing{0.0};
 
@@ -208,13 +209,21 @@ void shape_value::add_grown_to(double delta, Tbase_shapeEx& target) const {
         break;
     case SHAPE_POLYGON:
     case SHAPE_ARC_POLYGON: {
-        point_contour points;
-        arc_contour arcs;
+        // Every outer contour of the offset becomes a copy; none when the
+        // offset cannot run or the area vanishes.
+        contour working;
         if (const auto* p = payload_as<shape_polygon>(); p && p->count > 0)
-            points.assign(p->points, p->points + p->count);
+            working.points.assign(p->points, p->points + p->count);
         if (const auto* a = payload_as<shape_arc_polygon>(); a && a->count > 0)
-            arcs.assign(a->vertices, a->vertices + a->count);
-        offset_contour_to_shapes(points, delta, arcs, target);
+            working.arcs.assign(a->vertices, a->vertices + a->count);
+        const std::optional<std::vector<contour>> outer = offset_outer_contours(working, delta);
+        if (!outer) return;
+        for (const contour& c : *outer) {
+            if (!c.points.empty())
+                target.add_polygon(c.points.data(), static_cast<int32_t>(c.points.size()));
+            else if (!c.arcs.empty())
+                target.add_arc_polygon(c.arcs.data(), static_cast<int32_t>(c.arcs.size()));
+        }
         return;
     }
     default:
@@ -249,17 +258,10 @@ void Tbase_shapeEx::resolve_polarity() {
     bool any_clear = false;
     for (size_t i = 0; i < shapes_.size(); ++i) any_clear = any_clear || tag_of(i) < 0;
     if (!any_clear) return;
-    bind_polycalc();
-    const polycalc_table& pc = polycalc();
-    const auto resolve = reinterpret_cast<polycalc_api::polarity_fn>(pc.prc_objs_pos);
-    // Without polycalc the list cannot be resolved; it is left as it is
-    // rather than emptied.
-    if (!resolve) return;
-    const bool resolved = calc_outline_apply(
-        *this, [&](polycalc_api::list source, polycalc_api::list result) {
-            resolve(source, result, forward_progress_to_host, 0.0);
-        });
-    if (resolved)
+    // When the operation cannot run the list is left as it is rather than
+    // emptied.
+    const polygon_operations* ops = installed_polygon_operations();
+    if (ops && ops->resolve_polarity(*this))
         for (size_t i = 0; i < tags_.size(); ++i) tags_[i] = static_cast<int32_t>(i + 1);
 }
 
@@ -308,3 +310,5 @@ int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
     }
     return 0;
 }
+
+}  // namespace dova::boardcore

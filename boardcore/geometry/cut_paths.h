@@ -6,6 +6,8 @@
 
 #include "common/geo_types.h"
 
+namespace dova::boardcore {
+
 // Laser cut paths: the steps the stencil and laser writers translate into
 // machine files. Open strokes are traced once along their centre line;
 // filled areas are filled with concentric contours cut_path_spacing apart,
@@ -39,3 +41,5 @@ double cut_arc_radius_value(const arc_vertex& arc);
 // radius steps; with close and anything emitted, a line back to the first
 // point.
 void arc_path_append_cut_steps(const std::vector<arc_vertex>& path, std::vector<cut_step>& steps, bool close);
+
+}  // namespace dova::boardcore

@@ -5,6 +5,8 @@
 
 #include "geometry/shape_list.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 bool dash_pattern_valid(double dash, double gap) { return dash + gap > 0.0 && std::isfinite(dash + gap); }
@@ -149,3 +151,5 @@ void Tbase_shapeEx::cut_dashes(double dash, double gap) {
     tags_ = std::move(tags);
     lent_ = std::move(lent);
 }
+
+}  // namespace dova::boardcore

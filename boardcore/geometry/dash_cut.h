@@ -5,6 +5,8 @@
 #include "common/geo_types.h"
 #include "geometry/shape.h"
 
+namespace dova::boardcore {
+
 // Dash cutting: the outline or centre line of shapes as a row of dashes
 // separated by gaps, for perforated or dashed lines. Straight runs are cut;
 // arcs of paths of points and arcs stay whole. A dash plus gap that is not
@@ -20,3 +22,5 @@ void split_segment_dashes(geo_point p, geo_point q, double dash, double gap, std
 // as it is (points, circles, stroked arcs, rectangles not longer than a dash,
 // point paths giving at most one dash).
 void shape_cut_dashes(const shape_value& shape, double dash, double gap, std::vector<shape_value>& out);
+
+}  // namespace dova::boardcore

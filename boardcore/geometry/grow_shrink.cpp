@@ -2,43 +2,59 @@
 #include <utility>
 #include <vector>
 
-#include "document/host_progress.h"
 #include "geometry/hull.h"
+#include "geometry/list_progress.h"
+#include "geometry/polygon_operations.h"
 #include "geometry/shape.h"
 #include "geometry/shape_list.h"
-#include "output/contour_offset.h"
+
+namespace dova::boardcore {
 
 namespace {
 
-// A filled polygon or arc polygon offset by distance through polycalc. The
-// result replaces the shape; when nothing is left the shape keeps its type
-// with no points (always so for a polygon under three points). Without
-// polycalc the shape stays as it was.
-void offset_filled(shape_value& shape, double distance) {
-    point_contour points;
-    arc_contour arcs;
+// A contour as a filled shape: a polygon or an arc polygon.
+shape_value filled_shape(const contour& c) {
+    shape_value shape;
+    if (!c.points.empty())
+        shape.set_polygon(c.points.data(), static_cast<int32_t>(c.points.size()));
+    else
+        shape.set_arc_polygon(c.arcs.data(), static_cast<int32_t>(c.arcs.size()));
+    return shape;
+}
+
+// A filled polygon or arc polygon offset by distance through the installed
+// polygon operations. The outer contour of largest area replaces the shape;
+// when nothing is left the shape keeps its type with no points (always so
+// for a polygon under three points). The other outer contours come back as
+// shapes, in the order computed. When the offset cannot run the shape stays
+// as it was.
+std::vector<shape_value> offset_filled(shape_value& shape, double distance) {
+    contour working;
     if (const auto* p = shape.payload_as<shape_polygon>()) {
-        if (p->count > 0) points.assign(p->points, p->points + p->count);
+        if (p->count > 0) working.points.assign(p->points, p->points + p->count);
     } else if (const auto* a = shape.payload_as<shape_arc_polygon>()) {
-        if (a->count > 0) arcs.assign(a->vertices, a->vertices + a->count);
+        if (a->count > 0) working.arcs.assign(a->vertices, a->vertices + a->count);
     } else {
-        return;
+        return {};
     }
     const int32_t type = shape.type();
-    const bool offsettable = points.size() >= 3 || !arcs.empty();
-    if (!offset_contour(points, distance, arcs)) return;
-    // An outward offset never removes an area: nothing back means polycalc
-    // could not offset it, and the shape is kept rather than lost.
-    if (distance > 0.0 && offsettable && points.empty() && arcs.empty()) return;
-    if (!points.empty()) {
-        shape.set_polygon(points.data(), static_cast<int32_t>(points.size()));
-    } else if (!arcs.empty()) {
-        shape.set_arc_polygon(arcs.data(), static_cast<int32_t>(arcs.size()));
+    std::optional<split_offset> result = offset_contour(working, distance);
+    if (!result) return {};
+    const contour& kept = result->largest;
+    // An outward offset never removes an area: nothing back means the offset
+    // failed, and the shape is kept rather than lost.
+    if (distance > 0.0 && !working.too_small() && kept.empty()) return {};
+    if (!kept.empty()) {
+        shape = filled_shape(kept);
     } else if (type == SHAPE_POLYGON) {
         shape.set_polygon(nullptr, 0);
     } else {
         shape.set_arc_polygon(nullptr, 0);
     }
+    std::vector<shape_value> pieces;
+    for (const contour& c : result->split)
+        if (!c.empty()) pieces.push_back(filled_shape(c));
+    return pieces;
 }
 
 // Shrinks a size by delta, to 0 when delta is not smaller.
@@ -128,7 +144,7 @@ void shape_value::grow(double delta) {
     }
 }
 
-void shape_value::shrink(double delta) {
+std::vector<shape_value> shape_value::shrink(double delta) {
     switch (entry_.type) {
     case SHAPE_POINT:
         // The point keeps its type but no longer has a position.
@@ -190,11 +206,11 @@ void shape_value::shrink(double delta) {
         break;
     case SHAPE_POLYGON:
     case SHAPE_ARC_POLYGON:
-        offset_filled(*this, -delta);
-        break;
+        return offset_filled(*this, -delta);
     default:
         break;
     }
+    return {};
 }
 
 void shape_value::narrow(double d) {
@@ -251,28 +267,14 @@ void Tbase_shapeEx::shrink_all(double delta) {
     tags.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         report_list_progress(i, n);
-        offset_split_polygons.clear();
-        offset_split_arc_polygons.clear();
         own(i);
-        offset_collect_split = true;
-        shapes_[i].shrink(delta);
-        offset_collect_split = false;
+        std::vector<shape_value> pieces = shapes_[i].shrink(delta);
         // A shape without a tag keeps what the list would have stamped on
         // it; the pieces split off it carry the same tag.
         const int32_t tag = tag_of(i);
         shapes.push_back(std::move(shapes_[i]));
         tags.push_back(tag);
-        for (const point_contour& c : offset_split_polygons) {
-            if (c.empty()) continue;
-            shape_value piece;
-            piece.set_polygon(c.data(), static_cast<int32_t>(c.size()));
-            shapes.push_back(std::move(piece));
-            tags.push_back(tag);
-        }
-        for (const arc_contour& c : offset_split_arc_polygons) {
-            if (c.empty()) continue;
-            shape_value piece;
-            piece.set_arc_polygon(c.data(), static_cast<int32_t>(c.size()));
+        for (shape_value& piece : pieces) {
             shapes.push_back(std::move(piece));
             tags.push_back(tag);
         }
@@ -281,3 +283,5 @@ void Tbase_shapeEx::shrink_all(double delta) {
     tags_ = std::move(tags);
     lent_.assign(shapes_.size(), 0);
 }
+
+}  // namespace dova::boardcore

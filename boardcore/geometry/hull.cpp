@@ -7,6 +7,8 @@
 
 #include "geometry/plane.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double shortest_edge = 1e-5;      // shorter edges give no rectangle
@@ -252,3 +254,5 @@ bool polygon_is_rectangle(const geo_point* points, int32_t count) {
     const double diff = std::fabs(area - r.w * r.h);
     return diff < rect_fill_relative * area && diff < rect_fill_absolute;
 }
+
+}  // namespace dova::boardcore

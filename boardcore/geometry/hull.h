@@ -4,6 +4,8 @@
 
 #include "common/geo_types.h"
 
+namespace dova::boardcore {
+
 // Whole-polygon measures: convex hull, orientation, centroid, area and the
 // minimum-area enclosing rectangle. Polygons are closed implicitly.
 //
@@ -55,3 +57,5 @@ enclosing_rect points_min_area_rect(const geo_point* points, int32_t count);
 // The polygon fills its smallest enclosing rectangle: the areas differ by
 // less than 0.9 % of the polygon's area and less than 1e-7 square inch.
 bool polygon_is_rectangle(const geo_point* points, int32_t count);
+
+}  // namespace dova::boardcore

@@ -13,6 +13,8 @@
 #include "geometry/shape.h"
 #include "geometry/shape_p.h"
 
+namespace dova::boardcore {
+
 // Outline vertex edits. Rectangles are edited as the polygon of their four
 // corners (x1, y1), (x2, y1), (x2, y2), (x1, y2); results are polygons, arc
 // polygons or polylines made with the shape setters.
@@ -472,3 +474,5 @@ bool shape_value::edit_edge_to_arc(geo_point c, double tol, shape_value& result,
     }
     return false;
 }
+
+}  // namespace dova::boardcore

@@ -4,6 +4,8 @@
 
 #include "common/geo_types.h"
 
+namespace dova::boardcore {
+
 // Interactive outline editing: delete, add or move a vertex, move an edge,
 // bend an edge into an arc. A pick (index < 0) finds the vertex or edge under
 // the cursor, writes the preview shape and the state, and sets the index of
@@ -30,3 +32,5 @@ inline constexpr double outline_edit_no_neighbour = 1e50;
 // step while it is negative.
 int32_t outline_edit_index();
 void set_outline_edit_index(int32_t index);
+
+}  // namespace dova::boardcore

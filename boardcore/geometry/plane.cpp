@@ -9,6 +9,8 @@
 #include "geometry/shape.h"
 #include "geometry/shape_p.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double deg_to_rad = std::numbers::pi / 180.0;
@@ -275,3 +277,5 @@ bool arc_path_rounded_rect_diameter(const arc_vertex* v, int32_t count, double& 
     diameter = first;
     return true;
 }
+
+}  // namespace dova::boardcore

@@ -5,6 +5,8 @@
 #include "common/geo_types.h"
 #include "common/shape_records.h"
 
+namespace dova::boardcore {
+
 // Point, segment and polygon predicates and measures. Polygons are point
 // arrays closed implicitly (the last point joins the first); a quadrilateral
 // is four points in order; boxes are geo_rect (min x, min y, max x, max y).
@@ -67,3 +69,5 @@ bool arc_path_is_circle(const arc_vertex* vertices, int32_t count);
 // True when the path's arcs are exactly four equal counter-clockwise quarter
 // turns (the corners of a rounded rectangle); diameter gets the first arc's.
 bool arc_path_rounded_rect_diameter(const arc_vertex* vertices, int32_t count, double& diameter);
+
+}  // namespace dova::boardcore

@@ -5,6 +5,8 @@
 
 #include "geometry/plane.h"
 
+namespace dova::boardcore {
+
 // Point sets given by a visitor, so that flattened arc paths are tested
 // element by element without materialising the whole path.
 //
@@ -142,3 +144,5 @@ struct array_points {
             if (!f(points[i])) return;
     }
 };
+
+}  // namespace dova::boardcore

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double sort_band = 2e-4;
@@ -254,3 +256,5 @@ void Tbase_shapeEx::group_repeated_shapes() {
     lent_.resize(kept);
     tags_.resize(kept_tags);
 }
+
+}  // namespace dova::boardcore

@@ -6,6 +6,8 @@
 #include "common/geo_types.h"
 #include "geometry/shape_list.h"
 
+namespace dova::boardcore {
+
 // Finding a group of shapes repeated elsewhere as a pure translation: the
 // copies of a selection (Tbase_shapeEx::find_moved_copies) and the glyphs of
 // a layer's characters (Tbase_shapeEx::group_repeated_shapes). Shapes are
@@ -43,3 +45,5 @@ struct glyph_match {
 // The recogniser's process-wide candidate list. Not guarded: one thread at a
 // time (the recogniser and group_repeated_shapes).
 std::vector<glyph_match>& glyph_match_list();
+
+}  // namespace dova::boardcore

@@ -9,6 +9,8 @@
 
 #include "geometry/shape_p.h"
 
+namespace dova::boardcore {
+
 // Payload records are plain structs read by other libraries, so they hold raw
 // array pointers. Every allocation and release of them happens in this file:
 // owned_array and owned_payload give each step its owner until the finished
@@ -426,3 +428,5 @@ geo_point* shape_point_array(shape_value& s, int32_t& count) {
 arc_vertex* shape_vertex_array(shape_value& s, int32_t& count) {
     return const_cast<arc_vertex*>(shape_vertex_array(static_cast<const shape_value&>(s), count));
 }
+
+}  // namespace dova::boardcore

@@ -8,6 +8,8 @@
 #include "common/geo_types.h"
 #include "common/shape_records.h"
 
+namespace dova::boardcore {
+
 struct outline_edit_state;
 class Tbase_shapeEx;
 
@@ -165,10 +167,12 @@ public:
     bool edit_edge_to_arc(geo_point cursor, double tolerance, shape_value& result, outline_edit_state& state);
     // Conversions (geometry/shape_convert.cpp). to_region: strokes and simple
     // shapes become the region they cover (a wide path only where that is one
-    // outline without holes, and longer paths need polycalc); to_outline_stroke (kind: type - 3):
-    // a zero-width path along the outline; others stay. fit_arcs_to: a
-    // polyline, polygon or arc polygon fitted with arcs into out (any shape
-    // out held is freed); false and out untouched when nothing was fitted.
+    // outline without holes; paths whose outline overlaps itself need the
+    // union of the installed polygon operations); to_outline_stroke (kind:
+    // type - 3): a zero-width path along the outline; others stay.
+    // fit_arcs_to: a polyline, polygon or arc polygon fitted with arcs into
+    // out (any shape out held is freed); false and out untouched when
+    // nothing was fitted.
     void to_region();
     void to_outline_stroke(int32_t kind);
     bool fit_arcs_to(shape_value& out) const;
@@ -182,10 +186,15 @@ public:
 
     // Size changes in place (geometry/grow_shrink.cpp). delta changes the
     // full size (diameter, stroke width, each rectangle side), so outlines
-    // move by delta/2; polygons and arc polygons are offset through polycalc.
-    // Shrinking never goes below zero size; a point loses its payload.
+    // move by delta/2; polygons and arc polygons are offset through the
+    // installed polygon operations (geometry/polygon_operations.h) and keep
+    // the outer contour of largest area. Shrinking never goes below zero
+    // size; a point loses its payload. shrink returns the other outer
+    // contours of such an offset, the pieces the shrink split off, as
+    // polygons and arc polygons in the order computed; nothing for other
+    // shapes.
     void grow(double delta);
-    void shrink(double delta);
+    std::vector<shape_value> shrink(double delta);
     // Two opposite sides of a centred rectangle, a four-point rectangle
     // polygon or a track move inward by d: narrow the smaller dimension
     // (a track's width), shorten the larger one (a track at both ends).
@@ -248,3 +257,5 @@ geo_point arc_vertex_end_point(const arc_vertex& v);
 // Removes plain vertices that only repeat (within 1e-6) the start or end of a
 // neighbouring arc; count is updated.
 void arc_path_drop_joint_vertices(arc_vertex* vertices, int32_t& count, bool closed);
+
+}  // namespace dova::boardcore

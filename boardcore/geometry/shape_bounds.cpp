@@ -7,6 +7,8 @@
 #include "geometry/shape.h"
 #include "geometry/stroke_outlines.h"
 
+namespace dova::boardcore {
+
 // Bounds and hit tests of one shape. Arc paths are flattened one element at
 // a time into the per-thread arc scratch, so a long path costs time, not a
 // buffer of its whole flattened size.
@@ -275,3 +277,5 @@ bool shape_value::touches_rect_rotated(const geo_rect& r, double angle) const {
     if (b.x1 > r.x2 || b.x2 < r.x1 || b.y1 > r.y2 || b.y2 < r.y1) return false;
     return turned.touches_rect(r);
 }
+
+}  // namespace dova::boardcore

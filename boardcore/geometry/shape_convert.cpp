@@ -7,14 +7,15 @@
 #include <numbers>
 #include <vector>
 
-#include "document/polycalc_binding.h"
 #include "geometry/arc_fit.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/plane.h"
+#include "geometry/polygon_operations.h"
 #include "geometry/shape.h"
 #include "geometry/shape_list.h"
 #include "geometry/stroke_outlines.h"
-#include "output/calc_outline.h"
+
+namespace dova::boardcore {
 
 namespace {
 
@@ -175,22 +176,19 @@ bool common_outline(shape_value& s, outline& o) {
     }
 }
 
-// The area a wide path sweeps as polycalc unites its segments' outlines
-// (round-ended for a round pen, the swept pen rectangle for a rectangular
-// one). False when polycalc is not bound or the union is not one outline
-// without holes: a path that closes into a ring or falls into pieces covers
-// more than one shape value can hold, so it stays a path.
+// The area a wide path sweeps as the installed polygon operations unite its
+// segments' outlines (round-ended for a round pen, the swept pen rectangle
+// for a rectangular one). False when the union cannot run or is not one
+// outline without holes: a path that closes into a ring or falls into pieces
+// covers more than one shape value can hold, so it stays a path.
 bool swept_union(const shape_value& path, shape_value& out) {
-    bind_polycalc();
-    const auto unite = reinterpret_cast<polycalc_api::side_polygons_fn>(polycalc().prc_objs_sidepol);
-    if (!unite) return false;
+    const polygon_operations* ops = installed_polygon_operations();
+    if (!ops) return false;
     Tbase_shapeEx swept;
     swept.set_current_tag(1);
     swept.add_shape(path.clone());
-    const bool united = calc_outline_apply(
-        swept, [&](polycalc_api::list source, polycalc_api::list result) { unite(source, result, 0); });
     // Holes come back as further shapes with negative tags.
-    if (!united || swept.size() != 1 || swept.tags().empty() || swept.tags()[0] < 0) return false;
+    if (!ops->unite(swept) || swept.size() != 1 || swept.tags().empty() || swept.tags()[0] < 0) return false;
     const int32_t type = swept.at(0).type();
     if (type != SHAPE_POLYGON && type != SHAPE_ARC_POLYGON) return false;
     out = swept.at(0).clone();
@@ -304,3 +302,5 @@ bool shape_value::fit_arcs_to(shape_value& out) const {
         out.set_arc_polyline(fitted.data(), n, width);
     return true;
 }
+
+}  // namespace dova::boardcore

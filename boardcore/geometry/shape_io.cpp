@@ -6,6 +6,8 @@
 #include "geometry/shape.h"
 #include "geometry/shape_io_p.h"
 
+namespace dova::boardcore {
+
 // Shape records inside the document files. Files are exchanged between users,
 // so a record is hostile input: every read is checked, every count is checked
 // against what remains before anything is allocated, and arrays grow only as
@@ -307,3 +309,5 @@ bool shape_value::write_flat(std::ostream& out) const {
     default: return true;  // a point is its type alone
     }
 }
+
+}  // namespace dova::boardcore

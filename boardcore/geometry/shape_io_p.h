@@ -7,6 +7,8 @@
 #include <ostream>
 #include <type_traits>
 
+namespace dova::boardcore {
+
 // Little-endian field access for the shape records. The records are packed
 // (no alignment), so fields go through byte buffers, never struct casts.
 
@@ -41,3 +43,5 @@ int64_t stream_bytes_left(std::istream& in, int64_t end);
 
 // Reads one shape record into out (replaced only on success); end as from stream_end.
 bool read_shape_record(std::istream& in, int64_t end, shape_value& out);
+
+}  // namespace dova::boardcore

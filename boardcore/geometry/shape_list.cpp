@@ -8,6 +8,8 @@
 
 #include "geometry/shape_io_p.h"
 
+namespace dova::boardcore {
+
 Tbase_shapeEx::Tbase_shapeEx(Tbase_shapeEx&& other) noexcept
     : shapes_(std::move(other.shapes_)),
       tags_(std::move(other.tags_)),
@@ -435,3 +437,5 @@ bool Tbase_shapeEx::write_flat(std::ostream& out) const {
         if (!put(out, int32_t{1}) || !put(out, int32_t{0}) || !put(out, int32_t{0}) || !s.write_flat(out)) return false;
     return true;
 }
+
+}  // namespace dova::boardcore

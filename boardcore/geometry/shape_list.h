@@ -6,6 +6,8 @@
 
 #include "geometry/shape.h"
 
+namespace dova::boardcore {
+
 // An ordered list of shapes with a parallel list of signed tags. A positive
 // tag marks a solid shape (outer contour), a negative one a clear shape
 // (hole); the owner sets the current tag and every adder stamps it on the new
@@ -153,3 +155,5 @@ private:
 // Appends the vertex unless it and the path's last element are both plain
 // and less than 1e-8 apart.
 void arc_path_push_unique(std::vector<arc_vertex>& path, const arc_vertex& v);
+
+}  // namespace dova::boardcore

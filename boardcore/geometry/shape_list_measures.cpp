@@ -6,6 +6,8 @@
 #include "geometry/shape_list.h"
 #include "geometry/stroke_outlines.h"
 
+namespace dova::boardcore {
+
 // Whole-list comparison, measures and clean-up.
 
 namespace {
@@ -201,3 +203,5 @@ double Tbase_shapeEx::get_total_area() const {
     for (const shape_value& s : shapes_) sum += s.get_area();
     return sum;
 }
+
+}  // namespace dova::boardcore

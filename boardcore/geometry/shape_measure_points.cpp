@@ -6,6 +6,8 @@
 #include "geometry/arc_flatten.h"
 #include "geometry/plane.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double path_arc_min_diameter = 1e-5;  // thinner path elements are plain vertices
@@ -226,3 +228,5 @@ bool shape_measure_points_in_rect(const shape_value& shape, const geo_rect& rect
     }
     return false;
 }
+
+}  // namespace dova::boardcore

@@ -4,6 +4,8 @@
 #include "common/shape_records.h"
 #include "geometry/shape.h"
 
+namespace dova::boardcore {
+
 // The point a measuring tool takes from a shape crossed by a small pick
 // rectangle (x1 <= x2, y1 <= y2; the border counts as inside): a key point
 // inside the rectangle, else the middle of a stroke between its two sides,
@@ -17,3 +19,5 @@ bool segment_rect_crossing_midpoint(const geo_rect& rect, geo_point s, geo_point
 // The middle point of the first run of the arc's flattened points (from its
 // start to its end angle) inside the rectangle; false when none is inside.
 bool arc_rect_inside_midpoint(const geo_rect& rect, const shape_arc& arc, geo_point& out);
+
+}  // namespace dova::boardcore

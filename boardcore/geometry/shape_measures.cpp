@@ -1,16 +1,18 @@
 #include "geometry/shape_measures.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "geometry/arc_flatten.h"
 #include "geometry/hull.h"
 #include "geometry/plane.h"
 #include "geometry/stroke_outlines.h"
-#include "output/pad_recognition.h"
+#include "geometry/polygon_operations.h"
+
+namespace dova::boardcore {
 
 // Measures of one shape: outline, perimeter, area, angle, the measurement
 // records of a selected object and the pad parameters used to match pads.
@@ -25,9 +27,17 @@ constexpr double angle_top = 359.999;
 constexpr double angle_bottom = -1e-5;
 constexpr double rect_polygon_slack = 1e-5;    // four-point polygon taken as a rectangle [sq in]
 
-std::atomic<double> match_tolerance{shape_match_tolerance_default};
-
 template <class T> const T& as(const void* p) { return *static_cast<const T*>(p); }
+
+// The stored array of a polygon or path; empty when it has none.
+template <class T> std::span<const geo_point> points_of(const T& shape) {
+    return shape.points && shape.count > 0 ? std::span<const geo_point>(shape.points, shape.count)
+                                           : std::span<const geo_point>();
+}
+template <class T> std::span<const arc_vertex> vertices_of(const T& shape) {
+    return shape.vertices && shape.count > 0 ? std::span<const arc_vertex>(shape.vertices, shape.count)
+                                             : std::span<const arc_vertex>();
+}
 
 geo_point pt(double x, double y) { return {x, y}; }
 double dist(geo_point a, geo_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -159,8 +169,6 @@ void apply_pad_final_step(pad_params& p) {
 
 }  // namespace
 
-double shape_match_tolerance() { return match_tolerance.load(); }
-void set_shape_match_tolerance(double tolerance) { match_tolerance.store(tolerance); }
 
 void shape_value::get_outline_points(std::vector<geo_point>& out) const {
     const void* p = entry_.payload;
@@ -314,7 +322,7 @@ double shape_value::get_area() const {
     }
     case SHAPE_POLYLINE: {
         const auto& l = as<shape_polyline>(p);
-        return polyline_stroke_area(l.points, l.count, l.w);
+        return polyline_stroke_area(points_of(l), l.w);
     }
     case SHAPE_POLYGON: {
         const auto& g = as<shape_polygon>(p);
@@ -414,7 +422,7 @@ void shape_value::get_measure_values(std::vector<geo_point>& out) const {
             from_rect(points_min_area_rect(l.points, l.points ? l.count : 0));
             r.a += l.w;
             r.b += l.h;
-            r.area = polyline_stroke_area(l.points, l.count, l.w);
+            r.area = polyline_stroke_area(points_of(l), l.w);
             r.kind = measure_path;
             r.third = l.w;
             r.last = l.points ? open_length(l.points, l.count) : 0.0;
@@ -436,18 +444,14 @@ void shape_value::get_measure_values(std::vector<geo_point>& out) const {
     }
     case SHAPE_POLYGON: {
         const auto& g = as<shape_polygon>(p);
-        pad_params q;
-        polygon_classify_pad(g.points, g.count, q);
-        from_pad(q);
+        from_pad(polygon_classify_pad(points_of(g)));
         r.kind = measure_polygon;
         r.last = polygon_perimeter(g.points, g.count);
         break;
     }
     case SHAPE_ARC_POLYGON: {
         const auto& g = as<shape_arc_polygon>(p);
-        pad_params q;
-        arc_path_classify_pad(g.vertices, g.count, q);
-        from_pad(q);
+        from_pad(arc_path_classify_pad(vertices_of(g)));
         r.kind = measure_polygon;
         const auto f = flattened(g.vertices, g.count);
         r.last = polygon_perimeter(f.data(), static_cast<int32_t>(f.size()));
@@ -540,13 +544,13 @@ int32_t get_shape_pad_params(const shape_value& shape, pad_params& out) {
     }
     case SHAPE_POLYGON: {
         const auto& g = as<shape_polygon>(p);
-        polygon_classify_pad(g.points, g.count, out);
+        out = polygon_classify_pad(points_of(g));
         code = pad_polygon;
         break;
     }
     case SHAPE_ARC_POLYLINE: {
         const auto& l = as<shape_arc_polyline>(p);
-        arc_path_classify_pad(l.vertices, l.count, out);
+        out = arc_path_classify_pad(vertices_of(l));
         out.area = 0.0;
         code = pad_polygon;
         break;
@@ -561,7 +565,7 @@ int32_t get_shape_pad_params(const shape_value& shape, pad_params& out) {
             out.rectangular = out.square = out.round = 1;
             code = pad_round;
         } else {
-            arc_path_classify_pad(g.vertices, g.count, out);
+            out = arc_path_classify_pad(vertices_of(g));
             code = pad_polygon;
         }
         break;
@@ -586,9 +590,11 @@ int32_t segment_measure_values(geo_point a, geo_point b, double width, double ex
     return pad_stroke;
 }
 
-double polyline_stroke_area(const geo_point* points, int32_t count, double width) {
+double polyline_stroke_area(std::span<const geo_point> path, double width) {
     const double caps = pi * width * width / 4.0;
-    if (!points || count < 2) return caps;
+    if (path.size() < 2) return caps;
+    const geo_point* points = path.data();
+    const int32_t count = static_cast<int32_t>(path.size());
     double area = caps + width * open_length(points, count);
     for (int32_t i = 1; i + 1 < count; ++i) {
         const double e = dist(points[i - 1], points[i]);
@@ -773,5 +779,7 @@ double shape_xor_area(const shape_value& a, const shape_value& b) {
     a.get_outline_points(pa);
     b.get_outline_points(pb);
     if (pa.size() < 3 || pb.size() < 3) return 0.0;
-    return points_xor_area(pa.data(), static_cast<int32_t>(pa.size()), pb.data(), static_cast<int32_t>(pb.size()));
+    return polygons_common_area(pa, pb);
 }
+
+}  // namespace dova::boardcore

@@ -1,22 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "common/geo_types.h"
+#include "geometry/pad_recognition.h"
 #include "geometry/shape.h"
 
-// Pad parameters of one shape: the fitted or stored centre, size, angle
-// [deg] and area, and whether the outline is a rectangle, a square or round.
-struct pad_params {
-    geo_point centre{};
-    double width = 0.0;
-    double height = 0.0;
-    double angle = 0.0;
-    double area = 0.0;
-    uint8_t rectangular = 0;
-    uint8_t square = 0;
-    uint8_t round = 0;  // the third flag: pad recognition only clears it
-};
+namespace dova::boardcore {
 
 // Kind codes of the measurement records.
 enum measure_kind : int32_t {
@@ -38,21 +29,17 @@ enum pad_code : int32_t {
     pad_none = 10,
 };
 
-// Tolerance of pad sizes and positions in matching [in]; other subsystems set
-// it for pad comparisons. A rectangle is square when its sides differ by less
-// than half of it.
-inline constexpr double shape_match_tolerance_default = 2.952755905511811e-05;
-double shape_match_tolerance();
-void set_shape_match_tolerance(double tolerance);
-
 // Pad parameters, normalised: width >= height, angle in [-1e-5, 359.999], and
 // near-square pads folded below 89.5 degrees.
 int32_t get_shape_pad_params(const shape_value& shape, pad_params& out);
 // A round-ended segment of width w seen as a pad, its length extended by
 // extension; always pad_stroke.
 int32_t segment_measure_values(geo_point a, geo_point b, double width, double extension, pad_params& out);
-// Area covered by a round pen of width w along the points.
-double polyline_stroke_area(const geo_point* points, int32_t count, double width);
-// The area the outlines of the two shapes have in common, through polycalc;
-// 0 when either outline has fewer than three points or polycalc is missing.
+// Area covered by a round pen of the width along the path.
+double polyline_stroke_area(std::span<const geo_point> path, double width);
+// The area the outlines of the two shapes have in common, through the
+// installed polygon operations; 0 when either outline has fewer than three
+// points or no operations are installed.
 double shape_xor_area(const shape_value& a, const shape_value& b);
+
+}  // namespace dova::boardcore

@@ -4,6 +4,8 @@
 
 #include "common/geo_types.h"
 
+namespace dova::boardcore {
+
 // Helpers shared by the shape files of the geometry kernel.
 
 // All six fields within shape_equal_tolerance.
@@ -27,3 +29,5 @@ struct point_rotation {
     explicit point_rotation(double angle_deg);
     geo_point operator()(geo_point p) const { return active ? geo_point{p.x * c - p.y * s, p.y * c + p.x * s} : p; }
 };
+
+}  // namespace dova::boardcore

@@ -7,6 +7,8 @@
 #include "geometry/shape_p.h"
 #include "geometry/stroke_outlines.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double snap_arc_min_diameter = 1e-5;  // thinner path elements snap as plain vertices
@@ -251,3 +253,5 @@ bool shape_nearest_outline_point(const shape_value& shape, geo_point q, geo_poin
     ch.offer_all(c);
     return ch.changed;
 }
+
+}  // namespace dova::boardcore

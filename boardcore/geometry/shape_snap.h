@@ -5,6 +5,8 @@
 #include "common/geo_types.h"
 #include "geometry/shape.h"
 
+namespace dova::boardcore {
+
 // Snapping: the characteristic point of one shape nearest to a query point.
 // best and best_distance are both the running answer and the value to beat;
 // callers chain calls over many shapes. A candidate is taken only when it is
@@ -25,3 +27,5 @@ bool shape_nearest_corner_point(const shape_value& shape, geo_point q, geo_point
 bool shape_nearest_outline_point(const shape_value& shape, geo_point q, geo_point& best, double& best_distance);
 // (cx - s/2, cy), (cx + s/2, cy), (cx, cy - s/2), (cx, cy + s/2).
 void append_quadrant_points(std::vector<geo_point>& out, geo_point centre, double size);
+
+}  // namespace dova::boardcore

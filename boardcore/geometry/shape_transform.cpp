@@ -8,6 +8,8 @@
 #include "geometry/shape_p.h"
 #include "geometry/stroke_outlines.h"
 
+namespace dova::boardcore {
+
 // Transforms of one shape. Rotation is about the origin, counter-clockwise,
 // in degrees; angles of arcs and vertices are not normalised.
 
@@ -431,3 +433,5 @@ bool shape_value::is_moved_copy_of(const shape_value& other, geo_point& offset) 
 bool shape_value::is_moved_copy_of_loose(const shape_value& other, geo_point& offset) const {
     return moved_copy_test(other, offset, moved_copy_tol_loose, true);
 }
+
+}  // namespace dova::boardcore

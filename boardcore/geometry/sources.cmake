@@ -1,6 +1,7 @@
 # Geometry kernel: shapes, flattening, plane geometry, stroke outlines,
-# hulls and measures.
-list(APPEND BOARDCORE_SOURCES
+# hulls and measures. Includes only common/ and geometry/ headers; the
+# polygon operations it needs are installed from above.
+list(APPEND BOARDCORE_GEOMETRY_SOURCES
   geometry/shape.cpp
   geometry/arc_flatten.cpp
   geometry/plane.cpp
@@ -10,6 +11,7 @@ list(APPEND BOARDCORE_SOURCES
   geometry/shape_io.cpp
   geometry/shape_list.cpp
   geometry/hull.cpp
+  geometry/pad_recognition.cpp
   geometry/shape_measures.cpp
   geometry/shape_list_measures.cpp
   geometry/shape_snap.cpp
@@ -21,4 +23,7 @@ list(APPEND BOARDCORE_SOURCES
   geometry/grow_shrink.cpp
   geometry/dash_cut.cpp
   geometry/cut_paths.cpp
+  geometry/contour.cpp
+  geometry/polygon_operations.cpp
+  geometry/list_progress.cpp
 )

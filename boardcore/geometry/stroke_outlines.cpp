@@ -7,6 +7,8 @@
 
 #include "geometry/plane.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 constexpr double deg_to_rad = std::numbers::pi / 180.0;
@@ -195,3 +197,5 @@ int32_t track_outline_points(geo_point out[track_outline_max_points], double x1,
     out[75] = at(x2, y2, theta + 2.0 * pi);
     return 76;
 }
+
+}  // namespace dova::boardcore

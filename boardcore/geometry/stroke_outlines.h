@@ -4,6 +4,8 @@
 
 #include "common/geo_types.h"
 
+namespace dova::boardcore {
+
 // Outlines of straight strokes and the markers drawn across a clearance
 // violation. Output arrays are the caller's, of the sizes named.
 
@@ -40,3 +42,5 @@ inline constexpr int32_t track_outline_max_points = 76;
 // the start) when the ends coincide.
 int32_t track_outline_points(geo_point out[track_outline_max_points], double x1, double y1, double x2, double y2,
                              double width);
+
+}  // namespace dova::boardcore

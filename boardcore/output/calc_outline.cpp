@@ -6,6 +6,8 @@
 #include "geometry/shape_list.h"
 #include "geometry/stroke_outlines.h"
 
+namespace dova::boardcore {
+
 namespace {
 
 int32_t add_segment(const polycalc_table& pc, polycalc_api::list list, geo_point a, geo_point b, double w, double h,
@@ -13,9 +15,9 @@ int32_t add_segment(const polycalc_table& pc, polycalc_api::list list, geo_point
     if (rect_pen) {
         geo_point outline[6];
         const int32_t n = rect_pen_sweep_outline(outline, a, b, w, h);
-        pc.code_mpl(list, outline, n);
+        pc.insert_polygon(list, outline, n);
     } else {
-        pc.code_iLn(list, &a, &b, w);
+        pc.insert_line(list, &a, &b, w);
     }
     return 1;
 }
@@ -25,30 +27,32 @@ int32_t add_segment(const polycalc_table& pc, polycalc_api::list list, geo_point
 bool calc_read_next(polycalc_api::list list, calc_object& out) {
     const polycalc_table& pc = polycalc();
     out = {};
-    if (!list || !pc.code_GSp) return false;
-    out.kind = pc.code_GSp(list, &out.a, &out.b, &out.va, &out.vb, &out.tag, &out.data, &out.count);
+    if (!list || !pc.read) return false;
+    out.kind = pc.read(list, &out.a, &out.b, &out.va, &out.vb, &out.tag, &out.data, &out.count);
     return out.kind != polycalc_api::read_end;
 }
 
 int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
     const polycalc_table& pc = polycalc();
     if (!list || !shape.has_payload()) return 0;
-    if (!pc.code_iRc || !pc.code_mru || !pc.code_mpl || !pc.code_iLn || !pc.code_iarc || !pc.code_iPlA) return 0;
+    if (!pc.insert_rect || !pc.insert_round || !pc.insert_polygon || !pc.insert_line || !pc.insert_arc ||
+        !pc.insert_arc_polygon)
+        return 0;
     switch (shape.type()) {
     case SHAPE_RECT: {
         const geo_rect& r = *shape.payload_as<geo_rect>();
-        pc.code_iRc(list, r.x1, r.y1, r.x2, r.y2);
+        pc.insert_rect(list, r.x1, r.y1, r.x2, r.y2);
         return 1;
     }
     case SHAPE_CENTER_RECT: {
         const shape_center_rect& r = *shape.payload_as<shape_center_rect>();
-        pc.code_iRc(list, r.cx - r.width / 2, r.cy - r.height / 2, r.cx + r.width / 2, r.cy + r.height / 2);
+        pc.insert_rect(list, r.cx - r.width / 2, r.cy - r.height / 2, r.cx + r.width / 2, r.cy + r.height / 2);
         return 1;
     }
     case SHAPE_CIRCLE: {
         const shape_circle& c = *shape.payload_as<shape_circle>();
         const geo_point centre{c.cx, c.cy};
-        pc.code_mru(list, &centre, c.diameter);
+        pc.insert_round(list, &centre, c.diameter);
         return 1;
     }
     case SHAPE_TRACK: {
@@ -58,7 +62,7 @@ int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
     case SHAPE_ARC: {
         const shape_arc& a = *shape.payload_as<shape_arc>();
         const arc_vertex v{a.width, a.cx, a.cy, a.diameter, a.start_angle, a.end_angle};
-        pc.code_iarc(list, &v);
+        pc.insert_arc(list, &v);
         return 1;
     }
     case SHAPE_POLYLINE: {
@@ -71,7 +75,7 @@ int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
     case SHAPE_POLYGON: {
         const shape_polygon& p = *shape.payload_as<shape_polygon>();
         if (p.count < 1) return 0;
-        pc.code_mpl(list, p.points, p.count);
+        pc.insert_polygon(list, p.points, p.count);
         return 1;
     }
     case SHAPE_ARC_POLYLINE: {
@@ -88,7 +92,7 @@ int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
             }
             arc_vertex arc = v;
             arc.width = p.width;
-            pc.code_iarc(list, &arc);
+            pc.insert_arc(list, &arc);
             ++added;
             if (i > 0) added += add_segment(pc, list, previous, arc_vertex_start_point(v), p.width, p.width, false);
             previous = arc_vertex_end_point(v);
@@ -98,7 +102,7 @@ int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
     case SHAPE_ARC_POLYGON: {
         const shape_arc_polygon& p = *shape.payload_as<shape_arc_polygon>();
         if (p.count < 1) return 0;
-        pc.code_iPlA(list, p.vertices, p.count);
+        pc.insert_arc_polygon(list, p.vertices, p.count);
         return 1;
     }
     default:
@@ -109,12 +113,12 @@ int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
 int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::list list, bool& has_clear) {
     has_clear = false;
     const polycalc_table& pc = polycalc();
-    if (!list || !pc.code_StDta) return 0;
+    if (!list || !pc.set_tag) return 0;
     outline.remove_duplicates();
     int32_t produced = 0;
     for (int32_t i = 0; i < outline.size(); ++i) {
         const int32_t tag = static_cast<size_t>(i) < outline.tags().size() ? outline.tags()[i] : outline.current_tag();
-        pc.code_StDta(list, tag);
+        pc.set_tag(list, tag);
         if (add_shape_to_calc(list, outline.at(i)) > 0) {
             ++produced;
             if (tag < 0) has_clear = true;
@@ -125,8 +129,8 @@ int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::l
 
 void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline) {
     const polycalc_table& pc = polycalc();
-    if (!list || !pc.code_GSt || !pc.code_GSp) return;
-    pc.code_GSt(list);
+    if (!list || !pc.rewind || !pc.read) return;
+    pc.rewind(list);
     calc_object o;
     while (calc_read_next(list, o)) {
         const geo_point a = o.a, b = o.b;
@@ -165,10 +169,10 @@ void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline) {
 bool calc_outline_apply(Tbase_shapeEx& outline,
                         const std::function<void(polycalc_api::list source, polycalc_api::list result)>& op) {
     const polycalc_table& pc = polycalc();
-    if (!pc.code_Nw || !pc.code_Dl || !pc.code_StDta) return false;
+    if (!pc.create || !pc.destroy || !pc.set_tag) return false;
     const int32_t threads = worker_threads_for_polycalc();
-    polycalc_api::list source = pc.code_Nw(0, threads);
-    polycalc_api::list result = pc.code_Nw(0, threads);
+    polycalc_api::list source = pc.create(0, threads);
+    polycalc_api::list result = pc.create(0, threads);
     const bool made = source && result;
     if (made) {
         bool has_clear = false;
@@ -177,7 +181,9 @@ bool calc_outline_apply(Tbase_shapeEx& outline,
         outline.clear();
         calc_list_read_outline(result, outline);
     }
-    if (source) pc.code_Dl(source);
-    if (result) pc.code_Dl(result);
+    if (source) pc.destroy(source);
+    if (result) pc.destroy(result);
     return made;
 }
+
+}  // namespace dova::boardcore

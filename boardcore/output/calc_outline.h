@@ -6,6 +6,8 @@
 #include "common/polycalc_api.h"
 #include "geometry/shape.h"
 
+namespace dova::boardcore {
+
 class Tbase_shapeEx;
 
 // The bridge between shape lists and polycalc's object lists. Every object
@@ -47,3 +49,5 @@ void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline);
 // polycalc first and checks the operation's own slot.
 bool calc_outline_apply(Tbase_shapeEx& outline,
                         const std::function<void(polycalc_api::list source, polycalc_api::list result)>& op);
+
+}  // namespace dova::boardcore

@@ -78,7 +78,8 @@ private:
 // Replaces the file with the bytes, through atomic_file.
 bool save_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
-// Reads a whole file; nothing when it cannot be read.
+// Reads a whole regular file; nothing when it cannot be read or is a
+// folder, pipe or device.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Reads at most max_bytes from the start of a file (less when it is

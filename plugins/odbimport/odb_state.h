@@ -16,34 +16,7 @@ namespace dova::odb {
 // The host entries odbimport calls, one per slot of the reader host table
 // it takes (slots 13 and 22 are never taken); all null until the host
 // hands its table over.
-struct odb_host_callbacks {
-    host_open_layer_fn open_layer = nullptr;                // 1
-    host_begin_aperture_fn begin_aperture = nullptr;        // 2
-    host_aperture_circle_fn aperture_circle = nullptr;      // 3
-    host_aperture_rect_fn aperture_rect = nullptr;          // 4
-    host_aperture_polygon_fn aperture_polygon = nullptr;    // 5
-    host_aperture_track_fn aperture_track = nullptr;        // 6
-    host_end_aperture_fn end_aperture = nullptr;            // 7
-    host_add_flash_fn add_flash = nullptr;                  // 8
-    host_add_trace_fn add_trace = nullptr;                  // 9
-    host_add_region_fn add_region = nullptr;                // 10
-    host_add_arc_fn add_arc = nullptr;                      // 11
-    host_add_text_fn add_text = nullptr;                    // 12
-    host_progress_fn progress = nullptr;                    // 14
-    host_add_package_fn add_package = nullptr;              // 15
-    host_package_element_fn package_element = nullptr;      // 16
-    host_add_part_fn add_part = nullptr;                    // 17
-    host_add_part_texts_fn add_part_texts = nullptr;        // 18
-    host_set_unit_scale_fn set_unit_scale = nullptr;        // 19
-    host_add_flash_ex_fn add_flash_ex = nullptr;            // 20
-    host_add_part_ex_fn add_part_ex = nullptr;              // 21
-    host_add_test_points_fn add_test_points = nullptr;      // 23
-    host_close_step_fn close_step = nullptr;                // 24
-    host_repeat_step_fn repeat_step = nullptr;              // 25
-    host_add_arc_region_fn add_arc_region = nullptr;        // 26
-    host_add_arc_trace_fn add_arc_trace = nullptr;          // 27
-    host_choose_step_fn choose_step = nullptr;              // 28
-};
+using odb_host_callbacks = reader_callbacks;
 
 // The entries of a reader host table of reader_host_table_size pointers.
 odb_host_callbacks odb_callbacks_from_table(void* const* table);

@@ -6,6 +6,8 @@
 
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 // Run open-ended with: scripts/fuzz.sh shape_records 300 (seeds in corpus/shape_records/).
 // Hostile shape-list records, as found in project, library and clipboard
 // files: read from a seekable and from an unseekable stream (the two must

@@ -78,6 +78,15 @@ TEST(Fs, AtomicSaveReplacesOnlyOnCommit) {
     EXPECT_EQ(*read_file(target), "version 2");
 }
 
+TEST(Fs, ReadFileGivesNothingForWhatIsNotARegularFile) {
+    auto t = dova::test::make_test_folder();
+    const fs::path pipe = t.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(read_file(t.path()).has_value());       // a folder threw at the first read
+    EXPECT_FALSE(read_file(pipe).has_value());           // a pipe would wait for a writer
+    EXPECT_FALSE(read_file(t.path() / "missing").has_value());
+}
+
 TEST(Fs, AtomicSaveReportsAFailedWriteAndKeepsTheOldFile) {
     EXPECT_FALSE(save_file_atomically("/nonexistent-folder/x.dova", "data"));
     auto t = dova::test::make_test_folder();

@@ -2,24 +2,26 @@
 
 #include "document/polycalc_binding.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 TEST(PolycalcBinding, BindsTheBuiltLibraryOnceAndKeepsIt) {
     ASSERT_EQ(bind_polycalc(), 0);
     const polycalc_table& t = polycalc();
-    EXPECT_NE(t.code_Nw, nullptr);
-    EXPECT_NE(t.pol_pol_xor, nullptr);
-    EXPECT_NE(t.adInfoTestA_out, nullptr);
-    EXPECT_NE(t.code_GtSiz, nullptr);
-    const auto nw = t.code_Nw;
+    EXPECT_NE(t.create, nullptr);
+    EXPECT_NE(t.polygons_common, nullptr);
+    EXPECT_NE(t.measurement_report, nullptr);
+    EXPECT_NE(t.size, nullptr);
+    const auto nw = t.create;
     EXPECT_EQ(bind_polycalc(), 0);
-    EXPECT_EQ(polycalc().code_Nw, nw);
+    EXPECT_EQ(polycalc().create, nw);
 
-    polycalc_api::list l = t.code_Nw(0, worker_threads_for_polycalc());
+    polycalc_api::list l = t.create(0, worker_threads_for_polycalc());
     ASSERT_NE(l, nullptr);
-    t.code_iRc(l, 0, 0, 1, 1);
-    EXPECT_EQ(t.code_GtSiz(l), 1);
-    t.code_Dl(l);
+    t.insert_rect(l, 0, 0, 1, 1);
+    EXPECT_EQ(t.size(l), 1);
+    t.destroy(l);
 }
 
 TEST(PolycalcBinding, WorkerCountRaisedToOne) {

@@ -7,6 +7,8 @@
 
 #include "geometry/arc_flatten.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 constexpr double rad = std::numbers::pi / 180.0;

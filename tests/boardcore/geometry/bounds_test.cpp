@@ -5,6 +5,8 @@
 
 #include "geometry/shape.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 void expect_box(const geo_rect& got, const geo_rect& want, double tol = 1e-12) {

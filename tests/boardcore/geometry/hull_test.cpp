@@ -7,6 +7,8 @@
 
 #include "geometry/hull.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 using pts = std::vector<geo_point>;

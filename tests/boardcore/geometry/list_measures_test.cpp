@@ -4,6 +4,8 @@
 
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 using pts = std::vector<geo_point>;

@@ -5,6 +5,8 @@
 
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 std::vector<geo_point> path_points(const Tbase_shapeEx& list, int32_t i) {

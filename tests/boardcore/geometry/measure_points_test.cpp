@@ -7,6 +7,8 @@
 
 #include "geometry/shape_measure_points.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 using pts = std::vector<geo_point>;

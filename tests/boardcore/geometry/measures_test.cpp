@@ -9,6 +9,8 @@
 #include "geometry/shape_measures.h"
 #include "geometry/stroke_outlines.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -202,10 +204,10 @@ TEST(Measures, StrokeAreaOfARightAngle) {
     const double w = 0.1;
     const pts l{{0, 0}, {1, 0}, {1, 1}};
     const double want = pi * w * w / 4 + w * 2 + pi * w * w / 16 - w * w / 4;
-    EXPECT_NEAR(polyline_stroke_area(l.data(), 3, w), want, 1e-12);
+    EXPECT_NEAR(polyline_stroke_area(l, w), want, 1e-12);
     const pts straight{{0, 0}, {1, 0}, {2, 0}};
-    EXPECT_NEAR(polyline_stroke_area(straight.data(), 3, w), pi * w * w / 4 + w * 2, 1e-12);
-    EXPECT_NEAR(polyline_stroke_area(l.data(), 1, w), pi * w * w / 4, 1e-15);
+    EXPECT_NEAR(polyline_stroke_area(straight, w), pi * w * w / 4 + w * 2, 1e-12);
+    EXPECT_NEAR(polyline_stroke_area(std::span(l).first(1), w), pi * w * w / 4, 1e-15);
 }
 
 TEST(Measures, SegmentHits) {
@@ -286,19 +288,6 @@ TEST(PolygonPoints, RectanglesClosedAndEveryPenSegmentSwept) {
     circle.set_circle({0, 0}, 1);
     circle.get_polygon_points(out);
     EXPECT_TRUE(out.empty());
-}
-
-TEST(XorArea, CommonAreaThroughPolycalc) {
-    shape_value a, b, c;
-    a.set_rect({0, 0, 2, 2});
-    b.set_center_rect({1, 1}, 2, 2);
-    EXPECT_NEAR(shape_xor_area(a, b), 4.0, 1e-6);
-    c.set_rect({1, 0, 3, 2});
-    EXPECT_NEAR(shape_xor_area(a, c), 2.0, 1e-6);
-    shape_value circle;
-    circle.set_circle({0, 0}, 10);
-    shape_value two = polygon({{0, 0}, {1, 1}});
-    EXPECT_EQ(shape_xor_area(circle, two), 0.0);
 }
 
 }  // namespace

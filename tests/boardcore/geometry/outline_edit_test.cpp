@@ -6,6 +6,8 @@
 #include "geometry/outline_edit.h"
 #include "geometry/shape.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 using pts = std::vector<geo_point>;

@@ -9,6 +9,8 @@
 
 #include "geometry/plane.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 struct pt_row {

@@ -9,6 +9,8 @@
 #include "geometry/arc_flatten.h"
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 // Little-endian bytes built field by field, as the records lay them out.

@@ -5,6 +5,8 @@
 
 #include "geometry/shape.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 std::vector<geo_point> square(double side) { return {{0, 0}, {side, 0}, {side, side}, {0, side}}; }

@@ -6,6 +6,8 @@
 
 #include "geometry/shape_snap.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 using pts = std::vector<geo_point>;

@@ -7,6 +7,8 @@
 #include "geometry/plane.h"
 #include "geometry/stroke_outlines.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 void expect_point(geo_point got, geo_point want, double tol = 1e-12) {

@@ -7,6 +7,8 @@
 #include "geometry/arc_flatten.h"
 #include "geometry/shape.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 void expect_points(const shape_value& s, const std::vector<geo_point>& want, double tol = 1e-12) {

@@ -5,12 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "output/pad_recognition.h"
+#include "geometry/pad_recognition.h"
+#include "output/polycalc_operations.h"
+
+using namespace dova::boardcore;
+
+// Pad recognition with the turned copies compared by polycalc.
 
 namespace {
 
 using pts = std::vector<geo_point>;
 constexpr double pi = std::numbers::pi;
+
+class PadRecognition : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(bind_polycalc_operations(), 0); }
+};
 
 pts regular(int n, double radius, double start_deg) {
     pts out;
@@ -21,7 +31,7 @@ pts regular(int n, double radius, double start_deg) {
     return out;
 }
 
-TEST(PadRecognition, PolygonFlags) {
+TEST_F(PadRecognition, PolygonFlags) {
     struct row {
         std::string name;
         pts outline;
@@ -41,47 +51,43 @@ TEST(PadRecognition, PolygonFlags) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        pad_params p;
-        p.round = 1;
-        EXPECT_EQ(polygon_classify_pad(r.outline.data(), static_cast<int32_t>(r.outline.size()), p), 1);
+        const pad_params p = polygon_classify_pad(r.outline);
         EXPECT_EQ(p.rectangular, r.first);
         EXPECT_EQ(p.square, r.second);
-        EXPECT_EQ(p.round, 0);
         EXPECT_NEAR(p.area, r.area, 1e-9);
     }
-    pad_params p;
     const pts sq = regular(4, std::sqrt(0.5), 75);
-    polygon_classify_pad(sq.data(), 4, p);
+    pad_params p = polygon_classify_pad(sq);
     // The rectangle follows the square's edges (normal of one edge, turned by 90).
     const double a = std::fmod(p.angle + 360.0, 90.0);
     EXPECT_NEAR(a, 30.0, 1e-9);
-    polygon_classify_pad(nullptr, 0, p);
+    p = polygon_classify_pad({});
     EXPECT_EQ(p.width + p.height + p.angle + p.area + p.rectangular + p.square, 0.0);
 }
 
-TEST(PadRecognition, ObroundArcPathCoincidesWithItsHalfTurn) {
+TEST_F(PadRecognition, ObroundArcPathCoincidesWithItsHalfTurn) {
     // A 2 x 1 rectangle with half-circle ends: 3 long, 1 high.
     const arc_vertex obround[2] = {{0, 1, 0, 1, 270, 450}, {0, -1, 0, 1, 90, 270}};
-    pad_params p;
-    EXPECT_EQ(arc_path_classify_pad(obround, 2, p), 1);
+    pad_params p = arc_path_classify_pad(obround);
     EXPECT_EQ(p.rectangular, 1);
     EXPECT_EQ(p.square, 0);
     EXPECT_NEAR(std::max(p.width, p.height), 3.0, 1e-6);
     EXPECT_NEAR(p.area, 2 + pi / 4, 1e-3);
 
     const arc_vertex circle[2] = {{0, 0, 0, 1, 0, 180}, {0, 0, 0, 1, 180, 360}};
-    EXPECT_EQ(arc_path_classify_pad(circle, 2, p), 1);
+    p = arc_path_classify_pad(circle);
     EXPECT_EQ(p.rectangular + p.square, 2);
 
-    arc_path_classify_pad(nullptr, 0, p);
+    p = arc_path_classify_pad({});
     EXPECT_EQ(p.width + p.area + p.rectangular, 0.0);
 }
 
-TEST(PadRecognition, CommonAreaOfTwoPolygons) {
+TEST_F(PadRecognition, CommonAreaOfTwoPolygons) {
+    const polycalc_polygon_operations ops;
     const pts a{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
-    EXPECT_NEAR(points_xor_area(a.data(), 4, a.data(), 4), 4.0, 1e-6);
+    EXPECT_NEAR(ops.common_area(a, a), 4.0, 1e-6);
     const pts b{{1, 1}, {3, 1}, {3, 3}, {1, 3}};
-    EXPECT_NEAR(points_xor_area(a.data(), 4, b.data(), 4), 1.0, 1e-6);
+    EXPECT_NEAR(ops.common_area(a, b), 1.0, 1e-6);
 }
 
 }  // namespace

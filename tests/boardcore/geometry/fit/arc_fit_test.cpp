@@ -12,6 +12,8 @@
 #include "geometry/plane.h"
 #include "geometry/shape.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -69,28 +71,6 @@ TEST_F(ArcFit, SquareGivesItsCornersClockwise) {
         EXPECT_TRUE(arc_vertex_is_plain(out[i]));
         EXPECT_NEAR(out[i].x, 3.0 + want[i].x, 1e-9) << i;
         EXPECT_NEAR(out[i].y, 2.0 + want[i].y, 1e-9) << i;
-    }
-}
-
-// An outline flattened by the kernel's own flattening (chords within 2e-5 in)
-// still fits: its area and the candidate's differ by far more than 2e-6 sq in.
-TEST_F(ArcFit, StadiumGivesFourCornerArcs) {
-    for (double turn : {0.0, 30.0}) {
-        SCOPED_TRACE(turn);
-        std::vector<arc_vertex> path{arc({1.5, 0.0}, 1.0, -90.0, 90.0), arc({-1.5, 0.0}, 1.0, 90.0, 270.0)};
-        pts flat = flatten(path);
-        for (geo_point& p : flat) {
-            const double a = turn * pi / 180;
-            p = {p.x * std::cos(a) - p.y * std::sin(a) + 5.0, p.x * std::sin(a) + p.y * std::cos(a) + 1.0};
-        }
-        std::vector<arc_vertex> out;
-        ASSERT_EQ(fit(flat, out), 4);
-        for (const arc_vertex& v : out) {
-            EXPECT_NEAR(v.diameter, 1.0, 1e-6);
-            EXPECT_NEAR(std::fabs(v.end_angle - v.start_angle), 90.0, 1e-9);
-            const double from_centre = std::hypot(v.x - 5.0, v.y - 1.0);
-            EXPECT_NEAR(from_centre, 1.5, 1e-4);
-        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "geometry/repeated_shapes.h"
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 using pts = std::vector<geo_point>;

@@ -13,6 +13,9 @@
 #include "geometry/plane.h"
 #include "geometry/shape.h"
 #include "geometry/shape_measures.h"
+#include "../shape_arrays.h"
+
+using namespace dova::boardcore;
 
 namespace {
 
@@ -26,17 +29,8 @@ shape_value make(const std::function<void(shape_value&)>& set) {
     return s;
 }
 
-pts points_of(const shape_value& s) {
-    if (const auto* p = s.payload_as<shape_polygon>()) return pts(p->points, p->points + p->count);
-    if (const auto* p = s.payload_as<shape_polyline>()) return pts(p->points, p->points + p->count);
-    return {};
-}
-
-path vertices_of(const shape_value& s) {
-    if (const auto* p = s.payload_as<shape_arc_polygon>()) return path(p->vertices, p->vertices + p->count);
-    if (const auto* p = s.payload_as<shape_arc_polyline>()) return path(p->vertices, p->vertices + p->count);
-    return {};
-}
+using test::points_of;
+using test::vertices_of;
 
 void expect_points(const pts& got, const pts& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -98,12 +92,6 @@ const case_row rows[] = {
          return make([&](shape_value& s) { s.set_polyline(p.data(), 3, 0.1, 0, 0); });
      },
      SHAPE_ARC_POLYGON, 4, SHAPE_POLYLINE, 3},
-    // The union keeps the point where the two runs' outlines met.
-    {"three-point square pen", [] {
-         const pts p{{0, 0}, {1, 0}, {1, 1}};
-         return make([&](shape_value& s) { s.set_polyline(p.data(), 3, 0.1, 1, 0.1); });
-     },
-     SHAPE_POLYGON, 7, SHAPE_POLYLINE, 3},
     {"polygon", [] {
          const pts p{{0, 0}, {1, 0}, {1, 1}};
          return make([&](shape_value& s) { s.set_polygon(p.data(), 3); });
@@ -194,66 +182,9 @@ TEST(ShapeConvert, WidePathBecomesItsOutline) {
         pts flat;
         append_flattened_path(v.data(), static_cast<int32_t>(v.size()), flat);
         const double area = polygon_area(static_cast<int32_t>(flat.size()), flat.data());
-        EXPECT_NEAR(area, polyline_stroke_area(r.points.data(), n, r.width), 1e-4);
+        EXPECT_NEAR(area, polyline_stroke_area(r.points, r.width), 1e-4);
         for (const geo_point& q : r.points) EXPECT_TRUE(point_in_polygon(q, flat.data(), static_cast<int32_t>(flat.size())));
     }
-}
-
-// The area of a region shape, arcs flattened finely.
-double region_area(const shape_value& s) {
-    pts flat = points_of(s);
-    if (flat.empty()) {
-        const path v = vertices_of(s);
-        append_flattened_path(v.data(), static_cast<int32_t>(v.size()), flat);
-    }
-    return std::fabs(polygon_area(static_cast<int32_t>(flat.size()), flat.data()));
-}
-
-double distance_to_segment(geo_point p, geo_point a, geo_point b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
-// Paths whose outline overlaps itself become the union of their segments'
-// outlines when that is one piece without holes.
-TEST(ShapeConvert, WidePathBecomesSweptUnion) {
-    // Rectangular 0.2 by 0.1 pen along an L: the run along x sweeps
-    // 1.2 x 0.1, the run up 0.2 x 1.1, and they share the 0.2 x 0.1 corner.
-    const pts l{{0, 0}, {1, 0}, {1, 1}};
-    shape_value rect_pen;
-    rect_pen.set_polyline(l.data(), 3, 0.2, 1, 0.1);
-    rect_pen.to_region();
-    ASSERT_EQ(rect_pen.type(), SHAPE_POLYGON);
-    EXPECT_NEAR(region_area(rect_pen), 0.12 + 0.22 - 0.02, 1e-6);
-
-    // A round-pen hairpin folding back within its own width: one region
-    // covering what a fine raster finds within half the width of the path.
-    const pts hairpin{{0, 0}, {1, 0}, {0, 0.05}};
-    const double w = 0.1;
-    shape_value round_pen;
-    round_pen.set_polyline(hairpin.data(), 3, w, 0, 0);
-    round_pen.to_region();
-    ASSERT_TRUE(round_pen.type() == SHAPE_ARC_POLYGON || round_pen.type() == SHAPE_POLYGON) << round_pen.type();
-    const double step = 0.0005;
-    int64_t inside = 0;
-    for (double x = -0.06 + step / 2; x < 1.06; x += step)
-        for (double y = -0.06 + step / 2; y < 0.11; y += step) {
-            const geo_point p{x, y};
-            if (distance_to_segment(p, hairpin[0], hairpin[1]) <= w / 2 ||
-                distance_to_segment(p, hairpin[1], hairpin[2]) <= w / 2)
-                ++inside;
-        }
-    EXPECT_NEAR(region_area(round_pen), static_cast<double>(inside) * step * step, 2e-4);
-
-    // A closed square path covers a ring: outer outline and hole do not fit
-    // one shape, so it stays a path.
-    const pts ring{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
-    shape_value closed;
-    closed.set_polyline(ring.data(), 5, 0.1, 0, 0);
-    closed.to_region();
-    ASSERT_EQ(closed.type(), SHAPE_POLYLINE);
-    expect_points(points_of(closed), ring);
 }
 
 TEST(ShapeConvert, RectKeepsStoredCornerOrder) {

@@ -4,20 +4,24 @@
 #include <utility>
 #include <vector>
 
-#include "document/host_progress.h"
 #include "document/polycalc_binding.h"
 #include "dynlib/dynlib.h"
-#include "geometry/cut_paths.h"
 #include "geometry/hull.h"
+#include "geometry/list_progress.h"
 #include "geometry/shape_list.h"
 #include "output/contour_offset.h"
+#include "output/polycalc_operations.h"
 #include "scripted_polycalc.h"
 #include "test_support.h"
 
-// The kernel's offset and polarity callers against a scripted polycalc
-// (scripted_polycalc.cpp): its offset grows each polygon's box and appends
-// the contours a test scripts; its polarity resolution keeps dark objects
-// and turns clear rectangles into holes.
+using namespace dova::boardcore;
+
+// The outputs' offsets, band offsets and polarity resolution against a
+// scripted polycalc (scripted_polycalc.cpp): its offset grows each polygon's
+// box and appends the contours a test scripts; its polarity resolution keeps
+// dark objects and turns clear rectangles into holes. What the kernel does
+// with the results is tested against a stand-in of its polygon operations
+// (tests/boardcore/geometry).
 
 namespace {
 
@@ -69,8 +73,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(poly().ready());
         poly().clear();
-        offset_split_polygons.clear();
-        offset_split_arc_polygons.clear();
     }
     void TearDown() override { EXPECT_EQ(poly().lists_alive(), 0) << "every calculation list is freed"; }
 };
@@ -81,87 +83,21 @@ const pts big_hole{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
 
 double area_of(const pts& p) { return polygon_area(static_cast<int32_t>(p.size()), p.data()); }
 
-TEST_F(ScriptedOffset, LargestOuterContourWinsInEitherForm) {
+TEST_F(ScriptedOffset, OuterContoursInEitherFormAndNoHoles) {
     poly().add_polygon(big_hole.data(), 4, -1);  // a hole: dropped however large
     poly().add_arc_polygon(disc4, 2, 1);
-    pts points = unit_square;
-    arc_contour arcs;
-    offset_collect_split = true;
-    ASSERT_TRUE(offset_contour(points, 0.2, arcs));
-    offset_collect_split = false;
+    const auto outer = polycalc_offset_outer({unit_square, {}}, 0.2);
+    ASSERT_TRUE(outer);
     EXPECT_DOUBLE_EQ(poly().last_offset(), 0.2);
-    EXPECT_TRUE(points.empty()) << "only the largest contour comes back";
-    ASSERT_EQ(arcs.size(), 2u);
-    EXPECT_EQ(arcs[0].diameter, 4.0);
-    ASSERT_EQ(offset_split_polygons.size(), 1u);
-    EXPECT_NEAR(area_of(offset_split_polygons[0]), 1.44, 1e-12);
-    EXPECT_TRUE(offset_split_arc_polygons.empty());
+    ASSERT_EQ(outer->size(), 2u) << "in the order polycalc gives them";
+    EXPECT_NEAR(area_of((*outer)[0].points), 1.44, 1e-12);
+    EXPECT_TRUE((*outer)[0].arcs.empty());
+    ASSERT_EQ((*outer)[1].arcs.size(), 2u);
+    EXPECT_EQ((*outer)[1].arcs[0].diameter, 4.0);
 
-    // Without the flag nothing is kept aside.
-    points = unit_square;
-    offset_split_polygons.clear();
-    ASSERT_TRUE(offset_contour(points, 0.2, arcs));
-    EXPECT_TRUE(offset_split_polygons.empty());
-}
-
-TEST_F(ScriptedOffset, ContoursThatCannotBeOffsetComeBackEmpty) {
-    pts two{{0, 0}, {1, 1}};
-    arc_contour none;
-    ASSERT_TRUE(offset_contour(two, 0.5, none));
-    EXPECT_TRUE(two.empty());
-    EXPECT_TRUE(none.empty());
-}
-
-TEST_F(ScriptedOffset, GrowAndShrinkOfFilledShapes) {
-    shape_value s;
-    s.set_polygon(unit_square.data(), 4);
-    s.grow(0.2);
-    ASSERT_EQ(s.type(), SHAPE_POLYGON);
-    EXPECT_NEAR(s.get_area(), 1.44, 1e-12);
-
-    poly().add_arc_polygon(disc4, 2, 1);
-    s.grow(0.2);
-    EXPECT_EQ(s.type(), SHAPE_ARC_POLYGON) << "a larger arc contour replaces the polygon";
-    poly().clear();
-
-    s.grow(0.5);  // the scripted offset yields nothing for arc polygons
-    EXPECT_EQ(s.payload_as<shape_arc_polygon>()->count, 2) << "a failed outward offset keeps the shape";
-    s.shrink(1.0);
-    ASSERT_EQ(s.type(), SHAPE_ARC_POLYGON);
-    EXPECT_EQ(s.payload_as<shape_arc_polygon>()->count, 0);
-
-    shape_value p;
-    p.set_polygon(unit_square.data(), 4);
-    p.shrink(1.0);
-    ASSERT_EQ(p.type(), SHAPE_POLYGON);
-    EXPECT_EQ(p.payload_as<shape_polygon>()->count, 0);
-}
-
-TEST_F(ScriptedOffset, OffsetToShapesAppendsEveryOuterContour) {
-    poly().add_polygon(big_hole.data(), 4, -1);
-    poly().add_arc_polygon(disc4, 2, 3);
-    Tbase_shapeEx target;
-    target.set_current_tag(-6);
-    pts points = unit_square;
-    arc_contour arcs;
-    ASSERT_TRUE(offset_contour_to_shapes(points, 0.2, arcs, target));
-    EXPECT_TRUE(points.empty());
-    ASSERT_EQ(target.size(), 2);
-    EXPECT_EQ(target.at(0).type(), SHAPE_POLYGON);
-    EXPECT_EQ(target.at(1).type(), SHAPE_ARC_POLYGON);
-    EXPECT_EQ(target.tags(), (std::vector<int32_t>{-6, -6}));
-
-    // The grown copy of a polygon goes the same way.
-    poly().clear();
-    Tbase_shapeEx copies;
-    copies.set_current_tag(2);
-    shape_value s;
-    s.set_polygon(unit_square.data(), 4);
-    s.add_grown_to(-0.4, copies);
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_NEAR(copies.at(0).get_area(), 0.36, 1e-12);
-    s.add_grown_to(-1.0, copies);
-    EXPECT_EQ(copies.size(), 1) << "nothing when the area vanishes";
+    const auto none = polycalc_offset_outer({{{0, 0}, {1, 1}}, {}}, 0.5);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty()) << "fewer than three points and no path are not offset";
 }
 
 TEST_F(ScriptedOffset, FirstContourOfTheListsIsReplacedByItsOffset) {
@@ -172,30 +108,6 @@ TEST_F(ScriptedOffset, FirstContourOfTheListsIsReplacedByItsOffset) {
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_NEAR(area_of(polygons[0]), 1.44, 1e-12);
     EXPECT_EQ(paths.size(), 1u);
-}
-
-TEST_F(ScriptedOffset, ShrinkAllPutsSplitPiecesBehindTheirShape) {
-    const pts piece{{3, 0}, {3.2, 0}, {3.2, 0.2}};
-    poly().add_polygon(piece.data(), 3, 1);
-    poly().add_arc_polygon(disc4, 2, 2);  // larger than the shrunk box: it becomes the shape
-    const pts big{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
-    Tbase_shapeEx list;
-    list.set_current_tag(-4);
-    list.add_polygon(big.data(), 4);
-    list.set_current_tag(5);
-    list.add_rect({0, 0}, {1, 1});
-    list.shrink_all(0.2);
-    ASSERT_EQ(list.size(), 4);
-    EXPECT_EQ(list.tags(), (std::vector<int32_t>{-4, -4, -4, 5}));
-    EXPECT_EQ(list.at(0).type(), SHAPE_ARC_POLYGON);
-    // The other pieces in the order polycalc gave them: the shrunk box, then
-    // the scripted triangle.
-    ASSERT_EQ(list.at(1).type(), SHAPE_POLYGON);
-    EXPECT_EQ(list.at(1).payload_as<shape_polygon>()->count, 4);
-    ASSERT_EQ(list.at(2).type(), SHAPE_POLYGON);
-    EXPECT_EQ(list.at(2).payload_as<shape_polygon>()->count, 3);
-    EXPECT_EQ(list.at(3).type(), SHAPE_RECT);
-    EXPECT_FALSE(offset_collect_split);
 }
 
 std::vector<std::pair<int32_t, int32_t>> reported;
@@ -209,9 +121,12 @@ TEST_F(ScriptedOffset, PolarityResolutionLoadsTagsAndRenumbersTheResult) {
     list.set_current_tag(-2);
     list.add_rect({1, 1}, {3, 3});
     reported.clear();
+    const polycalc_polygon_operations operations;
+    install_polygon_operations(&operations);
     host_progress_callback = record_progress;
     list.resolve_polarity();
     host_progress_callback = nullptr;
+    install_polygon_operations(nullptr);
     EXPECT_EQ(*poly().seen_tags(), (std::vector<int32_t>{1, -2}));
     EXPECT_EQ(*poly().seen_kinds(), (std::vector<int32_t>{4, 4}));
     ASSERT_EQ(list.size(), 2);
@@ -219,24 +134,6 @@ TEST_F(ScriptedOffset, PolarityResolutionLoadsTagsAndRenumbersTheResult) {
     EXPECT_EQ(list.at(1).type(), SHAPE_POLYGON);
     EXPECT_EQ(list.tags(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(reported, (std::vector<std::pair<int32_t, int32_t>>{{50, 0}}));
-}
-
-TEST_F(ScriptedOffset, CutPathOfAPolygonShrinksThroughTheOffset) {
-    const double saved = cut_path_spacing.load();
-    cut_path_spacing = 0.4;
-    Tbase_shapeEx list;
-    list.set_current_tag(1);
-    const pts square{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
-    list.add_polygon(square.data(), 4);
-    std::vector<cut_step> steps;
-    list.build_cut_path(steps);
-    cut_path_spacing = saved;
-    std::vector<double> sides;
-    for (size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].code == CUT_MOVE) sides.push_back(steps[i + 1].x - steps[i].x);
-    ASSERT_EQ(sides.size(), 4u);
-    const double want[] = {2.6, 1.8, 1.0, 0.2};
-    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(sides[i], want[i], 1e-9);
 }
 
 // A union result: one outer contour and two holes, one of them tiny.

@@ -8,6 +8,8 @@
 #include "geometry/cut_paths.h"
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 // Sets the spacing for one test and puts it back.

@@ -4,9 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "document/host_progress.h"
 #include "geometry/hull.h"
+#include "geometry/list_progress.h"
 #include "geometry/shape_list.h"
+
+using namespace dova::boardcore;
 
 namespace {
 

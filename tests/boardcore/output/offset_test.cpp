@@ -4,17 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "document/polycalc_binding.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/cut_paths.h"
 #include "geometry/hull.h"
 #include "geometry/plane.h"
+#include "geometry/polygon_operations.h"
 #include "geometry/shape_list.h"
 #include "output/contour_offset.h"
+#include "output/polycalc_operations.h"
 
-// These tests run the offsets and the polarity resolution of the built
-// polycalc. Until polycalc offers them, its entries give back nothing; the
-// tests then skip with that reason instead of failing.
+using namespace dova::boardcore;
+
+// The kernel's offsets and polarity resolution, and the band offsets of the
+// outputs, computed by the built polycalc.
 
 namespace {
 
@@ -29,15 +31,14 @@ void expect_grown_unit_square(double area) {
     EXPECT_LT(area, 1.4401);
 }
 
-bool polycalc_offsets_available() {
-    if (bind_polycalc() != 0) return false;
-    pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    arc_contour arcs;
-    return offset_contour(square, 0.2, arcs) && (!square.empty() || !arcs.empty());
-}
-
-#define REQUIRE_POLYCALC_OFFSETS()                                                            \
-    if (!polycalc_offsets_available()) GTEST_SKIP() << "polycalc gives no contour offsets yet"
+// Every test runs with polycalc bound and its operations installed; polycalc
+// is part of the tree, so a failed binding fails the test.
+class PolycalcOperations : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(bind_polycalc_operations(), 0); }
+};
+class ContourOffset : public PolycalcOperations {};
+class ResolvePolarity : public PolycalcOperations {};
 
 // Two 2 x 2 squares and a 1 x 1 square joined by 0.2 wide bridges: an
 // inward offset of 0.4 (0.2 per side) cuts the bridges.
@@ -47,41 +48,34 @@ pts three_islands() {
             {2, 2},   {0, 2}};
 }
 
-TEST(ContourOffset, SquareGrowsAndVanishes) {
-    REQUIRE_POLYCALC_OFFSETS();
-    pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    arc_contour arcs;
-    ASSERT_TRUE(offset_contour(square, 0.2, arcs));
-    expect_grown_unit_square(area_of(square));
-    EXPECT_TRUE(arcs.empty());
+TEST_F(ContourOffset, SquareGrowsAndVanishes) {
+    const pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    auto grown = offset_contour({square, {}}, 0.2);
+    ASSERT_TRUE(grown);
+    expect_grown_unit_square(area_of(grown->largest.points));
+    EXPECT_TRUE(grown->largest.arcs.empty());
+    EXPECT_TRUE(grown->split.empty());
 
-    pts small{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    ASSERT_TRUE(offset_contour(small, -1.0, arcs));
-    EXPECT_TRUE(small.empty());
-    EXPECT_TRUE(arcs.empty());
+    const auto gone = offset_contour({square, {}}, -1.0);
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->largest.empty());
+    EXPECT_TRUE(gone->split.empty());
 
-    pts two{{0, 0}, {1, 0}};
-    ASSERT_TRUE(offset_contour(two, 0.5, arcs));
-    EXPECT_TRUE(two.empty()) << "fewer than three points are not offset";
+    const auto two = offset_contour({{{0, 0}, {1, 0}}, {}}, 0.5);
+    ASSERT_TRUE(two);
+    EXPECT_TRUE(two->largest.empty()) << "fewer than three points are not offset";
 }
 
-TEST(ContourOffset, SplitKeepsTheLargestAndCollectsTheRest) {
-    REQUIRE_POLYCALC_OFFSETS();
-    pts shape = three_islands();
-    arc_contour arcs;
-    offset_split_polygons.clear();
-    offset_collect_split = true;
-    ASSERT_TRUE(offset_contour(shape, -0.4, arcs));
-    offset_collect_split = false;
-    EXPECT_NEAR(area_of(shape), 1.6 * 1.6, 1e-3);
-    ASSERT_EQ(offset_split_polygons.size(), 2u);
-    const double a = area_of(offset_split_polygons[0]) + area_of(offset_split_polygons[1]);
+TEST_F(ContourOffset, SplitKeepsTheLargestAndReturnsTheRest) {
+    const auto shrunk = offset_contour({three_islands(), {}}, -0.4);
+    ASSERT_TRUE(shrunk);
+    EXPECT_NEAR(area_of(shrunk->largest.points), 1.6 * 1.6, 1e-3);
+    ASSERT_EQ(shrunk->split.size(), 2u);
+    const double a = area_of(shrunk->split[0].points) + area_of(shrunk->split[1].points);
     EXPECT_NEAR(a, 1.6 * 1.6 + 0.6 * 0.6, 2e-3);
-    offset_split_polygons.clear();
 }
 
-TEST(ContourOffset, ShrinkAllKeepsTheTagOnEveryIsland) {
-    REQUIRE_POLYCALC_OFFSETS();
+TEST_F(ContourOffset, ShrinkAllKeepsTheTagOnEveryIsland) {
     const pts shape = three_islands();
     Tbase_shapeEx list;
     list.set_current_tag(7);
@@ -96,8 +90,7 @@ TEST(ContourOffset, ShrinkAllKeepsTheTagOnEveryIsland) {
     EXPECT_EQ(list.at(3).type(), SHAPE_CIRCLE);
 }
 
-TEST(ContourOffset, PolygonGrowsAndShrinksAway) {
-    REQUIRE_POLYCALC_OFFSETS();
+TEST_F(ContourOffset, PolygonGrowsAndShrinksAway) {
     const geo_point square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     shape_value s;
     s.set_polygon(square, 4);
@@ -116,8 +109,7 @@ TEST(ContourOffset, PolygonGrowsAndShrinksAway) {
     EXPECT_EQ(a.payload_as<shape_arc_polygon>()->count, 0) << "a shrink that removes an arc polygon empties it";
 }
 
-TEST(ContourOffset, PolygonCutPathMatchesTheRectangle) {
-    REQUIRE_POLYCALC_OFFSETS();
+TEST_F(ContourOffset, PolygonCutPathMatchesTheRectangle) {
     const double saved = cut_path_spacing.load();
     cut_path_spacing = 0.4;
     Tbase_shapeEx list;
@@ -131,8 +123,7 @@ TEST(ContourOffset, PolygonCutPathMatchesTheRectangle) {
     EXPECT_EQ(moves, 4);
 }
 
-TEST(ContourOffset, ArcPolygonDiscFillsLikeACircle) {
-    REQUIRE_POLYCALC_OFFSETS();
+TEST_F(ContourOffset, ArcPolygonDiscFillsLikeACircle) {
     const double saved = cut_path_spacing.load();
     cut_path_spacing = 0.1;
     Tbase_shapeEx list;
@@ -160,13 +151,6 @@ TEST(ContourOffset, ArcPolygonDiscFillsLikeACircle) {
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], want[i], 2e-3) << "contour " << i;
 }
 
-bool polycalc_unions_available() {
-    if (bind_polycalc() != 0) return false;
-    pts square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    arc_contour arcs;
-    return contour_band_offset(square, arcs, 0.2) && (!square.empty() || !arcs.empty());
-}
-
 // The working contour as points, arcs flattened.
 pts flattened(const pts& points, const arc_contour& arcs) {
     if (!points.empty()) return points;
@@ -175,8 +159,7 @@ pts flattened(const pts& points, const arc_contour& arcs) {
     return out;
 }
 
-TEST(ContourOffset, RoundedCornersKeepTheExtent) {
-    if (!polycalc_unions_available()) GTEST_SKIP() << "polycalc gives no unions of strokes yet";
+TEST_F(ContourOffset, RoundedCornersKeepTheExtent) {
     pts square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     arc_contour arcs;
     ASSERT_TRUE(contour_round_corners(square, arcs, 1.0));
@@ -195,19 +178,7 @@ TEST(ContourOffset, RoundedCornersKeepTheExtent) {
     EXPECT_TRUE(zero.empty() && arcs.empty());
 }
 
-bool polycalc_polarity_available() {
-    if (bind_polycalc() != 0) return false;
-    Tbase_shapeEx probe;
-    probe.set_current_tag(1);
-    probe.add_rect({0, 0}, {2, 2});
-    probe.set_current_tag(-1);
-    probe.add_rect({5, 5}, {6, 6});
-    probe.resolve_polarity();
-    return probe.size() > 0;
-}
-
-TEST(ResolvePolarity, SquareWithAClearHole) {
-    if (!polycalc_polarity_available()) GTEST_SKIP() << "polycalc gives no polarity resolution yet";
+TEST_F(ResolvePolarity, SquareWithAClearHole) {
     Tbase_shapeEx list;
     list.set_current_tag(1);
     list.add_rect({0, 0}, {4, 4});
@@ -228,7 +199,7 @@ TEST(ResolvePolarity, SquareWithAClearHole) {
     EXPECT_NEAR(total, 12.0, 1e-3) << listed;
 }
 
-TEST(ResolvePolarity, ListWithoutClearShapesOnlyLosesDuplicates) {
+TEST_F(ResolvePolarity, ListWithoutClearShapesOnlyLosesDuplicates) {
     Tbase_shapeEx list;
     list.set_current_tag(3);
     list.add_circle({0, 0}, 1);

@@ -8,6 +8,8 @@
 #include "geometry/dash_cut.h"
 #include "geometry/shape_list.h"
 
+using namespace dova::boardcore;
+
 namespace {
 
 // Dashes of a segment along x as (from, to) pairs.
