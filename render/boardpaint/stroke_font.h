@@ -7,29 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "common/stroke_glyphs.h"
+
 namespace dova::paint {
 
-// One character of the stroke font: its strokes are the records first ..
-// first + count - 1 of the font file; the pen then moves on by advance
-// [font units].
-struct stroke_glyph {
-    char ch;
-    int16_t first;
-    uint8_t count;
-    uint8_t advance;
-};
+// The glyph table is shared with the main program's stroke writer.
+using strokefont::find_stroke_glyph;
+using strokefont::stroke_baseline_byte;
+using strokefont::stroke_glyph;
+using strokefont::stroke_glyph_count;
+using strokefont::stroke_glyph_table;
+using strokefont::stroke_record_count;
+using strokefont::stroke_record_end;
+using strokefont::stroke_unknown_advance;
 
-inline constexpr int stroke_glyph_count = 91;
-inline constexpr int stroke_record_count = 186;
-inline constexpr uint8_t stroke_record_end = 0xFF;
-inline constexpr int stroke_baseline_byte = 11;
-inline constexpr int stroke_unknown_advance = 25;
 // A record longer than this [bytes] ends every text at that stroke.
 inline constexpr int stroke_record_max_bytes = 1024;
-
-// The glyph table, in font order; null for a byte without a glyph.
-std::span<const stroke_glyph> stroke_glyph_table();
-const stroke_glyph* find_stroke_glyph(unsigned char ch);
 
 // The stroke records of a font file: a record is a run of bytes, x then y
 // per point, ended by 0xFF; the file's last byte never belongs to a record.
