@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "fs/fs.h"
-#include "services/file_bytes.h"
 #include "services/ini_numbers.h"
 #include "services/utf16_file.h"
 
@@ -102,7 +101,7 @@ String format_ini_text(const ini_sections<String>& sections) {
 template <class String>
 bool basic_ini<String>::Load(const std::filesystem::path& file) {
     path_ = file;
-    const std::optional<std::string> bytes = read_file_bytes(file);
+    const std::optional<std::string> bytes = platform::read_file(file);
     if (!bytes) {
         std::printf("read  open inifile %s error!\n", file.c_str());
         return false;

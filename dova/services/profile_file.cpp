@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "fs/fs.h"
-#include "services/file_bytes.h"
 #include "services/ini_numbers.h"
 
 namespace dova::services {
@@ -87,7 +86,7 @@ bool has_line_break(std::string_view text) {
 // Reads a key's value, adding the key with the default when it is missing.
 std::string read_or_add(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::string_view default_value) {
-    const std::optional<std::string> text = read_file_bytes(file);
+    const std::optional<std::string> text = platform::read_file(file);
     if (text) {
         if (auto value = profile_value(*text, section, key)) return *value;
     } else {
