@@ -131,4 +131,22 @@ TEST(GdiDc, RectangleDrawsPenOutlineAndBrushInside) {
     EXPECT_EQ(img.pixel(3, 2), qRgb(0, 0, 255));
 }
 
+TEST(GdiDc, HalftoneStretchingBlendsNearestCopies) {
+    QImage source(2, 1, QImage::Format_RGB32);
+    source.setPixel(0, 0, qRgb(0, 0, 0));
+    source.setPixel(1, 0, qRgb(255, 255, 255));
+    auto stretched = [&](int mode) {
+        gdi::dc dc(gdi::make_bitmap(8, 1));
+        dc.SetStretchBltMode(mode);
+        dc.StretchBlt(QRect(0, 0, 8, 1), source, source.rect());
+        return dc.image().copy();
+    };
+    const QImage nearest = stretched(gdi::stretch_black_on_white);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(qRed(nearest.pixel(x, 0)), x < 4 ? 0 : 255) << x;
+    const QImage halftone = stretched(gdi::stretch_halftone);
+    const int middle = qRed(halftone.pixel(4, 0));
+    EXPECT_GT(middle, 0);
+    EXPECT_LT(middle, 255);
+}
+
 }  // namespace
