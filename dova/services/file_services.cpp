@@ -30,14 +30,8 @@ std::optional<std::string> gbk_path(QWidget* owner, const QString& chosen, const
     return gbk;
 }
 
-}  // namespace
-
-int ShowSaveFileDialog(QWidget* owner, std::string_view title, std::string_view start_folder,
-                       std::span<const ui::file_filter> filter, std::string& result, std::string_view default_name) {
-    owner = owner_or_main(owner);
-    const QString caption = qt_text(title);
-    const std::optional<QString> chosen = ui::current_file_dialogs().save_file(
-        owner, caption, qt_text(start_folder), ui::file_filter_text(filter), qt_text(default_name));
+// 1 and the path in result when one was chosen and code page 936 holds it.
+int take_one(QWidget* owner, const QString& caption, const std::optional<QString>& chosen, std::string& result) {
     if (!chosen || chosen->isEmpty()) return 0;
     std::optional<std::string> path = gbk_path(owner, *chosen, caption);
     if (!path) return 0;
@@ -45,17 +39,26 @@ int ShowSaveFileDialog(QWidget* owner, std::string_view title, std::string_view 
     return 1;
 }
 
+}  // namespace
+
+int ShowSaveFileDialog(QWidget* owner, std::string_view title, std::string_view start_folder,
+                       std::span<const ui::file_filter> filter, std::string& result, std::string_view default_name) {
+    owner = owner_or_main(owner);
+    const QString caption = qt_text(title);
+    return take_one(owner, caption,
+                    ui::current_file_dialogs().save_file(owner, caption, qt_text(start_folder),
+                                                         ui::file_filter_text(filter), qt_text(default_name)),
+                    result);
+}
+
 int ShowOpenFileDialog(QWidget* owner, std::string_view title, std::string_view start_folder,
                        std::span<const ui::file_filter> filter, std::string& result) {
     owner = owner_or_main(owner);
     const QString caption = qt_text(title);
-    const std::optional<QString> chosen =
-        ui::current_file_dialogs().open_file(owner, caption, qt_text(start_folder), ui::file_filter_text(filter));
-    if (!chosen || chosen->isEmpty()) return 0;
-    std::optional<std::string> path = gbk_path(owner, *chosen, caption);
-    if (!path) return 0;
-    result = std::move(*path);
-    return 1;
+    return take_one(
+        owner, caption,
+        ui::current_file_dialogs().open_file(owner, caption, qt_text(start_folder), ui::file_filter_text(filter)),
+        result);
 }
 
 int ShowOpenFileDialog(QWidget* owner, std::string_view title, std::string_view start_folder,
