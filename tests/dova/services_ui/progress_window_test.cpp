@@ -137,6 +137,20 @@ TEST_F(progress_fixture, TheStripIsCentredWithItsTemplateWidthAndSixtyFourPixels
     EXPECT_EQ(w.windowTitle(), "Progress");
 }
 
+// A position that comes before anything made the window starts the clock
+// with the window, so the strip does not stay frozen afterwards.
+TEST(ProgressStrip, AFirstPositionBeforeTheWindowStartsTheClockWithIt) {
+    ui::manual_clock clock;
+    clock.advance(3'600'000);  // the program has run an hour
+    progress_strip strip(clock);
+    strip.SetProgressPos(10);
+    ASSERT_NE(strip.window(), nullptr);
+    EXPECT_EQ(strip.position(), 0);
+    clock.advance(200);
+    strip.SetProgressPos(20);
+    EXPECT_EQ(strip.position(), 20);
+}
+
 TEST(ProgressCallback, ForwardsToTheProgramsStripAndGoesOn) {
     ui::manual_clock clock;
     process_progress().use_clock(clock);
