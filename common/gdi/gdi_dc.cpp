@@ -32,11 +32,15 @@ int CGdiDC::put(const gdi_handle& object, bool own) {
     if (k < 0) return 0;
     slot& s = slots_[k];
     gdi_handle replaced = device_.select(object);
+    if (!replaced) {
+        // A device always holds an object of each kind, so nothing replaced
+        // means the device refused this one.
+        if (own) device_.delete_object(object);
+        return 0;
+    }
     if (!s.saved) {
-        // The device always holds an object of each kind, so the first
-        // replaced one is what restoring must bring back.
         s.saved = std::move(replaced);
-    } else if (s.own && replaced) {
+    } else if (s.own) {
         device_.delete_object(replaced);
     }
     s.own = own;

@@ -74,7 +74,9 @@ public:
     virtual gdi_handle create_font(const font_desc& font) = 0;
     // The stock object of the index, or null for an index the device lacks.
     virtual gdi_handle stock_object(int index) = 0;
-    // Selects the object and gives the one of the same kind it replaced.
+    // Selects the object and gives the one of the same kind it replaced;
+    // null when it refuses the object (one made by another device). A
+    // device holds an object of each kind from the start.
     virtual gdi_handle select(const gdi_handle& object) = 0;
     // Releases an object its creator is done with; it is selected nowhere.
     virtual void delete_object(const gdi_handle& object) = 0;

@@ -131,6 +131,19 @@ TEST(GdiDc, RectangleDrawsPenOutlineAndBrushInside) {
     EXPECT_EQ(img.pixel(3, 2), qRgb(0, 0, 255));
 }
 
+TEST(GdiDc, AnObjectOfAnotherDeviceIsRefused) {
+    struct foreign_pen final : M_USR_GDI_LIB::gdi_object {
+        M_USR_GDI_LIB::gdi_kind kind() const override { return M_USR_GDI_LIB::gdi_kind::pen; }
+    };
+    gdi::dc dc(gdi::make_bitmap(4, 4));
+    M_USR_GDI_LIB::CGdiDC wrap(dc);
+    EXPECT_EQ(wrap.SelectHandle(std::make_shared<foreign_pen>()), 0);
+    EXPECT_EQ(wrap.RestorePen(), 0);
+    dc.MoveTo(0, 1);
+    dc.LineTo(3, 1);
+    EXPECT_EQ(dc.image().pixel(0, 1), qRgb(0, 0, 0));  // still the black pen
+}
+
 TEST(GdiDc, HalftoneStretchingBlendsNearestCopies) {
     QImage source(2, 1, QImage::Format_RGB32);
     source.setPixel(0, 0, qRgb(0, 0, 0));
