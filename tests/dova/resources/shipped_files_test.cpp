@@ -41,6 +41,7 @@ const std::int32_t builtin_button_commands[] = {60068, 60067, 60072, 60073, 6007
                                                 60071, 60069, 60070, 60083, 60084};
 
 fs::path program() { return dova::platform::program_folder(); }
+fs::path built_language_file(const char* name) { return fs::path(DOVA_BUILT_LANGUAGE_DIR) / name; }
 
 std::string file_text(const char* name) {
     auto text = read_file(program() / name);
@@ -251,10 +252,11 @@ TEST_F(ShippedFiles, LanguageFilesHoldTheSameKeys) {
     std::set<std::pair<std::u16string, std::u16string>> first;
     for (const char* name : language_files) {
         SCOPED_TRACE(name);
-        const std::string bytes = read_file(program() / "Language" / name).value_or("");
+        EXPECT_TRUE(fs::is_regular_file(program() / "Language" / name));  // what ships
+        const std::string bytes = read_file(built_language_file(name)).value_or("");
         ASSERT_TRUE(bytes.starts_with("\xff\xfe"));
         CIni_utf8 ini;
-        ASSERT_TRUE(ini.Load(program() / "Language" / name));
+        ASSERT_TRUE(ini.Load(built_language_file(name)));
         std::set<std::pair<std::u16string, std::u16string>> keys;
         for (const auto& [section, values] : ini.Sections())
             for (const auto& [key, value] : values) {
@@ -275,7 +277,7 @@ TEST_F(ShippedFiles, NoLookupFallsBackToItsDefault) {
     for (const char* name : language_files) {
         SCOPED_TRACE(name);
         const fs::path copy = folder.path() / name;
-        fs::copy_file(program() / "Language" / name, copy);
+        fs::copy_file(built_language_file(name), copy);
         const auto before = read_file(copy);
         language_table languages;
         languages.Load(copy);
@@ -319,7 +321,7 @@ TEST_F(ShippedFiles, MenuTreeForReview) {
     std::vector<language_table> languages(3);
     for (std::size_t i = 0; i < 3; ++i) {
         const fs::path copy = folder.path() / language_files[i];
-        fs::copy_file(program() / "Language" / language_files[i], copy);
+        fs::copy_file(built_language_file(language_files[i]), copy);
         languages[i].Load(copy);
     }
     std::map<std::size_t, int> depth{{std::string::npos, -1}};
