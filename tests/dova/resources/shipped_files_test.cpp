@@ -94,7 +94,7 @@ menu_tree walk(const std::vector<dova_menu_item>& menu) {
     return tree;
 }
 
-// The plain records inside a submenu, in order.
+// The commands of the records inside a submenu in order, -1 for a submenu.
 std::vector<std::int32_t> items_of(const std::vector<dova_menu_item>& menu, const menu_tree& tree, std::size_t parent) {
     std::vector<std::int32_t> ids;
     for (const auto& r : tree.records)
