@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "arc_paths.h"
 #include "common/polycalc_api.h"
 #include "dynlib/dynlib.h"
-#include "test_shapes.h"
 
 namespace {
 
@@ -107,9 +107,9 @@ TEST_F(operations_binding, polarity_offset_and_overlap) {
 // A round pad and a rounded rectangle grown by 0.1 through the library
 // come back as arcs, not as dense vertices, with their exact areas.
 TEST_F(operations_binding, grown_arc_polygons_keep_their_arcs) {
-    const std::vector<arc_vertex> shapes[] = {polycalc::test::circle_path({1, 1}, 1.0),
-                                              polycalc::test::rounded_rect_path({0, 0}, 2.4, 1.4, 0.2)};
-    const double exact[] = {3.141592653589793 * 0.55 * 0.55, 2.5 * 1.5 - (4 - 3.141592653589793) * 0.25 * 0.25};
+    const std::vector<arc_vertex> shapes[] = {dova::test::circle_path({1, 1}, 1.0),
+                                              dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, 0.2)};
+    const double exact[] = {3.141592653589793 * 0.55 * 0.55, dova::test::rounded_rect_area(2.5, 1.5, 0.25)};
     for (const int32_t join : {0, 1}) {
         e.set_offset_join(join);
         for (int k = 0; k < 2; ++k) {
@@ -123,8 +123,8 @@ TEST_F(operations_binding, grown_arc_polygons_keep_their_arcs) {
             void* data = nullptr;
             ASSERT_EQ(e.read(grown, nullptr, nullptr, nullptr, nullptr, &tag, &data, &count), read_arc_polygon);
             const std::span<const arc_vertex> out(static_cast<const arc_vertex*>(data), static_cast<size_t>(count));
-            EXPECT_EQ(polycalc::test::arc_count(out), polycalc::test::arc_count(shapes[k]));
-            EXPECT_NEAR(polycalc::test::exact_path_area(out), exact[k], 1e-6);
+            EXPECT_EQ(dova::test::arc_count(out), dova::test::arc_count(shapes[k]));
+            EXPECT_NEAR(dova::test::exact_path_area(out), exact[k], 1e-6);
             e.destroy(in);
             e.destroy(grown);
         }

@@ -11,6 +11,7 @@
 #include "raster_reference.h"
 #include "operations/subtract.h"
 #include "operations/measure_report.h"
+#include "arc_paths.h"
 #include "test_shapes.h"
 #include "test_support.h"
 #include "union/union.h"
@@ -139,16 +140,13 @@ TEST(offsets, arc_polygons_keep_true_arcs_for_every_join) {
         double exact;  // area of the offset outline
     };
     const double r = 0.2;
-    const auto rounded = [&](double grow) {
-        const double rr = r + grow / 2, w = 2.4 + grow, h = 1.4 + grow;
-        return w * h - (4 - pi) * rr * rr;
-    };
+    const auto rounded = [&](double grow) { return dova::test::rounded_rect_area(2.4 + grow, 1.4 + grow, r + grow / 2); };
     const row rows[] = {
-        {"circle grown", test::circle_path({0.3, -0.2}, 1.0), 0.1, pi * 0.55 * 0.55},
-        {"circle shrunk", test::circle_path({0.3, -0.2}, 1.0), -0.1, pi * 0.45 * 0.45},
-        {"rounded rectangle grown", test::rounded_rect_path({0, 0}, 2.4, 1.4, r), 0.1, rounded(0.1)},
-        {"rounded rectangle shrunk", test::rounded_rect_path({0, 0}, 2.4, 1.4, r), -0.1, rounded(-0.1)},
-        {"small growth, magnified", test::circle_path({0, 0}, 1.0), 0.003, pi * 0.5015 * 0.5015},
+        {"circle grown", dova::test::circle_path({0.3, -0.2}, 1.0), 0.1, pi * 0.55 * 0.55},
+        {"circle shrunk", dova::test::circle_path({0.3, -0.2}, 1.0), -0.1, pi * 0.45 * 0.45},
+        {"rounded rectangle grown", dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, r), 0.1, rounded(0.1)},
+        {"rounded rectangle shrunk", dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, r), -0.1, rounded(-0.1)},
+        {"small growth, magnified", dova::test::circle_path({0, 0}, 1.0), 0.003, pi * 0.5015 * 0.5015},
     };
     const int32_t saved = settings().offset_join_type.load();
     for (const int32_t join : {0, 1, 2}) {
@@ -162,8 +160,8 @@ TEST(offsets, arc_polygons_keep_true_arcs_for_every_join) {
             ASSERT_EQ(dest.shapes.size(), 1u);
             ASSERT_EQ(dest.shapes[0]->type, CALC_ARC_POLYGON);
             const std::vector<arc_vertex>& out = dest.shapes[0]->vertices;
-            EXPECT_EQ(test::arc_count(out), test::arc_count(c.path));
-            EXPECT_NEAR(test::exact_path_area(out), c.exact, 1e-6);
+            EXPECT_EQ(dova::test::arc_count(out), dova::test::arc_count(c.path));
+            EXPECT_NEAR(dova::test::exact_path_area(out), c.exact, 1e-6);
             EXPECT_EQ(dest.shapes[0]->tag, 4);
         }
     }
