@@ -2,8 +2,12 @@
 // backgrounds and zooming.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "common/draw_obj_record.h"
 #include "tool_fixture.h"
@@ -298,6 +302,42 @@ TEST_F(tool_fixture, a_measure_segment_sets_the_array_copy_steps_and_shows_its_a
     journal.clear();
     manager.SetMeasureSegment({1, 2}, {0.5, 3});
     EXPECT_EQ(journal, (call_journal{"SetArrayCopySteps(0.5,1)", "ShowLineAngle(1,2,0.5,3)"}));
+}
+
+// Inverts the pixels of each line as the view does: from the first point up
+// to, not including, the second.
+void invert_lines(QImage& image, const std::vector<std::pair<device_point, device_point>>& lines) {
+    for (auto [a, b] : lines) {
+        const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        int err = dx + dy;
+        for (device_point q = a; q != b;) {
+            if (image.valid(q.x, q.y)) image.setPixel(q.x, q.y, ~image.pixel(q.x, q.y) | 0xFF000000u);
+            const int e2 = 2 * err;
+            if (e2 >= dy) err += dy, q.x += sx;
+            if (e2 <= dx) err += dx, q.y += sy;
+        }
+    }
+}
+
+TEST_F(tool_fixture, the_marks_drawn_twice_leave_the_view_as_it_was) {
+    for (int i = 0; i < 6; ++i) manager.snap_points.push_back(board_of(40 + 50 * i, 40 + 7 * i * i));
+    manager.snap_points.push_back(board_of(40.5, 40.5));
+    manager.measure_segments = {board_of(100, 100), board_of(200, 150), board_of(50, 280), board_of(50, 180),
+                                board_of(380, 20), board_of(250, 260), board_of(300, 200), board_of(300.5, 200.5)};
+    QImage view(400, 300, QImage::Format_RGB32);
+    view.fill(QColor(40, 60, 90));
+    const QImage before = view.copy();
+    manager.DrawMarks();
+    invert_lines(view, overlay.lines);
+    const std::filesystem::path folder = DOVA_SCREENSHOTS_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(view.save(QString::fromStdString((folder / "tool_marks.png").string())));
+    EXPECT_NE(view, before);
+    overlay.lines.clear();
+    manager.DrawMarks();
+    invert_lines(view, overlay.lines);
+    EXPECT_EQ(view, before);
 }
 
 // ---- Background and zoom ----
