@@ -131,6 +131,10 @@ TEST_F(tool_fixture, zero_resolution_and_zero_grid_steps_still_round) {
     manager.SnapMousePoint(101, 61, device, board);
     EXPECT_NEAR(board.x, 0.78906, 1e-12);  // 101/128 to 1e-5
     EXPECT_NEAR(board.y, 0.47656, 1e-12);
+
+    settings.snap_pixs = -4;
+    EXPECT_EQ(manager.snap_pixels(), 1);
+    EXPECT_EQ(manager.image_dpi(), 1);
 }
 
 // ---- Repaint ----
