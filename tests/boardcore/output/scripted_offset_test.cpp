@@ -110,8 +110,11 @@ TEST_F(ScriptedOffset, FirstContourOfTheListsIsReplacedByItsOffset) {
     EXPECT_EQ(paths.size(), 1u);
 }
 
-std::vector<std::pair<int32_t, int32_t>> reported;
-void record_progress(int32_t p, int32_t r) { reported.emplace_back(p, r); }
+std::vector<int32_t> reported;
+int32_t record_progress(int32_t percent) {
+    reported.push_back(percent);
+    return 0;
+}
 
 TEST_F(ScriptedOffset, PolarityResolutionLoadsTagsAndRenumbersTheResult) {
     Tbase_shapeEx list;
@@ -133,7 +136,7 @@ TEST_F(ScriptedOffset, PolarityResolutionLoadsTagsAndRenumbersTheResult) {
     EXPECT_EQ(list.at(0).type(), SHAPE_RECT);
     EXPECT_EQ(list.at(1).type(), SHAPE_POLYGON);
     EXPECT_EQ(list.tags(), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(reported, (std::vector<std::pair<int32_t, int32_t>>{{50, 0}}));
+    EXPECT_EQ(reported, (std::vector<int32_t>{50})) << "the percent only";
 }
 
 // A union result: one outer contour and two holes, one of them tiny.
