@@ -225,14 +225,23 @@ void base_segment(calc_sink& out, geo_point a, geo_point b, double w, double h, 
         out.line(a, b, w);
 }
 
+// Every segment of a polyline: swept by the rectangular pen when sweep is
+// set, else as base_segment strokes a round pen.
+void polyline_segments(calc_sink& out, const shape_polyline& p, bool sweep, bool square) {
+    for (int32_t i = 1; i < p.count; ++i)
+        base_segment(out, p.points[i - 1], p.points[i], p.w, p.h, sweep, square);
+}
+
+void track_segment(calc_sink& out, const shape_track& t, bool square) {
+    base_segment(out, {t.x1, t.y1}, {t.x2, t.y2}, t.w, t.h, t.rect_pen != 0, square);
+}
+
 struct switches {
     bool flatten = calc_flatten_arcs.load(std::memory_order_relaxed);
     bool square = calc_square_tracks.load(std::memory_order_relaxed);
 };
 
-void base_track(calc_sink& out, const shape_track& t, const switches& sw) {
-    base_segment(out, {t.x1, t.y1}, {t.x2, t.y2}, t.w, t.h, t.rect_pen != 0, sw.square);
-}
+void base_track(calc_sink& out, const shape_track& t, const switches& sw) { track_segment(out, t, sw.square); }
 
 void base_arc(calc_sink& out, const shape_arc& a, const switches& sw) {
     if (sw.flatten)
@@ -242,8 +251,7 @@ void base_arc(calc_sink& out, const shape_arc& a, const switches& sw) {
 }
 
 void base_polyline(calc_sink& out, const shape_polyline& p, const switches& sw) {
-    for (int32_t i = 1; i < p.count; ++i)
-        base_segment(out, p.points[i - 1], p.points[i], p.w, p.h, p.rect_pen != 0, sw.square);
+    polyline_segments(out, p, p.rect_pen != 0, sw.square);
 }
 
 void base_arc_polyline(calc_sink& out, const shape_arc_polyline& p, const switches& sw) {
@@ -259,6 +267,8 @@ void base_arc_polyline(calc_sink& out, const shape_arc_polyline& p, const switch
                 out.arc(arc);
         });
 }
+
+void whole_arc_polygon(calc_sink& out, const shape_arc_polygon& p) { out.arc_polygon(p.vertices, p.count); }
 
 void base_arc_polygon(calc_sink& out, const shape_arc_polygon& p, const switches& sw) {
     if (sw.flatten)
@@ -386,11 +396,9 @@ int32_t add_shape_to_calc_for_drawing(polycalc_api::list list, const shape_value
     return convert(list, shape, [](calc_sink& out, const shape_value& s) {
         if (add_plain_shape(out, s, 0.0)) return;
         switch (s.type()) {
-        case SHAPE_TRACK: {
-            const shape_track& t = *s.payload_as<shape_track>();
-            base_segment(out, {t.x1, t.y1}, {t.x2, t.y2}, t.w, t.h, t.rect_pen != 0, false);
+        case SHAPE_TRACK:
+            track_segment(out, *s.payload_as<shape_track>(), false);
             break;
-        }
         case SHAPE_ARC: {
             const shape_arc& a = *s.payload_as<shape_arc>();
             arc_vertex v = vertex_of(a);
@@ -400,9 +408,7 @@ int32_t add_shape_to_calc_for_drawing(polycalc_api::list list, const shape_value
         }
         case SHAPE_POLYLINE: {
             const shape_polyline& p = *s.payload_as<shape_polyline>();
-            const bool sweep = p.rect_pen != 0 && p.w > thin_rect_pen_in;
-            for (int32_t i = 1; i < p.count; ++i)
-                base_segment(out, p.points[i - 1], p.points[i], p.w, p.h, sweep, false);
+            polyline_segments(out, p, p.rect_pen != 0 && p.w > thin_rect_pen_in, false);
             break;
         }
         case SHAPE_ARC_POLYLINE:
@@ -410,11 +416,9 @@ int32_t add_shape_to_calc_for_drawing(polycalc_api::list list, const shape_value
                 *s.payload_as<shape_arc_polyline>(), [&](geo_point a, geo_point b) { out.line(a, b, 0.0); },
                 [&](const arc_vertex& v) { out.flat_centre_line(v, v.width); });
             break;
-        case SHAPE_ARC_POLYGON: {
-            const shape_arc_polygon& p = *s.payload_as<shape_arc_polygon>();
-            out.arc_polygon(p.vertices, p.count);
+        case SHAPE_ARC_POLYGON:
+            whole_arc_polygon(out, *s.payload_as<shape_arc_polygon>());
             break;
-        }
         default:
             break;
         }
@@ -455,8 +459,7 @@ int32_t add_shape_to_calc_as_areas(polycalc_api::list list, const shape_value& s
         }
         case SHAPE_POLYLINE: {
             const shape_polyline& p = *s.payload_as<shape_polyline>();
-            for (int32_t i = 1; i < p.count; ++i)
-                base_segment(out, p.points[i - 1], p.points[i], p.w, p.h, p.rect_pen != 0, false);
+            polyline_segments(out, p, p.rect_pen != 0, false);
             break;
         }
         default:  // arc paths are not taken
@@ -469,11 +472,9 @@ int32_t add_aperture_shape_to_calc(polycalc_api::list list, const shape_value& s
     return convert(list, shape, [](calc_sink& out, const shape_value& s) {
         if (add_plain_shape(out, s, 0.0)) return;
         switch (s.type()) {
-        case SHAPE_TRACK: {
-            const shape_track& t = *s.payload_as<shape_track>();
-            base_segment(out, {t.x1, t.y1}, {t.x2, t.y2}, t.w, t.h, t.rect_pen != 0, false);
+        case SHAPE_TRACK:
+            track_segment(out, *s.payload_as<shape_track>(), false);
             break;
-        }
         case SHAPE_ARC: {
             geo_point p[uniform_max_points];
             const int32_t n = shape_arc_to_points(*s.payload_as<shape_arc>(), p);
@@ -484,8 +485,7 @@ int32_t add_aperture_shape_to_calc(polycalc_api::list list, const shape_value& s
         }
         case SHAPE_POLYLINE: {
             const shape_polyline& p = *s.payload_as<shape_polyline>();
-            for (int32_t i = 1; i < p.count; ++i)
-                base_segment(out, p.points[i - 1], p.points[i], p.w, p.h, p.rect_pen != 0, false);
+            polyline_segments(out, p, p.rect_pen != 0, false);
             break;
         }
         case SHAPE_ARC_POLYGON: {
@@ -544,11 +544,9 @@ int32_t add_grown_shape_to_calc(polycalc_api::list list, const shape_value& shap
                 });
             break;
         }
-        case SHAPE_ARC_POLYGON: {
-            const shape_arc_polygon& p = *s.payload_as<shape_arc_polygon>();
-            out.arc_polygon(p.vertices, p.count);
+        case SHAPE_ARC_POLYGON:
+            whole_arc_polygon(out, *s.payload_as<shape_arc_polygon>());
             break;
-        }
         default:
             break;
         }
