@@ -62,7 +62,10 @@ bool coincide(const geo_point& a, const geo_point& b) {
 geo_point arc_vertex_start_point(const arc_vertex& v) {
     const double sweep = v.end_angle - v.start_angle;
     if (std::fabs(sweep) < plain_below || v.diameter < plain_below) return {v.x, v.y};
-    return at(v, v.diameter / 2.0, v.start_angle);
+    // Written as the board library writes it, to the last bit.
+    const double a = v.start_angle * std::numbers::pi / 180.0;
+    const double r = v.diameter / 2.0;
+    return {v.x + r * std::cos(a), v.y + r * std::sin(a)};
 }
 
 int32_t arc_vertex_to_points(const arc_vertex& v, geo_point* out) {
