@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "cad_arc_flatten.h"
@@ -34,8 +35,8 @@ TEST(CadCurves, BulgeToArc) {
     const row rows[] = {
         {"half circle counter-clockwise: below", {0, 0}, {2, 0}, 1, {1, 0}, 2, 180, 360},
         {"half circle clockwise: above", {0, 0}, {2, 0}, -1, {1, 0}, 2, 180, 0},
-        {"quarter circle", {1, 0}, {0, 1}, std::tan(M_PI / 8), {0, 0}, 2, 0, 90},
-        {"straight up, clockwise quarter", {0, 0}, {0, 2}, -std::tan(M_PI / 8), {1, 1}, 2 * std::sqrt(2.0), 225, 135},
+        {"quarter circle", {1, 0}, {0, 1}, std::tan(std::numbers::pi / 8), {0, 0}, 2, 0, 90},
+        {"straight up, clockwise quarter", {0, 0}, {0, 2}, -std::tan(std::numbers::pi / 8), {1, 1}, 2 * std::sqrt(2.0), 225, 135},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
