@@ -34,4 +34,20 @@ contour_vertex contour_arc(geo_point from, geo_point end, geo_point centre, bool
     return {true, centre.x, centre.y, start, sweep, radius};
 }
 
+void host_arc_vertices(std::span<const contour_vertex> outline, double factor, std::vector<arc_vertex>& out) {
+    out.clear();
+    out.reserve(outline.size());
+    for (const contour_vertex& v : outline) {
+        arc_vertex a;
+        a.x = v.x * factor;
+        a.y = v.y * factor;
+        if (v.is_arc) {
+            a.diameter = 2 * v.radius * factor;
+            a.start_angle = v.start_angle;
+            a.end_angle = v.start_angle + v.sweep;
+        }
+        out.push_back(a);
+    }
+}
+
 }  // namespace dova::odb
