@@ -41,11 +41,17 @@ geo_point point_of(const odb_line_words& words, std::size_t k) {
 
 }  // namespace
 
+bool odb_lengths_fit(std::initializer_list<double> values) {
+    for (const double v : values)
+        if (!(std::fabs(v) <= odb_max_length_in)) return false;
+    return true;
+}
+
 void odb_trace_skipped(std::string_view what, std::string_view detail) {
     constexpr std::size_t traced_bytes = 80;
     detail = detail.substr(0, traced_bytes);
-    std::printf("odbimport: %.*s %.*s\r\n", static_cast<int>(what.size()), what.data(), static_cast<int>(detail.size()),
-                detail.data());
+    std::printf("odbimport: %.*s%s%.*s\r\n", static_cast<int>(what.size()), what.data(), detail.empty() ? "" : " ",
+                static_cast<int>(detail.size()), detail.data());
 }
 
 odb_word odb_field(const odb_line_words& words, std::size_t k) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,14 @@ private:
 
 // True when the word starts with 'Y', the clockwise flag of arcs.
 bool odb_is_clockwise(odb_word word);
+
+// The largest length [inch] handed to the host. Far beyond any board; a
+// record asking for more (or for a value that is not finite) is passed
+// over, so that the host never has to draw it.
+inline constexpr double odb_max_length_in = 1e6;
+
+// True when every value is finite and within odb_max_length_in.
+bool odb_lengths_fit(std::initializer_list<double> values);
 
 // A trace line on standard output about something of a file the reader
 // passed over (a long text from the file shows only its start).

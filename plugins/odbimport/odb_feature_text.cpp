@@ -129,6 +129,7 @@ void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& wor
                 p.y += at.y;
             }
             const double diameter = 2 * (frame.sx * s.width);
+            if (!odb_lengths_fit({points[0].x, points[0].y, points[1].x, points[1].y, diameter})) continue;
             if (first_stroke || diameter != pen_diameter) {
                 pen = out.round_pen(diameter);
                 pen_diameter = diameter;

@@ -90,8 +90,9 @@ private:
         const pad_orientation o = read_pad_orientation(words);
         // Only "P" is dark; an empty polarity field is clear.
         const bool dark = upper_copy(odb_field(words, 5)) == "P";
-        state_.host.add_flash_ex(current_, -1, s->dcode, polarity(dark), number(words, 2), number(words, 3), o.angle,
-                                 o.mirror);
+        const double x = number(words, 2), y = number(words, 3);
+        if (!odb_lengths_fit({x, y})) return;
+        state_.host.add_flash_ex(current_, -1, s->dcode, polarity(dark), x, y, o.angle, o.mirror);
     }
 
     // Lines and arcs are dark unless their polarity field says otherwise.
@@ -102,6 +103,7 @@ private:
         if (!s || !current_ || !state_.host.add_trace) return;
         std::array<geo_point, 2> points{geo_point{number(words, 2), number(words, 3)},
                                         geo_point{number(words, 4), number(words, 5)}};
+        if (!odb_lengths_fit({points[0].x, points[0].y, points[1].x, points[1].y})) return;
         state_.host.add_trace(current_, -1, s->dcode, polarity(stroke_dark(odb_field(words, 7))), points.data(), 2);
     }
 
@@ -113,6 +115,7 @@ private:
         // Angles from file units: the factor only scales.
         const contour_vertex v = contour_arc({number(words, 2), number(words, 3)}, {number(words, 4), number(words, 5)},
                                              {number(words, 6), number(words, 7)}, odb_is_clockwise(flag));
+        if (!odb_lengths_fit({v.x, v.y, 2 * v.radius})) return;
         state_.host.add_arc(current_, -1, s->dcode, polarity(stroke_dark(odb_field(words, 9))), v.x, v.y,
                             2 * v.radius, v.start_angle, v.start_angle + v.sweep);
     }
@@ -128,6 +131,8 @@ private:
         if (contour_.too_long()) odb_trace_skipped("contour of too many vertices dropped in layer", state_.odb_layer_name);
         if (!contour_.complete() || !current_ || !state_.host.add_arc_region) return;
         host_arc_vertices(contour_.vertices(), factor_, segments_);
+        for (const arc_vertex& a : segments_)
+            if (!odb_lengths_fit({a.x, a.y, a.diameter})) return;
         state_.host.add_arc_region(current_, -1, polarity(contour_.island() == surface_dark_), segments_.data(),
                                    static_cast<int32_t>(segments_.size()));
     }

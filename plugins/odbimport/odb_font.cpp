@@ -1,5 +1,6 @@
 #include "odb_font.h"
 
+#include "odb_feature_record.h"
 #include "odb_number.h"
 #include "odb_tokenizer.h"
 
@@ -35,6 +36,11 @@ odb_font odb_read_font(odb_line_reader& lines) {
             glyph = {static_cast<unsigned char>(words.word(2).front()), {}};
             in_glyph = true;
         } else if (n == 8 && first.starts_with("LINE") && in_glyph) {
+            if (glyph.strokes.size() >= odb_max_glyph_strokes) {
+                odb_trace_skipped("font glyph of too many strokes dropped");
+                in_glyph = false;
+                continue;
+            }
             glyph.strokes.push_back({leading_double(words.word(2)), leading_double(words.word(3)),
                                      leading_double(words.word(4)), leading_double(words.word(5)),
                                      words.word(6).starts_with('P'), words.word(7).starts_with('R'),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -41,6 +42,11 @@ struct odb_font {
 private:
     std::array<int32_t, 256> first_glyph_{};  // index + 1; 0 for none
 };
+
+// The most strokes one glyph may have. Real glyphs have a few, at most
+// about fifteen; a glyph of more is dropped, so that a text cannot draw
+// far more than its length.
+inline constexpr std::size_t odb_max_glyph_strokes = 64;
 
 // Reads a font file: XSIZE, YSIZE and OFFSET lines, and glyphs from CHAR to
 // ECHAR with one LINE per stroke. Lines of any other form are skipped, and

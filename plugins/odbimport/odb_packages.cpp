@@ -57,6 +57,8 @@ void emit_package_shape(odb_module_state& state, void* package, const std::vecto
     std::vector<arc_vertex> segments;
     for (const odb_outline_shape& shape : outline) {
         const std::vector<contour_vertex>& v = shape.vertices;
+        if (!std::all_of(v.begin(), v.end(), [](const contour_vertex& c) { return odb_lengths_fit({c.x, c.y, 2 * c.radius}); }))
+            continue;
         if (shape.kind == odb_shape_kind::circle && !v.empty() && state.host.add_flash) {
             const int32_t begun = out.begin(round_name);
             out.circle(true, 0, 0, 2 * v[0].radius);
@@ -97,13 +99,14 @@ void emit_packages_and_parts(odb_module_state& state, const odb_reader& reader) 
         for (std::size_t k = 0; k < p.pins.size(); ++k) {
             const odb_pin& pin = p.pins[k];
             emit_package_shape(state, package, pin.outline, numbers[k], pin.name);
-            if (pin.type == 0 || !state.host.package_element) continue;
+            if (pin.type == 0 || !state.host.package_element || !odb_lengths_fit({pin.x, pin.y})) continue;
             const double position[2] = {pin.x, pin.y};
             const double hole = pin_hole_size;
             state.host.package_element(package, slot16_hole, numbers[k], position, &hole);
         }
         if (!state.host.add_part_ex) continue;
         for (const odb_component* c : top[i]) {
+            if (!odb_lengths_fit({c->x, c->y})) continue;
             const bool mirrored = c->mirror_text.find('M') != std::string::npos;
             double angle = 360 - c->rotation;
             if (angle < 0) angle += 360;
@@ -111,6 +114,7 @@ void emit_packages_and_parts(odb_module_state& state, const odb_reader& reader) 
                                    c->part_name.c_str(), c->description.c_str(), c->rotation);
         }
         for (const odb_component* c : bottom[i]) {
+            if (!odb_lengths_fit({c->x, c->y})) continue;
             const bool mirrored = c->mirror_text.find('M') == std::string::npos;
             state.host.add_part_ex(state.host_context, c->name.c_str(), c->x, c->y, c->rotation, mirrored ? 1 : 0, 1,
                                    package, c->part_name.c_str(), c->description.c_str(), c->rotation);
