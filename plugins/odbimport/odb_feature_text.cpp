@@ -84,8 +84,9 @@ std::optional<std::string> odb_text_with_variables(const odb_module_state& state
     return out;
 }
 
-void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& words, double unit_factor) {
-    if (!sub || !state.host.add_trace) return;
+void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& words, double unit_factor,
+                   std::size_t& strokes_left) {
+    if (!sub || !state.host.add_trace || strokes_left == 0) return;
     // Only dark texts are drawn.
     if (words.word(5).find('P') == odb_word::npos) return;
     int32_t code = leading_int(words.word(6));
@@ -130,6 +131,11 @@ void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& wor
             }
             const double diameter = 2 * (frame.sx * s.width);
             if (!odb_lengths_fit({points[0].x, points[0].y, points[1].x, points[1].y, diameter})) continue;
+            if (strokes_left == 0) {
+                odb_trace_skipped("texts beyond the stroke limit passed over in layer", state.odb_layer_name);
+                return;
+            }
+            --strokes_left;
             if (first_stroke || diameter != pen_diameter) {
                 pen = out.round_pen(diameter);
                 pen_diameter = diameter;

@@ -29,10 +29,17 @@ const odb_font* odb_load_font(odb_module_state& state, std::string_view name);
 // are not searched again. Nothing when it grows beyond odb_max_text_bytes.
 std::optional<std::string> odb_text_with_variables(const odb_module_state& state, std::string_view text);
 
+// The most text strokes one layer hands on. Real layers draw far fewer;
+// the texts beyond it are passed over, so that a file and a font made for
+// it cannot ask for strokes without end.
+inline constexpr std::size_t odb_max_layer_text_strokes = std::size_t{1} << 20;
+
 // Draws a text record ("T") on sub: every stroke of its characters a trace
 // of a round pen, each new pen width an aperture "Round" of its own. The
 // text is turned about its position and mirrored as a whole. Texts that are
-// not dark, or whose font is missing, draw nothing.
-void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& words, double unit_factor);
+// not dark, or whose font is missing, draw nothing. Each stroke handed on
+// takes one from strokes_left; none left, nothing more is drawn.
+void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& words, double unit_factor,
+                   std::size_t& strokes_left);
 
 }  // namespace dova::odb

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "odb_aperture.h"
@@ -64,7 +66,7 @@ public:
         case code_surface: surface(words); break;
         case code_surface_end: current_ = first_; break;
         case code_oe: contour_end(); break;
-        case code_text: odb_draw_text(state_, current_, words, factor_); break;
+        case code_text: odb_draw_text(state_, current_, words, factor_, text_strokes_left_); break;
         default: contour_.take(code, words); break;
         }
     }
@@ -79,8 +81,16 @@ private:
         odb_symbol& s = line.symbol;
         ++symbol_count_;
         const odb_user_symbol* user = s.name.empty() ? nullptr : library_.find(s.name);
-        if (user) s.dcode = emit_symbol_aperture(state_, symbol_count_, s.name, user->primitives);
-        else s.dcode = emit_standard_symbol(state_, s, line.parse_code, symbol_count_);
+        if (!user) {
+            s.dcode = emit_standard_symbol(state_, s, line.parse_code, symbol_count_);
+        } else if (const auto made = user_apertures_.find(s.name); made != user_apertures_.end()) {
+            // One table naming a user symbol again gets the aperture already
+            // made: a large symbol is not defined over and over.
+            s.dcode = made->second;
+        } else {
+            s.dcode = emit_symbol_aperture(state_, symbol_count_, s.name, user->primitives);
+            user_apertures_.emplace(s.name, s.dcode);
+        }
         symbols_.push_back(std::move(s));
     }
 
@@ -148,6 +158,8 @@ private:
     odb_contour_builder contour_;
     bool surface_dark_ = true;
     std::vector<arc_vertex> segments_;  // scratch of contour_end
+    std::map<std::string, int32_t, std::less<>> user_apertures_;  // by user symbol name
+    std::size_t text_strokes_left_ = odb_max_layer_text_strokes;
 };
 
 }  // namespace

@@ -224,6 +224,16 @@ TEST_F(OdbFixtureRead, FontsStayInTheJobsFontsFolder) {
             "T 0 0 standard P 0 0.1 0.1 1 '" + std::string(1'000'000, 'L') + "' 1\n");
     EXPECT_TRUE(h_.host.items.empty());
     EXPECT_EQ(h_.host.apertures.size(), 1u);
+    // A layer's texts stop at its stroke limit.
+    odb_line_words words;
+    const std::string line = "T 0 0 standard P 0 0.1 0.1 1 'LLL' 1";
+    split_line_words(words, line);
+    std::size_t left = 5;
+    odb_draw_text(h_.state, h_.state.odb_current_sublayer, words, 1, left);
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(h_.host.count(kind::trace), 5);
+    h_.host.items.clear();
+
     // A long but honest text is drawn whole.
     h_.read("top", "$0 r10\nT 0 0 standard P 0 0.1 0.1 1 '" + std::string(4000, 'L') + "' 1\n");
     EXPECT_EQ(h_.host.count(kind::trace), 8000);

@@ -134,8 +134,8 @@ TEST(OdbUserSymbol, LayersFindUserSymbolsByName) {
     h.library.add("thr20x10x0x4x2") = read_symbol("thr20x10x0x4x2", "$0 s10\nP 0 0 0 P 0 0\n");
     h.library.add("empty");
     h.read("top",
-           "$0 paste_476x100\n$1 thr20x10x0x4x2\n$2 empty\n$3 r10 I\n"
-           "P 0 0 0 P 0 0\nL 0 0 1 1 0 P 0\nP 0 0 1 P 0 0\n");
+           "$0 paste_476x100\n$1 thr20x10x0x4x2\n$2 empty\n$3 r10 I\n$4 thr20x10x0x4x2\n"
+           "P 0 0 0 P 0 0\nL 0 0 1 1 0 P 0\nP 0 0 1 P 0 0\nP 0 0 4 P 0 0\n");
     // paste_476x100 goes by no name: no aperture, whatever the job defines.
     EXPECT_EQ(h.host.items[0].dcode, -1);
     EXPECT_EQ(h.host.items[1].dcode, -1);
@@ -147,6 +147,8 @@ TEST(OdbUserSymbol, LayersFindUserSymbolsByName) {
     EXPECT_EQ(h.host.items[2].dcode, 10);
     EXPECT_TRUE(h.host.apertures[1].primitives.empty());
     EXPECT_EQ(h.host.apertures[2].number, 12);
+    // Named again in the same table, a user symbol keeps its aperture.
+    EXPECT_EQ(h.host.items[3].dcode, 10);
 }
 
 TEST(OdbUserSymbol, RecordsOutsideTheTableAddNothing) {
