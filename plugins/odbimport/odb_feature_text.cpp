@@ -46,10 +46,11 @@ const odb_font* odb_load_font(odb_module_state& state, std::string_view name) {
     if (state.odb_fonts.size() >= odb_max_fonts) return nullptr;
     odb_font& font = state.odb_fonts.emplace_back();
     font.name = name;
-    if (!is_plain_file_name(name) || state.odb_job_folder.empty()) {
+    if (!is_plain_file_name(name)) {
         odb_trace_skipped("font name refused:", name);
         return nullptr;
     }
+    if (state.odb_job_folder.empty()) return nullptr;
     const std::filesystem::path job = state.odb_job_folder;
     const auto path = odb_find_job_path(job, job, {"fonts", name});
     if (!path) return nullptr;

@@ -24,7 +24,7 @@ bool is_component_layer(const std::string& name) {
 
 }  // namespace
 
-void read_user_symbols(odb_module_state&, odb_reader& reader) {
+void read_user_symbols(odb_reader& reader) {
     const fs::path root = private_folder(reader);
     const fs::path job = reader.job_folder;
     const auto folder = odb_find_job_path(root, job, {"symbols"});

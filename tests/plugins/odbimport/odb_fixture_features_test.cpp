@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(OdbFixtureRead, LayersPackagesAndParts) {
-    read_user_symbols(h_.state, reader_);
+    read_user_symbols(reader_);
     EXPECT_TRUE(reader_.user_symbols.symbols().empty());
     odb_read_eda_data(step("eda/data"), reader_.eda_data);
     read_components(h_.state, reader_);
