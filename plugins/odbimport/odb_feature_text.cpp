@@ -7,6 +7,7 @@
 #include "odb_feature_record.h"
 #include "odb_find.h"
 #include "odb_number.h"
+#include "odb_text.h"
 
 namespace dova::odb {
 namespace {
@@ -15,16 +16,6 @@ namespace {
 bool is_plain_file_name(std::string_view name) {
     return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
            name.find("..") == std::string_view::npos;
-}
-
-bool starts_with_letters(std::string_view text, std::string_view upper) {
-    if (text.size() < upper.size()) return false;
-    for (std::size_t i = 0; i < upper.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
 }
 
 // Font units of a stroke to inches of the text, in the text's frame: the
