@@ -264,6 +264,7 @@ TEST(OdbFeaturesHostile, HugeRecordsAndNumbers) {
         feature_host h;
         h.read("top",
                "$0 r10\nP 1e300 0 0 P 0 0\nL 0 0 1e7 0 0 P 0\nA 1e307 0 -1e307 0 -1e308 0 0 P 0 N\n"
+               "A 1e39 0 -1e39 0 0 0 0 P 0 N\n"
                "S P 0\nOB 0 0\nOS 1e200 0\nOS 0 1\nOE\nSE\nP 1 1 0 P 0 0\n");
         EXPECT_EQ(h.host.items.size(), 1u);
         EXPECT_TRUE(h.host.numbers_within(odb_max_length_in));
