@@ -121,11 +121,19 @@ void gerbv_bench(benchmark::State& state, const fs::path& file) {
 }
 
 // The whole road of a read: the file from disk (the page cache after the
-// first round), lexing, parsing and the host's callbacks.
-void read_from_disk_bench(benchmark::State& state, const fs::path& file) {
+// first round), lexing, parsing and the host's callbacks; through the
+// reader's own file entry, or through platform::read_file as the other
+// readers of whole files take their bytes.
+void read_from_disk_bench(benchmark::State& state, const fs::path& file, bool through_read_file) {
     const reader_callbacks host = counting_host();
     for (auto _ : state) {
-        if (gerber::read_gerber_file(file.u16string(), host, nullptr, nullptr) != 1) state.SkipWithError("read failed");
+        if (through_read_file) {
+            const auto bytes = platform::read_file(file);
+            if (!bytes || !gerber::read_gerber(*bytes, "bench.gbr", host, nullptr, nullptr).complete)
+                state.SkipWithError("read failed");
+        } else if (gerber::read_gerber_file(file.u16string(), host, nullptr, nullptr) != 1) {
+            state.SkipWithError("read failed");
+        }
         benchmark::DoNotOptimize(counted);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
@@ -133,7 +141,8 @@ void read_from_disk_bench(benchmark::State& state, const fs::path& file) {
 
 void BM_ReadLargestFixture(benchmark::State& state) { read_file_bench(state, largest_fixture()); }
 void BM_ReadGenerated50MB(benchmark::State& state) { read_file_bench(state, generated_file(50)); }
-void BM_ReadFileGenerated10MB(benchmark::State& state) { read_from_disk_bench(state, generated_file(10)); }
+void BM_ReadGerberFile10MB(benchmark::State& state) { read_from_disk_bench(state, generated_file(10), false); }
+void BM_ReadFileThenParse10MB(benchmark::State& state) { read_from_disk_bench(state, generated_file(10), true); }
 void BM_GerbvLargestFixture(benchmark::State& state) { gerbv_bench(state, largest_fixture()); }
 void BM_GerbvGenerated50MB(benchmark::State& state) { gerbv_bench(state, generated_file(50)); }
 
@@ -209,7 +218,8 @@ BENCHMARK(BM_HostileLargeGerberFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileLargeDrillFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLargestFixture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGenerated50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadFileGenerated10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGerberFile10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileThenParse10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GerbvLargestFixture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_GerbvGenerated50MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

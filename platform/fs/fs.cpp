@@ -246,8 +246,8 @@ bool save_file_atomically(const fs::path& target, std::string_view bytes) {
 
 namespace {
 
-// Bytes asked for per read once the size the file reported is used up: a
-// file may grow while it is read, and files under /proc report size 0.
+// Least growth of the buffer once the size the file reported is used up:
+// a file may grow while it is read, and files under /proc report size 0.
 constexpr std::size_t read_more_bytes = 64 * 1024;
 
 // An open descriptor, closed when the object goes.
@@ -294,24 +294,18 @@ bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, std::str
     const auto size = static_cast<std::uintmax_t>(st.st_size);
     if (size > max_bytes) return bounded_read::too_large;
     try {
-        out.resize(static_cast<std::size_t>(size));
-        const ssize_t first = read_fully(file.get(), out.data(), out.size());
-        if (first < 0) return bounded_read::cannot_read;
-        std::size_t have = static_cast<std::size_t>(first);
-        while (have == out.size()) {
-            if (out.size() >= max_bytes) {
-                // At the limit: one byte more means the file grew past it.
-                char probe;
-                const ssize_t n = read_fully(file.get(), &probe, 1);
-                if (n < 0) return bounded_read::cannot_read;
-                if (n > 0) return bounded_read::too_large;
-                break;
-            }
-            const auto room = static_cast<std::size_t>(std::min<std::uintmax_t>(read_more_bytes, max_bytes - have));
-            out.resize(have + room);
-            const ssize_t n = read_fully(file.get(), out.data() + have, room);
+        // One byte more than the reported size: a file that grew shows
+        // itself by filling it.
+        out.resize(static_cast<std::size_t>(size) + 1);
+        std::size_t have = 0;
+        for (;;) {
+            const ssize_t n = read_fully(file.get(), out.data() + have, out.size() - have);
             if (n < 0) return bounded_read::cannot_read;
             have += static_cast<std::size_t>(n);
+            if (have < out.size()) break;
+            if (have > max_bytes) return bounded_read::too_large;
+            out.resize(static_cast<std::size_t>(
+                std::min<std::uintmax_t>(max_bytes + 1, std::max(2 * out.size(), out.size() + read_more_bytes))));
         }
         out.resize(have);
     } catch (const std::bad_alloc&) {
