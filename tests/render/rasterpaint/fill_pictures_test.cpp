@@ -37,13 +37,29 @@ uint64_t picture_hash(const test_canvas& c, unsigned seed, bool thread_entry) {
 
 // Random rings of 3 to 40 points about a centre; large ones reach past the
 // canvas, many edges cross.
-std::vector<int32_t> random_ring(std::mt19937& rng, int reach) {
+std::vector<int32_t> random_ring(std::mt19937& rng, int reach, int most_points = 40) {
     std::uniform_int_distribution<int> centre(-50, 450), off(-reach, reach);
-    const int n = 3 + static_cast<int>(rng() % 38);
+    const int n = 3 + static_cast<int>(rng() % static_cast<unsigned>(most_points - 2));
     const int cx = centre(rng), cy = centre(rng);
     std::vector<int32_t> p(2 * n + 2);
     for (int i = 0; i < n; ++i) p[2 * i] = cx + off(rng), p[2 * i + 1] = cy + off(rng);
     return p;
+}
+
+// Polygons of hundreds of edges, each row crossed many times: more spans
+// than a fill keeps listed.
+uint64_t many_edged_picture(unsigned seed, bool thread_entry) {
+    const auto& api = raster();
+    std::mt19937 rng(seed);
+    test_canvas c(401, 333);
+    if (thread_entry) api.xxa(c, 1);
+    for (int k = 0; k < 6; ++k) {
+        api.setC(c, 0x1f2f3fu * static_cast<uint32_t>(1 + k % 4));
+        auto p = random_ring(rng, 250, 600);
+        const auto n = static_cast<int32_t>(p.size() / 2 - 1);
+        thread_entry ? api.xxd(0, c, p.data(), n) : api.solidP(c, p.data(), n);
+    }
+    return picture_hash(c, seed, thread_entry);
 }
 
 uint64_t polygons_picture(unsigned seed, bool sets, bool thread_entry) {
@@ -110,6 +126,7 @@ TEST(FillPictures, EvenOddFillsDrawThePinnedPixels) {
         {"polygon sets", [](unsigned s, bool t) { return polygons_picture(s, true, t); }, 4, 0x25d7c88f3ee1d872ull},
         {"arc polygons", arc_polygons_picture, 5, 0x748030a5a60e313dull},
         {"arc polygons", arc_polygons_picture, 6, 0xd227161e277dfca5ull},
+        {"many-edged polygons", many_edged_picture, 7, 0xe9c35716954cb83full},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.name << ", seed " << r.seed);
