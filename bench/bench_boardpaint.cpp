@@ -67,6 +67,13 @@ double max_rss_mib() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// Processor time of the whole process, every thread [ms].
+double process_cpu_ms() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 raster_entry_table* raster_table(benchmark::State& state) {
     static raster_entry_table table;
     if (!table.complete() && load_raster_file(dova::platform::program_folder() / "rasterpaint.so", table) != 0) {
@@ -76,7 +83,9 @@ raster_entry_table* raster_table(benchmark::State& state) {
     return &table;
 }
 
-void report(benchmark::State& state, int32_t processors, uint32_t items) {
+// cpu_start: process_cpu_ms() before the timed loop.
+void report(benchmark::State& state, int32_t processors, uint32_t items, double cpu_start) {
+    state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * items);
     state.counters["threads"] = plan_split(processors, items).split ? drawing_threads(processors) : 1;
     state.counters["max_rss_MiB"] = max_rss_mib();
@@ -91,11 +100,12 @@ void draw_flashes(benchmark::State& state, int32_t processors) {
     auto o = make_draw_object(*table, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     set_logic_rect(*o, 0, 0, 20, 15);
     table->_setC(o->canvas, 0x00ff00);
+    const double cpu_start = process_cpu_ms();
     for (auto _ : state) {
         table->_eraseAll(o->canvas);
         pool.draw(*o, board.items.data(), flash_count, 0);
     }
-    report(state, processors, flash_count);
+    report(state, processors, flash_count, cpu_start);
     destroy_draw_object(std::move(o));
 }
 
@@ -121,6 +131,7 @@ void draw_board(benchmark::State& state, int32_t processors) {
     set_logic_rect(*o, b.x1 - margin_in, b.y1 - margin_in, w_in, h_in);
     const auto dark = static_cast<uint32_t>(board.dark().size());
     const auto clear = static_cast<uint32_t>(board.clear().size());
+    const double cpu_start = process_cpu_ms();
     for (auto _ : state) {
         table->_eraseAll(o->canvas);
         table->_setC(o->canvas, 0x0000c0);
@@ -128,7 +139,7 @@ void draw_board(benchmark::State& state, int32_t processors) {
         table->_setC(o->canvas, 0x404040);
         pool.draw(*o, board.clear().data(), clear, 0);
     }
-    report(state, processors, dark + clear);
+    report(state, processors, dark + clear, cpu_start);
     state.counters["canvas_MiB"] = static_cast<double>(o->canvas->stride) * o->canvas->height / (1 << 20);
     destroy_draw_object(std::move(o));
 }

@@ -52,17 +52,18 @@ TEST(DrawingWorkers, SplitPlans) {
         int32_t processors;
         uint32_t count;
         bool split;
-        uint32_t per_worker;
+        uint32_t chunk;
         int32_t workers;
     } rows[] = {
-        {8, 63, false, 0, 7}, {8, 64, true, 8, 7},    {8, 100, true, 12, 7}, {2, 1000, false, 0, 1},
-        {1, 1000, false, 0, 1}, {40, 154, false, 0, 31}, {40, 155, true, 4, 31},
+        {8, 63, false, 0, 7},   {8, 64, true, 1, 7},        {8, 100, true, 1, 7},
+        {8, 100000, true, 781, 7}, {8, 1000000, true, 4096, 7}, {2, 1000, false, 0, 1},
+        {1, 1000, false, 0, 1}, {40, 154, false, 0, 31},    {40, 155, true, 1, 31},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.processors << " processors, " << r.count << " items");
         const split_plan p = plan_split(r.processors, r.count);
         EXPECT_EQ(p.split, r.split);
-        EXPECT_EQ(p.per_worker, r.per_worker);
+        EXPECT_EQ(p.chunk, r.chunk);
         EXPECT_EQ(p.workers, r.workers);
     }
 }
@@ -81,17 +82,19 @@ TEST(DrawingWorkers, EightProcessorsShareArraysByThreadIndex) {
     ASSERT_EQ(drawn.size(), 63u);
     for (auto [item, thread] : drawn) EXPECT_EQ(thread, 0) << "item " << item;
 
-    for (uint32_t count : {64u, 100u}) {
+    // Split arrays: every item drawn once, by one of the eight thread
+    // indices, whichever took its chunk.
+    for (uint32_t count : {64u, 100u, 5000u}) {
         SCOPED_TRACE(count);
         dova::test::clear_recorded_calls();
         numbered_items items(count);
         pool.draw(*o, items.items.data(), count, 0);
-        const uint32_t b = count / 8;
+        EXPECT_EQ(recorded_calls("_xxd").size(), count);
         drawn = threads_by_item();
         ASSERT_EQ(drawn.size(), count);
         for (auto [item, thread] : drawn) {
-            const int32_t want = static_cast<uint32_t>(item) < 7 * b ? item / static_cast<int32_t>(b) : 7;
-            EXPECT_EQ(thread, want) << "item " << item;
+            EXPECT_GE(thread, 0) << "item " << item;
+            EXPECT_LE(thread, 7) << "item " << item;
         }
     }
 }
