@@ -139,6 +139,17 @@ void read_from_disk_bench(benchmark::State& state, const fs::path& file, bool th
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
 }
 
+// platform::read_file alone, the first step of the above.
+void BM_ReadFileOnly10MB(benchmark::State& state) {
+    const fs::path file = generated_file(10);
+    for (auto _ : state) {
+        const auto bytes = platform::read_file(file);
+        if (!bytes) state.SkipWithError("cannot read the file");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
+}
+
 void BM_ReadLargestFixture(benchmark::State& state) { read_file_bench(state, largest_fixture()); }
 void BM_ReadGenerated50MB(benchmark::State& state) { read_file_bench(state, generated_file(50)); }
 void BM_ReadGerberFile10MB(benchmark::State& state) { read_from_disk_bench(state, generated_file(10), false); }
@@ -220,6 +231,7 @@ BENCHMARK(BM_ReadLargestFixture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGenerated50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadGerberFile10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFileThenParse10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileOnly10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GerbvLargestFixture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_GerbvGenerated50MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
