@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace ui {
 
@@ -55,12 +56,37 @@ void dialog_factory::add(int template_id, maker make) { makers_[template_id] = s
 
 bool dialog_factory::has(int template_id) const { return makers_.count(template_id) != 0; }
 
+namespace {
+
+void tell_not_available(QWidget* parent, const QString& caption) {
+    current_message_box().show(parent, QStringLiteral("%1: not available in this version").arg(caption), caption,
+                               box_buttons::ok);
+}
+
+}  // namespace
+
 int dialog_factory::run(int template_id, const QString& caption, QWidget* parent) const {
     const auto it = makers_.find(template_id);
     if (it != makers_.end() && it->second) return it->second(parent);
-    current_message_box().show(parent, QStringLiteral("%1: not available in this version").arg(caption), caption,
-                               box_buttons::ok);
+    tell_not_available(parent, caption);
     return id_cancel;
+}
+
+void dialog_factory::add_modeless(int template_id, modeless_maker make) {
+    modeless_makers_[template_id] = std::move(make);
+    modeless_made_.erase(template_id);
+}
+
+QWidget* dialog_factory::modeless(int template_id, const QString& caption, QWidget* parent) {
+    if (QWidget* made = modeless_made_[template_id]) return made;
+    const auto it = modeless_makers_.find(template_id);
+    QWidget* made = it != modeless_makers_.end() && it->second ? it->second(parent) : nullptr;
+    if (!made) {
+        tell_not_available(parent, caption);
+        return nullptr;
+    }
+    modeless_made_[template_id] = made;
+    return made;
 }
 
 dialog_factory& dialogs() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -33,21 +35,28 @@ public:
 };
 
 // File and folder choice. Names come back as the user chose them, nothing
-// when the dialog was cancelled.
+// when the dialog was cancelled. An empty folder leaves the dialog's own.
 class file_dialogs {
 public:
     virtual ~file_dialogs() = default;
     virtual std::optional<QString> open_file(QWidget* parent, const QString& caption, const QString& folder,
                                              const QString& filter) = 0;
+    // Several files of one folder, in the order the dialog lists them.
+    virtual std::optional<QStringList> open_files(QWidget* parent, const QString& caption, const QString& folder,
+                                                  const QString& filter) = 0;
+    // file_name: the name proposed. The user is asked before an existing
+    // file is chosen, so callers need not ask again for the name returned.
     virtual std::optional<QString> save_file(QWidget* parent, const QString& caption, const QString& folder,
-                                             const QString& filter) = 0;
+                                             const QString& filter, const QString& file_name = {}) = 0;
     virtual std::optional<QString> choose_folder(QWidget* parent, const QString& caption,
                                                  const QString& folder) = 0;
 };
 
-// The program's runner and message box: the Qt ones unless replaced.
+// The program's runner, message box and file dialogs: the Qt ones unless
+// replaced.
 modal_runner& current_modal_runner();
 message_box& current_message_box();
+file_dialogs& current_file_dialogs();
 
 // Replaces the program's runner or message box for the object's lifetime.
 template <class Seam>
@@ -68,9 +77,12 @@ template <>
 modal_runner*& scoped_seam<modal_runner>::slot();
 template <>
 message_box*& scoped_seam<message_box>::slot();
+template <>
+file_dialogs*& scoped_seam<file_dialogs>::slot();
 
 using scoped_modal_runner = scoped_seam<modal_runner>;
 using scoped_message_box = scoped_seam<message_box>;
+using scoped_file_dialogs = scoped_seam<file_dialogs>;
 
 // The one way to open a dialog by its template id. Dialogs not built yet
 // have no maker: the user is told once per request and the answer is Cancel.
@@ -83,8 +95,18 @@ public:
     bool has(int template_id) const;
     int run(int template_id, const QString& caption, QWidget* parent = nullptr) const;
 
+    // Dialogs that stay once made (modeless): the maker builds one as a child
+    // of parent, which owns it. The first request makes it, later ones give
+    // the same dialog while it lives. Without a maker the user is told and
+    // the answer is null.
+    using modeless_maker = std::function<QWidget*(QWidget* parent)>;
+    void add_modeless(int template_id, modeless_maker make);
+    QWidget* modeless(int template_id, const QString& caption, QWidget* parent = nullptr);
+
 private:
     std::map<int, maker> makers_;
+    std::map<int, modeless_maker> modeless_makers_;
+    std::map<int, QPointer<QWidget>> modeless_made_;
 };
 
 // The program's factory.

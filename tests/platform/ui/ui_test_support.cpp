@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,10 +49,12 @@ void click(ui::dlg_base& dialog, int id) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-void save_screenshot(QWidget& widget, const std::string& name) {
+void save_screenshot(QWidget& widget, const std::string& name) { save_picture(widget.grab().toImage(), name); }
+
+void save_picture(const QImage& picture, const std::string& name) {
     const QString folder = QStringLiteral(DOVA_SCREENSHOTS_DIR);
     QDir().mkpath(folder);
-    EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QString::fromStdString(name) + ".png"));
+    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QString::fromStdString(name) + ".png"));
 }
 
 }  // namespace dova::test

@@ -9,6 +9,7 @@
 
 #include "ui/seams.h"
 
+class QImage;
 class QWidget;
 
 namespace ui {
@@ -48,5 +49,7 @@ void click(ui::dlg_base& dialog, int id);
 
 // Saves a picture of the widget into the build's screenshots folder.
 void save_screenshot(QWidget& widget, const std::string& name);
+// Saves a picture drawn off screen there too.
+void save_picture(const QImage& picture, const std::string& name);
 
 }  // namespace dova::test
