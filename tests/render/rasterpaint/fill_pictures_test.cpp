@@ -46,31 +46,25 @@ std::vector<int32_t> random_ring(std::mt19937& rng, int reach, int most_points =
     return p;
 }
 
-// Polygons of hundreds of edges, each row crossed many times: more spans
-// than a fill keeps listed.
-uint64_t many_edged_picture(unsigned seed, bool thread_entry) {
-    const auto& api = raster();
-    std::mt19937 rng(seed);
-    test_canvas c(401, 333);
-    if (thread_entry) api.xxa(c, 1);
-    for (int k = 0; k < 6; ++k) {
-        api.setC(c, 0x1f2f3fu * static_cast<uint32_t>(1 + k % 4));
-        auto p = random_ring(rng, 250, 600);
-        const auto n = static_cast<int32_t>(p.size() / 2 - 1);
-        thread_entry ? api.xxd(0, c, p.data(), n) : api.solidP(c, p.data(), n);
-    }
-    return picture_hash(c, seed, thread_entry);
-}
+// What a picture is made of: single polygons or sets, how many, and how
+// many points a polygon has at most. Polygons of hundreds of edges cross
+// each row many times: more spans than a fill keeps listed.
+struct picture_plan {
+    bool sets = false;
+    int shapes = 60;
+    int most_points = 40;
+};
 
-uint64_t polygons_picture(unsigned seed, bool sets, bool thread_entry) {
+uint64_t polygons_picture(unsigned seed, picture_plan plan, bool thread_entry) {
     const auto& api = raster();
     std::mt19937 rng(seed);
     test_canvas c(401, 333);
     if (thread_entry) api.xxa(c, 2);
-    for (int k = 0; k < 60; ++k) {
+    const bool many_edged = plan.most_points > 40;
+    for (int k = 0; k < plan.shapes; ++k) {
         api.setC(c, 0x1f2f3fu * static_cast<uint32_t>(1 + k % 4));
-        if (!sets) {
-            auto p = random_ring(rng, k % 3 == 0 ? 300 : 60);
+        if (!plan.sets) {
+            auto p = random_ring(rng, many_edged ? 250 : k % 3 == 0 ? 300 : 60, plan.most_points);
             const auto n = static_cast<int32_t>(p.size() / 2 - 1);
             thread_entry ? api.xxd(1, c, p.data(), n) : api.solidP(c, p.data(), n);
             continue;
@@ -120,13 +114,14 @@ TEST(FillPictures, EvenOddFillsDrawThePinnedPixels) {
         unsigned seed;
         uint64_t hash;
     } rows[] = {
-        {"polygons", [](unsigned s, bool t) { return polygons_picture(s, false, t); }, 1, 0x385d92bbdd8a1b8cull},
-        {"polygons", [](unsigned s, bool t) { return polygons_picture(s, false, t); }, 2, 0x696644d4acc7bd05ull},
-        {"polygon sets", [](unsigned s, bool t) { return polygons_picture(s, true, t); }, 3, 0x17ff71bd9b63164aull},
-        {"polygon sets", [](unsigned s, bool t) { return polygons_picture(s, true, t); }, 4, 0x25d7c88f3ee1d872ull},
+        {"polygons", [](unsigned s, bool t) { return polygons_picture(s, {}, t); }, 1, 0x385d92bbdd8a1b8cull},
+        {"polygons", [](unsigned s, bool t) { return polygons_picture(s, {}, t); }, 2, 0x696644d4acc7bd05ull},
+        {"polygon sets", [](unsigned s, bool t) { return polygons_picture(s, {true}, t); }, 3, 0x17ff71bd9b63164aull},
+        {"polygon sets", [](unsigned s, bool t) { return polygons_picture(s, {true}, t); }, 4, 0x25d7c88f3ee1d872ull},
         {"arc polygons", arc_polygons_picture, 5, 0x748030a5a60e313dull},
         {"arc polygons", arc_polygons_picture, 6, 0xd227161e277dfca5ull},
-        {"many-edged polygons", many_edged_picture, 7, 0xe9c35716954cb83full},
+        {"many-edged polygons", [](unsigned s, bool t) { return polygons_picture(s, {false, 6, 600}, t); }, 7,
+         0xe9c35716954cb83full},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.name << ", seed " << r.seed);
