@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -325,13 +323,18 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 std::optional<std::string> read_file_start(const fs::path& path, std::size_t max_bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head(max_bytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    if (in.bad()) return std::nullopt;
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return head;
+    const open_fd file(path);
+    struct stat st {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    try {
+        std::string head(max_bytes, '\0');
+        const ssize_t n = read_fully(file.get(), head.data(), head.size());
+        if (n < 0) return std::nullopt;
+        head.resize(static_cast<std::size_t>(n));
+        return head;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 bounded_read read_file_bounded(const fs::path& path, std::uintmax_t max_bytes, std::string& out) {

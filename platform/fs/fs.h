@@ -83,8 +83,9 @@ bool save_file_atomically(const std::filesystem::path& target, std::string_view 
 // read fails, or when it is a folder, pipe or device.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
-// Reads at most max_bytes from the start of a file (less when it is
-// shorter); nothing when it cannot be read.
+// Reads at most max_bytes from the start of a regular file (less when it
+// is shorter); nothing when it cannot be read or is a folder, pipe or
+// device.
 std::optional<std::string> read_file_start(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Reads a whole regular file of at most max_bytes as read_file does. The

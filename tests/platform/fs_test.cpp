@@ -84,6 +84,10 @@ TEST(Fs, ReadFileGivesNothingForWhatIsNotARegularFile) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_FALSE(read_file(t.path()).has_value());       // a folder threw at the first read
     EXPECT_FALSE(read_file(pipe).has_value());           // a pipe would wait for a writer
+    EXPECT_FALSE(read_file_start(pipe, 16).has_value());
+    EXPECT_FALSE(read_file_start(t.path(), 16).has_value());
+    std::string out;
+    EXPECT_EQ(read_file_bounded(pipe, 16, out), bounded_read::cannot_read);
     EXPECT_FALSE(read_file(t.path() / "missing").has_value());
 }
 
