@@ -281,10 +281,12 @@ ssize_t read_fully(int fd, char* at, std::size_t want) {
 }
 
 // Reads a regular file whole: one read of the size that the open file
-// reports, then on until the end in case it grew; a file that shrank
-// meanwhile gives what it still held. Folders, pipes and devices are
-// refused before anything is read, and so is a file over max_bytes.
-bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, std::string& out) {
+// reports, then on until the end in case it grew. A file that ends before
+// its reported size (it shrank meanwhile, or reports a page for a short
+// text) gives what it held, or cannot_read when the whole size is required.
+// Folders, pipes and devices are refused before anything is read, and so
+// is a file over max_bytes.
+bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, bool whole_size_required, std::string& out) {
     const open_fd file(path);
     if (file.get() < 0) return bounded_read::cannot_read;
     struct stat st {};
@@ -305,6 +307,7 @@ bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, std::str
             out.resize(static_cast<std::size_t>(
                 std::min<std::uintmax_t>(max_bytes + 1, std::max(2 * out.size(), out.size() + read_more_bytes))));
         }
+        if (whole_size_required && have < size) return bounded_read::cannot_read;
         out.resize(have);
     } catch (const std::bad_alloc&) {
         return bounded_read::cannot_read;
@@ -318,7 +321,8 @@ bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, std::str
 
 std::optional<std::string> read_file(const fs::path& path) {
     std::string data;
-    if (read_whole(path, std::numeric_limits<std::size_t>::max() / 2, data) != bounded_read::ok) return std::nullopt;
+    if (read_whole(path, std::numeric_limits<std::size_t>::max() / 2, false, data) != bounded_read::ok)
+        return std::nullopt;
     return data;
 }
 
@@ -338,7 +342,7 @@ std::optional<std::string> read_file_start(const fs::path& path, std::size_t max
 }
 
 bounded_read read_file_bounded(const fs::path& path, std::uintmax_t max_bytes, std::string& out) {
-    return read_whole(path, max_bytes, out);
+    return read_whole(path, max_bytes, true, out);
 }
 
 }  // namespace dova::platform

@@ -88,8 +88,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // device.
 std::optional<std::string> read_file_start(const std::filesystem::path& path, std::size_t max_bytes);
 
-// Reads a whole regular file of at most max_bytes as read_file does. The
-// size is checked before anything is read, so a huge file costs no memory.
+// Reads a whole regular file of at most max_bytes as read_file does, but
+// fails when the file ends before the size it reported (it shrank while
+// being read). The size is checked before anything is read, so a huge file
+// costs no memory.
 enum class bounded_read { ok, cannot_read, too_large };
 bounded_read read_file_bounded(const std::filesystem::path& path, std::uintmax_t max_bytes, std::string& out);
 

@@ -113,6 +113,12 @@ TEST(Fs, ReadFileTakesTheReportedSizeAsAHintOnly) {
     EXPECT_EQ(read_file_bounded(t.path() / "big.bin", big.size(), out), bounded_read::ok);
     EXPECT_TRUE(out == big);
     EXPECT_EQ(read_file_bounded("/proc/self/status", 10, out), bounded_read::too_large);  // grew past the limit
+    // A file that ends before the size it reports: read_file gives what it
+    // holds, the bounded read, which promises the whole size, fails.
+    const char* sys_text = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (std::filesystem::exists(sys_text) && std::filesystem::file_size(sys_text) > read_file(sys_text)->size()) {
+        EXPECT_EQ(read_file_bounded(sys_text, 1 << 20, out), bounded_read::cannot_read);
+    }
 }
 
 TEST(Fs, AtomicSaveReportsAFailedWriteAndKeepsTheOldFile) {
