@@ -18,12 +18,11 @@ constexpr std::size_t kept_mask_bytes = 1 << 20;
 
 }  // namespace
 
-bool parity_spans::start(i64 x0, i64 y0, i64 x1, i64 y1) noexcept {
+void parity_spans::start(i64 x0, i64 y0, i64 x1, i64 y1) noexcept {
     x0_ = x0, y0_ = y0, x1_ = x1, y1_ = y1;
     masked_ = false;
     spans_.clear();
     if (mask_.capacity() > kept_mask_bytes) std::vector<uint8_t>().swap(mask_);
-    return true;
 }
 
 bool parity_spans::toggle(i64 y, i64 a, i64 b) noexcept {

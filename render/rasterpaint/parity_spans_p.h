@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "pixels_p.h"
@@ -21,8 +22,8 @@ namespace dova::raster {
 class parity_spans {
 public:
     // Starts a fill over the columns x0..x1 and rows y0..y1 (already
-    // clipped to the canvas, x0 <= x1, y0 <= y1). False when memory ran out.
-    bool start(i64 x0, i64 y0, i64 x1, i64 y1) noexcept;
+    // clipped to the canvas, x0 <= x1, y0 <= y1), forgetting the last one.
+    void start(i64 x0, i64 y0, i64 x1, i64 y1) noexcept;
     // Toggles columns a..b of row y; the parts outside the box are left
     // out. False when memory ran out; the fill then draws nothing.
     bool toggle(i64 y, i64 a, i64 b) noexcept;
@@ -58,7 +59,7 @@ private:
     std::vector<uint8_t> row_bits_[3];  // each_row's rows in span mode
 };
 
-// The calling thread's store; null when it could not be made.
+// The calling thread's store (empty until its first fill).
 parity_spans* thread_parity() noexcept;
 
 template <class F>
