@@ -64,15 +64,14 @@ fs::path largest_fixture() {
     return fs::path(DOVA_FIXTURES_DIR) / "gerber/boards/8bit-mixtape/mixtape.gto";
 }
 
-// A board-like file of flashes, traces, arcs and regions, about `bytes` long.
-const fs::path& generated_file() {
+// A board-like file of flashes, traces, arcs and regions, about `megabytes` long.
+fs::path generated_file(std::size_t megabytes) {
     static platform::temp_folder folder;
-    static fs::path path;
-    if (!path.empty()) return path;
-    path = folder.path() / "generated.gbr";
+    const fs::path path = folder.path() / ("generated" + std::to_string(megabytes) + ".gbr");
+    if (fs::exists(path)) return path;
     std::string s = "%FSLAX36Y36*%\n%MOMM*%\n%AMTHERMAL*7,0,0,$1,$2,0.2,45*%\n%ADD10C,0.25*%\n%ADD11R,1.5X0.8*%\n"
                     "%ADD12THERMAL,1.6X1.0*%\n%ADD13O,1.2X0.6*%\nG75*\n";
-    constexpr std::size_t target = 50u << 20;
+    const std::size_t target = megabytes << 20;
     char line[1024];
     for (long i = 0; s.size() < target; ++i) {
         const long x = (i * 7919) % 300000000, y = (i * 104729) % 200000000;
@@ -121,10 +120,42 @@ void gerbv_bench(benchmark::State& state, const fs::path& file) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
 }
 
+// The whole road of a read: the file from disk (the page cache after the
+// first round), lexing, parsing and the host's callbacks; through the
+// reader's own file entry, or through platform::read_file as the other
+// readers of whole files take their bytes.
+void read_from_disk_bench(benchmark::State& state, const fs::path& file, bool through_read_file) {
+    const reader_callbacks host = counting_host();
+    for (auto _ : state) {
+        if (through_read_file) {
+            const auto bytes = platform::read_file(file);
+            if (!bytes || !gerber::read_gerber(*bytes, "bench.gbr", host, nullptr, nullptr).complete)
+                state.SkipWithError("read failed");
+        } else if (gerber::read_gerber_file(file.u16string(), host, nullptr, nullptr) != 1) {
+            state.SkipWithError("read failed");
+        }
+        benchmark::DoNotOptimize(counted);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
+}
+
+// platform::read_file alone, the first step of the above.
+void BM_ReadFileOnly10MB(benchmark::State& state) {
+    const fs::path file = generated_file(10);
+    for (auto _ : state) {
+        const auto bytes = platform::read_file(file);
+        if (!bytes) state.SkipWithError("cannot read the file");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
+}
+
 void BM_ReadLargestFixture(benchmark::State& state) { read_file_bench(state, largest_fixture()); }
-void BM_ReadGenerated50MB(benchmark::State& state) { read_file_bench(state, generated_file()); }
+void BM_ReadGenerated50MB(benchmark::State& state) { read_file_bench(state, generated_file(50)); }
+void BM_ReadGerberFile10MB(benchmark::State& state) { read_from_disk_bench(state, generated_file(10), false); }
+void BM_ReadFileThenParse10MB(benchmark::State& state) { read_from_disk_bench(state, generated_file(10), true); }
 void BM_GerbvLargestFixture(benchmark::State& state) { gerbv_bench(state, largest_fixture()); }
-void BM_GerbvGenerated50MB(benchmark::State& state) { gerbv_bench(state, generated_file()); }
+void BM_GerbvGenerated50MB(benchmark::State& state) { gerbv_bench(state, generated_file(50)); }
 
 // Hostile inputs: each read must end (refused or within budget) in well
 // under a second. Run one at a time to read the process's peak memory
@@ -198,6 +229,9 @@ BENCHMARK(BM_HostileLargeGerberFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileLargeDrillFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLargestFixture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGenerated50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadGerberFile10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileThenParse10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileOnly10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GerbvLargestFixture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_GerbvGenerated50MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

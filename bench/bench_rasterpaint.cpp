@@ -60,7 +60,7 @@ void BM_fill_polygons(benchmark::State& state) {
     const auto batch = make_polygons(10000, static_cast<int>(state.range(0)));
     auto polygons = batch.polygons;
     for (auto _ : state) {
-        for (auto& p : polygons) fill_polygon(*c, c->scratch_rows, p.data(), static_cast<int64_t>(p.size() / 2 - 1));
+        for (auto& p : polygons) fill_polygon(*c, p.data(), static_cast<int64_t>(p.size() / 2 - 1));
         benchmark::DoNotOptimize(c->bits[0]);
     }
     state.counters["pixels"] = benchmark::Counter(batch.area * static_cast<double>(state.iterations()),
@@ -157,7 +157,7 @@ void BM_arc_polygons(benchmark::State& state) {
         area += double(w) * h - (4 - std::numbers::pi) * r * r;
     }
     for (auto _ : state) {
-        for (const auto& p : paths) fill_arc_polygon(*c, c->scratch_rows, p.data(), static_cast<int64_t>(p.size()));
+        for (const auto& p : paths) fill_arc_polygon(*c, p.data(), static_cast<int64_t>(p.size()));
         benchmark::DoNotOptimize(c->bits[0]);
     }
     state.counters["pixels"] = benchmark::Counter(area * static_cast<double>(state.iterations()),

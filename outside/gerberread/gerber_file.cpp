@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fs/fs.h"
@@ -59,12 +58,10 @@ int32_t read_gerber_file(std::u16string_view path, const reader_callbacks& host,
 int32_t detect_gerber_file(std::u16string_view path, char& notation, char& units, char& zeros,
                            int32_t& integer_digits, int32_t& decimal_digits) {
     if (path.empty()) return file_kind_unknown;
-    std::ifstream in(std::filesystem::path(std::u16string(path)), std::ios::binary);
-    if (!in) return file_kind_unknown;
-    std::string head(probe_bytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    const gerber_probe p = probe_file(head);
+    const std::optional<std::string> head =
+        platform::read_file_start(std::filesystem::path(std::u16string(path)), probe_bytes);
+    if (!head) return file_kind_unknown;
+    const gerber_probe p = probe_file(*head);
     if (p.kind == file_kind_rs274x || p.kind == file_kind_rs274d) {
         if (p.has_format) {
             notation = p.format.incremental ? 'I' : 'A';

@@ -14,6 +14,16 @@ std::string_view without_line_ends(std::string_view body, bool has_line_end, std
     return scratch;
 }
 
+// Adds the body's line feeds to line; true when it holds any line end.
+// Most commands hold none, and the searches run over whole words at once.
+bool count_line_ends(std::string_view body, int& line) {
+    const bool has_cr = body.find('\r') != std::string_view::npos;
+    std::size_t from = body.find('\n');
+    if (from == std::string_view::npos) return has_cr;
+    for (; from != std::string_view::npos; from = body.find('\n', from + 1)) ++line;
+    return true;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
@@ -38,11 +48,7 @@ lex_status gerber_lexer::next(gerber_command& out) {
             return lex_status::truncated;
         }
         const std::string_view body = in_.substr(start, close - start);
-        bool has_line_end = false;
-        for (char c : body) {
-            if (c == '\n') ++line_;
-            if (is_line_end(c)) has_line_end = true;
-        }
+        const bool has_line_end = count_line_ends(body, line_);
         pos_ = close + 1;
         out.type = gerber_command::kind::extended;
         out.text = without_line_ends(body, has_line_end, scratch_);
@@ -53,13 +59,10 @@ lex_status gerber_lexer::next(gerber_command& out) {
     // "G04 50%*") belongs to the word; a missing '*' at the end of the
     // stream still yields the word.
     const std::size_t start = pos_;
-    bool has_line_end = false;
-    while (pos_ < in_.size() && in_[pos_] != '*') {
-        if (in_[pos_] == '\n') ++line_;
-        if (is_line_end(in_[pos_])) has_line_end = true;
-        ++pos_;
-    }
+    const std::size_t star = in_.find('*', pos_);
+    pos_ = star == std::string_view::npos ? in_.size() : star;
     const std::string_view body = in_.substr(start, pos_ - start);
+    const bool has_line_end = count_line_ends(body, line_);
     if (pos_ < in_.size()) ++pos_;  // the '*'
     out.type = gerber_command::kind::word;
     out.text = without_line_ends(body, has_line_end, scratch_);

@@ -121,6 +121,14 @@ affine affine::then(const affine& o) const {
 
 similarity affine::decompose() const {
     similarity s;
+    if (b == 0 && c == 0 && !std::signbit(c) && a == d && a > 0) {
+        // Unturned and unmirrored, as nearly every object is: the general
+        // form's result (sqrt(a * a) is a, atan2(0, a) is 0) without its cost.
+        s.mirror_x = false;
+        s.scale = a;
+        s.angle = 0;
+        return s;
+    }
     const double det = a * d - b * c;
     s.mirror_x = det < 0;
     s.scale = std::sqrt(std::abs(det));
@@ -234,7 +242,7 @@ private:
     void out_of_range(const char* what);
 
     double unit() const { return fmt_.inch ? 1.0 : 1.0 / mm_per_inch; }
-    affine aperture_transform() const;
+    const affine& aperture_transform() const;
     void note(std::string text) {
         if (notes_.size() < 1000) notes_.push_back({line_, std::move(text)});
     }
@@ -269,6 +277,11 @@ private:
     int mirror_ = 0;            // bit 1: x -> -x, bit 2: y -> -y
     double rotation_ = 0;
     double scale_ = 1;
+    // aperture_transform() of the values above, and the values it was made of.
+    mutable affine aperture_m_;
+    mutable bool aperture_m_valid_ = false;
+    mutable int aperture_m_mirror_ = 0;
+    mutable double aperture_m_rotation_ = 0, aperture_m_scale_ = 1;
     affine image_;              // deprecated image parameters
     double image_offset_x_ = 0, image_offset_y_ = 0, image_scale_x_ = 1, image_scale_y_ = 1;
     int image_rotation_ = 0, image_mirror_ = 0;
@@ -324,10 +337,19 @@ void interpreter::out_of_range(const char* what) {
     fail(std::string(what) + " beyond what a drawing can hold (lengths up to 1e6 inch, scales up to 1e6)");
 }
 
-affine interpreter::aperture_transform() const {
-    // Mirror first, then rotate, then scale.
-    const affine m = affine::scaling((mirror_ & 1) ? -1 : 1, (mirror_ & 2) ? -1 : 1);
-    return m.then(affine::rotation(rotation_)).then(affine::scaling(scale_, scale_));
+const affine& interpreter::aperture_transform() const {
+    // Made again only when LM, LR or LS changed it: objects far outnumber them.
+    if (!aperture_m_valid_ || aperture_m_mirror_ != mirror_ || aperture_m_rotation_ != rotation_ ||
+        aperture_m_scale_ != scale_) {
+        // Mirror first, then rotate, then scale.
+        const affine m = affine::scaling((mirror_ & 1) ? -1 : 1, (mirror_ & 2) ? -1 : 1);
+        aperture_m_ = m.then(affine::rotation(rotation_)).then(affine::scaling(scale_, scale_));
+        aperture_m_mirror_ = mirror_;
+        aperture_m_rotation_ = rotation_;
+        aperture_m_scale_ = scale_;
+        aperture_m_valid_ = true;
+    }
+    return aperture_m_;
 }
 
 gerber_read_result interpreter::run(std::string_view layer_name) {

@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -241,45 +242,107 @@ bool save_file_atomically(const fs::path& target, std::string_view bytes) {
     return out.commit();
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-    // A folder opens but throws at the first read, and a pipe or device would
-    // wait for a writer: only regular files are read.
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
+namespace {
+
+// Least growth of the buffer once the size the file reported is used up:
+// a file may grow while it is read, and files under /proc report size 0.
+constexpr std::size_t read_more_bytes = 64 * 1024;
+
+// An open descriptor, closed when the object goes.
+class open_fd {
+public:
+    explicit open_fd(const fs::path& path)
+        // O_NONBLOCK: opening a pipe must not wait for a writer; it is
+        // refused below, and regular files ignore the flag.
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    ~open_fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    open_fd(const open_fd&) = delete;
+    open_fd& operator=(const open_fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// read() until the buffer is full or the file ends, through interruptions.
+// The count read, or -1 on a read error.
+ssize_t read_fully(int fd, char* at, std::size_t want) {
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, at + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Reads a regular file whole: one read of the size that the open file
+// reports, then on until the end in case it grew. A file that ends before
+// its reported size (it shrank meanwhile, or reports a page for a short
+// text) gives what it held, or cannot_read when the whole size is required.
+// Folders, pipes and devices are refused before anything is read, and so
+// is a file over max_bytes.
+bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, bool whole_size_required, std::string& out) {
+    const open_fd file(path);
+    if (file.get() < 0) return bounded_read::cannot_read;
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return bounded_read::cannot_read;
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > max_bytes) return bounded_read::too_large;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-        return data;
-    } catch (const std::ios_base::failure&) {
+        // One byte more than the reported size: a file that grew shows
+        // itself by filling it.
+        out.resize(static_cast<std::size_t>(size) + 1);
+        std::size_t have = 0;
+        for (;;) {
+            const ssize_t n = read_fully(file.get(), out.data() + have, out.size() - have);
+            if (n < 0) return bounded_read::cannot_read;
+            have += static_cast<std::size_t>(n);
+            if (have < out.size()) break;
+            if (have > max_bytes) return bounded_read::too_large;
+            out.resize(static_cast<std::size_t>(
+                std::min<std::uintmax_t>(max_bytes + 1, std::max(2 * out.size(), out.size() + read_more_bytes))));
+        }
+        if (whole_size_required && have < size) return bounded_read::cannot_read;
+        out.resize(have);
+    } catch (const std::bad_alloc&) {
+        return bounded_read::cannot_read;
+    } catch (const std::length_error&) {
+        return bounded_read::cannot_read;
+    }
+    return bounded_read::ok;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::string data;
+    if (read_whole(path, std::numeric_limits<std::size_t>::max() / 2, false, data) != bounded_read::ok)
+        return std::nullopt;
+    return data;
+}
+
+std::optional<std::string> read_file_start(const fs::path& path, std::size_t max_bytes) {
+    const open_fd file(path);
+    struct stat st {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    try {
+        std::string head(max_bytes, '\0');
+        const ssize_t n = read_fully(file.get(), head.data(), head.size());
+        if (n < 0) return std::nullopt;
+        head.resize(static_cast<std::size_t>(n));
+        return head;
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }
 
-std::optional<std::string> read_file_start(const fs::path& path, std::size_t max_bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head(max_bytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    if (in.bad()) return std::nullopt;
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return head;
-}
-
 bounded_read read_file_bounded(const fs::path& path, std::uintmax_t max_bytes, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return bounded_read::cannot_read;
-    // The size of what is open, not of the name, which may change meanwhile.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return bounded_read::cannot_read;
-    if (static_cast<std::uintmax_t>(size) > max_bytes) return bounded_read::too_large;
-    in.seekg(0, std::ios::beg);
-    out.assign(static_cast<std::size_t>(size), '\0');
-    in.read(out.data(), size);
-    if (in.gcount() != size) return bounded_read::cannot_read;
-    return bounded_read::ok;
+    return read_whole(path, max_bytes, true, out);
 }
 
 }  // namespace dova::platform

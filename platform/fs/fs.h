@@ -78,16 +78,20 @@ private:
 // Replaces the file with the bytes, through atomic_file.
 bool save_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
-// Reads a whole regular file; nothing when it cannot be read or is a
-// folder, pipe or device.
+// Reads a whole regular file in one read of the size it reports (and on
+// to its end, should it have grown); nothing when it cannot be opened or a
+// read fails, or when it is a folder, pipe or device.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
-// Reads at most max_bytes from the start of a file (less when it is
-// shorter); nothing when it cannot be read.
+// Reads at most max_bytes from the start of a regular file (less when it
+// is shorter); nothing when it cannot be read or is a folder, pipe or
+// device.
 std::optional<std::string> read_file_start(const std::filesystem::path& path, std::size_t max_bytes);
 
-// Reads a whole regular file of at most max_bytes. The size is checked
-// before anything is read, so a huge file costs no memory.
+// Reads a whole regular file of at most max_bytes as read_file does, but
+// fails when the file ends before the size it reported (it shrank while
+// being read). The size is checked before anything is read, so a huge file
+// costs no memory.
 enum class bounded_read { ok, cannot_read, too_large };
 bounded_read read_file_bounded(const std::filesystem::path& path, std::uintmax_t max_bytes, std::string& out);
 

@@ -11,6 +11,11 @@ namespace {
 constexpr uint32_t min_split_items = 64;
 constexpr uint32_t min_items_per_worker = 5;
 constexpr int32_t min_split_processors = 3;
+// Hand-outs per drawing thread that an array is cut into: enough that the
+// threads finish close together however unevenly the items cost, few enough
+// that taking one costs nothing against drawing it.
+constexpr uint32_t chunks_per_thread = 16;
+constexpr uint32_t max_chunk_items = 4096;
 }  // namespace
 
 void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count, int32_t mode) {
@@ -40,7 +45,7 @@ split_plan plan_split(int32_t processors, uint32_t count) {
     const auto w = static_cast<uint32_t>(p.workers);
     p.split = processors >= min_split_processors && w >= 1 && count >= min_items_per_worker * w &&
               count >= min_split_items;
-    if (p.split) p.per_worker = count / (w + 1);
+    if (p.split) p.chunk = std::clamp(count / ((w + 1) * chunks_per_thread), 1u, max_chunk_items);
     return p;
 }
 
@@ -80,13 +85,22 @@ void draw_pool::run(worker& w) {
         w.start.wait();
         if (stopping_) return;
         try {
-            draw_jobs(*w.object, w.index, w.first, w.count, w.mode);
+            draw_chunks(w.index);
         } catch (...) {
-            // An allocation failure loses this slice's remaining items; the
+            // An allocation failure loses this chunk's remaining items; the
             // canvas and the pool stay sound.
         }
         w.start.reset();
         w.done.set();
+    }
+}
+
+void draw_pool::draw_chunks(int32_t t) {
+    for (;;) {
+        const uint64_t first = job_.next.fetch_add(job_.chunk, std::memory_order_relaxed);
+        if (first >= job_.count) return;
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(job_.chunk, job_.count - first));
+        draw_jobs(*job_.object, t, job_.items + first, n, job_.mode);
     }
 }
 
@@ -101,21 +115,20 @@ void draw_pool::draw(draw_object& o, const ints_item* items, uint32_t count, int
         draw_jobs(o, 0, items, count, mode);
         return;
     }
-    const uint32_t b = plan.per_worker;
-    for (int32_t i = 0; i < plan.workers; ++i) {
-        worker& w = *workers_[i];
-        w.object = &o;
-        w.first = items + static_cast<std::size_t>(i) * b;
-        w.count = b;
-        w.mode = mode;
-        if (w.running) w.start.set();
-    }
+    job_.object = &o;
+    job_.items = items;
+    job_.count = count;
+    job_.mode = mode;
+    job_.chunk = plan.chunk;
+    job_.next.store(0, std::memory_order_relaxed);
+    // The event's lock orders the job's fields before the worker reads them.
+    for (int32_t i = 0; i < plan.workers; ++i)
+        if (workers_[i]->running) workers_[i]->start.set();
     std::exception_ptr failure;
     try {
-        const std::size_t mine = static_cast<std::size_t>(plan.workers) * b;
-        draw_jobs(o, plan.workers, items + mine, count - static_cast<uint32_t>(mine), mode);
-        for (auto& w : workers_)
-            if (!w->running) draw_jobs(o, w->index, w->first, w->count, mode);
+        // Workers that could not be started take no chunks; the calling
+        // thread draws what they leave.
+        draw_chunks(plan.workers);
     } catch (...) {
         failure = std::current_exception();
     }

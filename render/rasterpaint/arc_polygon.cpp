@@ -3,19 +3,21 @@
 #include "arc_rows_p.h"
 #include "arc_walk_p.h"
 #include "arcs.h"
+#include "parity_spans_p.h"
 #include "row_work_p.h"
 
 namespace dova::raster {
 namespace {
 
 // Crossings of the path with the rows, paired in the order they arrive;
-// each pair toggles its span of the mask (the even-odd rule).
+// each pair toggles its span (the even-odd rule).
 struct arc_crossings {
-    uint8_t** mask;
+    parity_spans& parity;
     int32_t* pending;  // column + 1 (columns from W up as W + 1), -1 left of the canvas, 0 none
     i64 bottom;        // rows in use
     i64 top;
     i64 width;
+    bool failed = false;  // out of memory: nothing is painted
 
     void add(i64 y, i64 c, bool from_arc) {
         if (y < bottom || y > top) return;
@@ -32,7 +34,7 @@ struct arc_crossings {
         const i64 b = std::clamp<i64>(std::max(f, c), 0, width - 1);
         // Two crossings of one arc in one column are a tangent, not a span.
         if (from_arc && a == b) return;
-        toggle_span(mask[y], a, b);
+        failed = !parity.toggle(y, a, b) || failed;
     }
 
     // The straight edge crosses the rows above its lower end up to and with
@@ -133,8 +135,8 @@ void add_arc_crossings(const raster_arc& a, arc_crossings& cross, row_work& work
 
 }  // namespace
 
-void fill_arc_polygon(raster_canvas& t, uint8_t** mask, const raster_arc* a, int64_t n) noexcept {
-    if (!a || n < 1 || !mask) return;
+void fill_arc_polygon(raster_canvas& t, const raster_arc* a, int64_t n) noexcept {
+    if (!a || n < 1) return;
     const i64 w = t.column_count, hgt = t.row_count;
     const arc_box box = arc_bounds_thin(a, n);
     const i64 left = std::max<i64>(box.left, 0), right = std::min(box.right, w - 1);
@@ -145,12 +147,11 @@ void fill_arc_polygon(raster_canvas& t, uint8_t** mask, const raster_arc* a, int
         return;
     }
     row_work* work = thread_row_work(t.row_count);
-    if (!work) return;
-    for (i64 y = bottom; y <= top; ++y) {
-        std::memset(mask[y] + left, 0, static_cast<std::size_t>(right - left + 1));
-        work->pending[y] = 0;
-    }
-    arc_crossings cross{mask, work->pending.data(), bottom, top, w};
+    parity_spans* parity = thread_parity();
+    if (!work || !parity) return;
+    for (i64 y = bottom; y <= top; ++y) work->pending[y] = 0;
+    parity->start(left, bottom, right, top);
+    arc_crossings cross{*parity, work->pending.data(), bottom, top, w};
 
     point first{a[0].x, a[0].y}, current = first;
     if (a[0].diameter != 0) {
@@ -173,18 +174,26 @@ void fill_arc_polygon(raster_canvas& t, uint8_t** mask, const raster_arc* a, int
     }
     cross.edge(current, first);
 
-    // Paint the mask, closing gaps of one row between two marked rows.
+    if (cross.failed) return;
+
+    // Paint the covered pixels, closing gaps of one row between two covered
+    // rows. A row is painted once the row above it is known.
     const uint8_t v = fill_index(t);
-    for (i64 y = bottom; y <= top; ++y) {
-        const uint8_t* m = mask[y];
-        const bool inner = y > bottom && y < top;
-        const uint8_t* below = inner ? mask[y - 1] : nullptr;
-        const uint8_t* above = inner ? mask[y + 1] : nullptr;
-        uint8_t* row = t.row_table[y];
-        for (i64 x = left; x <= right; ++x) {
+    const auto paint = [&](i64 y, const uint8_t* m, const uint8_t* below, const uint8_t* above) {
+        uint8_t* row = t.row_table[y] + left;
+        const bool inner = below && above;
+        for (i64 x = 0; x <= right - left; ++x) {
             if (m[x] != 0 || (inner && below[x] != 0 && above[x] != 0)) row[x] = v;
         }
-    }
+    };
+    const uint8_t* below = nullptr;
+    const uint8_t* middle = nullptr;
+    const bool read = parity->each_row([&](i64 y, const uint8_t* bits) {
+        if (middle) paint(y - 1, middle, below, bits);
+        below = middle;
+        middle = bits;
+    });
+    if (read && middle) paint(top, middle, below, nullptr);
 }
 
 }  // namespace dova::raster

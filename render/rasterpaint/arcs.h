@@ -17,7 +17,8 @@ void outline_wide_arc(raster_canvas& c, const raster_arc& a) noexcept;
 // The band of a wide arc with round ends, filled into t.
 void fill_wide_arc(raster_canvas& t, const raster_arc& a) noexcept;
 // A closed path of straight and arc edges filled into t by the even-odd
-// rule; mask is the row table of a scratch plane of t's size.
-void fill_arc_polygon(raster_canvas& t, uint8_t** mask, const raster_arc* a, int64_t n) noexcept;
+// rule, its spans kept by the calling thread's own store, so any number of
+// threads may fill into one canvas at once.
+void fill_arc_polygon(raster_canvas& t, const raster_arc* a, int64_t n) noexcept;
 
 }  // namespace dova::raster

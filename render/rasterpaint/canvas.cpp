@@ -39,22 +39,6 @@ uint8_t** make_row_table(uint8_t* bits, int32_t height, uint16_t stride) {
     return rows;
 }
 
-bool make_plane(raster_scratch_plane& plane, int32_t height, uint16_t stride) {
-    plane.bits = static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(height), stride));
-    plane.rows = plane.bits ? make_row_table(plane.bits, height, stride) : nullptr;
-    if (plane.rows) return true;
-    std::free(plane.bits);
-    plane.bits = nullptr;
-    return false;
-}
-
-void free_plane(uint8_t*& bits, uint8_t**& rows) {
-    std::free(bits);
-    std::free(rows);
-    bits = nullptr;
-    rows = nullptr;
-}
-
 // Creation over a block that the caller (or create_canvas) provides. The
 // canvas owns the block once made; on failure (null) the block stays the
 // caller's.
@@ -89,15 +73,15 @@ raster_canvas* build_canvas(int32_t width, int32_t height, void* block) {
     reset_palette(*c);
     c->colour = 0;
 
-    raster_scratch_plane shared{};
+    // No scratch planes: the even-odd fills keep their spans per thread,
+    // in proportion to what they fill (scratch_bits and thread_scratch stay
+    // null).
     c->row_table = make_row_table(c->bits, h, c->stride);
-    if (!c->row_table || !make_plane(shared, h, c->stride)) {
+    if (!c->row_table) {
         c->block = nullptr;
         destroy_canvas(c);
         return nullptr;
     }
-    c->scratch_bits = shared.bits;
-    c->scratch_rows = shared.rows;
     return c;
 }
 
@@ -170,8 +154,6 @@ void destroy_canvas(raster_canvas* c) noexcept {
     if (!c) return;
     std::free(c->block);
     std::free(c->row_table);
-    free_plane(c->scratch_bits, c->scratch_rows);
-    for (auto& plane : c->thread_scratch) free_plane(plane.bits, plane.rows);
     destroy_canvas(c->temp_layer);
     std::free(c);
 }
@@ -234,20 +216,10 @@ void temp_layer_end(raster_canvas& c) noexcept {
 int32_t make_thread_planes(raster_canvas& c, int32_t n) noexcept {
     if (n < 1) return 0;
     n = std::min(n, raster_thread_planes);
-    for (int32_t t = c.scratch_count; t < n; ++t) {
-        if (!make_plane(c.thread_scratch[t], c.height, c.stride)) {
-            for (int32_t u = c.scratch_count; u < t; ++u)
-                free_plane(c.thread_scratch[u].bits, c.thread_scratch[u].rows);
-            return 0;
-        }
-    }
     c.scratch_count = std::max(c.scratch_count, n);
     return n;
 }
 
-uint8_t** thread_mask(const raster_canvas& c, int32_t t) noexcept {
-    if (t < 0 || t >= c.scratch_count) return nullptr;
-    return c.thread_scratch[t].rows;
-}
+bool thread_index_made(const raster_canvas& c, int32_t t) noexcept { return t >= 0 && t < c.scratch_count; }
 
 }  // namespace dova::raster

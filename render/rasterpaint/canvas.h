@@ -52,12 +52,14 @@ void temp_layer_start(raster_canvas& c) noexcept;
 // Lays every non-background pixel of the layer over the canvas and stops.
 void temp_layer_end(raster_canvas& c) noexcept;
 
-// Makes per-thread scratch planes for thread indices 0..n-1 (n above 32
-// taken as 32); planes made before are kept. Returns n, or 0 for n < 1 or
-// when memory ran out (then nothing changes).
+// Names thread indices 0..n-1 for the thread entries (n above 32 taken as
+// 32); indices named before stay. Returns n, or 0 for n < 1 (then nothing
+// changes). No memory is set aside: the even-odd fills keep their spans in
+// a store of the drawing thread that grows with what it fills, so a thread
+// that draws only flashes and tracks needs none.
 int32_t make_thread_planes(raster_canvas& c, int32_t n) noexcept;
-// The mask rows of thread index t, or null when _xxa made no plane for it.
-uint8_t** thread_mask(const raster_canvas& c, int32_t t) noexcept;
+// True when _xxa named thread index t.
+bool thread_index_made(const raster_canvas& c, int32_t t) noexcept;
 
 // Writes the canvas as an uncompressed 8-bit BMP through a temporary file
 // that replaces the target only when every byte was written.

@@ -74,12 +74,12 @@ DOVA_EXPORT void _solidR(raster_canvas* c, int32_t x0, int32_t y0, int32_t x1, i
 }
 
 DOVA_EXPORT void _solidP(raster_canvas* c, int32_t* p, int32_t n) noexcept {
-    if (c && p && n > 0) fill_polygon(fill_target(*c), c->scratch_rows, p, n);
+    if (c && p && n > 0) fill_polygon(fill_target(*c), p, n);
 }
 
 DOVA_EXPORT void _solidP_s(raster_canvas* c, int32_t** polygons, const int32_t* counts, int32_t count) noexcept {
     if (c && polygons && counts && count > 0)
-        fill_polygon_set(fill_target(*c), c->scratch_rows, polygons, counts, count);
+        fill_polygon_set(fill_target(*c), polygons, counts, count);
 }
 
 DOVA_EXPORT void _sideLineC(raster_canvas* c, const int32_t* p, int32_t n, int32_t width) noexcept {
@@ -120,26 +120,26 @@ DOVA_EXPORT void _tmp_buf_draw_end(raster_canvas* c) noexcept {
 
 DOVA_EXPORT int32_t _xxa(raster_canvas* c, int32_t n) noexcept { return c ? make_thread_planes(*c, n) : 0; }
 
-// The thread-indexed entries draw only for an index that _xxa made a
-// plane for, also those that need no plane.
+// The thread-indexed entries draw only for an index that _xxa named, also
+// those that need no scratch state.
 DOVA_EXPORT void _xxb(int32_t t, raster_canvas* c, const int32_t* p, int32_t n, int32_t width) noexcept {
-    if (c && thread_mask(*c, t) && p && n > 0) fill_round_polyline(fill_target(*c), p, n, width);
+    if (c && thread_index_made(*c, t) && p && n > 0) fill_round_polyline(fill_target(*c), p, n, width);
 }
 
 DOVA_EXPORT void _xxc(int32_t t, raster_canvas* c, const int32_t* p, int32_t n, int32_t width,
                       int32_t height) noexcept {
-    if (c && thread_mask(*c, t) && p && n > 0) fill_rect_polyline(fill_target(*c), p, n, width, height);
+    if (c && thread_index_made(*c, t) && p && n > 0) fill_rect_polyline(fill_target(*c), p, n, width, height);
 }
 
 DOVA_EXPORT void _xxd(int32_t t, raster_canvas* c, int32_t* p, int32_t n) noexcept {
     if (!c || !p || n < 1) return;
-    if (uint8_t** mask = thread_mask(*c, t)) fill_polygon(fill_target(*c), mask, p, n);
+    if (thread_index_made(*c, t)) fill_polygon(fill_target(*c), p, n);
 }
 
 DOVA_EXPORT void _xxe(int32_t t, raster_canvas* c, int32_t** polygons, const int32_t* counts,
                       int32_t count) noexcept {
     if (!c || !polygons || !counts || count < 1) return;
-    if (uint8_t** mask = thread_mask(*c, t)) fill_polygon_set(fill_target(*c), mask, polygons, counts, count);
+    if (thread_index_made(*c, t)) fill_polygon_set(fill_target(*c), polygons, counts, count);
 }
 
 DOVA_EXPORT void _lineonlyarc(raster_canvas* c, const raster_arc* arcs, int32_t n, int32_t closed) noexcept {
@@ -155,14 +155,14 @@ DOVA_EXPORT void _solidonlyarc(raster_canvas* c, const raster_arc* arc) noexcept
 }
 
 DOVA_EXPORT void _solidonlyarc_thread(int32_t t, raster_canvas* c, const raster_arc* arc) noexcept {
-    if (c && arc && thread_mask(*c, t)) fill_wide_arc(fill_target(*c), *arc);
+    if (c && arc && thread_index_made(*c, t)) fill_wide_arc(fill_target(*c), *arc);
 }
 
 DOVA_EXPORT void _solidarcPol(raster_canvas* c, const raster_arc* arcs, int32_t n) noexcept {
-    if (c && arcs && n > 0) fill_arc_polygon(fill_target(*c), c->scratch_rows, arcs, n);
+    if (c && arcs && n > 0) fill_arc_polygon(fill_target(*c), arcs, n);
 }
 
 DOVA_EXPORT void _solidarcPol_thread(int32_t t, raster_canvas* c, const raster_arc* arcs, int32_t n) noexcept {
     if (!c || !arcs || n < 1) return;
-    if (uint8_t** mask = thread_mask(*c, t)) fill_arc_polygon(fill_target(*c), mask, arcs, n);
+    if (thread_index_made(*c, t)) fill_arc_polygon(fill_target(*c), arcs, n);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lines.h"
+#include "parity_spans_p.h"
 #include "pixels_p.h"
 #include "row_work_p.h"
 
@@ -35,10 +36,11 @@ enum class fill_mode { direct, parity };
 // 0 for none.
 struct crossings {
     raster_canvas& target;
-    uint8_t** mask;
+    parity_spans* parity;  // parity mode's spans
     int32_t* pending;
     fill_mode mode;
     uint8_t value;
+    bool failed = false;  // parity mode ran out of memory: nothing is painted
 
     static constexpr i64 left_of_canvas = std::numeric_limits<i64>::min();
     static constexpr i64 right_of_canvas = std::numeric_limits<i64>::max();
@@ -64,7 +66,7 @@ struct crossings {
         const i64 a = std::clamp<i64>(std::min(f, g), 0, w - 1);
         const i64 b = std::clamp<i64>(std::max(f, g), 0, w - 1);
         if (mode == fill_mode::direct) fill_span(target, y, a, b, value);
-        else toggle_span(mask[y], a, b);
+        else failed = !parity->toggle(y, a, b) || failed;
         entry = 0;
     }
 
@@ -136,7 +138,7 @@ void draw_horizontal_edges(raster_canvas& t, const ring& g) {
     }
 }
 
-void fill_rings(raster_canvas& t, uint8_t** mask, const ring* rings, i64 ring_count) {
+void fill_rings(raster_canvas& t, const ring* rings, i64 ring_count) {
     const i64 w = t.column_count, h = t.row_count;
     i64 xmin = std::numeric_limits<i64>::max(), ymin = xmin;
     i64 xmax = std::numeric_limits<i64>::min(), ymax = xmax;
@@ -158,45 +160,38 @@ void fill_rings(raster_canvas& t, uint8_t** mask, const ring* rings, i64 ring_co
         return;
     }
     row_work* work = thread_row_work(t.row_count);
-    if (!work || !mask) return;
+    if (!work) return;
     const fill_mode mode = needs_parity(work->counts.data(), rings, ring_count, bx, h) ? fill_mode::parity
                                                                                          : fill_mode::direct;
-    if (mode == fill_mode::parity) {
-        for (i64 y = bx.y0; y <= bx.y1; ++y) std::memset(mask[y] + bx.x0, 0, static_cast<std::size_t>(bx.x1 - bx.x0 + 1));
-    }
+    parity_spans* parity = mode == fill_mode::parity ? thread_parity() : nullptr;
+    if (parity) parity->start(bx.x0, bx.y0, bx.x1, bx.y1);
     for (i64 y = bx.y0; y <= bx.y1; ++y) work->pending[y] = 0;
-    crossings cross{t, mask, work->pending.data(), mode, fill_index(t)};
+    crossings cross{t, parity, work->pending.data(), mode, fill_index(t)};
     for (i64 r = 0; r < ring_count; ++r) {
         const ring& g = rings[r];
         cross.edge(g.at(0), g.at(g.n - 1));
         for (i64 i = 1; i < g.n; ++i) cross.edge(g.at(i - 1), g.at(i));
     }
-    if (mode == fill_mode::parity) {
+    if (parity && !cross.failed) {
         const uint8_t v = fill_index(t);
-        for (i64 y = bx.y0; y <= bx.y1; ++y) {
-            const uint8_t* m = mask[y];
-            uint8_t* row = t.row_table[y];
-            for (i64 x = bx.x0; x <= bx.x1; ++x) {
-                if (m[x] != 0) row[x] = v;
-            }
-        }
+        parity->each_run([&](i64 y, i64 a, i64 b) { fill_span(t, y, a, b, v); });
     }
     for (i64 r = 0; r < ring_count; ++r) draw_horizontal_edges(t, rings[r]);
 }
 
 }  // namespace
 
-void fill_polygon(raster_canvas& t, uint8_t** mask, int32_t* p, i64 n) noexcept {
+void fill_polygon(raster_canvas& t, int32_t* p, i64 n) noexcept {
     if (!p || n <= 0) return;
     if (n < 3) {
         draw_polyline(t, p, n);
         return;
     }
     const ring g{p, n};
-    fill_rings(t, mask, &g, 1);
+    fill_rings(t, &g, 1);
 }
 
-void fill_polygon_set(raster_canvas& t, uint8_t** mask, int32_t* const* polygons, const int32_t* counts,
+void fill_polygon_set(raster_canvas& t, int32_t* const* polygons, const int32_t* counts,
                       i64 polygon_count) noexcept {
     if (!polygons || !counts || polygon_count < 1 || !polygons[0] || counts[0] < 3) return;
     thread_local std::vector<ring> rings;
@@ -208,7 +203,7 @@ void fill_polygon_set(raster_canvas& t, uint8_t** mask, int32_t* const* polygons
     } catch (const std::bad_alloc&) {
         return;
     }
-    fill_rings(t, mask, rings.data(), static_cast<i64>(rings.size()));
+    fill_rings(t, rings.data(), static_cast<i64>(rings.size()));
 }
 
 }  // namespace dova::raster

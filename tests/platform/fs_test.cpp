@@ -84,7 +84,41 @@ TEST(Fs, ReadFileGivesNothingForWhatIsNotARegularFile) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_FALSE(read_file(t.path()).has_value());       // a folder threw at the first read
     EXPECT_FALSE(read_file(pipe).has_value());           // a pipe would wait for a writer
+    EXPECT_FALSE(read_file_start(pipe, 16).has_value());
+    EXPECT_FALSE(read_file_start(t.path(), 16).has_value());
+    std::string out;
+    EXPECT_EQ(read_file_bounded(pipe, 16, out), bounded_read::cannot_read);
     EXPECT_FALSE(read_file(t.path() / "missing").has_value());
+}
+
+TEST(Fs, ReadFileTakesTheReportedSizeAsAHintOnly) {
+    auto t = dova::test::make_test_folder();
+    // Every byte value, over several reads' worth, comes back unchanged.
+    std::string big(300 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 256);
+    ASSERT_TRUE(save_file_atomically(t.path() / "big.bin", big));
+    EXPECT_TRUE(*read_file(t.path() / "big.bin") == big);
+    ASSERT_TRUE(save_file_atomically(t.path() / "empty", ""));
+    EXPECT_EQ(*read_file(t.path() / "empty"), "");
+    // Files under /proc report size 0 and still hold text.
+    const auto status = read_file("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->substr(0, 5), "Name:");
+    // A read that fails part-way (address 0 of the process is never mapped)
+    // gives nothing, not the bytes read so far.
+    EXPECT_FALSE(read_file("/proc/self/mem").has_value());
+    std::string out;
+    EXPECT_EQ(read_file_bounded("/proc/self/mem", 1 << 20, out), bounded_read::cannot_read);
+    EXPECT_EQ(read_file_bounded(t.path() / "big.bin", big.size() - 1, out), bounded_read::too_large);
+    EXPECT_EQ(read_file_bounded(t.path() / "big.bin", big.size(), out), bounded_read::ok);
+    EXPECT_TRUE(out == big);
+    EXPECT_EQ(read_file_bounded("/proc/self/status", 10, out), bounded_read::too_large);  // grew past the limit
+    // A file that ends before the size it reports: read_file gives what it
+    // holds, the bounded read, which promises the whole size, fails.
+    const char* sys_text = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (std::filesystem::exists(sys_text) && std::filesystem::file_size(sys_text) > read_file(sys_text)->size()) {
+        EXPECT_EQ(read_file_bounded(sys_text, 1 << 20, out), bounded_read::cannot_read);
+    }
 }
 
 TEST(Fs, AtomicSaveReportsAFailedWriteAndKeepsTheOldFile) {

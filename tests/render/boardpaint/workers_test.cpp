@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "dynlib/dynlib.h"
+#include "fixture_board.h"
+#include "test_support.h"
 #include "recording_raster.h"
 #include "workers.h"
 
@@ -49,17 +52,18 @@ TEST(DrawingWorkers, SplitPlans) {
         int32_t processors;
         uint32_t count;
         bool split;
-        uint32_t per_worker;
+        uint32_t chunk;
         int32_t workers;
     } rows[] = {
-        {8, 63, false, 0, 7}, {8, 64, true, 8, 7},    {8, 100, true, 12, 7}, {2, 1000, false, 0, 1},
-        {1, 1000, false, 0, 1}, {40, 154, false, 0, 31}, {40, 155, true, 4, 31},
+        {8, 63, false, 0, 7},   {8, 64, true, 1, 7},        {8, 100, true, 1, 7},
+        {8, 100000, true, 781, 7}, {8, 1000000, true, 4096, 7}, {2, 1000, false, 0, 1},
+        {1, 1000, false, 0, 1}, {40, 154, false, 0, 31},    {40, 155, true, 1, 31},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.processors << " processors, " << r.count << " items");
         const split_plan p = plan_split(r.processors, r.count);
         EXPECT_EQ(p.split, r.split);
-        EXPECT_EQ(p.per_worker, r.per_worker);
+        EXPECT_EQ(p.chunk, r.chunk);
         EXPECT_EQ(p.workers, r.workers);
     }
 }
@@ -78,17 +82,19 @@ TEST(DrawingWorkers, EightProcessorsShareArraysByThreadIndex) {
     ASSERT_EQ(drawn.size(), 63u);
     for (auto [item, thread] : drawn) EXPECT_EQ(thread, 0) << "item " << item;
 
-    for (uint32_t count : {64u, 100u}) {
+    // Split arrays: every item drawn once, by one of the eight thread
+    // indices, whichever took its chunk.
+    for (uint32_t count : {64u, 100u, 5000u}) {
         SCOPED_TRACE(count);
         dova::test::clear_recorded_calls();
         numbered_items items(count);
         pool.draw(*o, items.items.data(), count, 0);
-        const uint32_t b = count / 8;
+        EXPECT_EQ(recorded_calls("_xxd").size(), count);
         drawn = threads_by_item();
         ASSERT_EQ(drawn.size(), count);
         for (auto [item, thread] : drawn) {
-            const int32_t want = static_cast<uint32_t>(item) < 7 * b ? item / static_cast<int32_t>(b) : 7;
-            EXPECT_EQ(thread, want) << "item " << item;
+            EXPECT_GE(thread, 0) << "item " << item;
+            EXPECT_LE(thread, 7) << "item " << item;
         }
     }
 }
@@ -198,4 +204,38 @@ TEST(DrawingWorkers, ANewDrawObjectAfterAResizeIsDrawnSafely) {
         }
         destroy_draw_object(std::move(o));
     }
+}
+
+// A real board's copper at 1000 dpi: every pad, track and pour that the
+// workers draw lands where the calling thread alone puts it, clear items
+// drawn over dark ones in a second array.
+TEST(DrawingWorkers, ARealBoardDrawnByAllWorkersEqualsOneThread) {
+    raster_entry_table table;
+    ASSERT_EQ(load_raster_file(dova::platform::program_folder() / "rasterpaint.so", table), 0);
+    const dova::test::fixture_board board(dova::test::fixture("gerber/boards/clockblock/clockblock-F_Cu.gbr"));
+    ASSERT_TRUE(board.ok());
+    const geo_rect b = board.bounds();
+    constexpr double dpi = 1000, margin_in = 0.1;
+    const auto w = static_cast<int32_t>((b.x2 - b.x1 + 2 * margin_in) * dpi);
+    const auto h = static_cast<int32_t>((b.y2 - b.y1 + 2 * margin_in) * dpi);
+    std::vector<uint8_t> pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        draw_pool pool(i == 0 ? 1 : 8);
+        auto o = make_draw_object(table, w, h);
+        ASSERT_TRUE(o);
+        set_logic_rect(*o, b.x1 - margin_in, b.y1 - margin_in, b.x2 - b.x1 + 2 * margin_in, b.y2 - b.y1 + 2 * margin_in);
+        table._setC(o->canvas, 0x0000c0);
+        pool.draw(*o, board.dark().data(), static_cast<uint32_t>(board.dark().size()), 0);
+        table._setC(o->canvas, 0x404040);
+        pool.draw(*o, board.clear().data(), static_cast<uint32_t>(board.clear().size()), 0);
+        pictures[i] = pixels_of(*o);
+        if (i == 1) {
+            std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
+            table._saveBp(o->canvas, DOVA_SCREENSHOTS_DIR "/boardpaint_clockblock_fcu_workers.bmp");
+        }
+        destroy_draw_object(std::move(o));
+    }
+    EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [](uint8_t v) { return v != 0; }),
+              static_cast<long>(pictures[0].size() / 20));
+    EXPECT_TRUE(pictures[0] == pictures[1]);
 }

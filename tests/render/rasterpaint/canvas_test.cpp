@@ -152,7 +152,7 @@ TEST(RasterCanvas, TemporaryLayerCollectsFillsAndMergesTheirPixels) {
     EXPECT_EQ(c.count(), 8 + 12);
 }
 
-TEST(RasterCanvas, ThreadPlanesAreMadeOnceAndBoundThreadEntries) {
+TEST(RasterCanvas, ThreadIndicesAreNamedOnceAndBoundThreadEntries) {
     const auto& api = raster();
     test_canvas c(30, 30);
     int32_t tri[8] = {2, 2, 20, 2, 10, 20};
@@ -162,7 +162,9 @@ TEST(RasterCanvas, ThreadPlanesAreMadeOnceAndBoundThreadEntries) {
     EXPECT_EQ(c->scratch_count, 0);
     EXPECT_EQ(api.xxa(c, 40), 32);
     EXPECT_EQ(c->scratch_count, 32);
-    for (int t = 0; t < 32; ++t) EXPECT_NE(c->thread_scratch[t].rows, nullptr);
+    // The fills keep their state per drawing thread: no canvas-sized plane.
+    for (int t = 0; t < 32; ++t) EXPECT_EQ(c->thread_scratch[t].rows, nullptr);
+    EXPECT_EQ(c->scratch_rows, nullptr);
     api.xxd(32, c, tri, 3);
     api.xxd(-1, c, tri, 3);
     EXPECT_EQ(c.count(), 0);
