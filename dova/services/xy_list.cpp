@@ -65,8 +65,6 @@ std::vector<std::u16string>& xy_column_role_names() {
 
 xy_grid_list::xy_grid_list(QWidget* parent) : ui::report_list(parent) {
     column_roles.fill(-1);
-    // The grid is all the row shows: no focus frame drawn over it.
-    setAllColumnsShowFocus(false);
     setItemDelegate(new grid_delegate(this));
     ui::ensure_pre_translate_filter();
 }

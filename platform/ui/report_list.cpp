@@ -9,7 +9,6 @@ report_list::report_list(QWidget* parent) : QTreeWidget(parent) {
     setIndentation(0);
     setItemsExpandable(false);
     setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setSectionsMovable(false);

@@ -5,7 +5,8 @@
 namespace ui {
 
 // A list of rows with columns under a header: flat, whole rows selected, no
-// editing of its own. Positions are in the coordinates of its viewport,
+// editing of its own. Each cell is drawn by the delegate alone (no focus
+// frame over the row), so owner-drawn lists show only their own drawing. Positions are in the coordinates of its viewport,
 // where the rows are drawn and clicked.
 class report_list : public QTreeWidget {
     Q_OBJECT
