@@ -58,7 +58,8 @@ TEST_F(combo_fixture, TypingFiltersFromTheSnapshot) {
     EXPECT_EQ(edit().text(), "ab");
     EXPECT_EQ(edit().cursorPosition(), 2);
     EXPECT_TRUE(combo.view()->isVisible());
-    dova::test::save_screenshot(*combo.view(), "cs_combobox_filtered");
+    QCoreApplication::processEvents();
+    dova::test::save_screenshot(*combo.view()->parentWidget(), "cs_combobox_filtered");
 
     // The owner adds an item without ResetItems: the snapshot does not know it.
     combo.addItem("ABZ");
