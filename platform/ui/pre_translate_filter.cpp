@@ -34,6 +34,7 @@ public:
         // The walk stops at the receiver's window: a dialog sees the input
         // of its own controls, not that of windows it owns.
         for (QWidget* w = static_cast<QWidget*>(receiver); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (auto* control = dynamic_cast<pre_translating*>(w); control && control->pre_translate(event)) return true;
             if (auto* dlg = qobject_cast<dlg_base*>(w); dlg && dlg->pre_translate(event)) return true;
         }
         return false;

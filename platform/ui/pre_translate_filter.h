@@ -4,8 +4,19 @@ class QEvent;
 
 namespace ui {
 
+// A control that sees the keyboard and mouse input of itself and of its
+// children before they do: after the controls between it and the receiver,
+// before its dialog. True consumes the event.
+class pre_translating {
+public:
+    virtual bool pre_translate(QEvent* event) = 0;
+
+protected:
+    ~pre_translating() = default;
+};
+
 // Installs, once per application object, the filter that offers keyboard
-// and mouse input to dlg_base::pre_translate of the receiver's dialogs, from
+// and mouse input to the pre_translate of the receiver's controls and dialogs, from
 // the receiver up to its window, before the receiver sees it.
 void ensure_pre_translate_filter();
 
