@@ -107,8 +107,8 @@ bool run_circle(const arc_fit_context& ctx, int32_t first, int32_t last, int32_t
 // Drops plain vertices that lie on the line between their neighbours (within
 // the tolerance) and near both, or exactly on it. A vertex goes only when
 // the points dropped before it since the last kept one stay within the
-// tolerance of the new line.
-void drop_plain_vertices(std::vector<arc_vertex>& path, double tol) {
+// tolerance of the new line. An open path keeps its first and last element.
+void drop_plain_vertices(std::vector<arc_vertex>& path, double tol, bool open) {
     const int32_t n = static_cast<int32_t>(path.size());
     if (n < 3) return;
     std::vector<uint8_t> dropped(static_cast<size_t>(n), 0);
@@ -118,7 +118,7 @@ void drop_plain_vertices(std::vector<arc_vertex>& path, double tol) {
     int32_t before = n - 1;
     for (int32_t i = 0; i < n; ++i) {
         if (i > 0 && !dropped[i - 1]) before = i - 1;
-        if (!arc_vertex_is_plain(path[i])) {
+        if (!arc_vertex_is_plain(path[i]) || (open && (i == 0 || i == n - 1))) {
             collected.clear();
             continue;
         }
@@ -155,6 +155,37 @@ void drop_plain_vertices(std::vector<arc_vertex>& path, double tol) {
     path.resize(kept);
 }
 
+// Interior points that lie on the line between the last kept point and the
+// next input point (within collinear_in and near both, or exactly on it)
+// go; the first and last point stay. Returns the new count.
+int32_t drop_collinear_points(geo_point* points, int32_t n, double tolerance) {
+    if (n <= 2) return n;
+    const double near = near_tolerances * tolerance;
+    int32_t kept = 1;
+    for (int32_t j = 1; j < n - 1; ++j) {
+        const geo_point a = points[kept - 1], p = points[j], b = points[j + 1];
+        const double d = point_segment_distance(p, a, b);
+        const bool drop = (d < collinear_in && dist(p, a) < near && dist(p, b) < near) || d < exactly_collinear_in;
+        if (!drop) points[kept++] = p;
+    }
+    points[kept++] = points[n - 1];
+    return kept;
+}
+
+// The tolerance in force for a chain: the setting, lowered to a share of
+// the chain's larger side.
+double chain_tolerance(const geo_point* points, int32_t count) {
+    const geo_rect box = get_points_bounds(points, count);
+    return std::min(arc_fit_tolerance(), tolerance_share_of_size * std::max(box.x2 - box.x1, box.y2 - box.y1));
+}
+
+// Segments of an open chain: no closing edge and no rotation, so the path
+// starts at the first point.
+void build_open_segments(const geo_point* points, int32_t count, std::vector<fit_segment>& segments) {
+    segments.assign(static_cast<size_t>(count), fit_segment{});
+    for (int32_t i = 0; i < count; ++i) segments[i] = {i == 0 ? 0.0 : dist(points[i - 1], points[i]), i, -1};
+}
+
 }  // namespace
 
 double arc_fit_max_angle() { return g_max_angle.load(std::memory_order_relaxed); }
@@ -187,22 +218,25 @@ int32_t clean_point_chain(geo_point* points, int32_t count, double tolerance) {
         points[kept++] = points[n - 1];
         n = kept;
     }
-    if (n > 2) {
-        // Between the last kept point and the next input point.
-        const double near = near_tolerances * tolerance;
-        int32_t kept = 1;
-        for (int32_t j = 1; j < n - 1; ++j) {
-            const geo_point a = points[kept - 1], p = points[j], b = points[j + 1];
-            const double d = point_segment_distance(p, a, b);
-            const bool drop = (d < collinear_in && dist(p, a) < near && dist(p, b) < near) || d < exactly_collinear_in;
-            if (!drop) points[kept++] = p;
-        }
-        points[kept++] = points[n - 1];
-        n = kept;
-    }
+    n = drop_collinear_points(points, n, tolerance);
     if (n > 2 && near_xy(points[n - 1], points[0], repeat_in) && near_xy(points[n - 1], points[n - 2], repeat_in))
         --n;
     return n;
+}
+
+int32_t clean_open_chain(geo_point* points, int32_t count, double tolerance) {
+    if (!points || count < 1) return 0;
+    // A point repeating the last kept one goes; the last point takes the
+    // place of a kept point it repeats, unless that one is the first.
+    int32_t kept = 1;
+    for (int32_t j = 1; j < count; ++j) {
+        if (!near_xy(points[j], points[kept - 1], repeat_in)) {
+            points[kept++] = points[j];
+        } else if (j == count - 1 && kept > 1) {
+            points[kept - 1] = points[j];
+        }
+    }
+    return drop_collinear_points(points, kept, tolerance);
 }
 
 void build_fit_segments(geo_point* points, int32_t count, std::vector<fit_segment>& segments) {
@@ -395,21 +429,34 @@ int32_t arc_path_to_fit_points(const arc_vertex* vertices, int32_t count, std::v
     return static_cast<int32_t>(out.size());
 }
 
-int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t count, std::vector<arc_vertex>& out) {
+int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t count, std::vector<arc_vertex>& out,
+                           fit_chain kind) {
     if (!points || count < 3) return 0;
-    const int32_t m = clean_point_chain(points, count, arc_fit_tolerance());
+    // A stroke whose ends coincide is a closed outline drawn with a
+    // repeated first point; that repeat goes before the fit.
+    int32_t fit_count = count;
+    bool closed = kind == fit_chain::closed;
+    if (!closed && dist(points[0], points[count - 1]) <= chain_tolerance(points, count)) {
+        closed = true;
+        --fit_count;
+    }
+    ctx.closed = closed;
+    const int32_t m = closed ? clean_point_chain(points, fit_count, arc_fit_tolerance())
+                             : clean_open_chain(points, fit_count, arc_fit_tolerance());
     ctx.points = points;
     ctx.count = m;
     ctx.max_angle = clamp_setting(arc_fit_max_angle(), max_angle_low_deg, max_angle_high_deg);
     const geo_rect box = get_points_bounds(points, m);
-    const double larger = std::max(box.x2 - box.x1, box.y2 - box.y1);
-    ctx.tolerance = std::min(arc_fit_tolerance(), tolerance_share_of_size * larger);
+    ctx.tolerance = chain_tolerance(points, m);
     if (m < 3) return 0;
 
-    build_fit_segments(points, m, ctx.segments);
+    if (closed)
+        build_fit_segments(points, m, ctx.segments);
+    else
+        build_open_segments(points, m, ctx.segments);
 
     const double bw = box.x2 - box.x1, bh = box.y2 - box.y1;
-    if (std::fabs(bw - bh) < circle_box_share * std::min(bw, bh)) {
+    if (closed && std::fabs(bw - bh) < circle_box_share * std::min(bw, bh)) {
         const geo_point centre{(box.x1 + box.x2) / 2.0, (box.y1 + box.y2) / 2.0};
         const double radius = std::min(bw, bh) / 2.0;
         if (fits_full_circle(ctx, points, m, centre, radius)) {
@@ -427,7 +474,10 @@ int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t coun
         }
     }
 
-    if (fit_rounded_rect(points, m, out) > 0) return 4;
+    if (closed && fit_rounded_rect(points, m, out) > 0) return 4;
+
+    // Runs start at segment 1 and end by the last, so on an open chain no
+    // run wraps past its ends and segment 0 stays a plain first point.
 
     const size_t first_arc = ctx.arcs.size();
     std::vector<double> dev(static_cast<size_t>(m), 0.0);
@@ -477,8 +527,8 @@ int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t coun
             path.push_back(plain_vertex(arc_vertex_end_point(arc)));
         }
     }
-    drop_plain_vertices(path, ctx.tolerance);
-    if (path.size() >= static_cast<size_t>(count)) return 0;
+    drop_plain_vertices(path, ctx.tolerance, !closed);
+    if (path.size() >= static_cast<size_t>(fit_count)) return 0;
     out = std::move(path);
     return static_cast<int32_t>(out.size());
 }

@@ -7,10 +7,12 @@
 
 namespace dova::boardcore {
 
-// Arc fitting: a closed chain of points (a flattened outline, a polyline read
-// from a file without arcs) described again as a path of plain vertices and
-// arcs, so that machine output keeps true arcs. The chain is always treated
-// as closed (its last point joins its first).
+// Arc fitting: a chain of points (a flattened outline, a polyline read from
+// a file without arcs) described again as a path of plain vertices and arcs,
+// so that machine output keeps true arcs. An outline is closed (its last
+// point joins its first). A stroke is closed only when its ends coincide
+// within the fit tolerance; otherwise it keeps its first and last points and
+// every edge between them, and no closing edge is made up.
 
 // Process-wide settings. A fit works on a clamped copy of each; the stored
 // values change only through the setters.
@@ -23,8 +25,15 @@ void set_arc_fit_max_angle(double degrees);
 double arc_fit_tolerance();
 void set_arc_fit_tolerance(double inches);
 
+// How a chain is read.
+enum class fit_chain : uint8_t {
+    closed,  // an outline: the last point joins the first
+    open,    // a stroke: closed only when its ends coincide
+};
+
 // One edge of the cleaned chain: segment i ends at point i, segment 0 is the
-// closing edge from the last point to point 0.
+// closing edge from the last point to point 0 (of length 0 on an open chain,
+// which has no such edge).
 struct fit_segment {
     double length = 0.0;
     int32_t index = 0;
@@ -36,24 +45,32 @@ struct fit_segment {
 struct arc_fit_context {
     std::vector<fit_segment> segments;
     std::vector<arc_vertex> arcs;
-    geo_point* points = nullptr;  // the caller's chain, cleaned and rotated in place
+    geo_point* points = nullptr;  // the caller's chain, cleaned (and, when closed, rotated) in place
     int32_t count = 0;
     double tolerance = 0.0;  // clamped settings in force for this fit
     double max_angle = 0.0;
+    // The last fit read its chain as closed: an open stroke whose ends
+    // coincided, or an outline. Its path then leaves out the closing edge.
+    bool closed = true;
 
     // Frees the arrays and leaves them empty.
     void release();
 };
 
-// Fits the chain; the points are cleaned and rotated in place. The elements
-// found are written to out (replacing its contents) and their number
-// returned; 0 when no description shorter than the input was found (out is
-// then left as it was).
-int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t count, std::vector<arc_vertex>& out);
+// Fits the chain; the points are cleaned (and, when closed, rotated) in
+// place. The elements found are written to out (replacing its contents) and
+// their number returned; 0 when no description shorter than the input was
+// found (out is then left as it was). A closed chain's path starts anywhere
+// on it and leaves out the closing edge; an open chain's path starts at its
+// first point and ends at its last.
+int32_t fit_arcs_to_points(arc_fit_context& ctx, geo_point* points, int32_t count, std::vector<arc_vertex>& out,
+                           fit_chain kind = fit_chain::closed);
 
 // Removes repeated and needlessly collinear points; returns the new count.
 // tolerance is the fit tolerance in force.
 int32_t clean_point_chain(geo_point* points, int32_t count, double tolerance);
+// The same for an open chain, which keeps its first and last point.
+int32_t clean_open_chain(geo_point* points, int32_t count, double tolerance);
 // Fills the segments and rotates points and segments so that the (first)
 // longest edge is the closing one.
 void build_fit_segments(geo_point* points, int32_t count, std::vector<fit_segment>& segments);

@@ -1,5 +1,6 @@
 #include "geometry/cut_paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -265,8 +266,32 @@ void Tbase_shapeEx::resolve_polarity() {
         for (size_t i = 0; i < tags_.size(); ++i) tags_[i] = static_cast<int32_t>(i + 1);
 }
 
+namespace {
+
+// An upper bound of the contours a filled shape is cut with: each pass
+// takes 2 spacings off its thickness (the width of a stroke, else at most
+// the smaller side of its box).
+double planned_passes(const shape_value& shape, double spacing) {
+    double thickness = 0.0;
+    if (const auto* t = shape.payload_as<shape_track>()) {
+        thickness = t->rect_pen ? std::min(t->w, t->h) : t->w;
+    } else if (const auto* a = shape.payload_as<shape_arc>()) {
+        thickness = a->width;
+    } else {
+        const geo_rect b = shape.get_bounds();
+        thickness = std::min(b.x2 - b.x1, b.y2 - b.y1);
+    }
+    return (std::fabs(thickness) + 1.5 * spacing) / (2.0 * spacing) + 1.0;
+}
+
+}  // namespace
+
 int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
     const double spacing = cut_path_spacing.load();
+    if (!(spacing >= cut_path_min_spacing) || !std::isfinite(spacing)) return cut_path_refused;
+    // Steps gather here and reach the caller only once the path is whole,
+    // so a refusal adds nothing.
+    std::vector<cut_step> steps;
     std::vector<geo_point> points;
     std::vector<arc_vertex> arcs;
     Tbase_shapeEx work;
@@ -278,10 +303,11 @@ int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
         if (open) {
             // Traced once, without a closing cut back to the start.
             if (points.size() >= 2)
-                append_point_steps(points, path, false);
+                append_point_steps(points, steps, false);
             else if (!arcs.empty())
-                arc_path_append_cut_steps(arcs, path, false);
+                arc_path_append_cut_steps(arcs, steps, false);
         } else if (i >= tags_.size() || tags_[i] >= 0) {
+            if (!(planned_passes(shapes_[i], spacing) <= cut_path_max_passes)) return cut_path_refused;
             shape_value copy;
             shapes_[i].copy_moved_to({0.0, 0.0}, copy);
             copy.grow(1.5 * spacing);
@@ -294,13 +320,13 @@ int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
             arcs.clear();
             bool open = false;
             s.split_points_and_arcs(points, arcs, open);
+            // A copy shrunk to a hairline is an open stroke by now: it is
+            // traced once, like every open stroke, not cut back to its start.
             if (points.size() >= 2)
-                append_point_steps(points, path, true);
+                append_point_steps(points, steps, !open);
             else if (!arcs.empty())
-                arc_path_append_cut_steps(arcs, path, true);
+                arc_path_append_cut_steps(arcs, steps, !open);
         }
-        // Without a positive spacing the copies would never shrink.
-        if (!(spacing > 0.0)) break;
         Tbase_shapeEx next;
         for (size_t i = 0; i < work.shapes_.size(); ++i) {
             report_list_progress(i, work.shapes_.size());
@@ -308,6 +334,7 @@ int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
         }
         work = std::move(next);
     }
+    path.insert(path.end(), steps.begin(), steps.end());
     return 0;
 }
 

@@ -28,9 +28,16 @@ struct cut_step {
 };
 
 // Distance between concentric contours [in], set by the stencil job writer
-// before it asks for cut paths. 0 or less gives the first contour of each
-// filled shape only.
+// before it asks for cut paths.
 extern std::atomic<double> cut_path_spacing;
+
+// A spacing below this [in], or one that would give one shape more than
+// cut_path_max_passes contours, is refused: build_cut_path then returns
+// cut_path_refused and adds nothing. Such a spacing is a typing error, and
+// following it would fill memory or never end.
+inline constexpr double cut_path_min_spacing = 1e-5;
+inline constexpr double cut_path_max_passes = 1e7;
+inline constexpr int32_t cut_path_refused = -1;
 
 // The radius step value of an arc: diameter * 0.0254 * 0.5 in single
 // precision, negative when the arc runs counter-clockwise (end > start).

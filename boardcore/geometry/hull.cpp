@@ -15,7 +15,11 @@ constexpr double shortest_edge = 1e-5;      // shorter edges give no rectangle
 constexpr double area_slack = 1e-190;       // a rectangle must beat the best by more than this
 constexpr double vertical_edge = 1e-6;      // |dy| at most this: the edge counts as horizontal
 constexpr double rect_fill_relative = 0.009;
-constexpr double rect_fill_absolute = 1e-7; // [sq in]
+// The areas may differ by what moving every edge this far would change [in]:
+// half the kernel's 1e-5 value tolerance, far above coordinates rounded to
+// a micro-inch, so a large rectangle read from a file still counts.
+constexpr double rect_edge_tolerance = 5e-6;
+constexpr double rect_fill_absolute = 1e-7;  // [sq in] the least allowed, for tiny pads
 
 double cross_at(geo_point o, geo_point a, geo_point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
@@ -252,7 +256,8 @@ bool polygon_is_rectangle(const geo_point* points, int32_t count) {
     const enclosing_rect r = points_min_area_rect(points, count);
     const double area = polygon_area(count, points);
     const double diff = std::fabs(area - r.w * r.h);
-    return diff < rect_fill_relative * area && diff < rect_fill_absolute;
+    const double allowed = std::max(rect_fill_absolute, rect_edge_tolerance * (r.w + r.h));
+    return diff < rect_fill_relative * area && diff < allowed;
 }
 
 }  // namespace dova::boardcore

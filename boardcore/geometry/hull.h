@@ -55,7 +55,9 @@ enclosing_rect min_area_rect(const geo_point* points, int32_t count);
 // The caller's points are not changed.
 enclosing_rect points_min_area_rect(const geo_point* points, int32_t count);
 // The polygon fills its smallest enclosing rectangle: the areas differ by
-// less than 0.9 % of the polygon's area and less than 1e-7 square inch.
+// less than 0.9 % of the polygon's area, and by less than moving its edges
+// 5e-6 inch would (never less than 1e-7 square inch), so the allowance
+// grows with the rectangle.
 bool polygon_is_rectangle(const geo_point* points, int32_t count);
 
 }  // namespace dova::boardcore

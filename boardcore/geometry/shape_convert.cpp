@@ -291,15 +291,23 @@ bool shape_value::fit_arcs_to(shape_value& out) const {
     }
     arc_fit_context ctx;
     std::vector<arc_vertex> fitted;
-    const int32_t n = fit_arcs_to_points(ctx, chain.data(), count_of(chain), fitted);
+    const int32_t n = fit_arcs_to_points(ctx, chain.data(), count_of(chain), fitted,
+                                         closed ? fit_chain::closed : fit_chain::open);
+    const bool ends_joined = ctx.closed;
     ctx.release();
     if (n < 1) return false;
+    // A stroke whose ends met was fitted as an outline, whose path leaves
+    // the closing edge out: the stroke draws it, back to where it began.
+    if (!closed && ends_joined) {
+        const geo_point start = arc_vertex_start_point(fitted.front());
+        fitted.push_back(arc_vertex{0.0, start.x, start.y, 0.0, 0.0, 0.0});
+    }
     // An output that still holds a shape is freed, never overwritten.
     out.clear();
     if (closed)
         out.set_arc_polygon(fitted.data(), n);
     else
-        out.set_arc_polyline(fitted.data(), n, width);
+        out.set_arc_polyline(fitted.data(), count_of(fitted), width);
     return true;
 }
 

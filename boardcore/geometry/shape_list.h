@@ -125,12 +125,16 @@ public:
     // tag.
     void grow_all(double delta);
     void shrink_all(double delta);
-    // Every shape replaced by its dashes (geometry/dash_cut.h).
-    void cut_dashes(double dash, double gap);
+    // Every shape replaced by its dashes (geometry/dash_cut.h). False, the
+    // list unchanged, when the pattern is refused.
+    bool cut_dashes(double dash, double gap);
     // Contours, polarity and cut paths (geometry/cut_paths.h).
     int32_t collect_contours(std::vector<std::vector<geo_point>>& points, std::vector<std::vector<arc_vertex>>& arcs,
                              Tbase_shapeEx& set_aside);
     void resolve_polarity();
+    // 0, or cut_path_refused (the path untouched) for a spacing that is no
+    // positive number above cut_path_min_spacing or that would give a shape
+    // more than cut_path_max_passes contours.
     int32_t build_cut_path(std::vector<cut_step>& path) const;
 
     bool write(std::ostream& out) const;

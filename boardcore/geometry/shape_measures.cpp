@@ -56,6 +56,17 @@ double open_length(const geo_point* pts, int32_t n) {
 
 double arc_length(const shape_arc& a) { return std::fabs(a.end_angle - a.start_angle) * pi * a.diameter / 360.0; }
 
+// Length of an open path of points and arcs, its arcs measured as arcs.
+double path_length(const arc_vertex* v, int32_t n) {
+    if (!v || n < 1) return 0.0;
+    double l = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0) l += dist(arc_vertex_end_point(v[i - 1]), arc_vertex_start_point(v[i]));
+        if (!arc_vertex_is_plain(v[i])) l += std::fabs(v[i].end_angle - v[i].start_angle) * pi * v[i].diameter / 360.0;
+    }
+    return l;
+}
+
 // The angle of a stroke from its start to its end: its direction turned by
 // 90 degrees into [0, 360).
 double stroke_angle(geo_point s, geo_point e) {
@@ -283,8 +294,10 @@ double shape_value::get_perimeter() const {
         return polygon_perimeter(g.points, g.count);
     }
     case SHAPE_ARC_POLYLINE: {
+        // Like a track: round both sides and both caps once it has a width.
         const auto& l = as<shape_arc_polyline>(p);
-        return open_length(flattened(l.vertices, l.count)) + pi * l.width;
+        const double len = path_length(l.vertices, l.count);
+        return l.width >= stroke_min_width ? pi * l.width + 2.0 * len : len;
     }
     case SHAPE_ARC_POLYGON: {
         const auto& g = as<shape_arc_polygon>(p);

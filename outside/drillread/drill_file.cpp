@@ -68,6 +68,12 @@ int32_t read_drill_file(std::u16string_view path, const reader_callbacks& host, 
     }
     const drill_read_result r = read_drill(bytes, platform::utf16_to_gbk(path), host, work, options);
     if (r.recognised && !r.complete) std::printf("drillread: %s\n", r.error.c_str());
+    if (r.routes_skipped > 0) {
+        std::string tools;
+        for (const int t : r.unsized_route_tools) tools += t < 0 ? std::string(" (none)") : " T" + std::to_string(t);
+        std::printf("drillread: %lld slots and routes left out, their tools have no size:%s\n", r.routes_skipped,
+                    tools.c_str());
+    }
     return r.recognised && r.complete ? 1 : 0;
 }
 

@@ -322,6 +322,10 @@ private:
         if (notes_.size() < 1000) notes_.push_back({line, std::move(t)});
     }
     void flash(geo_point p);
+    // The selected tool's size [inch] from its definition or the header's
+    // hole-size comments; negative when the file gives none.
+    double tool_size(int tool);
+    bool route_tool_sized();
     void trace(geo_point a, geo_point b);
     void arc(geo_point a, geo_point b, bool cw, bool has_radius, double radius, bool has_centre, geo_point centre_off);
 
@@ -347,20 +351,40 @@ private:
     long long work_limit_ = 0, work_left_ = 0;
     int line_ = 0;
     std::vector<read_note> notes_;
+    long long routes_skipped_ = 0;
+    std::vector<int> unsized_route_tools_;
 };
+
+double reader::tool_size(int tool) {
+    tool_entry& t = tools_[tool];
+    if (!t.use_order) t.use_order = ++tools_used_;
+    if (t.diameter >= 0) return t.diameter;
+    const auto c = h_.comment_sizes.find(tool);
+    if (c != h_.comment_sizes.end()) return c->second;
+    const auto o = h_.ordinal_sizes.find(t.use_order);
+    if (o != h_.ordinal_sizes.end()) return o->second;
+    return -1;
+}
+
+// A hole of an unknown tool still marks a place worth keeping (the host
+// reports its D-code); a slot or route of no width is nothing to draw, so
+// it is left out and the tool named once.
+bool reader::route_tool_sized() {
+    if (tool_ >= 0 && tool_size(tool_) >= 0) return true;
+    ++routes_skipped_;
+    if (std::find(unsized_route_tools_.begin(), unsized_route_tools_.end(), tool_) == unsized_route_tools_.end()) {
+        unsized_route_tools_.push_back(tool_);
+        note(line_, tool_ < 0 ? std::string("routes before any tool is selected are left out")
+                              : "tool T" + std::to_string(tool_) + " has no size: its slots and routes are left out");
+    }
+    return false;
+}
 
 int32_t reader::aperture(int tool) {
     tool_entry& t = tools_[tool];
-    if (!t.use_order) t.use_order = ++tools_used_;
     if (t.host_number) return t.host_number;
-    double d = t.diameter;
-    if (d < 0) {
-        const auto c = h_.comment_sizes.find(tool);
-        const auto o = h_.ordinal_sizes.find(t.use_order);
-        if (c != h_.comment_sizes.end()) d = c->second;
-        else if (o != h_.ordinal_sizes.end()) d = o->second;
-        else return 10 + tool;  // undefined: the host reports it
-    }
+    const double d = tool_size(tool);
+    if (d < 0) return 10 + tool;  // undefined: the host reports it
     if (!host_.begin_aperture || !host_.aperture_circle || !host_.end_aperture) return 10 + tool;
     if (!within(d)) {
         out_of_range("a tool diameter");
@@ -383,6 +407,7 @@ void reader::flash(geo_point p) {
 
 void reader::trace(geo_point a, geo_point b) {
     if (!within(a) || !within(b)) return out_of_range("a slot or route end");
+    if (!route_tool_sized()) return;
     if (!charge() || !host_.add_trace) return;
     geo_point pts[2] = {a, b};
     const int32_t number = aperture(tool_);
@@ -423,6 +448,7 @@ void reader::arc(geo_point a, geo_point b, bool cw, bool has_radius, double r, b
     lo = std::fmod(lo + 360.0, 360.0);
     if (!within(c) || !within(2 * r) || !std::isfinite(lo) || !std::isfinite(sweep))
         return out_of_range("an arc");
+    if (!route_tool_sized()) return;
     if (!charge() || !host_.add_arc) return;
     const int32_t number = aperture(tool_);
     if (failed_) return;
@@ -680,6 +706,8 @@ drill_read_result reader::run(std::string_view name) {
     result.notes = std::move(notes_);
     result.work_done = work_limit_ - work_left_;
     result.work_limit = work_limit_;
+    result.routes_skipped = routes_skipped_;
+    result.unsized_route_tools = std::move(unsized_route_tools_);
     return result;
 }
 

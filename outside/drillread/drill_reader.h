@@ -50,6 +50,12 @@ struct drill_read_result {
     // the host, against the limit for this file's size.
     long long work_done = 0;
     long long work_limit = 0;
+    // Slots and routes left out because their tool has no size anywhere in
+    // the file (no diameter, no hole-size comment): an aperture of no size
+    // would reach the host as an unknown D-code. The tools, in the order met
+    // (-1: routes before any tool was selected); a note names each too.
+    long long routes_skipped = 0;
+    std::vector<int> unsized_route_tools;
 };
 
 // Lengths handed to the host stay within this [inch]: far beyond any board

@@ -106,6 +106,83 @@ double chain_distance(const calc_shape& chain, const calc_shape& other, bool cha
     return best;
 }
 
+geo_point nearest_on_segment(geo_point p, geo_point a, geo_point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    if (!(len2 > 0)) return a;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+    return {a.x + t * dx, a.y + t * dy};
+}
+
+// The point of the circle in the direction of p (along +x when p is the centre).
+geo_point towards_on_circle(geo_point c, double diameter, geo_point p) {
+    const double len = length_of(c, p);
+    const geo_point u = len > 0 ? geo_point{(p.x - c.x) / len, (p.y - c.y) / len} : geo_point{1, 0};
+    return {c.x + u.x * diameter / 2, c.y + u.y * diameter / 2};
+}
+
+// A round and a shape whose outlines do not cross, one inside the other:
+// the nearest pair of boundary points from the circle itself, since its
+// flattened outline would put them up to a chord's depth off and anywhere
+// along a near tie. out_round on the round, out_other on the other shape.
+bool round_containment_points(const calc_shape& round, const calc_shape& other, geo_point& out_round,
+                              geo_point& out_other) {
+    const geo_point c = round.round.centre;
+    const double d = round.round.diameter;
+    if (other.type == CALC_ROUND) {
+        const bool round_inside = d <= other.round.diameter;
+        const geo_point inner = round_inside ? c : other.round.centre;
+        const geo_point outer = round_inside ? other.round.centre : c;
+        // Both points lie on the ray from the outer centre through the inner one.
+        const double len = length_of(outer, inner);
+        const geo_point far{inner.x + (len > 0 ? inner.x - outer.x : 1.0), inner.y + (len > 0 ? inner.y - outer.y : 0.0)};
+        out_round = towards_on_circle(c, d, far);
+        out_other = towards_on_circle(other.round.centre, other.round.diameter, far);
+        return true;
+    }
+    std::vector<geo_point> outline;
+    calc_shape_outline_points(other, outline);
+    if (outline.size() < 3) return false;
+    if (calc_point_in_polygon(c, outline)) {
+        // The round inside: the outline point nearest its centre.
+        geo_point best = outline.front();
+        double best_d = -1;
+        for (size_t k = 0; k < outline.size(); ++k) {
+            const geo_point q = nearest_on_segment(c, outline[k], outline[(k + 1) % outline.size()]);
+            const double dq = length_of(c, q);
+            if (best_d < 0 || dq < best_d) best_d = dq, best = q;
+        }
+        out_other = best;
+        out_round = towards_on_circle(c, d, best);
+        return true;
+    }
+    // The other shape inside: its point farthest from the centre.
+    geo_point far = outline.front();
+    if (other.type == CALC_LINE) {
+        // A round-ended band reaches farthest at a cap, w/2 beyond its end.
+        const line_payload& l = other.line;
+        const geo_point e = length_of(c, l.p1) >= length_of(c, l.p2) ? l.p1 : l.p2;
+        const double len = length_of(c, e);
+        far = len > 0 ? geo_point{e.x + (e.x - c.x) / len * l.width / 2, e.y + (e.y - c.y) / len * l.width / 2} : e;
+    } else {
+        for (const geo_point& q : outline)
+            if (length_of(c, q) > length_of(c, far)) far = q;
+    }
+    out_other = far;
+    out_round = towards_on_circle(c, d, far);
+    return true;
+}
+
+// End points of two shapes in contact whose outlines do not cross: one lies
+// inside the other (or they only meet). The nearest pair of boundary points,
+// p1 on a and p2 on b, so a marker drawn from them lands at the shapes.
+void contained_points(const calc_shape& a, const calc_shape& b, std::span<const geo_point> oa,
+                      std::span<const geo_point> ob, geo_point& p1, geo_point& p2) {
+    if (a.type == CALC_ROUND && round_containment_points(a, b, p1, p2)) return;
+    if (b.type == CALC_ROUND && round_containment_points(b, a, p2, p1)) return;
+    if (outline_nearest_points(p1, p2, oa, ob)) return;
+    shape_distance_plain(a, b, p1, p2);
+}
+
 }  // namespace
 
 double shape_distance_plain(const calc_shape& a, const calc_shape& b, geo_point& p1, geo_point& p2) {
@@ -168,7 +245,7 @@ double shape_distance(const calc_shape& a, const calc_shape& b, geo_point& p1, g
         std::vector<geo_point> oa, ob;
         calc_shape_outline_points(a, oa);
         calc_shape_outline_points(b, ob);
-        outline_crossing_points(p1, p2, oa, ob);
+        if (!outline_crossing_points(p1, p2, oa, ob)) contained_points(a, b, oa, ob, p1, p2);
         return gap_contact;
     }
     return shape_distance_plain(a, b, p1, p2);

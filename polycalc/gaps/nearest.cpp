@@ -231,6 +231,24 @@ void round_rect_gap_points(geo_point& out1, geo_point& out2, geo_point c, double
     }
 }
 
+bool outline_nearest_points(geo_point& out1, geo_point& out2, std::span<const geo_point> a,
+                            std::span<const geo_point> b) {
+    if (a.size() < 2 || b.size() < 2) return false;
+    geo_point q1{}, q2{};
+    polygon_polygon_gap_points(q1, q2, a, b);
+    // The sweep says which point came from the edge that won, not which
+    // outline it lies on.
+    const auto distance_to = [](geo_point p, std::span<const geo_point> outline) {
+        double d = point_segment_dist(p, outline.back(), outline.front());
+        for (size_t k = 1; k < outline.size(); ++k) d = std::min(d, point_segment_dist(p, outline[k - 1], outline[k]));
+        return d;
+    };
+    if (distance_to(q2, a) < distance_to(q1, a)) std::swap(q1, q2);
+    out1 = q1;
+    out2 = q2;
+    return true;
+}
+
 bool outline_crossing_points(geo_point& out1, geo_point& out2, std::span<const geo_point> a,
                              std::span<const geo_point> b) {
     const size_t na = a.size(), nb = b.size();

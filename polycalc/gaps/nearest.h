@@ -37,6 +37,12 @@ void polygon_polygon_gap_points(geo_point& out1, geo_point& out2, std::span<cons
 // counts as lying below it.
 void round_rect_gap_points(geo_point& out1, geo_point& out2, geo_point centre, double size, double x1, double x2,
                            double y1, double y2);
+// The nearest pair of points of two closed outlines that do not cross, out1
+// on a and out2 on b, also when one outline lies inside the other (where
+// the point-to-point routines above would measure across the inside).
+// False, outputs untouched, when either outline has no edge.
+bool outline_nearest_points(geo_point& out1, geo_point& out2, std::span<const geo_point> a,
+                            std::span<const geo_point> b);
 // The first two crossings of two closed outlines (out2 = out1 when there is
 // one); false, outputs untouched, when they do not cross.
 bool outline_crossing_points(geo_point& out1, geo_point& out2, std::span<const geo_point> a,

@@ -27,6 +27,9 @@ constexpr double window_start_deg = 5.301;
 constexpr double window_end_deg = 5.3201;
 constexpr double tangent_slack_deg = 8.5;
 constexpr int32_t whole_arc_taken = -10;
+// Most points a corner join of the clipper's offset puts at one flattened
+// arc vertex (a round join at a 5-degree vertex gives a few).
+constexpr int64_t max_join_points = 16;
 
 double dist(geo_point a, geo_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 geo_point centre_of(const arc_vertex& v) { return {v.x, v.y}; }
@@ -328,6 +331,45 @@ public:
         }
     }
 
+    // After an offset the clipper's corner joins put two or more points
+    // where the flattened outline had one vertex (square and round joins
+    // cut each flattened arc vertex). Each registered point takes only the
+    // nearest of them, so the points it matches are no longer neighbours
+    // and no run forms. The clip points lying between two matched points of
+    // one arc, on that arc's circle within the tolerance and matched by no
+    // registered point themselves, are such join points; their positions
+    // are returned (ascending) so the polygon can be matched again without
+    // them.
+    std::vector<size_t> join_points_on_arcs(int64_t tol) const {
+        std::vector<char> drop(reg_.clip.size(), 0);
+        const int64_t n = static_cast<int64_t>(reg_.clip.size());
+        const double radial = static_cast<double>(tol) * inch_per_clip_unit;
+        for (const uint32_t r : reg_.touched) {
+            const registered_arc& a = reg_.arcs[r];
+            const geo_point c = centre_of(a.arc);
+            const double radius = a.arc.diameter / 2;
+            for (size_t k = 1; k < a.points.size(); ++k) {
+                const int64_t o1 = a.out[k - 1], o2 = a.out[k];
+                if (o1 < 0 || o2 < 0) continue;
+                const int64_t ahead = ((o2 - o1) % n + n) % n, back = n - ahead;
+                const int64_t gap = std::min(ahead, back);
+                if (gap < 2 || gap > max_join_points + 1) continue;
+                const int64_t step = ahead <= back ? 1 : -1;
+                bool all_on_arc = true;
+                for (int64_t m = 1; m < gap && all_on_arc; ++m) {
+                    const clip_point& p = reg_.clip[wrap(o1 + step * m)];
+                    all_on_arc = p.matches.empty() && std::abs(dist(inch_of(p), c) - radius) <= radial;
+                }
+                if (!all_on_arc) continue;
+                for (int64_t m = 1; m < gap; ++m) drop[wrap(o1 + step * m)] = 1;
+            }
+        }
+        std::vector<size_t> out;
+        for (size_t i = 0; i < drop.size(); ++i)
+            if (drop[i]) out.push_back(i);
+        return out;
+    }
+
     void order_arcs_by_coverage() {
         reg_.order.clear();
         for (const uint32_t r : reg_.touched)
@@ -554,10 +596,27 @@ void rebuild(arc_registry& registry, std::span<const double> xy, std::vector<arc
     out.clear();
     rebuilder rb(registry);
     rb.prepare(xy);
-    if (near)
+    std::vector<double> reduced;
+    if (near) {
         rb.match_points_near(t);
-    else
+        const std::vector<size_t> joins = rb.join_points_on_arcs(static_cast<int64_t>(1.5 * static_cast<double>(t)));
+        if (!joins.empty()) {
+            reduced.reserve(xy.size());
+            size_t next = 0;
+            for (size_t i = 0; i < xy.size() / 2; ++i) {
+                if (next < joins.size() && joins[next] == i) {
+                    ++next;
+                    continue;
+                }
+                reduced.push_back(xy[2 * i]);
+                reduced.push_back(xy[2 * i + 1]);
+            }
+            rb.prepare(reduced);
+            rb.match_points_near(t);
+        }
+    } else {
         rb.match_points_exact();
+    }
     rb.order_arcs_by_coverage();
     rb.emit_outline(out);
     registry.order.clear();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "arc_paths.h"
 #include "common/polycalc_api.h"
 #include "dynlib/dynlib.h"
 
@@ -17,6 +18,8 @@ struct operation_entries {
     set_tag_fn set_tag = nullptr;
     insert_round_fn insert_round = nullptr;
     insert_rect_fn insert_rect = nullptr;
+    insert_arc_path_fn insert_arc_polygon = nullptr;
+    set_offset_join_fn set_offset_join = nullptr;
     rewind_fn rewind = nullptr;
     read_fn read = nullptr;
     get_tag_fn get_tag = nullptr;
@@ -34,7 +37,8 @@ struct operation_entries {
             bind_slot("_ac_code_GSp", read),           bind_slot("_ac_code_GtDta", get_tag),
             bind_slot("_ac_code_GtSiz", size),         bind_slot("_ac_prc_objs_sidepol", side_polygons),
             bind_slot("_ac_prc_objs_pos", polarity),   bind_slot("_ac_prc_obj_ofs", offset),
-            bind_slot("_ac_prc_obj_xor", overlap),
+            bind_slot("_ac_prc_obj_xor", overlap),      bind_slot("_ac_code_iPlA", insert_arc_polygon),
+            bind_slot("_ac_pol_ofset_type", set_offset_join),
         };
         return dova::platform::bind_entries(lib, table);
     }
@@ -98,6 +102,34 @@ TEST_F(operations_binding, polarity_offset_and_overlap) {
     e.polarity(in, in, nullptr, 0.0);  // refused: the source would grow while read
     EXPECT_EQ(e.size(in), 2);
     for (list l : {in, resolved, grown, common}) e.destroy(l);
+}
+
+// A round pad and a rounded rectangle grown by 0.1 through the library
+// come back as arcs, not as dense vertices, with their exact areas.
+TEST_F(operations_binding, grown_arc_polygons_keep_their_arcs) {
+    const std::vector<arc_vertex> shapes[] = {dova::test::circle_path({1, 1}, 1.0),
+                                              dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, 0.2)};
+    const double exact[] = {3.141592653589793 * 0.55 * 0.55, dova::test::rounded_rect_area(2.5, 1.5, 0.25)};
+    for (const int32_t join : {0, 1}) {
+        e.set_offset_join(join);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE("shape " + std::to_string(k) + ", join " + std::to_string(join));
+            list in = e.create(0, 1), grown = e.create(0, 1);
+            e.insert_arc_polygon(in, shapes[k].data(), static_cast<int32_t>(shapes[k].size()));
+            e.offset(in, grown, 0.1, nullptr);
+            ASSERT_EQ(e.size(grown), 1);
+            e.rewind(grown);
+            int32_t tag = 0, count = 0;
+            void* data = nullptr;
+            ASSERT_EQ(e.read(grown, nullptr, nullptr, nullptr, nullptr, &tag, &data, &count), read_arc_polygon);
+            const std::span<const arc_vertex> out(static_cast<const arc_vertex*>(data), static_cast<size_t>(count));
+            EXPECT_EQ(dova::test::arc_count(out), dova::test::arc_count(shapes[k]));
+            EXPECT_NEAR(dova::test::exact_path_area(out), exact[k], 1e-6);
+            e.destroy(in);
+            e.destroy(grown);
+        }
+    }
+    e.set_offset_join(0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/library_state.h"
 #include "list/arc_rebuild.h"
 #include "operations/offsets.h"
 #include "operations/overlap.h"
@@ -10,6 +11,7 @@
 #include "raster_reference.h"
 #include "operations/subtract.h"
 #include "operations/measure_report.h"
+#include "arc_paths.h"
 #include "test_shapes.h"
 #include "test_support.h"
 #include "union/union.h"
@@ -124,6 +126,46 @@ TEST(offsets, arc_polygon_closing_on_itself_gives_outer_and_hole_with_its_tag) {
         EXPECT_NEAR(b.ymin, -0.5 - d / 2, 1e-5);
         EXPECT_EQ(dest.shapes[0]->attr1, 0u);
     }
+}
+
+// Round pads and rounded rectangles keep their arcs through an offset,
+// whatever corner join the user chose: the clipper's joins put several
+// points at each flattened arc vertex, which must not stop the arcs being
+// found again.
+TEST(offsets, arc_polygons_keep_true_arcs_for_every_join) {
+    struct row {
+        const char* name;
+        std::vector<arc_vertex> path;
+        double d;
+        double exact;  // area of the offset outline
+    };
+    const double r = 0.2;
+    const auto rounded = [&](double grow) { return dova::test::rounded_rect_area(2.4 + grow, 1.4 + grow, r + grow / 2); };
+    const row rows[] = {
+        {"circle grown", dova::test::circle_path({0.3, -0.2}, 1.0), 0.1, pi * 0.55 * 0.55},
+        {"circle shrunk", dova::test::circle_path({0.3, -0.2}, 1.0), -0.1, pi * 0.45 * 0.45},
+        {"rounded rectangle grown", dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, r), 0.1, rounded(0.1)},
+        {"rounded rectangle shrunk", dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, r), -0.1, rounded(-0.1)},
+        {"small growth, magnified", dova::test::circle_path({0, 0}, 1.0), 0.003, pi * 0.5015 * 0.5015},
+    };
+    const int32_t saved = settings().offset_join_type.load();
+    for (const int32_t join : {0, 1, 2}) {
+        settings().offset_join_type = join;
+        for (const row& c : rows) {
+            SCOPED_TRACE(std::string(c.name) + ", join " + std::to_string(join));
+            std::vector<shape_ptr> in;
+            in.push_back(tagged(make_arc_polygon(c.path), 4));
+            calc_list dest;
+            ASSERT_TRUE(offset_shapes(pointers(in), dest, c.d, nullptr));
+            ASSERT_EQ(dest.shapes.size(), 1u);
+            ASSERT_EQ(dest.shapes[0]->type, CALC_ARC_POLYGON);
+            const std::vector<arc_vertex>& out = dest.shapes[0]->vertices;
+            EXPECT_EQ(dova::test::arc_count(out), dova::test::arc_count(c.path));
+            EXPECT_NEAR(dova::test::exact_path_area(out), c.exact, 1e-6);
+            EXPECT_EQ(dest.shapes[0]->tag, 4);
+        }
+    }
+    settings().offset_join_type = saved;
 }
 
 TEST(subtract, pieces_carry_the_first_tag_and_arcs_of_the_second) {

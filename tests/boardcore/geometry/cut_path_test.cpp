@@ -146,18 +146,59 @@ TEST(CutPath, NothingForClearShapesPointsAndEmptyLists) {
     EXPECT_TRUE(steps.empty());
 }
 
-TEST(CutPath, NonPositiveSpacingGivesTheFirstContourOnly) {
-    for (const double a : {0.0, -0.2}) {
-        spacing_guard g(a);
+// A spacing that is no number above the floor, or that would cut a shape
+// into more contours than any job needs, is refused: the caller sees the
+// refusal and its path is left as it was.
+TEST(CutPath, UnusableSpacingIsRefused) {
+    struct row {
+        std::string name;
+        double spacing;
+        double side;  // of the square to fill
+    } rows[] = {
+        {"zero", 0.0, 2},
+        {"negative", -0.2, 2},
+        {"not a number", std::nan(""), 2},
+        {"infinite", INFINITY, 2},
+        {"below the floor", 5e-6, 2},
+        {"more passes than any job", 1e-5, 1000},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        spacing_guard g(r.spacing);
         Tbase_shapeEx list;
         list.set_current_tag(1);
-        list.add_rect({0, 0}, {2, 2});
-        std::vector<cut_step> steps;
-        list.build_cut_path(steps);
-        const auto cs = contours(steps);
-        ASSERT_EQ(cs.size(), 1u) << a;
-        EXPECT_NEAR(closed_box(cs[0]).first, 2 + 1.5 * a, 1e-12);
+        list.add_rect({0, 0}, {r.side, r.side});
+        list.add_track(0.0, {0, 0}, {1, 0}, 0);
+        std::vector<cut_step> steps{{7, 7, CUT_MOVE}};
+        EXPECT_EQ(list.build_cut_path(steps), cut_path_refused);
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].x, 7.0);
     }
+    // At the floor a small pad is still cut.
+    spacing_guard g(cut_path_min_spacing);
+    Tbase_shapeEx list;
+    list.set_current_tag(1);
+    list.add_circle({0, 0}, 0.001);
+    std::vector<cut_step> steps;
+    EXPECT_EQ(list.build_cut_path(steps), 0);
+    EXPECT_EQ(contours(steps).size(), 51u);
+}
+
+// A track whose shrunk copy is a hairline (1e-6 to 1e-5 wide) is traced
+// along its centre line once, like every open stroke, with no cut back.
+TEST(CutPath, HairlineCopyOfATrackIsNotCutBack) {
+    spacing_guard g(0.1);
+    Tbase_shapeEx list;
+    list.set_current_tag(1);
+    // Grown by 0.15 to 0.200005, then shrunk by 0.2 to 5e-6.
+    list.add_track(0.050005, {0, 0}, {1, 0}, 0);
+    std::vector<cut_step> steps;
+    ASSERT_EQ(list.build_cut_path(steps), 0);
+    const auto cs = contours(steps);
+    ASSERT_EQ(cs.size(), 2u);
+    EXPECT_EQ(cs[0].back().code, CUT_LINE) << "the outline is closed";
+    EXPECT_EQ(codes(cs[1]), (std::vector<int32_t>{CUT_MOVE, CUT_LINE}));
+    EXPECT_EQ(cs[1][1].x, 1.0);
 }
 
 TEST(CutPath, WideArcIsCutAlongItsBand) {

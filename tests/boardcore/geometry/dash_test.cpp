@@ -38,8 +38,15 @@ TEST(DashCut, SegmentDashes) {
         {"dash plus gap of zero cuts nothing", 10, 1, -1, {}},
         {"negative pattern cuts nothing", 10, -2, 1, {}},
         {"NaN cuts nothing", 10, nan, 1, {}},
+        {"gap of zero cuts nothing", 10, 1, 0, {}},
+        {"dash below the floor cuts nothing", 10, 5e-6, 1, {}},
+        {"gap below the floor cuts nothing", 10, 1, 5e-6, {}},
+        {"more dashes than any job cuts nothing", 1000, 2e-5, 2e-5, {}},
     };
     for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<dash_segment> out;
+        EXPECT_EQ(split_segment_dashes({0, 0}, {r.len, 0}, r.dash, r.gap, out), !r.want.empty());
         const auto got = dashes_along_x(r.len, r.dash, r.gap);
         ASSERT_EQ(got.size(), r.want.size()) << r.name;
         for (size_t i = 0; i < got.size(); ++i) {
@@ -126,17 +133,45 @@ TEST(DashCut, ListKeepsUncutShapesAndTags) {
     list.set_current_tag(-3);
     list.add_arc({0, 0}, 1, 0, 90);
 
-    Tbase_shapeEx refused;
-    refused.add_track(0.1, {0, 0}, {10, 0}, 0);
-    refused.cut_dashes(0, 0);
-    EXPECT_EQ(refused.size(), 1) << "a dash plus gap of zero keeps the shapes";
-
-    list.cut_dashes(2, 1);
+    EXPECT_TRUE(list.cut_dashes(2, 1));
     ASSERT_EQ(list.size(), 1 + 4 + 1);
     EXPECT_EQ(list.at(0).type(), SHAPE_CIRCLE);
     EXPECT_EQ(list.at(5).type(), SHAPE_ARC);
     EXPECT_EQ(list.tags(), (std::vector<int32_t>{1, 2, 2, 2, 2, -3}));
     EXPECT_EQ(list.current_tag(), 0);
+}
+
+// A pattern that is no length above the floor, or one that would cut a
+// shape into more dashes than any job needs, is refused: the caller sees it
+// and the list keeps every shape as it was.
+TEST(DashCut, UnusablePatternsAreRefusedAndChangeNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct row {
+        std::string name;
+        double dash, gap;
+    } rows[] = {
+        {"zero", 0, 0},          {"negative dash", -1, 2},     {"negative gap", 2, -1},
+        {"NaN dash", nan, 1},    {"infinite gap", 1, INFINITY}, {"dash below the floor", 1e-6, 1},
+        {"gap below the floor", 1, 1e-6},
+        // 1e-5 + 1e-5 over the 1000-inch track: 5e7 dashes.
+        {"too many dashes for one shape", 1e-5, 1e-5},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Tbase_shapeEx list;
+        list.set_current_tag(4);
+        list.add_track(0.1, {0, 0}, {10, 0}, 0);
+        list.add_track(0.1, {0, 1}, {1000, 1}, 0);
+        EXPECT_FALSE(list.cut_dashes(r.dash, r.gap));
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list.at(0).type(), SHAPE_TRACK);
+        EXPECT_EQ(list.at(1).payload_as<shape_track>()->x2, 1000.0);
+        EXPECT_EQ(list.tags(), (std::vector<int32_t>{4, 4}));
+
+        std::vector<shape_value> out;
+        EXPECT_FALSE(shape_cut_dashes(list.at(1), r.dash, r.gap, out));
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 }  // namespace

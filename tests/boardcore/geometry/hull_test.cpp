@@ -125,15 +125,44 @@ TEST(Hull, MinimumAreaRectangle) {
     EXPECT_EQ(none.w + none.h + none.angle + none.centre.x + none.centre.y, 0.0);
 }
 
+// Coordinates rounded to a micro-inch, as files store them.
+pts rounded(pts p) {
+    for (geo_point& q : p) q = {std::round(q.x * 1e6) / 1e6, std::round(q.y * 1e6) / 1e6};
+    return p;
+}
+
+pts turned_rect(double w, double h, double angle_deg, geo_point centre) {
+    pts p = turned_square(1.0, angle_deg, {0, 0});
+    const double a = angle_deg * std::numbers::pi / 180.0;
+    for (geo_point& q : p) {
+        // Back to the square's frame, stretched, and turned again.
+        const double x = (q.x * std::cos(a) + q.y * std::sin(a)) * w, y = (-q.x * std::sin(a) + q.y * std::cos(a)) * h;
+        q = {centre.x + x * std::cos(a) - y * std::sin(a), centre.y + x * std::sin(a) + y * std::cos(a)};
+    }
+    return p;
+}
+
 TEST(Hull, RectangleTest) {
-    const pts exact{{0, 0}, {0, 1}, {2, 1}, {2, 0}, {0, 0}};
-    EXPECT_TRUE(polygon_is_rectangle(exact.data(), 5));
-    const pts turned = turned_square(1.0, 30.0, {1, 1});
-    EXPECT_TRUE(polygon_is_rectangle(turned.data(), 4));
-    const pts moved_corner{{0, 0}, {1, 0}, {1.001, 1}, {0, 1}};
-    EXPECT_FALSE(polygon_is_rectangle(moved_corner.data(), 4));
-    const pts triangle{{0, 0}, {1, 0}, {0, 1}};
-    EXPECT_FALSE(polygon_is_rectangle(triangle.data(), 3));
+    pts big_moved = rounded(turned_rect(10, 8, 30, {3.3, 4.7}));
+    big_moved[2].x += 0.001;
+    const struct row {
+        std::string name;
+        pts points;
+        bool rectangle;
+    } rows[] = {
+        {"exact, first point repeated", {{0, 0}, {0, 1}, {2, 1}, {2, 0}, {0, 0}}, true},
+        {"turned square", turned_square(1.0, 30.0, {1, 1}), true},
+        {"10 x 8 turned, rounded to 1e-6", rounded(turned_rect(10, 8, 30, {3.3, 4.7})), true},
+        {"40 x 30 turned, rounded to 1e-6", rounded(turned_rect(40, 30, 17, {-12.1, 8.9})), true},
+        {"small pad turned, rounded to 1e-6", rounded(turned_rect(0.02, 0.01, 30, {1.1, 2.3})), true},
+        {"corner moved by 0.001", {{0, 0}, {1, 0}, {1.001, 1}, {0, 1}}, false},
+        {"10 x 8 with a corner moved by 0.001", big_moved, false},
+        {"triangle", {{0, 0}, {1, 0}, {0, 1}}, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(polygon_is_rectangle(r.points.data(), static_cast<int32_t>(r.points.size())), r.rectangle);
+    }
 }
 
 }  // namespace

@@ -105,24 +105,34 @@ TEST(MeasurePoints, CirclesAndArcs) {
 }
 
 TEST(MeasurePoints, CrossingMidpoints) {
-    const geo_rect r{0, 0, 2, 2};
+    const geo_rect square{0, 0, 2, 2};
+    // A click without a drag gives a pick rectangle of zero height or width,
+    // or a single point: its edges of length zero have no crossing of their
+    // own (a division by their zero length would give NaN).
+    const geo_rect flat{0, 1, 2, 1}, upright{1, 0, 1, 2}, point{1, 1, 1, 1};
     struct row {
         std::string name;
+        geo_rect r;
         geo_point s, m;
         bool found;
         geo_point want;
     } rows[] = {
-        {"through left and right", {-1, 1}, {3, 1}, true, {1, 1}},
-        {"through left and top", {-0.5, 1}, {1, 2.5}, true, {0.25, 1.75}},
-        {"one crossing only", {-1, 1}, {1, 1}, false, {}},
-        {"exactly through a corner", {-1, 1}, {1, 3}, false, {}},
+        {"through left and right", square, {-1, 1}, {3, 1}, true, {1, 1}},
+        {"through left and top", square, {-0.5, 1}, {1, 2.5}, true, {0.25, 1.75}},
+        {"one crossing only", square, {-1, 1}, {1, 1}, false, {}},
+        {"exactly through a corner", square, {-1, 1}, {1, 3}, false, {}},
         // Along the bottom edge: no single crossing there, and the search goes on.
-        {"along an edge", {-1, 0}, {3, 0}, false, {}},
+        {"along an edge", square, {-1, 0}, {3, 0}, false, {}},
+        {"zero height, crossed", flat, {1, 0}, {1, 2}, true, {1, 1}},
+        {"zero width, crossed", upright, {0, 1}, {2, 1}, true, {1, 1}},
+        {"zero height, run along", flat, {-1, 1}, {3, 1}, false, {}},
+        {"zero width, run along", upright, {1, -1}, {1, 3}, false, {}},
+        {"a point on the segment", point, {0, 0}, {2, 2}, false, {}},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.name);
         geo_point out{-7, -7};
-        EXPECT_EQ(segment_rect_crossing_midpoint(r, c.s, c.m, out), c.found);
+        EXPECT_EQ(segment_rect_crossing_midpoint(c.r, c.s, c.m, out), c.found);
         if (c.found) {
             EXPECT_NEAR(out.x, c.want.x, 1e-12);
             EXPECT_NEAR(out.y, c.want.y, 1e-12);
@@ -130,6 +140,17 @@ TEST(MeasurePoints, CrossingMidpoints) {
             EXPECT_EQ(out.x, -7.0);
         }
     }
+
+    // The same picks on shapes: a key point under a click is found, an edge
+    // under a flat pick gives its crossing.
+    shape_value rect;
+    rect.set_rect({0, 0, 10, 10});
+    expect_picks(rect, {
+                           {"click on a corner", {10, 10, 10, 10}, true, {10, 10}},
+                           {"flat pick across an edge", {-1, 5, 1, 5}, true, {0, 5}},
+                           {"upright pick across an edge", {5, -1, 5, 1}, true, {5, 0}},
+                           {"click on an edge", {5, 0, 5, 0}, false, {}},
+                       });
 }
 
 }  // namespace

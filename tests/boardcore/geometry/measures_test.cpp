@@ -191,12 +191,22 @@ TEST(Measures, OutlinePerimeterAndArea) {
     const arc_vertex path[2] = {{0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}};
     shape_value arc_line;
     arc_line.set_arc_polyline(path, 2, 0.1);
-    rows.push_back({"arc polyline", std::move(arc_line), 1 + pi * 0.1, pi * 0.01 / 4 + 0.1});
+    // A wide path of points and arcs is measured round both sides and both
+    // caps, like a track; its arcs as arcs.
+    rows.push_back({"arc polyline", std::move(arc_line), 2 * 1 + pi * 0.1, pi * 0.01 / 4 + 0.1});
+    const arc_vertex hook[2] = {{0, 0, 0, 0, 0, 0}, {0, 1, 1, 2, 270, 360}};
+    shape_value wide_hook, thin_hook;
+    wide_hook.set_arc_polyline(hook, 2, 0.1);
+    thin_hook.set_arc_polyline(hook, 2, 0.0);
+    rows.push_back({"arc polyline with an arc", std::move(wide_hook), 2 * (1 + pi / 2) + pi * 0.1, -1});
+    rows.push_back({"thin arc polyline with an arc", std::move(thin_hook), 1 + pi / 2, -1});
     rows.push_back({"circle of half arcs", two_half_arcs({0, 0}, 2), 2 * pi, pi});
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_NEAR(r.shape.get_perimeter(), r.perimeter, 2e-4);
-        EXPECT_NEAR(r.shape.get_area(), r.area, 2e-4);
+        if (r.area >= 0) {
+            EXPECT_NEAR(r.shape.get_area(), r.area, 2e-4);
+        }
     }
 }
 

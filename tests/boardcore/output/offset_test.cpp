@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "arc_paths.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/cut_paths.h"
 #include "geometry/hull.h"
@@ -149,6 +150,43 @@ TEST_F(ContourOffset, ArcPolygonDiscFillsLikeACircle) {
     const double want[] = {1.15, 0.95, 0.75, 0.55, 0.35, 0.15};
     ASSERT_EQ(widths.size(), std::size(want));
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], want[i], 2e-3) << "contour " << i;
+}
+
+// Round pads and rounded rectangles grown or shrunk through polycalc come
+// back with their arcs, not as dense vertices, and with the exact area.
+TEST_F(ContourOffset, ArcPolygonsKeepTheirArcs) {
+    constexpr double pi = 3.141592653589793;
+    const struct row {
+        std::string name;
+        std::vector<arc_vertex> path;
+        double delta;  // grow when positive, shrink by its size when negative
+        double exact;
+    } rows[] = {
+        {"pad grown", dova::test::circle_path({1, 2}, 1.0), 0.1, pi * 0.55 * 0.55},
+        {"pad shrunk", dova::test::circle_path({1, 2}, 1.0), -0.1, pi * 0.45 * 0.45},
+        {"rounded rectangle grown", dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, 0.2), 0.1,
+         dova::test::rounded_rect_area(2.5, 1.5, 0.25)},
+        {"rounded rectangle shrunk", dova::test::rounded_rect_path({0, 0}, 2.4, 1.4, 0.2), -0.1,
+         dova::test::rounded_rect_area(2.3, 1.3, 0.15)},
+    };
+    for (const int32_t join : {0, 1}) {
+        set_polygon_offset_join_type(join);
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.name + ", join " + std::to_string(join));
+            shape_value s;
+            s.set_arc_polygon(r.path.data(), static_cast<int32_t>(r.path.size()));
+            if (r.delta > 0)
+                s.grow(r.delta);
+            else
+                s.shrink(-r.delta);
+            ASSERT_EQ(s.type(), SHAPE_ARC_POLYGON);
+            const auto* p = s.payload_as<shape_arc_polygon>();
+            const std::span<const arc_vertex> out(p->vertices, static_cast<size_t>(p->count));
+            EXPECT_EQ(dova::test::arc_count(out), dova::test::arc_count(r.path));
+            EXPECT_NEAR(dova::test::exact_path_area(out), r.exact, 1e-6);
+        }
+    }
+    set_polygon_offset_join_type(0);
 }
 
 // The working contour as points, arcs flattened.

@@ -4,6 +4,8 @@
 
 #include "drill_reader.h"
 #include "fake_host.h"
+#include "fs/fs.h"
+#include "test_support.h"
 
 namespace {
 
@@ -82,6 +84,61 @@ TEST(DrillReader, HostileInputEndsCleanly) {
         EXPECT_EQ(r.recognised, rw.recognised);
         EXPECT_EQ(r.complete, rw.complete);
     }
+}
+
+// Every slot, route and arc reaches the host with an aperture it defined;
+// a tool of no size anywhere in the file gets none, so its routes are left
+// out and named, never handed over as an unknown D-code.
+TEST(DrillReader, RoutesOfToolsWithoutSizes) {
+    struct row {
+        const char* name;
+        std::string text;
+        size_t drawn;                 // traces and arcs the host gets
+        double width;                 // of the aperture they use
+        std::vector<int> unsized;     // tools named as without size
+    } rows[] = {
+        {"defined tool", "M48\nINCH\nT1C0.1\n%\nT1\nG00X0Y0\nM15\nG01X1Y0\nG02X2Y1A1\nM16\nM30\n", 2, 0.1, {}},
+        {"size from a hole-size comment",
+         ";T01 Holesize 1. = 8.000000 Tolerance = +0/-0 PLATED MILS Quantity = 1\nM48\nINCH\n%\nT01\nG00X0Y0\nM15\n"
+         "G01X1Y0\nM16\nM30\n",
+         1, 0.008, {}},
+        {"no size anywhere", "M48\nINCH\n%\nT01\nG00X0Y0\nM15\nG01X1Y0\nG03X2Y1A1\nM16\nT02\nG00X0Y0\nG01X0Y1\nM30\n",
+         0, 0, {1, 2}},
+        {"slot of a tool without size", "M48\nINCH\n%\nT3\nX0Y0G85X1Y0\nM30\n", 0, 0, {3}},
+        {"route before any tool", "M48\nINCH\n%\nG00X0Y0\nG01X1Y0\nM30\n", 0, 0, {-1}},
+    };
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.name);
+        test::fake_host host;
+        const auto r = drill::read_drill(rw.text, "r.drl", host.callbacks(), host.work(), nullptr);
+        ASSERT_TRUE(r.complete) << r.error;
+        size_t drawn = 0;
+        for (const host_item& it : host.items) {
+            if (it.type == host_item::kind::flash) continue;
+            ++drawn;
+            const test::host_aperture* a = host.aperture(it.dcode);
+            ASSERT_NE(a, nullptr) << "D" << it.dcode << " was never defined";
+            EXPECT_NEAR(a->primitives.at(0).size, rw.width, 1e-12);
+        }
+        EXPECT_EQ(drawn, rw.drawn);
+        EXPECT_EQ(r.unsized_route_tools, rw.unsized);
+        EXPECT_EQ(r.routes_skipped > 0, !rw.unsized.empty());
+        EXPECT_EQ(r.notes.size(), rw.unsized.size());
+    }
+}
+
+// A real route file whose tools carry no sizes: read to its end, nothing of
+// unknown size drawn, every tool named.
+TEST(DrillReader, RouteFileWithoutToolSizes) {
+    const auto bytes = platform::read_file(test::fixture("drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCROUTE.rou"));
+    ASSERT_TRUE(bytes);
+    const DrillReadOptions format{1, 1, drill_zeros_none, 3, 5, 0, 50, 0, 1};
+    test::fake_host host;
+    const auto r = drill::read_drill(*bytes, "route.rou", host.callbacks(), host.work(), &format);
+    ASSERT_TRUE(r.complete) << r.error;
+    for (const host_item& it : host.items) EXPECT_NE(host.aperture(it.dcode), nullptr) << "D" << it.dcode;
+    EXPECT_GT(r.routes_skipped, 0);
+    EXPECT_EQ(r.unsized_route_tools, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

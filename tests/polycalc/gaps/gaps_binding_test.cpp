@@ -14,10 +14,12 @@ using dova::platform::bind_slot;
 
 struct report_log {
     std::vector<std::tuple<uint32_t, uint32_t, double>> calls;
+    std::vector<std::pair<geo_point, geo_point>> points;
 };
 
-int32_t log_report(int64_t context, uint32_t id1, uint32_t id2, const geo_point*, const geo_point*, double d) {
+int32_t log_report(int64_t context, uint32_t id1, uint32_t id2, const geo_point* p1, const geo_point* p2, double d) {
     reinterpret_cast<report_log*>(context)->calls.emplace_back(id1, id2, d);
+    reinterpret_cast<report_log*>(context)->points.emplace_back(*p1, *p2);
     return 1;
 }
 
@@ -71,7 +73,26 @@ TEST(gaps_binding, max_gap_and_one_to_one) {
     EXPECT_EQ(size(out1), 1);
     EXPECT_EQ(size(out2), 1);
     EXPECT_EQ(one_over_one(first, second, out1, out2, 0.1, 90, 110, nullptr), 0);
-    for (list l : {first, second, none, out1, out2}) destroy(l);
+
+    // A pad wholly inside a larger one of another object: contact, with end
+    // points on the two outlines where they come nearest, not at the origin.
+    list outer = create(0, 1), inner = create(0, 1);
+    const geo_point c_outer{5, 5}, c_inner{5.5, 5};
+    set_tag(outer, 7);
+    insert_round(outer, &c_outer, 2);
+    set_tag(inner, 8);
+    insert_round(inner, &c_inner, 0.4);
+    log.calls.clear();
+    log.points.clear();
+    EXPECT_EQ(gap_max(outer, inner, none, 0.5, reinterpret_cast<int64_t>(&log), &log_report, nullptr), 1);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(std::get<2>(log.calls[0]), -1.0);
+    const auto [on_outer, on_inner] = log.points[0];
+    EXPECT_NEAR(on_outer.x, 6, 1e-6);
+    EXPECT_NEAR(on_outer.y, 5, 1e-6);
+    EXPECT_NEAR(on_inner.x, 5.7, 1e-6);
+    EXPECT_NEAR(on_inner.y, 5, 1e-6);
+    for (list l : {first, second, none, out1, out2, outer, inner}) destroy(l);
 }
 
 }  // namespace

@@ -142,6 +142,68 @@ TEST(gap_queries, contact_modes_and_no_file) {
     std::filesystem::current_path(before);
 }
 
+// Distance from p to the shape's boundary: exact for rounds and bands,
+// else to its outline.
+double boundary_distance(const calc_shape& s, geo_point p) {
+    if (s.type == CALC_ROUND) return std::abs(std::hypot(p.x - s.round.centre.x, p.y - s.round.centre.y) - s.round.diameter / 2);
+    if (s.type == CALC_LINE) return std::abs(point_segment_dist(p, s.line.p1, s.line.p2) - s.line.width / 2);
+    std::vector<geo_point> o;
+    calc_shape_outline_points(s, o);
+    double d = point_segment_dist(p, o.back(), o.front());
+    for (size_t k = 1; k < o.size(); ++k) d = std::min(d, point_segment_dist(p, o[k - 1], o[k]));
+    return d;
+}
+
+// A shape wholly inside another is in contact, and its end points are the
+// nearest pair of boundary points, one on each shape: a clearance marker
+// drawn from them lands where the shapes are, never at the origin.
+TEST(shape_distance, shape_inside_another_reports_the_nearest_boundary_points) {
+    struct row {
+        const char* name;
+        shape_ptr outer, inner;
+        double nearest;    // smallest distance between the two boundaries
+        double tolerance;  // band caps are measured on their flattened outline
+    };
+    const std::vector<geo_point> big_square{{2, 2}, {6, 2}, {6, 6}, {2, 6}};
+    const std::vector<geo_point> small_square{{4.5, 4.5}, {5.5, 4.5}, {5.5, 5.5}, {4.5, 5.5}};
+    row rows[] = {
+        {"round in round", make_round({5, 5}, 2), make_round({5.5, 5.2}, 0.4), 1 - 0.2 - std::hypot(0.5, 0.2), 1e-9},
+        {"concentric rounds", make_round({5, 5}, 2), make_round({5, 5}, 0.4), 0.8, 1e-9},
+        {"rect in rect", make_rect(2, 2, 6, 6), make_rect(5, 3, 5.5, 5), 0.5, 1e-9},
+        {"round in polygon", make_polygon(big_square), make_round({3, 4.3}, 1), 0.5, 1e-9},
+        {"line in polygon", make_polygon(big_square), make_line({2.5, 4}, {5, 4.5}, 0.2), 0.4, 1e-3},
+        {"polygon in round", make_round({4, 4}, 6), make_polygon(small_square), 3 - 1.5 * std::sqrt(2.0), 1e-9},
+        {"line in round", make_round({4, 4}, 6), make_line({3, 4}, {5, 5}, 0.2), 3 - std::hypot(1, 1) - 0.1, 1e-9},
+    };
+    const auto expect_on_shapes = [](const row& c, const calc_shape& a, const calc_shape& b, geo_point p1,
+                                     geo_point p2) {
+        EXPECT_LT(boundary_distance(a, p1), c.tolerance) << p1.x << ", " << p1.y;
+        EXPECT_LT(boundary_distance(b, p2), c.tolerance) << p2.x << ", " << p2.y;
+        EXPECT_NEAR(std::hypot(p2.x - p1.x, p2.y - p1.y), c.nearest, c.tolerance);
+    };
+    for (row& c : rows) {
+        SCOPED_TRACE(c.name);
+        c.outer->tag = 1;
+        c.inner->tag = 2;
+        for (const bool inner_first : {false, true}) {
+            const calc_shape& a = inner_first ? *c.inner : *c.outer;
+            const calc_shape& b = inner_first ? *c.outer : *c.inner;
+            geo_point p1{}, p2{};
+            EXPECT_EQ(shape_distance(a, b, p1, p2), gap_contact);
+            expect_on_shapes(c, a, b, p1, p2);
+        }
+        // The same through the query a clearance check makes.
+        calc_list one, two;
+        calc_list_append_tagged(one, calc_shape_copy(*c.outer), 1);
+        calc_list_append_tagged(two, calc_shape_copy(*c.inner), 2);
+        std::vector<gap_record> records;
+        ASSERT_TRUE(gap_search(shapes_of(one), shapes_of(two), {}, 0.5, gap_ids::tags, nullptr, records));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].distance, gap_contact);
+        expect_on_shapes(c, *c.outer, *c.inner, records[0].p1, records[0].p2);
+    }
+}
+
 TEST(gap_queries, range_query_reports_within_bounds_until_told_to_stop) {
     calc_list l;
     for (int i = 0; i < 5; ++i) calc_list_append_tagged(l, make_round({i * 1.5, 0}, 1), i + 1);

@@ -219,4 +219,165 @@ TEST_F(ArcFit, FlattenedArcPathsFitBack) {
     }
 }
 
+// Points of an arc from angle a to b [deg] in steps of about step degrees,
+// both ends included.
+pts arc_points(geo_point c, double r, double a, double b, double step) {
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(b - a) / step)));
+    pts p;
+    for (int i = 0; i <= n; ++i) {
+        const double t = (a + (b - a) * i / n) * pi / 180;
+        p.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+    }
+    return p;
+}
+
+pts joined(std::initializer_list<pts> parts) {
+    pts out;
+    for (const pts& part : parts)
+        for (const geo_point& q : part)
+            if (out.empty() || std::hypot(out.back().x - q.x, out.back().y - q.y) > 1e-12) out.push_back(q);
+    return out;
+}
+
+geo_point start_of(const arc_vertex& v) { return arc_vertex_start_point(v); }
+geo_point end_of(const arc_vertex& v) { return arc_vertex_end_point(v); }
+
+// An open stroke keeps its first and last point and every edge between
+// them; only a stroke whose ends meet is fitted as an outline.
+TEST_F(ArcFit, OpenStrokesKeepTheirEnds) {
+    struct row {
+        std::string name;
+        pts points;
+        double tolerance;
+        bool closed;        // fitted as an outline
+        size_t elements;
+        int arcs;
+        geo_point first, last;  // of the path (open strokes only)
+    };
+    const pts half_circle = arc_points({0.5, 5}, 0.5, 180, 0, 2);
+    const row rows[] = {
+        // The longest edge is the first: a closed reading would rotate the
+        // chain to start after it and lose it as the closing edge.
+        {"line, half circle, line", joined({{{0, 0}}, half_circle, {{1, 4}}}), 2e-4, false, 3, 1, {0, 0}, {1, 4}},
+        {"starts on an arc", joined({arc_points({0, 0}, 1, 0, 90, 3), {{-2, 1}, {-2, 3}}}), 5e-4, false, 4, 1, {1, 0},
+         {-2, 3}},
+        {"ends on an arc", joined({{{-3, 0}, {-3, 1}}, arc_points({-2, 1}, 1, 180, 0, 3)}), 5e-4, false, 2, 1, {-3, 0},
+         {-1, 1}},
+        {"zigzag without arcs", {{0, 0}, {1, 1}, {1.5, 1}, {2, 1}, {3, 0}, {4, 1}}, 5e-4, false, 5, 0, {0, 0}, {4, 1}},
+        {"ends meet: a circle", joined({arc_points({0, 0}, 1, 180, -180, 5)}), 5e-4, true, 2, 2, {}, {}},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        set_arc_fit_tolerance(c.tolerance);
+        std::vector<arc_vertex> out;
+        ASSERT_EQ(fit_arcs_to_points(ctx, pts(c.points).data(), static_cast<int32_t>(c.points.size()), out,
+                                     fit_chain::open),
+                  static_cast<int32_t>(c.elements));
+        ASSERT_EQ(out.size(), c.elements);
+        EXPECT_EQ(ctx.closed, c.closed);
+        int arcs = 0;
+        for (const arc_vertex& v : out) arcs += !arc_vertex_is_plain(v);
+        EXPECT_EQ(arcs, c.arcs);
+        if (c.closed) continue;
+        EXPECT_NEAR(start_of(out.front()).x, c.first.x, 1e-9);
+        EXPECT_NEAR(start_of(out.front()).y, c.first.y, 1e-9);
+        EXPECT_NEAR(end_of(out.back()).x, c.last.x, 1e-9);
+        EXPECT_NEAR(end_of(out.back()).y, c.last.y, 1e-9);
+    }
+    // The half circle of the first row comes back whole, starting where the
+    // first edge ends.
+    set_arc_fit_tolerance(2e-4);
+    std::vector<arc_vertex> out;
+    pts p = rows[0].points;
+    ASSERT_EQ(fit_arcs_to_points(ctx, p.data(), static_cast<int32_t>(p.size()), out, fit_chain::open), 3);
+    EXPECT_NEAR(start_of(out[1]).x, 0, 1e-9);
+    EXPECT_NEAR(start_of(out[1]).y, 5, 1e-9);
+    EXPECT_NEAR(out[1].x, 0.5, 1e-9);
+    EXPECT_NEAR(out[1].y, 5, 1e-9);
+    EXPECT_NEAR(out[1].diameter, 1, 1e-9);
+    EXPECT_NEAR(std::fabs(out[1].end_angle - out[1].start_angle), 180, 1e-6);
+}
+
+// Distance from p to a path of plain vertices and arcs, read open (no edge
+// from its last element back to its first), arcs measured as arcs.
+double distance_to_open_path(geo_point p, const std::vector<arc_vertex>& path) {
+    double best = 1e300;
+    geo_point prev{};
+    for (size_t i = 0; i < path.size(); ++i) {
+        const arc_vertex& v = path[i];
+        const geo_point s = start_of(v);
+        if (i > 0) best = std::min(best, point_segment_distance(p, prev, s));
+        best = std::min(best, std::hypot(p.x - s.x, p.y - s.y));
+        if (!arc_vertex_is_plain(v)) {
+            const geo_point e = end_of(v);
+            best = std::min(best, std::hypot(p.x - e.x, p.y - e.y));
+            // On the arc's circle where the point's direction lies within the sweep.
+            const double lo = std::min(v.start_angle, v.end_angle), hi = std::max(v.start_angle, v.end_angle);
+            double a = std::atan2(p.y - v.y, p.x - v.x) * 180 / pi;
+            while (a < lo) a += 360;
+            if (a <= hi) best = std::min(best, std::fabs(std::hypot(p.x - v.x, p.y - v.y) - v.diameter / 2));
+        }
+        prev = end_of(v);
+    }
+    return best;
+}
+
+// Random open strokes of straight edges and flattened arcs: after fitting,
+// each keeps its two end points, and every straight edge longer than the
+// tolerance still lies on the path.
+TEST_F(ArcFit, RandomOpenStrokesKeepEndsAndStraightEdges) {
+    std::mt19937 rng(26);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double tol = arc_fit_tolerance();
+    int fitted = 0;
+    for (int stroke = 0; stroke < 200; ++stroke) {
+        pts p{{unit(rng) * 4 - 2, unit(rng) * 4 - 2}};
+        std::vector<std::pair<geo_point, geo_point>> straight;
+        double heading = unit(rng) * 360;
+        const int pieces = 2 + static_cast<int>(unit(rng) * 5);
+        for (int k = 0; k < pieces; ++k) {
+            const geo_point at = p.back();
+            if (unit(rng) < 0.5) {
+                const double len = 0.002 + unit(rng) * unit(rng) * 1.5;
+                heading += unit(rng) * 180 - 90;
+                const geo_point to{at.x + len * std::cos(heading * pi / 180), at.y + len * std::sin(heading * pi / 180)};
+                straight.emplace_back(at, to);
+                p.push_back(to);
+            } else {
+                // An arc leaving along the heading, to either side.
+                const double r = 0.05 + unit(rng) * 1.0, sweep = 30 + unit(rng) * 240;
+                const double side = unit(rng) < 0.5 ? 1 : -1;
+                const double to_centre = (heading + side * 90) * pi / 180;
+                const geo_point c{at.x + r * std::cos(to_centre), at.y + r * std::sin(to_centre)};
+                const double a0 = heading - side * 90;
+                const pts run = arc_points(c, r, a0, a0 + side * sweep, 2 + unit(rng) * 4);
+                p.insert(p.end(), run.begin() + 1, run.end());
+                heading += side * sweep;
+            }
+        }
+        if (std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) <= 10 * tol) continue;
+        std::string row = "{";
+        for (const geo_point& q : p) row += "{" + std::to_string(q.x) + "," + std::to_string(q.y) + "},";
+        SCOPED_TRACE("stroke " + std::to_string(stroke) + ": " + row + "}");
+        pts work = p;
+        std::vector<arc_vertex> out;
+        if (fit_arcs_to_points(ctx, work.data(), static_cast<int32_t>(work.size()), out, fit_chain::open) == 0)
+            continue;
+        ++fitted;
+        ASSERT_FALSE(ctx.closed);
+        EXPECT_NEAR(start_of(out.front()).x, p.front().x, 1e-9);
+        EXPECT_NEAR(start_of(out.front()).y, p.front().y, 1e-9);
+        EXPECT_NEAR(end_of(out.back()).x, p.back().x, 1e-9);
+        EXPECT_NEAR(end_of(out.back()).y, p.back().y, 1e-9);
+        for (const auto& [a, b] : straight) {
+            if (std::hypot(b.x - a.x, b.y - a.y) <= tol) continue;
+            for (const double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                const geo_point q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                EXPECT_LE(distance_to_open_path(q, out), tol + 1e-9) << "edge point " << q.x << "," << q.y;
+            }
+        }
+    }
+    EXPECT_GT(fitted, 150);
+}
+
 }  // namespace

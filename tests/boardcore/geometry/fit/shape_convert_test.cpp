@@ -251,15 +251,33 @@ TEST(ShapeConvert, FitArcsTo) {
     set_arc_fit_max_angle(6.0);
     const pts ring = circle_points(72, 1.0);
 
-    // A polyline: fitted into an arc polyline of its width; the source keeps its points.
+    // A polyline whose ends meet: fitted as a circle, into an arc polyline of
+    // its width that ends where it began; the source keeps its points.
+    pts closed_ring = ring;
+    closed_ring.push_back(ring.front());
     shape_value line;
-    line.set_polyline(ring.data(), 72, 0.01, 1, 0.02);
+    line.set_polyline(closed_ring.data(), 73, 0.01, 1, 0.02);
     shape_value out;
     ASSERT_TRUE(line.fit_arcs_to(out));
-    expect_points(points_of(line), ring);
+    expect_points(points_of(line), closed_ring);
     ASSERT_EQ(out.type(), SHAPE_ARC_POLYLINE);
     EXPECT_EQ(out.payload_as<shape_arc_polyline>()->width, 0.01);
-    EXPECT_EQ(out.payload_as<shape_arc_polyline>()->count, 2);
+    const path ring_path = vertices_of(out);
+    ASSERT_EQ(ring_path.size(), 3u);
+    expect_near(end_of(ring_path.back()), start_of(ring_path.front()));
+    expect_near(end_of(ring_path[1]), start_of(ring_path.front()));
+
+    // An open polyline keeps its ends: a straight lead-in, a fine arc.
+    pts hook{{-1, -2}, {-1, 0}};
+    for (int i = 1; i <= 90; ++i) hook.push_back({-std::cos(i * pi / 90), std::sin(i * pi / 90)});
+    shape_value open_line;
+    open_line.set_polyline(hook.data(), static_cast<int32_t>(hook.size()), 0.01, 0, 0);
+    ASSERT_TRUE(open_line.fit_arcs_to(out));
+    const path hook_path = vertices_of(out);
+    ASSERT_EQ(hook_path.size(), 2u);
+    expect_near(start_of(hook_path.front()), {-1, -2});
+    expect_near(end_of(hook_path.back()), {1, 0});
+    EXPECT_NEAR(hook_path[1].diameter, 2, 1e-9);
 
     // A polygon and a finely flattened arc polygon become arc polygons;
     // an output that held a shape is replaced.
