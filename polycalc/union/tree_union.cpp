@@ -166,6 +166,7 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
         (rings[k].hole ? holes : outers).push_back(std::move(s));
         rings[k].xy = {};
     }
+    dest.shapes.reserve(dest.shapes.size() + outers.size() + holes.size());
     for (auto& s : outers) dest.shapes.push_back(std::move(s));
     for (auto& s : holes) dest.shapes.push_back(std::move(s));
     return true;

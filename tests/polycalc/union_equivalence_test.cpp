@@ -167,5 +167,23 @@ TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
     }
 }
 
+// A shape with a coordinate that is not a number is refused by the clipper
+// and takes no part; the rest of the union is as without it.
+TEST(union_equivalence, shape_with_a_nan_coordinate_takes_no_part) {
+    auto shapes = board_with_pinholes(1200, 5);
+    merge_pool pool(3);
+    calc_list without;
+    ASSERT_TRUE(parallel_union(pointers_of(shapes), without, &pool));
+    shapes.push_back(make_round({std::nan(""), 1.0}, 0.05));
+    shapes.back()->tag = 5000;
+    for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
+        SCOPED_TRACE(p ? "pool" : "calling thread");
+        calc_list with;
+        ASSERT_TRUE(parallel_union(pointers_of(shapes), with, p));
+        EXPECT_EQ(with.shapes.size(), without.shapes.size());
+        EXPECT_NEAR(test::signed_area(with), test::signed_area(without), 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace polycalc
