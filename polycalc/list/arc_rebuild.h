@@ -65,7 +65,7 @@ struct clip_point {
 struct arc_registry {
     std::vector<registered_arc> arcs;
     std::vector<arc_point_key> keys;  // sorted by x, then y; built on first use
-    std::vector<clip_point> clip;      // the polygon being rebuilt
+    std::vector<clip_point> clip;      // the polygon being rebuilt, at its start; only grows
     std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
     std::vector<uint32_t> order;       // registered arcs to try, best covered first
     std::vector<uint32_t> touched;     // arcs matched by the polygon being rebuilt
