@@ -92,22 +92,26 @@ void _ac_prc_pol_div(int64_t unused, const geo_point* points, int32_t count) noe
 void _ac_prc_pol_2pdiv(polycalc_api::list list, int64_t unused, polycalc_api::progress_fn progress,
                        geo_point** points, int32_t* count) noexcept;
 
-// Unions and offsets; results are appended to dest.
+// Unions and offsets; results are appended to dest. The operations that
+// return an int32_t give 1 when done and 0 when they failed (bad arguments,
+// no clipper, out of memory); dest is then as it was, so a failure is never
+// taken for an empty result.
 void _ac_pol_pol_xor(const geo_point* a, int32_t na, const geo_point* b, int32_t nb,
                      polycalc_api::list result) noexcept;
-void _ac_prc_objs_sidepol(polycalc_api::list list, polycalc_api::list dest, int64_t unused) noexcept;
+int32_t _ac_prc_objs_sidepol(polycalc_api::list list, polycalc_api::list dest, int64_t unused) noexcept;
 void _ac_prc_objs_sidep_all(polycalc_api::list list, polycalc_api::list dest, int64_t unused) noexcept;
-void _ac_prc_obj_ofs(polycalc_api::list list, polycalc_api::list dest, double delta,
-                     polycalc_api::progress_fn progress) noexcept;
+int32_t _ac_prc_obj_ofs(polycalc_api::list list, polycalc_api::list dest, double delta,
+                        polycalc_api::progress_fn progress) noexcept;
 int32_t _ac_prc_cut_pads(polycalc_api::list list, polycalc_api::list dest, double length, double unused) noexcept;
 
 // Separation, pad search and contact flags. groups: one entry per object
 // (run of consecutive shapes with equal tags); flags: flag_count entries,
 // indexed by shape position and by tag. findids gives null with *count 0
-// when nothing touches; d below -1 releases its cache.
-void _ac_prc_objs_separate(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
-void _ac_prc_objs_separate_spis(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
-void _ac_prc_objs_separate_spizrol(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
+// when nothing touches; d below -1 releases its cache. The separations
+// return 1 done, 0 failed (groups untouched).
+int32_t _ac_prc_objs_separate(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
+int32_t _ac_prc_objs_separate_spis(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
+int32_t _ac_prc_objs_separate_spizrol(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
 void _ac_prc_objs_getconnects(polycalc_api::list list, uint32_t* flags, int64_t flag_count) noexcept;
 uint32_t* _ac_prc_objs_separate_findids(polycalc_api::list list, double x, double y, double d,
                                         uint32_t* count) noexcept;
@@ -116,9 +120,9 @@ void _ac_prc_obj_setbndflg(polycalc_api::list first, polycalc_api::list second,
 void _ac_prc_obj_findsmsd(polycalc_api::list first, polycalc_api::list second, polycalc_api::list third,
                           polycalc_api::list fourth, polycalc_api::list result, uint32_t pick_mode, int64_t unused,
                           polycalc_api::progress_fn progress) noexcept;
-// The area the two lists have in common.
-void _ac_prc_obj_xor(polycalc_api::list first, polycalc_api::list second, polycalc_api::list result,
-                     polycalc_api::progress_fn progress) noexcept;
+// The area the two lists have in common; 1 done, 0 failed (result as it was).
+int32_t _ac_prc_obj_xor(polycalc_api::list first, polycalc_api::list second, polycalc_api::list result,
+                        polycalc_api::progress_fn progress) noexcept;
 
 // Gaps and distances. The queries return 1 when they ran and reported every
 // pair, 0 when they could not run (bad arguments, out of memory).
@@ -140,9 +144,10 @@ int32_t _ac_prc_objs_centerline_dis_gap(const raster_canvas* canvas, polycalc_ap
                                         polycalc_api::list result, polycalc_api::progress_fn progress,
                                         double piece_length, double cut_width) noexcept;
 
-// Polarity resolution and the measurement report.
-void _ac_prc_objs_pos(polycalc_api::list list, polycalc_api::list result, polycalc_api::progress_fn progress,
-                      double tolerance) noexcept;
+// Polarity resolution (1 done, 0 failed, result as it was) and the
+// measurement report.
+int32_t _ac_prc_objs_pos(polycalc_api::list list, polycalc_api::list result, polycalc_api::progress_fn progress,
+                         double tolerance) noexcept;
 void _ac_adInfoTestA_out(polycalc_api::list first, polycalc_api::list second, polycalc_api::list third,
                          polycalc_api::progress_fn progress, const char* path) noexcept;
 

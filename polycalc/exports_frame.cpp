@@ -34,6 +34,24 @@ namespace {
 
 constexpr char identification[] = "polycalc (DOVA) polygon calculation library";
 
+// Runs an operation that appends to dest and reports 1 done, 0 failed. A
+// failure, thrown or returned, takes back whatever the operation had
+// appended, so the caller finds dest as it was and cannot mistake a partial
+// result for an empty one.
+template <class Op>
+int32_t appended_or_undone(void* dest, Op&& op) noexcept {
+    calc_list& d = *static_cast<calc_list*>(dest);
+    const size_t before = d.shapes.size();
+    bool done = false;
+    try {
+        done = op(d);
+    } catch (...) {
+        done = false;
+    }
+    if (!done && d.shapes.size() > before) d.shapes.resize(before);
+    return done ? 1 : 0;
+}
+
 }  // namespace
 
 DOVA_EXPORT const char* _ac_code_cp(const char* folder, const void* /*unused1*/, const void* /*unused2*/,
@@ -76,12 +94,11 @@ DOVA_EXPORT void _ac_pol_pol_xor(const geo_point* a, int32_t na, const geo_point
 }
 
 // Unions and offsets.
-DOVA_EXPORT void _ac_prc_objs_sidepol(void* list, void* dest, int64_t /*unused*/) noexcept {
-    if (!list || !dest || list == dest) return;
-    try {
-        polycalc::side_polygons(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest));
-    } catch (...) {
-    }
+DOVA_EXPORT int32_t _ac_prc_objs_sidepol(void* list, void* dest, int64_t /*unused*/) noexcept {
+    if (!list || !dest || list == dest) return 0;
+    return appended_or_undone(dest, [&](calc_list& d) {
+        return polycalc::side_polygons(polycalc::shapes_of(*static_cast<calc_list*>(list)), d);
+    });
 }
 // Unions each connected group on its own; the third argument is not used.
 DOVA_EXPORT void _ac_prc_objs_sidep_all(void* list, void* dest, int64_t /*grouping*/) noexcept {
@@ -92,13 +109,12 @@ DOVA_EXPORT void _ac_prc_objs_sidep_all(void* list, void* dest, int64_t /*groupi
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_obj_ofs(void* list, void* dest, double delta, calc_progress_callback progress) noexcept {
-    if (!list || !dest || list == dest) return;
-    try {
-        polycalc::offset_shapes(polycalc::shapes_of(*static_cast<calc_list*>(list)), *static_cast<calc_list*>(dest),
-                                delta, progress);
-    } catch (...) {
-    }
+DOVA_EXPORT int32_t _ac_prc_obj_ofs(void* list, void* dest, double delta,
+                                    calc_progress_callback progress) noexcept {
+    if (!list || !dest || list == dest || !std::isfinite(delta)) return 0;
+    return appended_or_undone(dest, [&](calc_list& d) {
+        return polycalc::offset_shapes(polycalc::shapes_of(*static_cast<calc_list*>(list)), d, delta, progress);
+    });
 }
 // 1 when the pads were cut, 0 when they could not be (bad arguments, no
 // polyclip); dest is then unchanged.
@@ -115,21 +131,25 @@ DOVA_EXPORT int32_t _ac_prc_cut_pads(void* list, void* dest, double length, doub
 }
 
 // Separation into connected groups.
-DOVA_EXPORT void _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t /*unused*/) noexcept {
-    if (!list || !groups) return;
+// The numbers are worked out apart and copied only when complete, so a
+// failure leaves the caller's array as it was.
+DOVA_EXPORT int32_t _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t /*unused*/) noexcept {
+    if (!list || !groups) return 0;
     try {
         const auto shapes = polycalc::shapes_of(*static_cast<calc_list*>(list));
         std::vector<uint32_t> numbers;
         polycalc::separate_objects(shapes, numbers);
         std::copy(numbers.begin(), numbers.end(), groups);
+        return 1;
     } catch (...) {
+        return 0;
     }
 }
-DOVA_EXPORT void _ac_prc_objs_separate_spis(void* list, uint32_t* groups, int64_t unused) noexcept {
-    _ac_prc_objs_separate(list, groups, unused);
+DOVA_EXPORT int32_t _ac_prc_objs_separate_spis(void* list, uint32_t* groups, int64_t unused) noexcept {
+    return _ac_prc_objs_separate(list, groups, unused);
 }
-DOVA_EXPORT void _ac_prc_objs_separate_spizrol(void* list, uint32_t* groups, int64_t unused) noexcept {
-    _ac_prc_objs_separate(list, groups, unused);
+DOVA_EXPORT int32_t _ac_prc_objs_separate_spizrol(void* list, uint32_t* groups, int64_t unused) noexcept {
+    return _ac_prc_objs_separate(list, groups, unused);
 }
 // The third argument is the number of entries of `flags`.
 DOVA_EXPORT void _ac_prc_objs_getconnects(void* list, uint32_t* flags, int64_t flag_count) noexcept {
@@ -178,14 +198,13 @@ DOVA_EXPORT void _ac_prc_obj_findsmsd(void* first, void* second, void* third, vo
     } catch (...) {
     }
 }
-DOVA_EXPORT void _ac_prc_obj_xor(void* first, void* second, void* result, calc_progress_callback progress) noexcept {
-    if (!first || !second || !result || result == first || result == second) return;
-    try {
-        polycalc::overlap_lists(polycalc::shapes_of(*static_cast<calc_list*>(first)),
-                                polycalc::shapes_of(*static_cast<calc_list*>(second)),
-                                static_cast<calc_list*>(result)->shapes, progress);
-    } catch (...) {
-    }
+DOVA_EXPORT int32_t _ac_prc_obj_xor(void* first, void* second, void* result,
+                                    calc_progress_callback progress) noexcept {
+    if (!first || !second || !result || result == first || result == second) return 0;
+    return appended_or_undone(result, [&](calc_list& r) {
+        return polycalc::overlap_lists(polycalc::shapes_of(*static_cast<calc_list*>(first)),
+                                       polycalc::shapes_of(*static_cast<calc_list*>(second)), r.shapes, progress);
+    });
 }
 
 // Gaps and distances.
@@ -266,13 +285,13 @@ DOVA_EXPORT int32_t _ac_prc_objs_centerline_dis_gap(const raster_canvas* canvas,
 }
 
 // Polarity resolution and the measurement report.
-DOVA_EXPORT void _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress, double tolerance) noexcept {
-    if (!list || !result || list == result) return;
-    try {
-        polycalc::resolve_list_polarity(polycalc::shapes_of(*static_cast<calc_list*>(list)),
-                                        static_cast<calc_list*>(result)->shapes, progress, tolerance);
-    } catch (...) {
-    }
+DOVA_EXPORT int32_t _ac_prc_objs_pos(void* list, void* result, calc_progress_callback progress,
+                                     double tolerance) noexcept {
+    if (!list || !result || list == result || !std::isfinite(tolerance)) return 0;
+    return appended_or_undone(result, [&](calc_list& r) {
+        return polycalc::resolve_list_polarity(polycalc::shapes_of(*static_cast<calc_list*>(list)), r.shapes,
+                                               progress, tolerance);
+    });
 }
 DOVA_EXPORT void _ac_adInfoTestA_out(void* first, void* second, void* third, calc_progress_callback progress,
                                      const char* path) noexcept {

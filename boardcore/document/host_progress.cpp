@@ -2,9 +2,8 @@
 
 namespace dova::boardcore {
 
-int32_t forward_progress_to_host(uint32_t percent, uint32_t remainder, uint32_t /*count*/) {
-    if (const host_progress_fn fn = host_progress_callback.load())
-        fn(static_cast<int32_t>(percent), static_cast<int32_t>(remainder));
+int32_t forward_progress_to_host(uint32_t percent, uint32_t /*remainder*/, uint32_t /*count*/) {
+    if (const host_progress_fn fn = host_progress_callback.load()) fn(static_cast<int32_t>(percent));
     return 0;
 }
 

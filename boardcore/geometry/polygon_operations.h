@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace dova::boardcore {
 
 class Tbase_shapeEx;
+class shape_value;
 
 // The polygon operations the kernel asks for but does not compute itself:
 // offsets, unions, polarity and common areas run in polycalc. The outputs
@@ -36,6 +38,9 @@ public:
     // The area two closed polygons have in common; 0 when it cannot be
     // computed.
     virtual double common_area(std::span<const geo_point> a, std::span<const geo_point> b) const = 0;
+    // Adds the shape to a polycalc list under the tag as the base conversion
+    // does; the number of objects added, 0 when it cannot run.
+    virtual int32_t add_to_calc(void* /*list*/, int32_t /*tag*/, const shape_value& /*shape*/) const { return 0; }
 };
 
 // The implementation in force, or null. Installing does not take ownership:

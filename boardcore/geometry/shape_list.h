@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <vector>
 
 #include "geometry/shape.h"
@@ -51,6 +52,17 @@ public:
     void forget_all();
     // Drops entries without payload, tags in step.
     void remove_empty();
+    // Keeps the shapes whose flag is set, in order, each now carrying the
+    // current tag; the others are dropped (owned payloads freed, lent ones
+    // left to their owner). Shapes beyond the flags are dropped.
+    void keep_flagged(std::span<const uint8_t> keep);
+    // Tag of shape i becomes i (from 0).
+    void number_tags_by_index();
+    // Adds every shape to a polycalc list (the base conversion, through the
+    // installed polygon operations) under the tag base + its own tag; a sum
+    // outside the 32-bit range names no shape and that shape is left out.
+    // Nothing without installed operations. Returns 0.
+    int32_t add_to_calc_with_tag_base(void* list, int32_t base) const;
 
     void add_rect(geo_point a, geo_point b);
     void add_center_rect(geo_point centre, double width, double height);

@@ -10,6 +10,7 @@ list(APPEND BOARDCORE_GEOMETRY_SOURCES
   geometry/shape_bounds.cpp
   geometry/shape_io.cpp
   geometry/shape_list.cpp
+  geometry/shape_list_tags.cpp
   geometry/hull.cpp
   geometry/pad_recognition.cpp
   geometry/shape_measures.cpp

@@ -1,25 +1,69 @@
 #include "output/calc_outline.h"
 
-#include <utility>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "document/polycalc_binding.h"
 #include "geometry/shape_list.h"
-#include "geometry/stroke_outlines.h"
 
 namespace dova::boardcore {
 
 namespace {
 
-int32_t add_segment(const polycalc_table& pc, polycalc_api::list list, geo_point a, geo_point b, double w, double h,
-                    bool rect_pen) {
-    if (rect_pen) {
-        geo_point outline[6];
-        const int32_t n = rect_pen_sweep_outline(outline, a, b, w, h);
-        pc.insert_polygon(list, outline, n);
-    } else {
-        pc.insert_line(list, &a, &b, w);
+constexpr int32_t outline_capacity_base = 100;  // room a separation needs beyond one entry per shape
+
+int32_t tag_at(const Tbase_shapeEx& outline, int32_t i) {
+    return static_cast<size_t>(i) < outline.tags().size() ? outline.tags()[static_cast<size_t>(i)]
+                                                          : outline.current_tag();
+}
+
+bool inserts_bound(const polycalc_table& pc) {
+    return pc.set_tag && pc.insert_rect && pc.insert_round && pc.insert_polygon && pc.insert_line &&
+           pc.insert_arc && pc.insert_arc_polygon && pc.insert_arc_polyline;
+}
+
+enum class outline_tags { own, numbered };
+
+int32_t load_outline(Tbase_shapeEx& outline, polycalc_api::list list, double grow_width, outline_tags tags,
+                     bool normalize, int32_t& capacity, bool& has_clear) {
+    capacity = outline_capacity_base;
+    has_clear = false;
+    const polycalc_table& pc = polycalc();
+    if (!list || !inserts_bound(pc) || !std::isfinite(grow_width)) return 0;
+    if (normalize) outline.remove_duplicates();
+    std::vector<uint8_t> keep(static_cast<size_t>(outline.size()), 0);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < outline.size(); ++i) {
+        const int32_t tag = tags == outline_tags::numbered ? kept + 1 : tag_at(outline, i);
+        pc.set_tag(list, tag);
+        if (capacity < INT32_MAX) ++capacity;
+        if (add_grown_shape_to_calc(list, outline.at(i), grow_width) == 0) continue;
+        keep[static_cast<size_t>(i)] = 1;
+        ++kept;
+        if (tags == outline_tags::own && tag < 0) has_clear = true;
     }
-    return 1;
+    outline.keep_flagged(keep);
+    return kept;
+}
+
+// Two half circles of the diameter about the centre: the region of a round.
+void add_disc_region(Tbase_shapeEx& outline, geo_point c, double diameter) {
+    const arc_vertex halves[2] = {{0.0, c.x, c.y, diameter, 0.0, 180.0}, {0.0, c.x, c.y, diameter, 180.0, 360.0}};
+    outline.add_arc_polygon(halves, 2);
+}
+
+// The round-ended region of a line: a half circle about each end.
+void add_line_region(Tbase_shapeEx& outline, geo_point a, geo_point b, double width) {
+    const double turn = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / std::numbers::pi + 90.0;
+    const arc_vertex ends[2] = {{0.0, a.x, a.y, width, turn, turn + 180.0},
+                                {0.0, b.x, b.y, width, turn + 180.0, turn + 360.0}};
+    outline.add_arc_polygon(ends, 2);
+}
+
+void add_rect_region(Tbase_shapeEx& outline, geo_point a, geo_point b) {
+    const geo_point corners[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
+    outline.add_polygon(corners, 4);
 }
 
 }  // namespace
@@ -32,158 +76,93 @@ bool calc_read_next(polycalc_api::list list, calc_object& out) {
     return out.kind != polycalc_api::read_end;
 }
 
-int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
-    const polycalc_table& pc = polycalc();
-    if (!list || !shape.has_payload()) return 0;
-    if (!pc.insert_rect || !pc.insert_round || !pc.insert_polygon || !pc.insert_line || !pc.insert_arc ||
-        !pc.insert_arc_polygon)
-        return 0;
-    switch (shape.type()) {
-    case SHAPE_RECT: {
-        const geo_rect& r = *shape.payload_as<geo_rect>();
-        pc.insert_rect(list, r.x1, r.y1, r.x2, r.y2);
-        return 1;
-    }
-    case SHAPE_CENTER_RECT: {
-        const shape_center_rect& r = *shape.payload_as<shape_center_rect>();
-        pc.insert_rect(list, r.cx - r.width / 2, r.cy - r.height / 2, r.cx + r.width / 2, r.cy + r.height / 2);
-        return 1;
-    }
-    case SHAPE_CIRCLE: {
-        const shape_circle& c = *shape.payload_as<shape_circle>();
-        const geo_point centre{c.cx, c.cy};
-        pc.insert_round(list, &centre, c.diameter);
-        return 1;
-    }
-    case SHAPE_TRACK: {
-        const shape_track& t = *shape.payload_as<shape_track>();
-        return add_segment(pc, list, {t.x1, t.y1}, {t.x2, t.y2}, t.w, t.h, t.rect_pen != 0);
-    }
-    case SHAPE_ARC: {
-        const shape_arc& a = *shape.payload_as<shape_arc>();
-        const arc_vertex v{a.width, a.cx, a.cy, a.diameter, a.start_angle, a.end_angle};
-        pc.insert_arc(list, &v);
-        return 1;
-    }
-    case SHAPE_POLYLINE: {
-        const shape_polyline& p = *shape.payload_as<shape_polyline>();
-        int32_t added = 0;
-        for (int32_t i = 1; i < p.count; ++i)
-            added += add_segment(pc, list, p.points[i - 1], p.points[i], p.w, p.h, p.rect_pen != 0);
-        return added;
-    }
-    case SHAPE_POLYGON: {
-        const shape_polygon& p = *shape.payload_as<shape_polygon>();
-        if (p.count < 1) return 0;
-        pc.insert_polygon(list, p.points, p.count);
-        return 1;
-    }
-    case SHAPE_ARC_POLYLINE: {
-        const shape_arc_polyline& p = *shape.payload_as<shape_arc_polyline>();
-        int32_t added = 0;
-        geo_point previous{};
-        for (int32_t i = 0; i < p.count; ++i) {
-            const arc_vertex& v = p.vertices[i];
-            if (arc_vertex_is_plain(v)) {
-                const geo_point here{v.x, v.y};
-                if (i > 0) added += add_segment(pc, list, previous, here, p.width, p.width, false);
-                previous = here;
-                continue;
-            }
-            arc_vertex arc = v;
-            arc.width = p.width;
-            pc.insert_arc(list, &arc);
-            ++added;
-            if (i > 0) added += add_segment(pc, list, previous, arc_vertex_start_point(v), p.width, p.width, false);
-            previous = arc_vertex_end_point(v);
-        }
-        return added;
-    }
-    case SHAPE_ARC_POLYGON: {
-        const shape_arc_polygon& p = *shape.payload_as<shape_arc_polygon>();
-        if (p.count < 1) return 0;
-        pc.insert_arc_polygon(list, p.vertices, p.count);
-        return 1;
-    }
-    default:
-        return 0;
-    }
+int32_t calc_list_add_outline(Tbase_shapeEx& outline, polycalc_api::list list, int32_t& capacity, bool& has_clear) {
+    return load_outline(outline, list, 0.0, outline_tags::own, false, capacity, has_clear);
 }
 
-int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::list list, bool& has_clear) {
-    has_clear = false;
-    const polycalc_table& pc = polycalc();
-    if (!list || !pc.set_tag) return 0;
-    outline.remove_duplicates();
-    int32_t produced = 0;
-    for (int32_t i = 0; i < outline.size(); ++i) {
-        const int32_t tag = static_cast<size_t>(i) < outline.tags().size() ? outline.tags()[i] : outline.current_tag();
-        pc.set_tag(list, tag);
-        if (add_shape_to_calc(list, outline.at(i)) > 0) {
-            ++produced;
-            if (tag < 0) has_clear = true;
-        }
-    }
-    return produced;
+int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::list list, int32_t& capacity,
+                                         bool& has_clear) {
+    return load_outline(outline, list, 0.0, outline_tags::own, true, capacity, has_clear);
+}
+
+int32_t calc_list_add_outline_numbered(Tbase_shapeEx& outline, polycalc_api::list list, double grow_width,
+                                       int32_t& capacity, bool& has_clear) {
+    return load_outline(outline, list, grow_width, outline_tags::numbered, false, capacity, has_clear);
 }
 
 void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline) {
     const polycalc_table& pc = polycalc();
     if (!list || !pc.rewind || !pc.read) return;
+    const bool regions = calc_read_as_regions.load(std::memory_order_relaxed);
     pc.rewind(list);
     calc_object o;
     while (calc_read_next(list, o)) {
-        const geo_point a = o.a, b = o.b;
-        const double va = o.va;
-        const int32_t tag = o.tag, count = o.count;
-        void* const data = o.data;
-        outline.set_current_tag(tag);
+        outline.set_current_tag(o.tag);
         switch (o.kind) {
         case polycalc_api::read_round:
-            outline.add_circle(a, va);
+            if (regions)
+                add_disc_region(outline, o.a, o.va);
+            else
+                outline.add_circle(o.a, o.va);
             break;
         case polycalc_api::read_polygon:
-            if (data && count > 0) outline.add_polygon(static_cast<const geo_point*>(data), count);
+            if (o.data && o.count > 0) outline.add_polygon(static_cast<const geo_point*>(o.data), o.count);
             break;
         case polycalc_api::read_line:
-            outline.add_track(va, a, b, 0);
+            if (regions)
+                add_line_region(outline, o.a, o.b, o.va);
+            else
+                outline.add_track(o.va, o.a, o.b, 0);
             break;
         case polycalc_api::read_rect:
-            outline.add_rect(a, b);
+            if (regions)
+                add_rect_region(outline, o.a, o.b);
+            else
+                outline.add_rect(o.a, o.b);
             break;
         case polycalc_api::read_arc_polygon:
-            if (data && count > 0) outline.add_arc_polygon(static_cast<const arc_vertex*>(data), count);
+            if (o.data && o.count > 0) outline.add_arc_polygon(static_cast<const arc_vertex*>(o.data), o.count);
             break;
         case polycalc_api::read_arc:
-            if (data) {
-                const auto& v = *static_cast<const arc_vertex*>(data);
+            if (o.data) {
+                const auto& v = *static_cast<const arc_vertex*>(o.data);
                 outline.add_arc({v.x, v.y}, v.diameter, v.start_angle, v.end_angle);
             }
             break;
-        default:
+        default:  // arc polylines and anything else
             break;
         }
     }
 }
 
-bool calc_outline_apply(Tbase_shapeEx& outline,
-                        const std::function<void(polycalc_api::list source, polycalc_api::list result)>& op) {
+bool calc_outline_apply(Tbase_shapeEx& outline, const calc_operation& op) {
     const polycalc_table& pc = polycalc();
-    if (!pc.create || !pc.destroy || !pc.set_tag) return false;
+    if (!pc.create || !pc.destroy || !inserts_bound(pc)) return false;
     const int32_t threads = worker_threads_for_polycalc();
     polycalc_api::list source = pc.create(0, threads);
     polycalc_api::list result = pc.create(0, threads);
-    const bool made = source && result;
-    if (made) {
+    bool done = false;
+    if (source && result) {
+        // The loader drops and retags shapes; it works on a borrowed view so
+        // that a failed operation leaves the caller's outline as it was.
+        Tbase_shapeEx view;
+        for (int32_t i = 0; i < outline.size(); ++i) {
+            view.set_current_tag(tag_at(outline, i));
+            view.add_lent(outline.at(i));
+        }
+        int32_t capacity = 0;
         bool has_clear = false;
-        calc_list_add_outline_normalized(outline, source, has_clear);
-        op(source, result);
-        outline.clear();
-        calc_list_read_outline(result, outline);
+        calc_list_add_outline_normalized(view, source, capacity, has_clear);
+        done = op(source, result) == 1;
+        if (done) {
+            view.clear();
+            outline.clear();
+            calc_list_read_outline(result, outline);
+        }
     }
     if (source) pc.destroy(source);
     if (result) pc.destroy(result);
-    return made;
+    return done;
 }
 
 }  // namespace dova::boardcore

@@ -5,6 +5,8 @@
 
 #include "common/polycalc_api.h"
 #include "geometry/shape.h"
+#include "output/calc_shape_adders.h"
+#include "output/calc_switches.h"
 
 namespace dova::boardcore {
 
@@ -29,25 +31,40 @@ struct calc_object {
 // end of the list (or when the reader is not bound).
 bool calc_read_next(polycalc_api::list list, calc_object& out);
 
-// Adds one shape as polycalc objects (strokes as round-ended lines, arcs and
-// arc paths kept whole, rectangular pens as their swept polygons); returns
-// the number of objects added, 0 for a point or an empty shape.
-int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape);
-// Drops duplicate shapes from the list (remove_duplicates), then adds every
-// shape with its tag. Returns how many shapes produced objects; has_clear is
-// set when one of them has a negative tag.
-int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::list list, bool& has_clear);
-// Appends the list's objects to the outline, each with its object's tag:
-// rounds as circles, polygons, lines as round-pen tracks, rectangles, arc
-// polygons and stroked arcs (width 0). Other objects are skipped.
+// Loading an outline: each shape goes in as add_grown_shape_to_calc adds it
+// (growth 0), under its own tag, so every object can be traced back to its
+// shape; polycalc treats a negative tag as clear. Shapes that produce no
+// object are dropped from the outline (lent ones left to their owner), and
+// every kept shape then carries the outline's current tag. capacity is 100
+// plus one per shape offered: the size of the group array a separation of
+// the list fills. has_clear is set when a kept shape has a negative tag.
+// Returns the number of kept shapes. Without polycalc's inserts, or without
+// a list, 0 with the outline untouched.
+int32_t calc_list_add_outline(Tbase_shapeEx& outline, polycalc_api::list list, int32_t& capacity, bool& has_clear);
+// The same after dropping duplicate shapes (Tbase_shapeEx::remove_duplicates).
+int32_t calc_list_add_outline_normalized(Tbase_shapeEx& outline, polycalc_api::list list, int32_t& capacity,
+                                         bool& has_clear);
+// Each shape grown by grow_width; the objects carry the tags 1, 2, 3 ... of
+// the kept shapes, so tag k names the k-th shape of the outline afterwards.
+// has_clear stays false.
+int32_t calc_list_add_outline_numbered(Tbase_shapeEx& outline, polycalc_api::list list, double grow_width,
+                                       int32_t& capacity, bool& has_clear);
+
+// Appends the list's objects to the outline, from the start of the list,
+// each with its object's tag: rounds as circles, polygons, lines as
+// round-pen tracks, rectangles, arc polygons and arcs (width 0). Under
+// calc_read_as_regions rounds and lines come as arc polygons and rectangles
+// as polygons. Arc polylines and other objects are skipped.
 void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline);
+
 // Runs one polycalc operation over the outline: its shapes go into a new
-// list as calc_list_add_outline_normalized adds them, op(source, result)
-// fills a second list, and the result's objects replace the outline's shapes
-// with the tags polycalc gave them. False, the outline untouched, when the
-// list entries are not bound or a list cannot be made. The caller binds
+// list as calc_list_add_outline_normalized loads them, op(source, result)
+// fills a second list and returns the operation's result code, and on 1 the
+// result's objects replace the outline's shapes with the tags polycalc gave
+// them. False, the outline untouched, when the list entries are not bound, a
+// list cannot be made or the operation reports failure (0). The caller binds
 // polycalc first and checks the operation's own slot.
-bool calc_outline_apply(Tbase_shapeEx& outline,
-                        const std::function<void(polycalc_api::list source, polycalc_api::list result)>& op);
+using calc_operation = std::function<int32_t(polycalc_api::list source, polycalc_api::list result)>;
+bool calc_outline_apply(Tbase_shapeEx& outline, const calc_operation& op);
 
 }  // namespace dova::boardcore

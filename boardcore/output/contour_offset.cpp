@@ -96,7 +96,11 @@ bool band_contours(std::span<const geo_point> points, std::span<const arc_vertex
                 pc.insert_arc_polygon(strokes, sector, 6);
             }
         }
-        unite(strokes, united, 0);
+        if (unite(strokes, united, 0) != 1) {
+            pc.destroy(strokes);
+            pc.destroy(united);
+            return false;
+        }
         read_contours(
             pc, united, [x](int32_t tag) { return (x < 0 && tag < 0) || (x > 0 && tag >= 0); }, out);
     }
@@ -123,7 +127,11 @@ std::optional<std::vector<contour>> polycalc_offset_outer(const contour& working
             pc.insert_polygon(source, working.points.data(), static_cast<int32_t>(working.points.size()));
         else
             pc.insert_arc_polygon(source, working.arcs.data(), static_cast<int32_t>(working.arcs.size()));
-        offset(source, result, distance, ignore_progress);
+        if (offset(source, result, distance, ignore_progress) != 1) {
+            pc.destroy(source);
+            pc.destroy(result);
+            return std::nullopt;
+        }
         read_contours(pc, result, [](int32_t tag) { return tag >= 0; }, out);  // holes are dropped
     }
     pc.destroy(source);

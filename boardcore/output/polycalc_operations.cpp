@@ -19,7 +19,7 @@ bool polycalc_polygon_operations::unite(Tbase_shapeEx& list) const {
     const auto unite_lists = reinterpret_cast<polycalc_api::side_polygons_fn>(polycalc().side_polygons);
     if (!unite_lists) return false;
     return calc_outline_apply(list, [&](polycalc_api::list source, polycalc_api::list result) {
-        unite_lists(source, result, 0);
+        return unite_lists(source, result, 0);
     });
 }
 
@@ -28,7 +28,7 @@ bool polycalc_polygon_operations::resolve_polarity(Tbase_shapeEx& list) const {
     const auto resolve = reinterpret_cast<polycalc_api::polarity_fn>(polycalc().polarity);
     if (!resolve) return false;
     return calc_outline_apply(list, [&](polycalc_api::list source, polycalc_api::list result) {
-        resolve(source, result, forward_progress_to_host, 0.0);
+        return resolve(source, result, forward_progress_to_host, 0.0);
     });
 }
 
@@ -48,6 +48,14 @@ double polycalc_polygon_operations::common_area(std::span<const geo_point> a, st
             sum += polygon_area(o.count, static_cast<const geo_point*>(o.data));
     pc.destroy(list);
     return sum;
+}
+
+int32_t polycalc_polygon_operations::add_to_calc(void* list, int32_t tag, const shape_value& shape) const {
+    bind_polycalc();
+    const polycalc_table& pc = polycalc();
+    if (!list || !pc.set_tag) return 0;
+    pc.set_tag(list, tag);
+    return add_shape_to_calc(list, shape);
 }
 
 int32_t bind_polycalc_operations() {

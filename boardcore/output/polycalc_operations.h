@@ -17,6 +17,7 @@ public:
     bool unite(Tbase_shapeEx& list) const override;
     bool resolve_polarity(Tbase_shapeEx& list) const override;
     double common_area(std::span<const geo_point> a, std::span<const geo_point> b) const override;
+    int32_t add_to_calc(void* list, int32_t tag, const shape_value& shape) const override;
 };
 
 // Binds polycalc (document/polycalc_binding.h) and installs the process's

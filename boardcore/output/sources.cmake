@@ -2,5 +2,8 @@
 list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/contour_offset.cpp
   output/calc_outline.cpp
+  output/calc_shape_adders.cpp
+  output/calc_switches.cpp
+  output/calc_compare.cpp
   output/polycalc_operations.cpp
 )

@@ -1,21 +1,80 @@
 #include "cad_convert.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "cad_convert_p.h"
+#include "cad_curves.h"
+
 namespace dova::cad {
 
 namespace {
 
-constexpr int32_t ignored = -1;
-constexpr int32_t dark = 1;
+constexpr double turned_over_z = 1e-5;  // a z scale this close to -1 turns the block over
 
-void convert_line(cad_pass& pass, void* layer, const dxf::dxf_line& line) {
-    if (!pass.host.add_trace) return;
-    geo_point points[2] = {{line.start.x, line.start.y}, {line.end.x, line.end.y}};
-    pass.stack.transform_points(points);
-    const int32_t dcode = round_aperture_for_width(pass.cache, pass.stack, pass.host, layer, 0.0);
-    pass.host.add_trace(layer, ignored, dcode, dark, points, 2);
+void trace_line(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// The block's entities once per array cell. The pushed record maps a point p
+// of the block to insertion + R(S·(p − base)) + R(column and row offset):
+// the base point is subtracted and the array turns with the insert.
+void expand_insert(cad_pass& pass, void* layer, const dxf::dxf_insert& e, const dx_ifaceBlock& block) {
+    transform_record record{e.insertion.x, e.insertion.y, e.rotation, e.scale_x, e.scale_y};
+    const geo_point base =
+        turn_by_record(record, {e.scale_x * block.block.base.x, e.scale_y * block.block.base.y});
+    pass.expanding.push_back(&block);
+    pass.stack.push(record);
+    for (int32_t c = 0; c < e.columns && !pass.stopped; ++c) {
+        for (int32_t r = 0; r < e.rows; ++r) {
+            if (!pass.charge()) break;
+            const geo_point offset = turn_by_record(record, {c * e.column_spacing, r * e.row_spacing});
+            pass.stack.top().x = e.insertion.x + offset.x - base.x;
+            pass.stack.top().y = e.insertion.y + offset.y - base.y;
+            convert_block(pass, block, layer);
+        }
+    }
+    pass.stack.pop();
+    pass.expanding.pop_back();
+}
+
+void convert_insert(cad_pass& pass, void* layer, const dxf::dxf_insert& e) {
+    const dx_ifaceBlock* block = pass.drawing.find_block(e.block);
+    if (!block || std::abs(-1.0 - e.scale_z) < turned_over_z) return;
+    // A block being expanded is not expanded again inside itself.
+    if (std::find(pass.expanding.begin(), pass.expanding.end(), block) != pass.expanding.end()) return;
+    if (pass.expanding.size() >= max_insert_depth) {
+        if (!pass.depth_noted) trace_line("DXF: inserts nested deeper than 256 levels skipped\n");
+        pass.depth_noted = true;
+        return;
+    }
+    expand_insert(pass, layer, e, *block);
 }
 
 }  // namespace
+
+bool cad_pass::charge() {
+    if (stopped) return false;
+    if (++sent <= limit) return true;
+    stopped = true;
+    std::printf("DXF: emission stopped after %llu entities\n", static_cast<unsigned long long>(limit));
+    std::fflush(stdout);
+    return false;
+}
+
+int32_t width0_dcode(cad_pass& pass, void* layer) {
+    return round_aperture_for_width(pass.cache, pass.stack, pass.host, layer, 0.0);
+}
+
+void send_arc_trace(cad_pass& pass, void* layer, int32_t dcode, std::vector<arc_vertex>& records) {
+    const auto count = static_cast<int32_t>(records.size());
+    if (pass.host.add_arc_trace)
+        pass.host.add_arc_trace(layer, ignored_int, dcode, dark, records.data(), count);
+    else
+        default_arc_trace(pass.host.add_trace, layer, ignored_int, dcode, dark, records.data(), count);
+}
 
 void* entity_layer(cad_pass& pass, void* passed, const dxf::dxf_entity_common& entity) {
     if (entity.layer.empty() && passed) return passed;
@@ -23,16 +82,45 @@ void* entity_layer(cad_pass& pass, void* passed, const dxf::dxf_entity_common& e
 }
 
 void convert_entity(cad_pass& pass, void* passed, const dxf::dxf_entity& entity) {
+    if (!pass.charge()) return;
     // An insert of a block the drawing lacks is dropped before its layer is looked at.
     if (const auto* insert = std::get_if<dxf::dxf_insert>(&entity))
         if (!pass.drawing.find_block(insert->block)) return;
     void* layer = entity_layer(pass, passed, dxf::entity_common(entity));
     if (!layer) return;
-    if (const auto* line = std::get_if<dxf::dxf_line>(&entity)) convert_line(pass, layer, *line);
+    std::visit(
+        [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, dxf::dxf_line>) convert_line(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_circle>) convert_circle(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_arc>) convert_arc(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_ellipse>) convert_ellipse(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_lwpolyline>) convert_lwpolyline(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_polyline>) convert_polyline(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_solid>) convert_solid(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_spline>) convert_spline(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_text>) convert_text(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_mtext>) convert_mtext(pass, layer, e);
+            else if constexpr (std::is_same_v<T, dxf::dxf_insert>) convert_insert(pass, layer, e);
+            // HATCH, dimensions, leaders, points, rays, images, TRACE, 3DFACE
+            // and the rest draw nothing.
+        },
+        entity);
 }
 
-void convert_model_space(cad_pass& pass) {
-    for (const dxf::dxf_entity& e : pass.drawing.model_space().entities) convert_entity(pass, nullptr, e);
+void convert_block(cad_pass& pass, const dx_ifaceBlock& block, void* layer) {
+    for (const dxf::dxf_entity& e : block.entities) {
+        if (pass.stopped) return;
+        convert_entity(pass, layer, e);
+    }
+}
+
+bool convert_model_space(cad_pass& pass) {
+    for (const dxf::dxf_entity& e : pass.drawing.model_space().entities) {
+        if (pass.stopped) break;
+        convert_entity(pass, nullptr, e);
+    }
+    return !pass.stopped;
 }
 
 }  // namespace dova::cad

@@ -1,23 +1,50 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "cad_transform.h"
 #include "common/plugin_contract.h"
 #include "dx_drawing.h"
 #include "round_aperture_cache.h"
 
 // One emission pass: the kept drawing's model-space entities turned into
-// host callbacks, each on the host layer of its DXF layer. Every drawing
-// callback gets -1 as the int the host ignores and polarity 1 (dark).
+// host callbacks, each on the host layer of its DXF layer, block inserts
+// expanded in place through the transform stack. Every drawing callback
+// gets -1 as the int the host ignores and polarity 1 (dark).
 namespace dova::cad {
 
+// Inserts nested deeper than this are skipped: a chain of many distinct
+// blocks would otherwise exhaust the stack.
+inline constexpr std::size_t max_insert_depth = 256;
+// A pass stops after this many entities and block placements: a hostile
+// array of inserts would run for hours.
+inline constexpr uint64_t max_pass_entities = 20'000'000;
+
 struct cad_pass {
+    cad_pass(const reader_callbacks& h, dx_drawing& d, cad_transform_stack& s, round_aperture_cache& c,
+             uint64_t entity_limit = max_pass_entities)
+        : host(h), drawing(d), stack(s), cache(c), limit(entity_limit) {}
+
     const reader_callbacks& host;
     dx_drawing& drawing;
     cad_transform_stack& stack;
     round_aperture_cache& cache;
+
+    std::vector<const dx_ifaceBlock*> expanding;  // blocks being expanded, outermost first
+    uint64_t sent = 0;       // entities converted and block placements so far
+    uint64_t limit;
+    bool stopped = false;    // the limit was reached: nothing more is sent
+    bool depth_noted = false;
+
+    // Counts one entity or placement; false (and a trace line, once) when
+    // the pass has reached its limit.
+    bool charge();
 };
 
-void convert_model_space(cad_pass& pass);
+// False when the pass stopped at its entity limit.
+bool convert_model_space(cad_pass& pass);
+void convert_block(cad_pass& pass, const dx_ifaceBlock& block, void* layer);
 // layer: the host layer an enclosing insert passes down, or null.
 void convert_entity(cad_pass& pass, void* layer, const dxf::dxf_entity& entity);
 

@@ -18,11 +18,12 @@ void cad_import::clear_pass() {
 
 // The model space over the unit record the caller pushed; then the layers are
 // opened anew by the next pass and the per-pass state is gone.
-void cad_import::emit() {
-    cad_pass pass{host_, *drawing_, stack_, cache_};
-    convert_model_space(pass);
+bool cad_import::emit() {
+    cad_pass pass(host_, *drawing_, stack_, cache_, entity_limit_);
+    const bool whole = convert_model_space(pass);
     drawing_->forget_host_layers();
     clear_pass();
+    return whole;
 }
 
 int32_t cad_import::read(const char* path_cp936, void* work) {
@@ -39,8 +40,7 @@ int32_t cad_import::read(const char* path_cp936, void* work) {
     }
     // Inch drawings need no record: the host takes inches.
     if (drawing_in_millimetres(drawing_->header)) stack_.push({0.0, 0.0, 0.0, inch_per_mm, inch_per_mm});
-    emit();
-    return 1;
+    return emit() ? 1 : 0;
 }
 
 int32_t cad_import::read_again(void* work, double scale) {
@@ -49,8 +49,7 @@ int32_t cad_import::read_again(void* work, double scale) {
     drawing_->host_context = work;
     const double magnitude = std::abs(scale) * drawing_unit_scale(drawing_->header);
     stack_.push({0.0, 0.0, 0.0, magnitude, magnitude});
-    emit();
-    return 1;
+    return emit() ? 1 : 0;
 }
 
 int32_t cad_import::end() {

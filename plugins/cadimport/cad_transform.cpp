@@ -51,6 +51,26 @@ double applied_rotation_deg(double radians) {
     return std::abs(deg) > applied_turn_min_deg ? deg : 0.0;
 }
 
+geo_point turn_by_record(const transform_record& r, geo_point p) {
+    const double deg = applied_rotation_deg(r.rotation);
+    if (deg != 0.0) rotate(p.x, p.y, deg);
+    return p;
+}
+
+void mirror_arc_by_extrusion(arc_vertex& arc, double extrusion_x, double extrusion_y) {
+    constexpr double along_axis = 0.1;
+    if (std::abs(extrusion_x) > along_axis) {
+        const double s = 180.0 - arc.end_angle, e = 180.0 - arc.start_angle;
+        arc.start_angle = s, arc.end_angle = e;
+        arc.x = -arc.x;
+    }
+    if (std::abs(extrusion_y) > along_axis) {
+        const double s = -arc.end_angle, e = -arc.start_angle;
+        arc.start_angle = s, arc.end_angle = e;
+        arc.y = -arc.y;
+    }
+}
+
 void cad_transform_stack::transform_points(std::span<geo_point> points) const {
     for (auto r = records_.rbegin(); r != records_.rend(); ++r) {
         const double deg = applied_rotation_deg(r->rotation);

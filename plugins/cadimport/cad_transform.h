@@ -24,6 +24,16 @@ struct transform_record {
 // a thousandth of a degree of a full turn is no turn.
 double applied_rotation_deg(double radians);
 
+// p turned about the origin by the record's rotation as it is applied
+// (quarter turns exact), without its scale or translation.
+geo_point turn_by_record(const transform_record& r, geo_point p);
+
+// An arc of an entity whose extrusion lies along x or y: mirrored in place
+// across the y axis when |extrusion x| > 0.1 (angles 180 - end, 180 - start,
+// centre x negated), then across the x axis when |extrusion y| > 0.1.
+// Applied after the transforms.
+void mirror_arc_by_extrusion(arc_vertex& arc, double extrusion_x, double extrusion_y);
+
 class cad_transform_stack {
 public:
     void push(const transform_record& r) { records_.push_back(r); }

@@ -20,7 +20,9 @@ const dova::platform::temp_folder& scratch() {
 // Hostile bytes as a DXF drawing, text or binary (the sentinel decides),
 // kept whole so every record is copied as the importer's store would; then
 // through the importer on the recording host: read from a file, emitted
-// again at another scale, ended.
+// again at another scale, ended. The pass limit is lowered so that an input
+// of inserts multiplying each other ends within the fuzzer's time limit;
+// every converter is still reached.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace dova::dxf;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -35,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dova::test::fake_host host;
     dova::cad::cad_import import;
     import.set_callbacks(host.callbacks());
+    import.set_entity_limit(100'000);
     import.read(path.c_str(), host.work());
     import.read_again(host.work(), -2.5);
     import.end();

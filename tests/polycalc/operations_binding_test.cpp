@@ -1,6 +1,7 @@
 // The list operations of the built polycalc.so, bound as boardcore binds them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "arc_paths.h"
@@ -61,7 +62,7 @@ TEST_F(operations_binding, side_polygons_of_two_rounds) {
     e.insert_round(in, &a, 1.0);
     e.set_tag(in, 4);
     e.insert_round(in, &b, 0.8);
-    e.side_polygons(in, out, 0);
+    EXPECT_EQ(e.side_polygons(in, out, 0), 1);
     EXPECT_EQ(e.size(in), 2);
     ASSERT_EQ(e.size(out), 1);
     EXPECT_EQ(e.get_tag(out), 1);
@@ -75,9 +76,10 @@ TEST_F(operations_binding, side_polygons_of_two_rounds) {
     for (int i = 0; i < count; ++i) arcs += v[i].diameter > 0.5;
     EXPECT_GE(arcs, 2);
 
-    e.side_polygons(nullptr, out, 0);  // refused quietly
-    e.side_polygons(in, in, 0);
+    EXPECT_EQ(e.side_polygons(nullptr, out, 0), 0) << "refused";
+    EXPECT_EQ(e.side_polygons(in, in, 0), 0);
     EXPECT_EQ(e.size(in), 2);
+    EXPECT_EQ(e.size(out), 1);
     e.destroy(in);
     e.destroy(out);
 }
@@ -88,19 +90,25 @@ TEST_F(operations_binding, polarity_offset_and_overlap) {
     e.insert_rect(in, 0, 0, 1, 1);
     e.set_tag(in, -2);
     e.insert_rect(in, 0.5, -1, 2, 2);
-    e.polarity(in, resolved, nullptr, 0.0);
+    EXPECT_EQ(e.polarity(in, resolved, nullptr, 0.0), 1);
     ASSERT_EQ(e.size(resolved), 1);
-    e.offset(resolved, grown, 0.1, nullptr);
+    EXPECT_EQ(e.offset(resolved, grown, 0.1, nullptr), 1);
     ASSERT_EQ(e.size(grown), 1);
-    e.overlap(in, grown, common, nullptr);
+    EXPECT_EQ(e.overlap(in, grown, common, nullptr), 1);
     ASSERT_EQ(e.size(common), 1);
     e.rewind(common);
     int32_t tag = 0, count = 0;
     void* data = nullptr;
     ASSERT_EQ(e.read(common, nullptr, nullptr, nullptr, nullptr, &tag, &data, &count), read_polygon);
     EXPECT_EQ(tag, 1);
-    e.polarity(in, in, nullptr, 0.0);  // refused: the source would grow while read
+    EXPECT_EQ(e.polarity(in, in, nullptr, 0.0), 0) << "refused: the source would grow while read";
     EXPECT_EQ(e.size(in), 2);
+    // Refusals say so and leave the result as it was.
+    EXPECT_EQ(e.offset(resolved, grown, std::nan(""), nullptr), 0);
+    EXPECT_EQ(e.overlap(in, nullptr, common, nullptr), 0);
+    EXPECT_EQ(e.overlap(in, grown, in, nullptr), 0);
+    EXPECT_EQ(e.size(grown), 1);
+    EXPECT_EQ(e.size(common), 1);
     for (list l : {in, resolved, grown, common}) e.destroy(l);
 }
 

@@ -153,8 +153,11 @@ TEST(Sizing, NarrowAndShorten) {
     }
 }
 
-std::vector<std::pair<int32_t, int32_t>> reported;
-void record_progress(int32_t p, int32_t r) { reported.emplace_back(p, r); }
+std::vector<int32_t> reported;
+int32_t record_progress(int32_t percent) {
+    reported.push_back(percent);
+    return 0;
+}
 
 TEST(Sizing, GrowAllReportsProgressAndCopiesLentShapes) {
     shape_value lender;
@@ -167,7 +170,7 @@ TEST(Sizing, GrowAllReportsProgressAndCopiesLentShapes) {
     host_progress_callback = record_progress;
     list.grow_all(0.5);
     host_progress_callback = nullptr;
-    const std::vector<std::pair<int32_t, int32_t>> want{{0, 0}, {33, 1}, {66, 2}};
+    const std::vector<int32_t> want{0, 33, 66};
     EXPECT_EQ(reported, want);
     EXPECT_DOUBLE_EQ(lender.payload_as<shape_circle>()->diameter, 1.0) << "the lender's shape is not changed";
     EXPECT_DOUBLE_EQ(list.at(0).payload_as<shape_circle>()->diameter, 1.5);

@@ -38,6 +38,7 @@ struct scripted_library {
     int32_t (*lists_alive)() = nullptr;
     const std::vector<scripted_object>* (*united)() = nullptr;
     std::vector<int32_t>* (*join_types)() = nullptr;
+    void (*set_failing)(bool) = nullptr;
 
     scripted_library() {
         const auto path = dova::test::test_module("scripted_polycalc.so");
@@ -51,10 +52,12 @@ struct scripted_library {
         get(lists_alive, "scripted_lists_alive");
         get(united, "scripted_united");
         get(join_types, "scripted_join_types");
+        get(set_failing, "scripted_set_failing");
     }
     template <class F> void get(F& f, const char* name) { f = reinterpret_cast<F>(lib.symbol(name)); }
     bool ready() const {
-        return clear && add_polygon && add_arc_polygon && seen_tags && lists_alive && united && join_types;
+        return clear && add_polygon && add_arc_polygon && seen_tags && lists_alive && united && join_types &&
+               set_failing;
     }
 };
 
@@ -110,8 +113,11 @@ TEST_F(ScriptedOffset, FirstContourOfTheListsIsReplacedByItsOffset) {
     EXPECT_EQ(paths.size(), 1u);
 }
 
-std::vector<std::pair<int32_t, int32_t>> reported;
-void record_progress(int32_t p, int32_t r) { reported.emplace_back(p, r); }
+std::vector<int32_t> reported;
+int32_t record_progress(int32_t percent) {
+    reported.push_back(percent);
+    return 0;
+}
 
 TEST_F(ScriptedOffset, PolarityResolutionLoadsTagsAndRenumbersTheResult) {
     Tbase_shapeEx list;
@@ -133,7 +139,34 @@ TEST_F(ScriptedOffset, PolarityResolutionLoadsTagsAndRenumbersTheResult) {
     EXPECT_EQ(list.at(0).type(), SHAPE_RECT);
     EXPECT_EQ(list.at(1).type(), SHAPE_POLYGON);
     EXPECT_EQ(list.tags(), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(reported, (std::vector<std::pair<int32_t, int32_t>>{{50, 0}}));
+    EXPECT_EQ(reported, (std::vector<int32_t>{50})) << "the percent only";
+}
+
+// An operation that reports failure changes nothing and says so.
+TEST_F(ScriptedOffset, FailedOperationsLeaveTheirInputs) {
+    Tbase_shapeEx list;
+    list.set_current_tag(1);
+    list.add_rect({0, 0}, {4, 4});
+    list.add_rect({0, 0}, {4, 4});  // a duplicate the loader would drop
+    list.set_current_tag(-2);
+    list.add_rect({1, 1}, {3, 3});
+    shape_value lender;
+    lender.set_circle({9, 9}, 1);
+    list.add_lent(lender);
+    const polycalc_polygon_operations operations;
+    poly().set_failing(true);
+    EXPECT_FALSE(operations.unite(list));
+    EXPECT_FALSE(operations.resolve_polarity(list));
+    EXPECT_FALSE(polycalc_offset_outer({unit_square, {}}, 0.2)) << "a failed offset is not an empty one";
+    pts points = unit_square;
+    arc_contour arcs;
+    EXPECT_FALSE(contour_band_offset(points, arcs, 0.2));
+    poly().set_failing(false);
+    EXPECT_EQ(points.size(), 4u);
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list.tags(), (std::vector<int32_t>{1, 1, -2, -2}));
+    EXPECT_TRUE(list.is_lent(3));
+    EXPECT_EQ(*poly().seen_tags(), (std::vector<int32_t>{1, -2, -2}));
 }
 
 // A union result: one outer contour and two holes, one of them tiny.

@@ -3,7 +3,8 @@
 // grows each polygon's box by the distance and then appends whatever the
 // test scripted; the polarity resolution keeps the dark objects and turns
 // each clear rectangle into a hole. What the calls received is recorded for
-// the test to inspect.
+// the test to inspect. A test can make the operations fail: they return 0
+// and leave their results as they were, as polycalc's do.
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,7 @@ std::vector<object> united;       // the source of the last union
 std::vector<int32_t> join_types;   // every join type set
 double last_offset = 0.0;
 int32_t lists_alive = 0;
+bool failing = false;  // the operations report failure and leave their results alone
 
 using progress_fn = int32_t (*)(uint32_t, uint32_t, uint32_t);
 
@@ -54,6 +56,7 @@ DOVA_EXPORT const std::vector<scripted_object>* scripted_united() noexcept { ret
 DOVA_EXPORT std::vector<int32_t>* scripted_join_types() noexcept { return &join_types; }
 DOVA_EXPORT double scripted_last_offset() noexcept { return last_offset; }
 DOVA_EXPORT int32_t scripted_lists_alive() noexcept { return lists_alive; }
+DOVA_EXPORT void scripted_set_failing(bool fail) noexcept { failing = fail; }
 
 DOVA_EXPORT const char* _ac_code_cp(const char*, const void*, const void*, const void*) noexcept { return "fake"; }
 DOVA_EXPORT void* _ac_code_Nw(int64_t, int32_t) noexcept {
@@ -111,8 +114,9 @@ DOVA_EXPORT int32_t _ac_code_GSp(void* l, geo_point* a, geo_point* b, double* va
     return o.kind;
 }
 
-DOVA_EXPORT void _ac_prc_obj_ofs(void* src, void* dst, double d, progress_fn progress) noexcept {
+DOVA_EXPORT int32_t _ac_prc_obj_ofs(void* src, void* dst, double d, progress_fn progress) noexcept {
     last_offset = d;
+    if (failing) return 0;
     for (const object& o : static_cast<list*>(src)->objects) {
         progress(0, 0, 0);
         if (o.kind != 2) continue;
@@ -129,24 +133,30 @@ DOVA_EXPORT void _ac_prc_obj_ofs(void* src, void* dst, double d, progress_fn pro
         add(dst, 2).points = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
     }
     for (const object& o : scripted) static_cast<list*>(dst)->objects.push_back(o);
+    return 1;
 }
 
 // The union gives back what the test scripted, tags as scripted. Like the
 // real entry it takes no progress callback: its third word is ignored.
-DOVA_EXPORT void _ac_prc_objs_sidepol(void* src, void* dst, int64_t /*unused*/) noexcept {
+DOVA_EXPORT int32_t _ac_prc_objs_sidepol(void* src, void* dst, int64_t /*unused*/) noexcept {
     united = static_cast<list*>(src)->objects;
+    if (failing) return 0;
     for (const object& o : scripted) static_cast<list*>(dst)->objects.push_back(o);
+    return 1;
 }
 DOVA_EXPORT void _ac_pol_ofset_type(int32_t join_type) noexcept { join_types.push_back(join_type); }
 
-DOVA_EXPORT void _ac_prc_objs_pos(void* src, void* dst, progress_fn progress, double) noexcept {
+DOVA_EXPORT int32_t _ac_prc_objs_pos(void* src, void* dst, progress_fn progress, double) noexcept {
     seen_tags.clear();
     seen_kinds.clear();
     progress(50, 0, 0);
-    auto& D = *static_cast<list*>(dst);
     for (const object& o : static_cast<list*>(src)->objects) {
         seen_tags.push_back(o.tag);
         seen_kinds.push_back(o.kind);
+    }
+    if (failing) return 0;
+    auto& D = *static_cast<list*>(dst);
+    for (const object& o : static_cast<list*>(src)->objects) {
         if (o.tag >= 0) {
             D.objects.push_back(o);
         } else if (o.kind == 4) {
@@ -154,6 +164,7 @@ DOVA_EXPORT void _ac_prc_objs_pos(void* src, void* dst, progress_fn progress, do
             add(dst, 2).points = {o.a, {o.b.x, o.a.y}, o.b, {o.a.x, o.b.y}};
         }
     }
+    return 1;
 }
 
 // The rest of the entries the binder requires, doing nothing.

@@ -237,6 +237,23 @@ TEST_F(CadEntries, WhatAFailedReadStoredStaysUntilTheEnd) {
     EXPECT_EQ(host.items.size(), 1u);
 }
 
+// 32767 x 32767 placements of a block would take hours: the pass stops at
+// its entity limit, and the read and every later pass report it.
+TEST_F(CadEntries, AHostileInsertArrayEndsInSecondsWithResult0) {
+    const std::string blocks =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n70\n0\n10\n0\n20\n0\n"
+        "0\nPOINT\n8\nP\n10\n1\n20\n1\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string insert = "0\nINSERT\n8\nI\n2\nB\n10\n0\n20\n0\n70\n32767\n71\n32767\n44\n1\n45\n1\n";
+    const std::string body = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n" + blocks +
+                             dxf::test::entities_dxf(insert + line_mm);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read(write("array.dxf", body)), 0);
+    EXPECT_EQ(e.ab_add(host.work(), 1.0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "DXF: emission stopped after 20000000 entities\nDXF: emission stopped after 20000000 entities\n");
+    EXPECT_TRUE(host.items.empty());  // the line after the insert is never reached
+}
+
 TEST_F(CadEntries, SlotsTheHostDidNotGiveAreNeverCalled) {
     reader_callbacks c = host.callbacks();
     c.add_trace = nullptr;

@@ -66,6 +66,37 @@ TEST(CadText, Utf8ToCodePage936) {
     }
 }
 
+TEST(CadText, DrawingCodesResolvedForTheHost) {
+    struct row {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const row rows[] = {
+        {"format code, braces and diameter", "{\\fArial|b0;%%c10}", "\xA6\xB5" "10"},
+        {"paragraph", "A\\Pb", "A\rb"},
+        {"other escapes stay", "\\~x", "\\~x"},
+        {"degree alone", "%%d", "\xA1\xE3"},
+        {"plus-minus in braces, upper case", "{%%P}0.1", "\xA1\xC0" "0.1"},
+        {"over- and underline switches", "%%o1%%U2", "-1_2"},
+        {"two bytes stay", "ab", "ab"},
+        {"two bytes with a backslash stay", "a\\", "a\\"},
+        {"a last backslash is dropped", "ab\\", "ab"},
+        {"two backslashes are both kept", "a\\\\b", "a\\\\b"},
+        {"width code dropped up to its semicolon", "\\W0.8;AB", "AB"},
+        {"MTEXT in braces", "{\\fArial;A}", "A"},
+        // U+4E57: its second code page 936 byte is a backslash.
+        {"character ending in 0x5C", "\xE4\xB9\x97", "\x81\x5C"},
+        {"character ending in 0x5C before P", "\xE4\xB9\x97P", "\x81\x5C" "P"},
+        {"character ending in 0x5C in codes", "{\\fSimSun;\xE4\xB9\x97%%d}", "\x81\x5C\xA1\xE3"},
+        {"Chinese and a digit", "\xE9\xA1\xB6" "1", "\xB6\xA5" "1"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(dxf_text_to_host(r.in), r.out);
+    }
+}
+
 dxf::dxf_layer layer(const char* name, int32_t flags, int32_t colour) {
     dxf::dxf_layer l;
     l.name = name;

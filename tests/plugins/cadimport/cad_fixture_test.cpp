@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <numbers>
 #include <map>
 #include <sstream>
 
+#include "cad_arc_flatten.h"
 #include "cad_import.h"
 #include "dxf_dump.h"
 #include "fake_host.h"
@@ -95,6 +99,215 @@ TEST_P(CadFixtures, KeepsWhatEzdxfFindsTextAndBinary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, CadFixtures, ::testing::ValuesIn(fixtures));
+
+// What one layer received: items of each kind and their bounds.
+struct layer_summary {
+    std::map<std::string, int> counts;
+    geo_rect box = geo_rect_empty;
+    void add(double x, double y) {
+        box.x1 = std::min(box.x1, x), box.y1 = std::min(box.y1, y);
+        box.x2 = std::max(box.x2, x), box.y2 = std::max(box.y2, y);
+    }
+};
+
+const char* const kinds[] = {"trace", "arc", "arc_trace", "region", "flash", "text"};
+
+const char* kind_name(test::host_item::kind k) {
+    using K = test::host_item::kind;
+    switch (k) {
+        case K::trace: return "trace";
+        case K::arc: return "arc";
+        case K::arc_trace: return "arc_trace";
+        case K::region: return "region";
+        case K::flash: return "flash";
+        case K::text: return "text";
+        default: return "other";
+    }
+}
+
+// Centre lines, region corners, round dots and text insertion points, by layer.
+std::map<std::string, layer_summary> summarise(const test::fake_host& host) {
+    std::map<std::string, layer_summary> out;
+    using K = test::host_item::kind;
+    for (const test::host_item& it : host.items) {
+        layer_summary& s = out[host.layers.at(static_cast<std::size_t>(it.layer)).name];
+        ++s.counts[kind_name(it.type)];
+        for (const geo_point& p : it.points) s.add(p.x, p.y);
+        if (it.type == K::arc) {
+            // The host keeps start below end: counter-clockwise from start.
+            const double r = it.diameter / 2;
+            for (double a = it.start;; a += 0.5) {
+                const double t = std::min(a, it.end) * std::numbers::pi / 180;
+                s.add(it.x + r * std::cos(t), it.y + r * std::sin(t));
+                if (a >= it.end) break;
+            }
+        }
+        if (it.type == K::arc_trace)
+            for (const geo_point& p : flatten_arc_path(it.segments.data(), static_cast<int32_t>(it.segments.size())))
+                s.add(p.x, p.y);
+        if (it.type == K::flash) {
+            const double r = host.aperture(it.dcode)->primitives.at(0).size / 2;
+            s.add(it.x - r, it.y - r);
+            s.add(it.x + r, it.y + r);
+        }
+        if (it.type == K::text) s.add(it.x, it.y);
+    }
+    return out;
+}
+
+std::map<std::string, layer_summary> ezdxf_expectation(const std::filesystem::path& file,
+                                                       const std::filesystem::path& folder) {
+    const auto out = folder / "expect.txt";
+    std::string message;
+    EXPECT_TRUE(dxf::test::run_ezdxf({"expect", file.string(), out.string()}, message)) << message;
+    std::map<std::string, layer_summary> expected;
+    for (const std::string& line : dxf::test::file_lines(out)) {
+        std::istringstream in(line);
+        std::string tag, name, field;
+        std::getline(in, tag, '\t');
+        std::getline(in, name, '\t');
+        layer_summary& s = expected[name];
+        for (const char* k : kinds) {
+            std::getline(in, field, '\t');
+            if (const int n = std::stoi(field)) s.counts[k] = n;
+        }
+        double b[4];
+        for (double& v : b) {
+            std::getline(in, field, '\t');
+            v = std::stod(field);
+        }
+        if (!s.counts.empty()) s.box = {b[0], b[1], b[2], b[3]};
+    }
+    return expected;
+}
+
+// Per layer, the same number of items of each kind as ezdxf's reading of
+// the drawing predicts, within the same bounds (0.1 % of the drawing).
+TEST_P(CadFixtures, SendsPerLayerWhatEzdxfPredicts) {
+    const auto folder = test::make_test_folder();
+    const auto file = test::fixture(GetParam());
+    const auto expected = ezdxf_expectation(file, folder.path());
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    const auto got = summarise(host);
+
+    geo_rect all = geo_rect_empty;
+    for (const auto& [name, s] : expected) {
+        if (s.counts.empty()) continue;
+        all = {std::min(all.x1, s.box.x1), std::min(all.y1, s.box.y1), std::max(all.x2, s.box.x2),
+               std::max(all.y2, s.box.y2)};
+    }
+    const double tol = 1e-3 * std::max(all.x2 - all.x1, all.y2 - all.y1);
+    for (const auto& [name, s] : expected) {
+        SCOPED_TRACE(name);
+        if (s.counts.empty()) {
+            EXPECT_FALSE(got.count(name));
+            continue;
+        }
+        ASSERT_TRUE(got.count(name));
+        const layer_summary& g = got.at(name);
+        EXPECT_EQ(g.counts, s.counts);
+        EXPECT_NEAR(g.box.x1, s.box.x1, tol);
+        EXPECT_NEAR(g.box.y1, s.box.y1, tol);
+        EXPECT_NEAR(g.box.x2, s.box.x2, tol);
+        EXPECT_NEAR(g.box.y2, s.box.y2, tol);
+    }
+    for (const auto& [name, s] : got) EXPECT_TRUE(expected.count(name)) << name;
+    import.end();
+}
+
+TEST(CadFixtureDetails, TurbotOutlineInInchesAsReadThenAtTheUsersScale) {
+    const auto file = test::fixture("dxf/minnowboard-turbot-b-f400/TurbotB_F400.dxf");
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    struct row {
+        double scale, w, h;
+    };
+    for (const row r : {row{1.0, 3900, 2900}, row{0.001, 3.9, 2.9}, row{-0.001, 3.9, 2.9}}) {
+        SCOPED_TRACE(r.scale);
+        if (r.scale != 1.0) {
+            host.items.clear();
+            host.layers.clear();
+            ASSERT_EQ(import.read_again(host.work(), r.scale), 1);
+        }
+        const layer_summary outline = summarise(host).at("BOARD_OUTLINE");
+        EXPECT_NEAR(outline.box.x1, 0, 1e-9);
+        EXPECT_NEAR(outline.box.y1, 0, 1e-9);
+        EXPECT_NEAR(outline.box.x2, r.w, 1e-9 * r.w);
+        EXPECT_NEAR(outline.box.y2, r.h, 1e-9 * r.h);
+    }
+}
+
+TEST(CadFixtureDetails, FemaleWidePolylinesAreRectanglesAndHatchesDrawNothing) {
+    const auto file = test::fixture("dxf/minnowboard-turbot-a-library/female.dxf");
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    int wide = 0;
+    for (const test::host_item& it : host.items) {
+        if (it.type != test::host_item::kind::region || it.points.size() != 4) continue;
+        const double across = std::hypot(it.points[1].x - it.points[0].x, it.points[1].y - it.points[0].y);
+        if (std::abs(across - 5.0) > 1e-9) continue;
+        ++wide;
+        // Both ends as wide, the sides parallel: a rectangle.
+        EXPECT_NEAR(std::hypot(it.points[3].x - it.points[2].x, it.points[3].y - it.points[2].y), 5.0, 1e-9);
+        const double side_a = std::hypot(it.points[2].x - it.points[1].x, it.points[2].y - it.points[1].y);
+        const double side_b = std::hypot(it.points[3].x - it.points[0].x, it.points[3].y - it.points[0].y);
+        EXPECT_NEAR(side_a, side_b, 1e-9);
+    }
+    EXPECT_EQ(wide, 4);
+    // The layer that holds only hatches is opened and stays empty.
+    const auto got = summarise(host);
+    EXPECT_FALSE(got.count("DF_DRAWING_ORIGIN"));
+    import.end();
+}
+
+}  // namespace
+}  // namespace dova::cad
+
+namespace dova::cad {
+namespace {
+
+// Inserts of a block whose base point is (5, 5), turned, scaled, arrayed and
+// mirrored: every line where ezdxf's multi_insert() and virtual_entities()
+// put it.
+TEST(CadEzdxfInserts, LandWhereEzdxfPutsThem) {
+    const auto folder = test::make_test_folder();
+    const auto file = folder.path() / "inserts.dxf", ends = folder.path() / "ends.txt";
+    std::string message;
+    ASSERT_TRUE(dxf::test::run_ezdxf({"inserts", file.string(), ends.string()}, message)) << message;
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    const auto lines = dxf::test::file_lines(ends);
+    ASSERT_EQ(host.items.size(), lines.size());
+    // ezdxf walks an array row by row, the importer column by column: match
+    // each of ezdxf's lines with one the host received.
+    std::vector<bool> matched(host.items.size());
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        std::istringstream in(line);
+        double x0, y0, x1, y1;
+        in >> x0 >> y0 >> x1 >> y1;
+        const auto near = [](const geo_point& p, double x, double y) {
+            return std::abs(p.x - x) < 1e-9 && std::abs(p.y - y) < 1e-9;
+        };
+        bool found = false;
+        for (std::size_t i = 0; i < host.items.size() && !found; ++i) {
+            const auto& p = host.items[i].points;
+            if (matched[i] || p.size() != 2 || !near(p[0], x0, y0) || !near(p[1], x1, y1)) continue;
+            matched[i] = found = true;
+        }
+        EXPECT_TRUE(found);
+    }
+    import.end();
+}
 
 }  // namespace
 }  // namespace dova::cad

@@ -75,6 +75,30 @@ TEST(CadTransform, MirroredTurnedInsertMapsArcAnglesAndCentre) {
     EXPECT_NEAR(end, 290.0, tol);
 }
 
+TEST(CadTransform, MirrorArcByExtrusion) {
+    struct row {
+        const char* name;
+        double ex, ey;
+        arc_vertex out;
+    };
+    const row rows[] = {
+        {"upwards: nothing", 0, 0, {0, 2, 3, 1, 10, 80}},
+        {"downwards: nothing either", 0, 0, {0, 2, 3, 1, 10, 80}},
+        {"along x", 1, 0, {0, -2, 3, 1, 100, 170}},
+        {"along y", 0, 1, {0, 2, -3, 1, -80, -10}},
+        {"along both", -0.7, 0.7, {0, -2, -3, 1, -170, -100}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        arc_vertex a{0, 2, 3, 1, 10, 80};
+        mirror_arc_by_extrusion(a, r.ex, r.ey);
+        EXPECT_EQ(a.x, r.out.x);
+        EXPECT_EQ(a.y, r.out.y);
+        EXPECT_EQ(a.start_angle, r.out.start_angle);
+        EXPECT_EQ(a.end_angle, r.out.end_angle);
+    }
+}
+
 TEST(CadTransform, RotationNormalisation) {
     struct row {
         const char* name;

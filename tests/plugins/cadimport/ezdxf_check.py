@@ -9,9 +9,23 @@ on PATH may lack the package.
   ezdxf_check.py sample OUT         OUT: a small R2000 drawing with one entity
                                     of each kind the importer reads
   ezdxf_check.py readtime FILE      seconds one ezdxf.readfile of FILE takes
+  ezdxf_check.py expect FILE OUT    OUT: per layer, what the importer should
+                                    send the host, from ezdxf's own reading
+                                    with inserts expanded by ezdxf (below)
+  ezdxf_check.py inserts OUT PTS    OUT: a drawing of turned, scaled and
+                                    arrayed inserts of a block whose base
+                                    point is not the origin; PTS: the LINE
+                                    ends ezdxf places, one "x y x y" a line
   ezdxf_check.py texts OUT CODEPAGE TEXT...
                                     OUT: an R2000 drawing in CODEPAGE with one
                                     TEXT per TEXT on a layer named by the first
+
+expect prints tab-separated lines, lengths in inches (the importer's unit
+rule: millimetres when $INSUNITS is 4, or when it is absent and
+$MEASUREMENT is 1 or absent):
+  LAYER  name  trace  arc  arc_trace  region  flash  text  minx miny maxx maxy
+The bounds cover centre lines, region corners, round dots and text
+insertion points.
 
 dump prints tab-separated lines:
   COUNT  space  kind  layer  n      per kind and layer; space is "*" for model
@@ -209,6 +223,140 @@ def texts(dst, codepage, values):
     doc.saveas(dst)
 
 
+KINDS = ("trace", "arc", "arc_trace", "region", "flash", "text")
+
+
+def in_millimetres(doc):
+    insunits = doc.header.get("$INSUNITS")
+    if insunits is not None:
+        return insunits == 4
+    measurement = doc.header.get("$MEASUREMENT")
+    return measurement is None or measurement == 1
+
+
+def arc_points(cx, cy, r, start, end):
+    """Points along a counter-clockwise arc, degrees, ends included."""
+    while end < start:
+        end += 360.0
+    n = max(2, int((end - start) / 0.5) + 2)
+    return [(cx + r * math.cos(math.radians(start + (end - start) * i / (n - 1))),
+             cy + r * math.sin(math.radians(start + (end - start) * i / (n - 1)))) for i in range(n)]
+
+
+def box_points(entity):
+    from ezdxf import bbox
+    b = bbox.extents([entity], fast=False)
+    return [] if not b.has_data else [(b.extmin.x, b.extmin.y), (b.extmax.x, b.extmax.y)]
+
+
+def classify(e, k):
+    """(kind, points) of one entity as the host would get it; kind None
+    when nothing is drawn. k: drawing unit to inches."""
+    t = e.dxftype()
+    d = e.dxf
+    if t == "LINE":
+        return "trace", [d.start, d.end]
+    if t == "CIRCLE":
+        c, r = d.center, d.radius
+        return "arc", [(c.x - r, c.y - r), (c.x + r, c.y + r)]
+    if t == "ARC":
+        start, end = d.start_angle, d.end_angle
+        if end < start:
+            end += 360.0
+        c, r = d.center, d.radius
+        if end - start > 359.99:
+            return "flash", [(c.x - r, c.y - r), (c.x + r, c.y + r)]
+        return "arc", arc_points(c.x, c.y, r, start, end)
+    if t == "ELLIPSE":
+        kind = "arc" if abs(d.ratio - 1.0) < 0.001 else "trace"
+        return kind, box_points(e)
+    if t == "LWPOLYLINE":
+        pts = list(e.get_points("xyb"))
+        if len(pts) <= 1:
+            return None, []
+        segments = pts if e.closed else pts[:-1]
+        if any(abs(b) > 1e-8 for _, _, b in segments):
+            return "arc_trace", box_points(e)
+        if not e.closed and len(pts) == 2:
+            (x0, y0, _), (x1, y1, _) = pts
+            h = abs(d.const_width * 0.5)
+            length = math.hypot(x1 - x0, y1 - y0)
+            if h * k < 1e-6 or length * k < 1e-5:
+                return "region", [(x0, y0), (x1, y1)]
+            nx, ny = -(y1 - y0) / length * h, (x1 - x0) / length * h
+            return "region", [(x0 + nx, y0 + ny), (x0 - nx, y0 - ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny)]
+        return "trace", [(x, y) for x, y, _ in pts]
+    if t == "POLYLINE":
+        if len(e.vertices) < 2:
+            return None, []
+        return "arc_trace", box_points(e)
+    if t == "SOLID":
+        return "region", [d.vtx0, d.vtx1, d.vtx2, d.get("vtx3", d.vtx2)]
+    if t == "SPLINE":
+        return "trace", box_points(e)
+    if t == "TEXT":
+        return ("text", [d.insert]) if d.text else (None, [])
+    if t == "MTEXT":
+        return "text", [d.insert]
+    return None, []
+
+
+def expect(path, dst):
+    doc = ezdxf.readfile(path)
+    k = 1.0 / 25.4 if in_millimetres(doc) else 1.0
+    counts = collections.defaultdict(collections.Counter)
+    bounds = {}
+    hidden = {layer.dxf.name for layer in doc.layers if layer.dxf.flags == 1 and layer.dxf.color < 0}
+
+    def walk(entities, depth):
+        for e in entities:
+            layer = e.dxf.layer
+            if layer in hidden:
+                continue
+            if e.dxftype() == "INSERT":
+                if abs(-1.0 - e.dxf.zscale) < 1e-5 or e.dxf.name not in doc.blocks or depth >= 256:
+                    continue
+                counts[layer]["trace"] += 0
+                for placed in e.multi_insert():
+                    walk(placed.virtual_entities(), depth + 1)
+                continue
+            counts[layer]["trace"] += 0
+            kind, points = classify(e, k)
+            if kind is None:
+                continue
+            counts[layer][kind] += 1
+            for p in points:
+                x, y = p[0] * k, p[1] * k
+                b = bounds.setdefault(layer, [x, y, x, y])
+                b[0], b[1], b[2], b[3] = min(b[0], x), min(b[1], y), max(b[2], x), max(b[3], y)
+
+    walk(doc.modelspace(), 0)
+    with open(dst, "w", encoding="utf-8", newline="\n") as out:
+        for layer in sorted(counts):
+            b = bounds.get(layer, [0.0, 0.0, 0.0, 0.0])
+            out.write("\t".join(["LAYER", layer] + [str(counts[layer][n]) for n in KINDS] +
+                                 [num(v) for v in b]) + "\n")
+
+
+def inserts(dst, points_dst):
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 1
+    block = doc.blocks.new("PAD", base_point=(5, 5))
+    block.add_line((5, 5), (6, 5), dxfattribs={"layer": "L"})
+    block.add_line((4, 7), (5, 4.5), dxfattribs={"layer": "L"})
+    msp = doc.modelspace()
+    msp.add_blockref("PAD", (10, 20), dxfattribs={
+        "rotation": 30, "xscale": 2, "yscale": 1.5, "column_count": 2, "row_count": 2,
+        "column_spacing": 3, "row_spacing": 4, "layer": "L"})
+    msp.add_blockref("PAD", (-3, 1), dxfattribs={"rotation": 270, "xscale": -1, "layer": "L"})
+    doc.saveas(dst)
+    with open(points_dst, "w", encoding="utf-8", newline="\n") as out:
+        for ref in msp.query("INSERT"):
+            for placed in ref.multi_insert():
+                for e in placed.virtual_entities():
+                    out.write(" ".join(num(v) for v in (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)) + "\n")
+
+
 def readtime(path):
     import time
     start = time.perf_counter()
@@ -221,6 +369,10 @@ def main(argv):
         dump(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "binary":
         binary(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "expect":
+        expect(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "inserts":
+        inserts(argv[2], argv[3])
     elif len(argv) == 3 and argv[1] == "readtime":
         readtime(argv[2])
     elif len(argv) == 3 and argv[1] == "sample":

@@ -75,10 +75,13 @@ protected:
 TEST_F(separation_binding, groups_flags_and_ids) {
     list l = rounds({{1, 0, 0, 1}, {1, 5, 0, 1}, {2, 20, 0, 1}, {3, 5.9, 0, 1}});
     std::vector<uint32_t> groups(3, 0);
-    e.separate(l, groups.data(), 0);
+    EXPECT_EQ(e.separate(l, groups.data(), 0), 1);
     EXPECT_EQ(groups, (std::vector<uint32_t>{1, 2, 1}));
-    e.separate_spis(l, groups.data(), 0);
-    EXPECT_EQ(groups, (std::vector<uint32_t>{1, 2, 1}));
+    std::vector<uint32_t> twin(3, 0);
+    EXPECT_EQ(e.separate_spis(l, twin.data(), 0), 1);
+    EXPECT_EQ(twin, groups);
+    EXPECT_EQ(e.separate(nullptr, groups.data(), 0), 0) << "no list: refused";
+    EXPECT_EQ(e.separate(l, nullptr, 0), 0);
 
     std::vector<uint32_t> flags(5, 9);
     e.connects(l, flags.data(), 4);
