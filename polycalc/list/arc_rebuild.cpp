@@ -425,15 +425,15 @@ private:
     void build_point_keys() {
         reg_.keys.clear();
         reg_.keys.reserve(reg_.point_count());
-        uint32_t serial = 0;
         for (uint32_t r = 0; r < reg_.arcs.size(); ++r) {
             const auto& pts = reg_.arcs[r].points;
-            for (uint32_t k = 0; k < pts.size(); ++k) reg_.keys.push_back({pts[k].x, pts[k].y, r, k, serial++});
+            for (uint32_t k = 0; k < pts.size(); ++k) reg_.keys.push_back({pts[k].x, pts[k].y, r, k});
         }
         std::sort(reg_.keys.begin(), reg_.keys.end(), [](const arc_point_key& a, const arc_point_key& b) {
             if (a.x != b.x) return a.x < b.x;
             if (a.y != b.y) return a.y < b.y;
-            return a.serial < b.serial;
+            // Equal points in registration order.
+            return a.arc < b.arc || (a.arc == b.arc && a.point < b.point);
         });
     }
 
@@ -653,7 +653,7 @@ void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const
     a.arc = arc;
     a.points.reserve(points.size());
     for (const auto& p : points)
-        a.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch), p.angle});
+        a.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch)});
     a.out.assign(points.size(), -1);
     a.state.assign(points.size(), 0);
     registry.arcs.push_back(std::move(a));
