@@ -45,16 +45,17 @@ void odb_aperture_writer::track(bool dark, double width, geo_point from, geo_poi
         state_.host.aperture_track(state_.odb_current_sublayer, polarity(dark), width, from.x, from.y, to.x, to.y);
 }
 
-void odb_aperture_writer::end() {
-    if (state_.host.end_aperture) state_.host.end_aperture(state_.odb_current_sublayer);
+int32_t odb_aperture_writer::end(int32_t number) {
+    if (!state_.host.end_aperture) return number;
+    const int32_t given = state_.host.end_aperture(state_.odb_current_sublayer);
+    return given > 0 ? given : number;
 }
 
 int32_t odb_aperture_writer::round_pen(double diameter) {
     static const std::string round_name = "Round";
     const int32_t number = begin(round_name);
     circle(true, 0, 0, diameter);
-    end();
-    return number;
+    return end(number);
 }
 
 int32_t emit_symbol_aperture(odb_module_state& state, int32_t& symbol_count, const std::string& name,
@@ -101,7 +102,7 @@ int32_t emit_symbol_aperture(odb_module_state& state, int32_t& symbol_count, con
         }
         }
     }
-    out.end();
+    out.end(number);
     return number;
 }
 

@@ -25,7 +25,9 @@ public:
     void rect(bool dark, double x, double y, double width, double height);
     void polygon(bool dark, std::vector<geo_point>& points);
     void track(bool dark, double width, geo_point from, geo_point to);
-    void end();
+    // Ends the aperture begun as number: the number the host files it
+    // under (the one asked for when the host gives none).
+    int32_t end(int32_t number);
     // A whole aperture "Round" of one dark circle of the pen's diameter.
     int32_t round_pen(double diameter);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "common/geo_types.h"
 
 namespace dova::odb {
@@ -25,5 +28,10 @@ contour_vertex contour_point(double x, double y);
 // reader gives the same arc. An end on the start makes a full turn (360 or
 // -360 degrees).
 contour_vertex contour_arc(geo_point from, geo_point end, geo_point centre, bool clockwise);
+
+// The host's form of an outline, lengths times factor: a point keeps its
+// diameter and angles 0; an arc gives its circle's diameter and its start
+// and end angles [degrees]. Replaces out.
+void host_arc_vertices(std::span<const contour_vertex> outline, double factor, std::vector<arc_vertex>& out);
 
 }  // namespace dova::odb

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "common/plugin_contract.h"
-#include "odb_block.h"
 #include "odb_components.h"
 #include "odb_eda_data.h"
+#include "odb_font.h"
 #include "odb_matrix.h"
 #include "odb_step.h"
+#include "odb_user_symbol.h"
 
 namespace dova::odb {
 
@@ -34,7 +35,8 @@ struct odb_module_state {
     std::string odb_step_name;
     std::string odb_job_folder;
     std::vector<std::string> odb_drill_layers;  // upper-case NAMEs of DRILL layers
-    std::vector<odb_block> odb_font_blocks;
+    std::string odb_layer_name;                 // the layer being read
+    odb_font_cache odb_fonts;                   // the fonts texts asked for
 };
 
 // The module's one state, for its flat entries.
@@ -59,6 +61,7 @@ struct odb_reader {
     std::string job_folder;
     std::vector<odb_step_entry> steps;
     std::vector<odb_matrix_layer> matrix_layers;
+    odb_user_symbol_library user_symbols;
     std::vector<odb_package> eda_data;
     odb_component_set components;
 };

@@ -31,6 +31,16 @@ std::string upper_copy(std::string_view text) {
 
 bool strings_differ(std::string_view a, std::string_view b) { return a != b; }
 
+bool starts_with_letters(std::string_view text, std::string_view upper) {
+    if (text.size() < upper.size()) return false;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
 std::string strip_quotes(std::string_view text) {
     if (text.size() >= 2) {
         const char first = text.front();

@@ -18,6 +18,9 @@ std::string trimmed_copy(std::string_view text);
 // a..z become A..Z; every other byte stays.
 std::string upper_copy(std::string_view text);
 bool strings_differ(std::string_view a, std::string_view b);
+// True when text starts with upper (upper-case letters and other bytes),
+// its letters compared regardless of case.
+bool starts_with_letters(std::string_view text, std::string_view upper);
 
 // The text without one pair of enclosing quotes (both ends the same quote
 // character, single or double); a lone quote character gives "".

@@ -122,7 +122,7 @@ int32_t round_ring(odb_module_state& state, const ring_thermal& t, double pen, c
     out.circle(true, 0, 0, t.od);
     out.circle(false, 0, 0, t.id);
     spokes(out, t);
-    out.end();
+    out.end(number);
     return number;
 }
 const std::string macro_name = "macro";
@@ -162,7 +162,7 @@ int32_t emit_thermal_s_ths(odb_module_state& state, const odb_symbol& symbol, in
     out.rect(true, 0, 0, t.od, t.od);
     out.rect(false, 0, 0, t.id, t.id);
     spokes(out, t);
-    out.end();
+    out.end(number);
     return number;
 }
 
@@ -175,7 +175,7 @@ int32_t emit_thermal_sr_ths(odb_module_state& state, const odb_symbol& symbol, i
     out.rect(true, 0, 0, t.od, t.od);
     out.circle(false, 0, 0, t.id);
     spokes(out, t);
-    out.end();
+    out.end(number);
     return number;
 }
 
@@ -198,7 +198,7 @@ int32_t emit_thermal_s_tho(odb_module_state& state, const odb_symbol& symbol) {
     } else {
         cross(out, od, od, gap);
     }
-    out.end();
+    out.end(number);
     return number;
 }
 
@@ -233,7 +233,7 @@ int32_t emit_thermal_rc_ths(odb_module_state& state, const odb_symbol& symbol, i
     } else {
         cross(out, t.w, t.h, t.gap);
     }
-    out.end();
+    out.end(number);
     return number;
 }
 
@@ -253,7 +253,7 @@ int32_t emit_thermal_rc_tho(odb_module_state& state, const odb_symbol& symbol) {
     } else {
         cross(out, t.w, t.h, t.gap);
     }
-    out.end();
+    out.end(number);
     return number;
 }
 

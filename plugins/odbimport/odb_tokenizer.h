@@ -69,6 +69,13 @@ constexpr int32_t packed_code(std::string_view text) {
 
 // Record codes as word_code gives them.
 inline constexpr int32_t code_units = 85;
+inline constexpr int32_t code_symbol = 36;  // "$" lines of a symbol table
+inline constexpr int32_t code_pad = packed_code("P");
+inline constexpr int32_t code_line = packed_code("L");
+inline constexpr int32_t code_arc = packed_code("A");
+inline constexpr int32_t code_surface = packed_code("S");
+inline constexpr int32_t code_surface_end = packed_code("SE");
+inline constexpr int32_t code_text = packed_code("T");
 inline constexpr int32_t code_ob = packed_code("OB");
 inline constexpr int32_t code_os = packed_code("OS");
 inline constexpr int32_t code_oc = packed_code("OC");

@@ -1,19 +1,8 @@
 #include "odb_units.h"
 
+#include "odb_text.h"
+
 namespace dova::odb {
-namespace {
-
-bool starts_with_letters(std::string_view text, std::string_view upper) {
-    if (text.size() < upper.size()) return false;
-    for (std::size_t i = 0; i < upper.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 double units_factor(std::string_view units_value, double current) {
     if (starts_with_letters(units_value, "MM")) return mm_to_inch;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fixture_job.h"
 #include "odb_components.h"
 #include "odb_eda_data.h"
 #include "odb_matrix.h"
@@ -9,7 +10,6 @@
 #include "odb_profile.h"
 #include "odb_state.h"
 #include "odb_step.h"
-#include "process/process.h"
 #include "test_support.h"
 
 namespace dova::odb {
@@ -20,19 +20,10 @@ namespace {
 // over the unpacked files.
 class OdbFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto archive = test::fixture("odb/switch-board-altium26/Switch_Board_ODB.zip");
-        const odb_reader reader;
-        const auto run = platform::run_program(
-            reader.sevenzip_path, unpack_arguments(reader, archive.string(), folder_.path().string()));
-        ASSERT_TRUE(run.started) << "7z is missing (scripts/deps.sh installs p7zip-full)";
-        ASSERT_EQ(run.exit_code, 0);
-        job_ = folder_.path() / "odb";
-        ASSERT_TRUE(std::filesystem::is_directory(job_));
-    }
+    void SetUp() override { job_ = unpack_fixture_job(folder_); }
     std::filesystem::path step(const char* relative) const { return job_ / "steps/pcb" / relative; }
 
-    platform::temp_folder folder_ = test::make_test_folder();
+    platform::temp_folder folder_ = dova::test::make_test_folder();
     std::filesystem::path job_;
 };
 

@@ -1,0 +1,125 @@
+#include "odb_packages.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "odb_aperture.h"
+#include "odb_feature_record.h"
+
+namespace dova::odb {
+namespace {
+
+// Marked on a pin that has a hole; the host then treats it as through-hole.
+constexpr double pin_hole_size = 0.0001;  // [inch]
+constexpr int64_t slot16_sublayer = 1;
+constexpr int64_t slot16_hole = 3;
+
+// A positive whole number written in digits only, or -1.
+int32_t whole_number(const std::string& name) {
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+    int64_t value = 0;
+    for (const char c : name) {
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int32_t>::max()) return -1;
+    }
+    return value >= 1 ? static_cast<int32_t>(value) : -1;
+}
+
+void flash(odb_module_state& state, void* sub, int32_t dcode, double x, double y) {
+    state.host.add_flash(sub, -1, dcode, 1, x, y, 0);
+}
+
+}  // namespace
+
+std::vector<int32_t> odb_pin_numbers(const std::vector<odb_pin>& pins) {
+    std::vector<int32_t> numbers;
+    numbers.reserve(pins.size());
+    int64_t next = 1;
+    for (const odb_pin& pin : pins) {
+        numbers.push_back(whole_number(pin.name));
+        next = std::max<int64_t>(next, int64_t{numbers.back()} + 1);
+    }
+    for (int32_t& n : numbers) {
+        if (n >= 1) continue;
+        n = next <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(next++) : -1;
+    }
+    return numbers;
+}
+
+void emit_package_shape(odb_module_state& state, void* package, const std::vector<odb_outline_shape>& outline,
+                        int32_t pin_number, const std::string& pin_name) {
+    if (!state.host.package_element) return;
+    void* sub = state.host.package_element(package, slot16_sublayer, pin_number, pin_name.c_str(), nullptr);
+    if (!sub) return;
+    static const std::string round_name = "Round";
+    static const std::string rect_name = "Rect";
+    odb_aperture_writer out(state);
+    std::vector<arc_vertex> segments;
+    for (const odb_outline_shape& shape : outline) {
+        const std::vector<contour_vertex>& v = shape.vertices;
+        if (!std::all_of(v.begin(), v.end(), [](const contour_vertex& c) { return odb_lengths_fit({c.x, c.y, 2 * c.radius}); }))
+            continue;
+        if (shape.kind == odb_shape_kind::circle && !v.empty() && state.host.add_flash) {
+            const int32_t begun = out.begin(round_name);
+            out.circle(true, 0, 0, 2 * v[0].radius);
+            flash(state, sub, out.end(begun), v[0].x, v[0].y);
+        } else if (shape.kind == odb_shape_kind::rectangle && v.size() >= 2 && state.host.add_flash) {
+            // A corner, then the width and height.
+            const int32_t begun = out.begin(rect_name);
+            out.rect(true, 0, 0, v[1].x, v[1].y);
+            flash(state, sub, out.end(begun), v[0].x + v[1].x / 2, v[0].y + v[1].y / 2);
+        } else if (shape.kind == odb_shape_kind::contour && v.size() >= 2 && state.host.add_arc_region) {
+            host_arc_vertices(v, 1.0, segments);
+            state.host.add_arc_region(sub, -1, 1, segments.data(), static_cast<int32_t>(segments.size()));
+        }
+    }
+}
+
+void emit_packages_and_parts(odb_module_state& state, const odb_reader& reader) {
+    if (!state.odb_current_sublayer) {
+        if (!reader.eda_data.empty()) odb_trace_skipped("packages and parts passed over: no layer was opened");
+        return;
+    }
+    if (!state.host.add_package) return;
+    // The components of each package, found once for all packages.
+    const std::size_t count = reader.eda_data.size();
+    std::vector<std::vector<const odb_component*>> top(count), bottom(count);
+    for (const auto& [list, placed] : {std::pair{&reader.components.top, &top}, std::pair{&reader.components.bottom, &bottom}})
+        for (const odb_component& c : *list)
+            if (c.package_reference >= 0 && static_cast<std::size_t>(c.package_reference) < count)
+                (*placed)[static_cast<std::size_t>(c.package_reference)].push_back(&c);
+
+    static const std::string body_name = "body";
+    for (std::size_t i = 0; i < count; ++i) {
+        const odb_package& p = reader.eda_data[i];
+        void* package = state.host.add_package(state.host_context, p.name.c_str());
+        if (!package) continue;
+        emit_package_shape(state, package, p.outline, -1, body_name);
+        const std::vector<int32_t> numbers = odb_pin_numbers(p.pins);
+        for (std::size_t k = 0; k < p.pins.size(); ++k) {
+            const odb_pin& pin = p.pins[k];
+            emit_package_shape(state, package, pin.outline, numbers[k], pin.name);
+            if (pin.type == 0 || !state.host.package_element || !odb_lengths_fit({pin.x, pin.y})) continue;
+            const double position[2] = {pin.x, pin.y};
+            const double hole = pin_hole_size;
+            state.host.package_element(package, slot16_hole, numbers[k], position, &hole);
+        }
+        if (!state.host.add_part_ex) continue;
+        for (const odb_component* c : top[i]) {
+            if (!odb_lengths_fit({c->x, c->y})) continue;
+            const bool mirrored = c->mirror_text.find('M') != std::string::npos;
+            double angle = 360 - c->rotation;
+            if (angle < 0) angle += 360;
+            state.host.add_part_ex(state.host_context, c->name.c_str(), c->x, c->y, angle, mirrored ? 1 : 0, 0, package,
+                                   c->part_name.c_str(), c->description.c_str(), c->rotation);
+        }
+        for (const odb_component* c : bottom[i]) {
+            if (!odb_lengths_fit({c->x, c->y})) continue;
+            const bool mirrored = c->mirror_text.find('M') == std::string::npos;
+            state.host.add_part_ex(state.host_context, c->name.c_str(), c->x, c->y, c->rotation, mirrored ? 1 : 0, 1,
+                                   package, c->part_name.c_str(), c->description.c_str(), c->rotation);
+        }
+    }
+}
+
+}  // namespace dova::odb
