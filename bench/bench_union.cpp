@@ -1,15 +1,23 @@
-// Union of many pads and traces: polycalc serially, polycalc on the merge-tree
-// pool, and the clipper library called directly on the same flattened
-// outlines (no arc registration or rebuilding) as the anchor.
+// Unions of large nets: polycalc on one worker and on all, and the clipper
+// library called directly on the same flattened outlines (no arc
+// registration or rebuilding) as the anchor.
+//
+//   bench_union --benchmark_filter=board        constant-density boards
+//   bench_union --benchmark_filter=pour         one hatched net with holes
+//   bench_union --benchmark_filter=clipper      the anchor
 #include <benchmark/benchmark.h>
 
 #include <polyclipping/clipper.hpp>
 
+#include <sched.h>
+
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "list/arc_rebuild.h"
+#include "list/primitives.h"
 #include "union/merge_pool.h"
 #include "union/union.h"
 
@@ -17,10 +25,12 @@ namespace {
 
 using namespace polycalc;
 
-// Round pads and short traces over 10 x 8 inches.
-std::vector<shape_ptr> pads_and_traces(int n) {
+// Round pads and short traces at the density of 1e4 shapes on 10 x 8
+// inches, the board growing with the count.
+std::vector<shape_ptr> board(int n) {
+    const double grow = std::sqrt(n / 1e4);
     std::mt19937 rng(42);
-    std::uniform_real_distribution<double> x(0, 10), y(0, 8), size(0.02, 0.07), dir(-0.25, 0.25);
+    std::uniform_real_distribution<double> x(0, 10 * grow), y(0, 8 * grow), size(0.02, 0.07), dir(-0.25, 0.25);
     std::vector<shape_ptr> out;
     for (int i = 0; i < n; ++i) {
         const geo_point c{x(rng), y(rng)};
@@ -30,34 +40,61 @@ std::vector<shape_ptr> pads_and_traces(int n) {
     return out;
 }
 
-std::vector<calc_shape*> pointers(const std::vector<shape_ptr>& shapes) {
-    std::vector<calc_shape*> out;
-    for (const auto& s : shapes) out.push_back(s.get());
+// One net of 100 000 shapes: a hatch of 200 x 200 lines at a 0.04 inch
+// pitch, each line cut into overlapping pieces, pads on every other
+// crossing, and a clearance cut every 20th cell: about 40 000 holes.
+std::vector<shape_ptr> hatched_pour() {
+    constexpr int lines = 200;
+    constexpr double pitch = 0.04, width = 0.008;
+    std::vector<shape_ptr> out;
+    int32_t tag = 1;
+    auto add = [&](shape_ptr s, bool clear) {
+        s->tag = clear ? -tag : tag;
+        ++tag;
+        out.push_back(std::move(s));
+    };
+    for (int i = 0; i < lines; ++i)
+        for (int j = 0; j < lines; ++j) {
+            const double a = i * pitch, b = j * pitch;
+            add(make_line({b, a}, {b + pitch * 1.2, a}, width), false);
+            add(make_line({a, b}, {a, b + pitch * 1.2}, width), false);
+            if ((i + j) % 2 == 0) add(make_round({a, b}, 0.016), false);
+            if ((i * lines + j) % 20 == 7) add(make_round({a + pitch / 2, b + pitch / 2}, 0.036), true);
+        }
     return out;
 }
 
-size_t all_workers() { return std::max(2u, std::thread::hardware_concurrency()); }
-
-void BM_union_polycalc(benchmark::State& state) {
-    const auto shapes = pads_and_traces(static_cast<int>(state.range(0)));
-    const auto set = pointers(shapes);
-    const size_t workers = state.range(1) ? all_workers() : 1;
-    merge_pool pool(workers > 1 ? workers : 0);
-    size_t results = 0;
-    for (auto _ : state) {
-        calc_list dest;
-        if (workers > 1)
-            parallel_union(set, dest, &pool);
-        else
-            union_shape_set(set, dest);
-        results = dest.shapes.size();
-    }
-    state.counters["workers"] = static_cast<double>(workers);
-    state.counters["polygons"] = static_cast<double>(results);
+// The processors this process may run on (taskset narrows them), at least 2.
+size_t all_workers() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(2, CPU_COUNT(&set));
+    return std::max(2u, std::thread::hardware_concurrency());
 }
 
+void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes) {
+    const auto set = pointers_of(shapes);
+    const size_t workers = state.range(1) ? all_workers() : 1;
+    merge_pool pool(workers > 1 ? workers : 0);
+    size_t results = 0, holes = 0;
+    for (auto _ : state) {
+        calc_list dest;
+        parallel_union(set, dest, workers > 1 ? &pool : nullptr);
+        results = dest.shapes.size();
+        holes = 0;
+        for (const auto& s : dest.shapes) holes += s->tag < 0;
+    }
+    state.counters["shapes"] = static_cast<double>(shapes.size());
+    state.counters["workers"] = static_cast<double>(workers);
+    state.counters["polygons"] = static_cast<double>(results);
+    state.counters["holes"] = static_cast<double>(holes);
+}
+
+void BM_union_board(benchmark::State& state) { run_polycalc(state, board(static_cast<int>(state.range(0)))); }
+void BM_union_pour(benchmark::State& state) { run_polycalc(state, hatched_pour()); }
+
+// Argument 1: 0 flat output, 1 the clipper's own tree output.
 void BM_union_clipper_direct(benchmark::State& state) {
-    const auto shapes = pads_and_traces(static_cast<int>(state.range(0)));
+    const auto shapes = board(static_cast<int>(state.range(0)));
     ClipperLib::Paths paths;
     arc_registry unused;
     std::vector<geo_point> outline;
@@ -73,20 +110,27 @@ void BM_union_clipper_direct(benchmark::State& state) {
     for (auto _ : state) {
         ClipperLib::Clipper c;
         c.AddPaths(paths, ClipperLib::ptSubject, true);
-        ClipperLib::PolyTree tree;
-        c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        results = static_cast<size_t>(tree.Total());
+        if (state.range(1)) {
+            ClipperLib::PolyTree tree;
+            c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            results = static_cast<size_t>(tree.Total());
+        } else {
+            ClipperLib::Paths out;
+            c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            results = out.size();
+        }
     }
     state.counters["polygons"] = static_cast<double>(results);
 }
 
-BENCHMARK(BM_union_polycalc)
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 0})
-    ->Args({100000, 1})
+BENCHMARK(BM_union_board)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_union_clipper_direct)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_union_pour)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_union_clipper_direct)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -14,7 +14,9 @@ list(APPEND POLYCALC_SOURCES
   frame/raster_search.cpp)
 # Unions and the merge tree.
 list(APPEND POLYCALC_SOURCES
+  union/box_grid.cpp
   union/merge_pool.cpp
+  union/tree_union.cpp
   union/union.cpp)
 # Offsets, overlaps, polarity, subtraction and the measurement report.
 list(APPEND POLYCALC_SOURCES

@@ -1,4 +1,5 @@
 #include "clip_engine.h"
+#include "ring_nesting.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -42,7 +43,7 @@ void push(const ClipperLib::PolyNode& node, polygon_set& out) {
     out.holes.push_back(node.IsHole() ? 1 : 0);
 }
 
-// An outer contour, then its holes, then the islands inside those holes.
+// An outer contour, then its holes, then the islands inside those.
 void emit_outer(const ClipperLib::PolyNode& outer, polygon_set& out) {
     push(outer, out);
     for (const ClipperLib::PolyNode* hole : outer.Childs) push(*hole, out);
@@ -50,30 +51,44 @@ void emit_outer(const ClipperLib::PolyNode& outer, polygon_set& out) {
         for (const ClipperLib::PolyNode* island : hole->Childs) emit_outer(*island, out);
 }
 
+// Offsets of one path keep the clipper's tree: it is small, and nesting
+// comes free with it.
 polygon_set from_tree(const ClipperLib::PolyTree& tree) {
     polygon_set out;
     for (const ClipperLib::PolyNode* outer : tree.Childs) emit_outer(*outer, out);
     return out;
 }
 
+// Clipping results come back as flat paths: the clipper's own tree output
+// pairs every split ring with every other ring, quadratic on large unions.
+// The holes are given their owners afterwards.
 polygon_set run(ClipperLib::ClipType op, const Paths& subject, const Paths& clip) {
     ClipperLib::Clipper c;
     c.PreserveCollinear(true);
     c.AddPaths(subject, ClipperLib::ptSubject, true);
     c.AddPaths(clip, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    c.Execute(op, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return from_tree(tree);
+    Paths rings;
+    c.Execute(op, rings, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return nest_rings(std::move(rings));
+}
+
+// Solid paths counter-clockwise and oriented ones as given, hole paths
+// counter-clockwise apart.
+void split_paths(const path_set& set, Paths& solid, Paths& holes) {
+    for (const auto& e : set.paths) {
+        if (!e.present) continue;
+        if (e.kind == path_kind::oriented)
+            solid.push_back(to_clipper(e.points));
+        else
+            (e.kind == path_kind::hole ? holes : solid).push_back(normalised(e.points));
+    }
 }
 
 // The region of a set as oriented output paths (outers positive, holes
 // negative), ready to be combined again under the non-zero rule.
 Paths region_paths(const path_set& set) {
     Paths solid, holes;
-    for (const auto& e : set.paths) {
-        if (!e.present) continue;
-        (e.hole ? holes : solid).push_back(normalised(e.points));
-    }
+    split_paths(set, solid, holes);
     ClipperLib::Clipper c;
     c.PreserveCollinear(true);
     c.AddPaths(solid, ClipperLib::ptSubject, true);
@@ -97,7 +112,7 @@ bool to_int_path(std::span<const double> xy, std::vector<int_point>& out) {
     return true;
 }
 
-bool add_path(path_set& set, int32_t index, std::span<const double> xy, bool hole) {
+bool add_path(path_set& set, int32_t index, std::span<const double> xy, path_kind kind) {
     if (index < 0 || index >= set.capacity) return false;
     if (static_cast<size_t>(index) >= set.paths.size()) set.paths.resize(static_cast<size_t>(index) + 1);
     auto& e = set.paths[static_cast<size_t>(index)];
@@ -105,17 +120,14 @@ bool add_path(path_set& set, int32_t index, std::span<const double> xy, bool hol
         e = {};
         return false;
     }
-    e.hole = hole;
+    e.kind = kind;
     e.present = true;
     return true;
 }
 
 polygon_set union_of(const path_set& set) {
     Paths solid, holes;
-    for (const auto& e : set.paths) {
-        if (!e.present) continue;
-        (e.hole ? holes : solid).push_back(normalised(e.points));
-    }
+    split_paths(set, solid, holes);
     return run(ClipperLib::ctDifference, solid, holes);
 }
 

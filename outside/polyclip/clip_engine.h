@@ -16,18 +16,30 @@ struct int_point {
 
 // Paths collected for one operation, by the caller's index (indices may
 // skip). Room is made as paths arrive, not for the announced count.
+// How a path takes part in a union.
+enum class path_kind : uint8_t {
+    solid = 0,  // adds its area, whatever its orientation
+    hole = 1,   // its area is taken out of everything
+    // A ring of an earlier result: counter-clockwise adds, clockwise takes
+    // away, so a hole of an earlier union stays open only where nothing else
+    // covers it, and islands inside it survive. Its orientation is kept as
+    // given, which also spares the orientation test.
+    oriented = 2,
+};
+
 struct path_set {
     struct entry {
         std::vector<int_point> points;
-        bool hole = false;
+        path_kind kind = path_kind::solid;
         bool present = false;
     };
     int32_t capacity = 0;  // indices 0 .. capacity - 1 are accepted
     std::vector<entry> paths;
 };
 
-// Result polygons as x, y doubles, each with its hole flag. Outer contours
-// come first, each followed by its holes, then the islands inside those.
+// Result polygons as x, y doubles, each with its hole flag. Every outer
+// contour is followed by its own holes; outer contours run counter-clockwise
+// and holes clockwise, so a result can go back in as oriented paths.
 struct polygon_set {
     std::vector<std::vector<double>> polygons;
     std::vector<uint8_t> holes;
@@ -41,10 +53,10 @@ inline constexpr double max_coordinate = 1e15;
 bool to_int_path(std::span<const double> xy, std::vector<int_point>& out);
 
 // False when the index is outside the set or a coordinate is refused.
-bool add_path(path_set& set, int32_t index, std::span<const double> xy, bool hole);
+bool add_path(path_set& set, int32_t index, std::span<const double> xy, path_kind kind);
 
-// Union of the non-hole paths minus the union of the hole paths. Each path
-// is filled by itself whatever its orientation.
+// Union of the solid and oriented paths (under the non-zero rule, solid
+// paths counted counter-clockwise) minus the union of the hole paths.
 polygon_set union_of(const path_set& set);
 polygon_set subtract(const path_set& a, const path_set& b);
 polygon_set common_area(const path_set& a, const path_set& b);

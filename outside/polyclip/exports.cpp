@@ -41,12 +41,14 @@ DOVA_EXPORT void _cclp_destroy(void* clipper) noexcept { delete as_set(clipper);
 
 DOVA_EXPORT void _cclp_destroy_ex(void* result) noexcept { delete as_result(result); }
 
+// hole: 0 a solid path, 1 a path taken out of the union, 2 a ring of an
+// earlier result whose orientation says whether it adds or takes away.
 DOVA_EXPORT int32_t _cclp_add(void* clipper, int32_t index, const double* points, int32_t count,
                               uint8_t hole) noexcept {
-    if (!clipper || count < 0 || (count > 0 && !points)) return 0;
+    if (!clipper || count < 0 || (count > 0 && !points) || hole > 2) return 0;
     try {
         return polyclip::add_path(*as_set(clipper), index, std::span(points, static_cast<size_t>(count) * 2),
-                                  hole != 0)
+                                  static_cast<polyclip::path_kind>(hole))
                    ? 1
                    : 0;
     } catch (...) {

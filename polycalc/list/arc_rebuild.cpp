@@ -281,7 +281,10 @@ public:
         }
         reg_.touched.clear();
         const size_t n = xy.size() / 2;
-        reg_.clip.resize(n);
+        // The records only grow: shrinking would free the match lists that
+        // the next, larger polygon allocates again.
+        if (reg_.clip.size() < n) reg_.clip.resize(n);
+        n_ = n;
         for (size_t i = 0; i < n; ++i) {
             clip_point& c = reg_.clip[i];
             c.x = static_cast<int64_t>(xy[2 * i]);
@@ -296,7 +299,7 @@ public:
 
     void match_points_exact() {
         if (reg_.keys.size() < 2) return;
-        for (size_t o = 0; o < reg_.clip.size(); ++o) {
+        for (size_t o = 0; o < n_; ++o) {
             const clip_point& c = reg_.clip[o];
             auto lo = std::lower_bound(reg_.keys.begin(), reg_.keys.end(), c, [](const arc_point_key& k, const clip_point& p) {
                 return k.x < p.x || (k.x == p.x && k.y < p.y);
@@ -306,9 +309,9 @@ public:
     }
 
     void match_points_near(int64_t t) {
-        if (reg_.keys.size() < 2 || reg_.clip.empty()) return;
+        if (reg_.keys.size() < 2 || n_ == 0) return;
         const int64_t tol = static_cast<int64_t>(1.5 * static_cast<double>(t));
-        std::vector<uint32_t> by_x(reg_.clip.size());
+        std::vector<uint32_t> by_x(n_);
         for (uint32_t i = 0; i < by_x.size(); ++i) by_x[i] = i;
         std::sort(by_x.begin(), by_x.end(), [&](uint32_t a, uint32_t b) {
             return reg_.clip[a].x < reg_.clip[b].x || (reg_.clip[a].x == reg_.clip[b].x && a < b);
@@ -341,8 +344,8 @@ public:
     // are returned (ascending) so the polygon can be matched again without
     // them.
     std::vector<size_t> join_points_on_arcs(int64_t tol) const {
-        std::vector<char> drop(reg_.clip.size(), 0);
-        const int64_t n = static_cast<int64_t>(reg_.clip.size());
+        std::vector<char> drop(n_, 0);
+        const int64_t n = static_cast<int64_t>(n_);
         const double radial = static_cast<double>(tol) * inch_per_clip_unit;
         for (const uint32_t r : reg_.touched) {
             const registered_arc& a = reg_.arcs[r];
@@ -386,7 +389,7 @@ public:
         for (size_t from = 0; auto r = find_whole_arc(from);) accept_whole_arc(*r);
         for (size_t from = 0; auto run = find_arc_run(from);) accept_arc_run(run->arc, run->first, run->last);
 
-        const size_t n = reg_.clip.size();
+        const size_t n = n_;
         if (n == 0) return;
         size_t s = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -414,22 +417,23 @@ private:
         size_t first, last;
     };
 
-    int32_t clip_count() const { return static_cast<int32_t>(reg_.clip.size()); }
+    int32_t clip_count() const { return static_cast<int32_t>(n_); }
     int32_t unmatched(uint32_t r) const {
         return static_cast<int32_t>(reg_.arcs[r].points.size()) - reg_.arcs[r].matched;
     }
 
     void build_point_keys() {
         reg_.keys.clear();
-        uint32_t serial = 0;
+        reg_.keys.reserve(reg_.point_count());
         for (uint32_t r = 0; r < reg_.arcs.size(); ++r) {
             const auto& pts = reg_.arcs[r].points;
-            for (uint32_t k = 0; k < pts.size(); ++k) reg_.keys.push_back({pts[k].x, pts[k].y, r, k, serial++});
+            for (uint32_t k = 0; k < pts.size(); ++k) reg_.keys.push_back({pts[k].x, pts[k].y, r, k});
         }
         std::sort(reg_.keys.begin(), reg_.keys.end(), [](const arc_point_key& a, const arc_point_key& b) {
             if (a.x != b.x) return a.x < b.x;
             if (a.y != b.y) return a.y < b.y;
-            return a.serial < b.serial;
+            // Equal points in registration order.
+            return a.arc < b.arc || (a.arc == b.arc && a.point < b.point);
         });
     }
 
@@ -589,6 +593,7 @@ private:
     }
 
     arc_registry& reg_;
+    size_t n_ = 0;  // clip points of the polygon; reg_.clip may hold more
 };
 
 void rebuild(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out, bool near,
@@ -648,7 +653,7 @@ void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const
     a.arc = arc;
     a.points.reserve(points.size());
     for (const auto& p : points)
-        a.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch), p.angle});
+        a.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch)});
     a.out.assign(points.size(), -1);
     a.state.assign(points.size(), 0);
     registry.arcs.push_back(std::move(a));

@@ -21,10 +21,11 @@ namespace polycalc {
 inline constexpr double hair_line_width = 5.94488188976378e-05;
 
 // A flattened point of a registered arc, on the clip grid [micro-inch].
+// The point's angle on the arc is not kept: nothing reads it, and a union
+// of a million shapes holds tens of millions of these.
 struct arc_grid_point {
     int64_t x = 0;
     int64_t y = 0;
-    double angle = 0.0;  // on the arc [degrees]
 };
 
 struct registered_arc {
@@ -47,7 +48,6 @@ struct arc_point_key {
     int64_t y = 0;
     uint32_t arc = 0;
     uint32_t point = 0;
-    uint32_t serial = 0;
 };
 
 struct clip_point {
@@ -65,7 +65,7 @@ struct clip_point {
 struct arc_registry {
     std::vector<registered_arc> arcs;
     std::vector<arc_point_key> keys;  // sorted by x, then y; built on first use
-    std::vector<clip_point> clip;      // the polygon being rebuilt
+    std::vector<clip_point> clip;      // the polygon being rebuilt, at its start; only grows
     std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
     std::vector<uint32_t> order;       // registered arcs to try, best covered first
     std::vector<uint32_t> touched;     // arcs matched by the polygon being rebuilt

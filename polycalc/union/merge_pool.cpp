@@ -17,16 +17,6 @@ bool ready(const merge_node& n) {
     return n.state == 0 && (!n.left || n.left->state == 2) && (!n.right || n.right->state == 2);
 }
 
-struct union_job {
-    const merge_node* root = nullptr;
-    std::vector<calc_shape*> clears;
-};
-
-bool merge_node_job(merge_node& node, void* context) {
-    const auto& job = *static_cast<const union_job*>(context);
-    return merge_node_union(node, &node == job.root ? shape_set(job.clears) : shape_set());
-}
-
 }  // namespace
 
 shape_split split_shapes_at_centre(shape_set shapes) {
@@ -170,47 +160,6 @@ merge_pool* union_pool() {
     return pool.get();
 }
 
-bool merge_node_union(merge_node& node, shape_set clears) {
-    std::vector<shape_ptr> from_children;
-    for (merge_node* child : {node.left, node.right}) {
-        if (!child) continue;
-        if (child->state != 2) std::fputs("err\tERRRROR ERR\r\n", stdout);
-        for (auto& s : child->result.shapes) from_children.push_back(std::move(s));
-        child->result.shapes.clear();
-    }
-    std::vector<calc_shape*> work(node.own.begin(), node.own.end());
-    work.insert(work.end(), clears.begin(), clears.end());
-    calc_list merged;
-    if (from_children.empty()) {
-        if (!union_shape_set(work, merged)) return false;
-        node.result.shapes = std::move(merged.shapes);
-        return true;
-    }
-    // The children's results are disjoint (the split keeps their shapes
-    // apart), so a result piece (an outer contour and its holes) that no
-    // shape of this node reaches is part of the union as it is.
-    std::vector<calc_box> reach;
-    reach.reserve(work.size());
-    for (const calc_shape* s : work) reach.push_back(calc_shape_box(*s));
-    std::vector<shape_ptr> kept, to_clip;
-    for (size_t i = 0; i < from_children.size();) {
-        size_t end = i + 1;
-        while (end < from_children.size() && from_children[end]->tag < 0) ++end;
-        const calc_box b = calc_shape_box(*from_children[i]);
-        const bool reached = std::any_of(reach.begin(), reach.end(), [&](const calc_box& r) {
-            return !(b.xmin > r.xmax || r.xmin > b.xmax || b.ymin > r.ymax || r.ymin > b.ymax);
-        });
-        auto& to = reached ? to_clip : kept;
-        for (; i < end; ++i) to.push_back(std::move(from_children[i]));
-    }
-    if (!to_clip.empty() || !work.empty()) {
-        if (!union_with_results(to_clip, work, merged)) return false;
-    }
-    node.result.shapes = std::move(kept);
-    for (auto& s : merged.shapes) node.result.shapes.push_back(std::move(s));
-    return true;
-}
-
 int union_tree_start_depth(size_t shapes) {
     int depth = union_start_depth;
     // Leaves of thousands of crowded shapes make the clipper's hole fixing
@@ -225,24 +174,7 @@ bool parallel_union(shape_set shapes, calc_list& dest) { return parallel_union(s
 
 bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool) {
     if (!pool || pool->workers() < 2) return union_shape_set(shapes, dest);
-    if (!outside().polyclip()) return false;
-    std::vector<calc_shape*> darks;
-    union_job job;
-    for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
-    merge_tree tree;
-    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()));
-    if (!pool->run(tree, merge_node_job, &job)) return false;
-    // Numbered by position in the root's result, holes negative.
-    auto& result = tree.root().result.shapes;
-    for (size_t k = 0; k < result.size(); ++k) {
-        const int32_t number = static_cast<int32_t>(k + 1);
-        result[k]->tag = result[k]->tag < 0 ? -number : number;
-    }
-    for (auto& s : result)
-        if (s->tag >= 0) dest.shapes.push_back(std::move(s));
-    for (auto& s : result)
-        if (s && s->tag < 0) dest.shapes.push_back(std::move(s));
-    return true;
+    return tree_union(shapes, dest, pool, 0);
 }
 
 }  // namespace polycalc

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "list/calc_list.h"
+#include "list/arc_rebuild.h"
 #include "sync/sync.h"
+#include "union/tree_union.h"
 #include "union/union.h"
 
 // Large unions are cut into a merge tree by splitting the shapes at the
@@ -30,9 +32,13 @@ struct merge_node {
     // Merged at this node itself: the straddling shapes of a split node,
     // every shape of a leaf.
     std::vector<calc_shape*> own;
-    // The node's result; written only by the worker merging the node, read
-    // only by the one merging its parent.
+    // The node's result as shapes (the grouping engine's trees); written only
+    // by the worker merging the node, read only by the one merging its parent.
     calc_list result;
+    // The node's union result in the union's trees, handed up the same way.
+    std::vector<clip_ring> rings;
+    // The arcs of the node's own shapes, read at the root.
+    arc_registry arcs;
 };
 
 // The nodes of one tree in post-order: children before parents, the root
@@ -115,16 +121,12 @@ merge_pool* union_pool();
 // count is 3 or more, else null; a count below 1 is stored back as 1.
 std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers);
 
-// Union through the merge tree on the pool; serial without a pool of 2 or
-// more workers. The tree unions the dark shapes; the clear ones are cut out
-// at the root, so that they cut everything, as in a serial union. Outer
-// contours come before holes; attribute words are 0. False, with dest
-// unchanged, when the union failed.
+// Union through the merge tree (tree_union) on the pool; without a pool of
+// 2 or more workers the tree runs on the calling thread and the result is
+// that of union_shape_set. The tree unions the dark shapes; the clear ones
+// are cut out at the root, so that they cut everything, as in a serial
+// union. False, with dest unchanged, when the union failed.
 bool parallel_union(shape_set shapes, calc_list& dest);
 bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool);
-// Unions the node's own shapes with its children's results into its result
-// (in the clipper's order: each outer contour followed by its holes), and
-// cuts out `clears`.
-bool merge_node_union(merge_node& node, shape_set clears);
 
 }  // namespace polycalc

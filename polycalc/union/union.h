@@ -17,8 +17,17 @@ namespace polycalc {
 // A set of shapes an operation reads; the shapes belong to someone else.
 using shape_set = std::span<calc_shape* const>;
 
-// Above this many shapes a union is cut into a merge tree.
+// Above this many shapes a union is cut into a merge tree, on the pool or,
+// without one, on the calling thread: the clipper's cost grows faster than
+// n log n, so many small calls beat one large one.
 inline constexpr size_t union_serial_limit = 1000;
+
+// How a path takes part in a polyclip union (the hole byte of _cclp_add).
+inline constexpr uint8_t clip_solid_path = 0;
+inline constexpr uint8_t clip_hole_path = 1;
+// A ring of an earlier union result: counter-clockwise adds, clockwise (a
+// hole) takes away only as long as nothing else covers it.
+inline constexpr uint8_t clip_oriented_path = 2;
 
 // Feeds every shape's outline to a new polyclip clipper (clear shapes as
 // holes) and unions them; the clipper is released before this returns.
@@ -36,6 +45,11 @@ void for_each_result_polygon(const polyclip_table& clip, void* result, F&& f) {
         f(std::span<const double>(xy, 2 * static_cast<size_t>(std::max(count, 0))), k, hole != 0);
     }
 }
+// Appends result polygon k as the serial union does: tagged k + 1, a hole of
+// 3 or more points -(k + 1), dest's tag left at that tag; a point polygon of
+// fewer than min_points points is dropped after taking its number.
+void append_result_polygon(std::span<const double> xy, int32_t k, bool hole, arc_registry* registry, calc_list& dest,
+                           size_t min_points, std::vector<arc_vertex>& scratch);
 // A result polygon as a shape: an arc polygon when arcs were rebuilt from
 // the registry, else a point polygon. Tag and attribute words are 0.
 shape_ptr result_polygon_shape(std::span<const double> xy, arc_registry* registry, std::vector<arc_vertex>& scratch);
@@ -48,15 +62,15 @@ const calc_shape* find_enclosing_circle(shape_set shapes);
 // Unions into dest; n > 1000 goes to the merge tree. Result polygons of fewer
 // than 3 points are dropped. False when polyclip was needed and failed.
 bool side_polygons(shape_set shapes, calc_list& dest);
-// The union of one merge-tree node: never parallel, keeps every result.
+// The union on the calling thread, keeping every result; above the serial
+// limit through the merge tree.
 bool union_shape_set(shape_set shapes, calc_list& dest);
 
-// Union of earlier union results with further shapes. `results` holds each
-// outer contour followed by its holes, as a union gives them (positive tags
-// outer, negative holes). An outer contour re-enters the clipper as one path
-// with its holes joined in by bridges that cancel out, so that shapes
-// covering a hole fill it instead of being cut by it, and islands inside a
-// hole survive. Clear shapes among `shapes` cut everything.
+// Union of earlier union results with further shapes. `results` holds outer
+// contours (positive tags) and holes (negative tags). They re-enter the
+// clipper as oriented rings, so that shapes covering a hole fill it instead
+// of being cut by it, and islands inside a hole survive. Clear shapes among
+// `shapes` cut everything.
 bool union_with_results(std::span<const shape_ptr> results, shape_set shapes, calc_list& dest);
 
 // The shapes of a list, or of an owning vector, as a set.

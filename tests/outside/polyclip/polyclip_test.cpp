@@ -126,6 +126,37 @@ TEST_F(polyclip_module, union_with_a_hole_and_subtraction) {
     EXPECT_DOUBLE_EQ(area(diff[0].xy), 505000);  // left half and the strip above b
 }
 
+// Nested rings: a frame with a hole holding an island with its own hole, and
+// a second frame beside it. Every hole must follow the ring that holds it,
+// the island's hole after the island, not after the frame around both.
+TEST_F(polyclip_module, each_hole_follows_the_smallest_ring_holding_it) {
+    // The frame, its hole, the island and the island's hole as oriented
+    // rings, the way a union result is fed back (a hole path would cut the
+    // island too); the second frame as a solid path and a hole path.
+    auto clockwise = [](double x, double y, double side) { return poly{x, y, x, y + side, x + side, y + side, x + side, y}; };
+    const poly paths[] = {square(0, 0, 1000), clockwise(100, 100, 800), square(200, 200, 600),
+                          clockwise(300, 300, 400), square(2000, 0, 500), square(2100, 100, 300)};
+    const uint8_t kinds[] = {2, 2, 2, 2, 0, 1};
+    clipper c = create(6);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(add(c, i, paths[i].data(), 4, kinds[i]), 1);
+    const auto out = take(unite(c));
+    destroy(c);
+    ASSERT_EQ(out.size(), 6u);
+    // Rings as (area, hole) in output order: each outer ring, then its holes.
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (!out[k].hole) continue;
+        ASSERT_GT(k, 0u);
+        size_t owner = k - 1;
+        while (out[owner].hole) --owner;
+        const double hole_side = std::sqrt(area(out[k].xy)), owner_side = std::sqrt(area(out[owner].xy));
+        SCOPED_TRACE(::testing::Message() << "hole of side " << hole_side);
+        EXPECT_NEAR(owner_side, hole_side == 800 ? 1000 : hole_side == 400 ? 600 : 500, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(net_area(out), 1e6 - 640000 + 360000 - 160000 + 250000 - 90000);
+    EXPECT_EQ(add(c = create(1), 0, paths[0].data(), 4, 3), 0) << "no fourth kind of path";
+    destroy(c);
+}
+
 TEST_F(polyclip_module, opposite_orientations_unite_instead_of_cancelling) {
     // Clockwise rectangle, counter-clockwise 72-gon centred on its corner:
     // a quarter of the 72-gon lies in the rectangle.

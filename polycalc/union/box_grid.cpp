@@ -1,0 +1,60 @@
+#include "union/box_grid.h"
+
+#include <cmath>
+
+namespace polycalc {
+namespace {
+
+// Cells per side at most: a box that spans the board is entered in every
+// cell, so the side stays small enough for that to be cheap.
+constexpr size_t max_side = 512;
+
+}  // namespace
+
+box_grid::box_grid(std::span<const clip_box> boxes) : boxes_(boxes) {
+    for (const auto& b : boxes) {
+        if (b.empty()) continue;
+        all_.add(b.xmin, b.ymin);
+        all_.add(b.xmax, b.ymax);
+    }
+    if (all_.empty()) return;
+    side_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(static_cast<double>(boxes.size()))), 1, max_side);
+    cell_w_ = std::max((all_.xmax - all_.xmin) / static_cast<double>(side_), 1.0);
+    cell_h_ = std::max((all_.ymax - all_.ymin) / static_cast<double>(side_), 1.0);
+    // Count per cell, then fill one flat array.
+    start_.assign(side_ * side_ + 1, 0);
+    auto each_cell = [&](const clip_box& b, auto&& f) {
+        for (size_t y = row(b.ymin), y1 = row(b.ymax); y <= y1; ++y)
+            for (size_t x = column(b.xmin), x1 = column(b.xmax); x <= x1; ++x) f(y * side_ + x);
+    };
+    for (const auto& b : boxes)
+        if (!b.empty()) each_cell(b, [&](size_t c) { ++start_[c + 1]; });
+    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    items_.resize(start_.back());
+    std::vector<size_t> fill(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (!boxes[i].empty()) each_cell(boxes[i], [&](size_t c) { items_[fill[c]++] = i; });
+}
+
+size_t box_grid::column(double x) const {
+    const double k = std::floor((x - all_.xmin) / cell_w_);
+    return std::min(static_cast<size_t>(std::max(k, 0.0)), side_ - 1);
+}
+
+size_t box_grid::row(double y) const {
+    const double k = std::floor((y - all_.ymin) / cell_h_);
+    return std::min(static_cast<size_t>(std::max(k, 0.0)), side_ - 1);
+}
+
+bool box_grid::any_overlaps(const clip_box& b) const {
+    if (items_.empty() || b.empty() || !all_.overlaps(b)) return false;
+    for (size_t y = row(b.ymin), y1 = row(b.ymax); y <= y1; ++y)
+        for (size_t x = column(b.xmin), x1 = column(b.xmax); x <= x1; ++x) {
+            const size_t c = y * side_ + x;
+            for (size_t k = start_[c]; k < start_[c + 1]; ++k)
+                if (boxes_[items_[k]].overlaps(b)) return true;
+        }
+    return false;
+}
+
+}  // namespace polycalc

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <vector>
+
+// Answers "does any of these boxes overlap this one" for many queries against
+// one set of boxes, through a uniform grid of about one box per cell.
+namespace polycalc {
+
+// A box on the clip grid [micro-inch]; empty until a point is added.
+struct clip_box {
+    double xmin = std::numeric_limits<double>::infinity(), ymin = std::numeric_limits<double>::infinity();
+    double xmax = -std::numeric_limits<double>::infinity(), ymax = -std::numeric_limits<double>::infinity();
+    void add(double x, double y) {
+        xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+    }
+    bool empty() const { return !(xmin <= xmax); }
+    bool overlaps(const clip_box& b) const {
+        return !(xmin > b.xmax || b.xmin > xmax || ymin > b.ymax || b.ymin > ymax);
+    }
+};
+
+class box_grid {
+public:
+    explicit box_grid(std::span<const clip_box> boxes);
+    // True when a box of the set overlaps b (touching counts).
+    bool any_overlaps(const clip_box& b) const;
+
+private:
+    size_t column(double x) const;
+    size_t row(double y) const;
+
+    std::span<const clip_box> boxes_;
+    clip_box all_;
+    size_t side_ = 1;
+    double cell_w_ = 1, cell_h_ = 1;
+    std::vector<size_t> start_;  // per cell, into items_; one more at the end
+    std::vector<size_t> items_;
+};
+
+}  // namespace polycalc

@@ -1,0 +1,189 @@
+// The merge tree must give the point set of one clipper call over all the
+// shapes: the tree on the calling thread, the tree on the pool, and the
+// clipper library called directly on the same flattened outlines must agree
+// in their rings and holes, and differ by no measurable area.
+#include <gtest/gtest.h>
+
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "frame/clip_ops.h"
+#include "list/arc_rebuild.h"
+#include "list/primitives.h"
+#include "raster_reference.h"
+#include "union/merge_pool.h"
+#include "union/tree_union.h"
+#include "union/union.h"
+
+namespace polycalc {
+namespace {
+
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// Pads and tracks over a board, with clusters of three pads that overlap in
+// pairs and leave a pinhole between them, and a few clear pads.
+std::vector<shape_ptr> board_with_pinholes(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> x(0, 4), y(0, 3), size(0.02, 0.08), dir(-0.3, 0.3), turn(0, 6.283);
+    std::vector<shape_ptr> out;
+    int32_t tag = 1;
+    while (static_cast<int>(out.size()) < n) {
+        const geo_point c{x(rng), y(rng)};
+        const int kind = static_cast<int>(out.size() % 5);
+        if (kind == 0) {
+            // Three pads of diameter d on a triangle of side 0.9 d: each pair
+            // overlaps, the centre stays open.
+            const double d = size(rng), r = 0.9 * d / std::sqrt(3.0), a = turn(rng);
+            for (int k = 0; k < 3; ++k) {
+                const double t = a + k * 2.0943951023931953;
+                out.push_back(make_round({c.x + r * std::cos(t), c.y + r * std::sin(t)}, d));
+                out.back()->tag = tag++;
+            }
+        } else if (kind == 4 && out.size() % 7 == 0) {
+            out.push_back(make_round(c, 0.01));
+            out.back()->tag = -tag++;
+        } else {
+            out.push_back(kind % 2 ? make_round(c, size(rng)) : make_line(c, {c.x + dir(rng), c.y + dir(rng)}, 0.01));
+            out.back()->tag = tag++;
+        }
+    }
+    return out;
+}
+
+Paths paths_of(const std::vector<clip_ring>& rings) {
+    Paths out;
+    for (const auto& r : rings) {
+        Path p;
+        for (size_t i = 0; i + 1 < r.xy.size(); i += 2)
+            p.emplace_back(static_cast<ClipperLib::cInt>(r.xy[i]), static_cast<ClipperLib::cInt>(r.xy[i + 1]));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The union as one clipper call on the flattened outlines, clear shapes cut.
+Paths clipper_union(const std::vector<shape_ptr>& shapes) {
+    Paths dark, clear;
+    arc_registry unused;
+    std::vector<geo_point> outline;
+    for (const auto& s : shapes) {
+        outline.clear();
+        calc_shape_clip_outline(*s, outline, unused);
+        Path p;
+        for (const auto& q : outline) p.emplace_back(std::llround(q.x * 1e6), std::llround(q.y * 1e6));
+        if (!ClipperLib::Orientation(p)) ClipperLib::ReversePath(p);
+        (s->tag < 0 ? clear : dark).push_back(std::move(p));
+    }
+    ClipperLib::Clipper c;
+    c.AddPaths(dark, ClipperLib::ptSubject, true);
+    c.AddPaths(clear, ClipperLib::ptClip, true);
+    Paths out;
+    c.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+}
+
+struct ring_counts {
+    size_t outers = 0, holes = 0;
+    double area = 0;  // holes counted negative [square micro-inch]
+};
+
+ring_counts count(const Paths& rings) {
+    ring_counts c;
+    for (const auto& r : rings) {
+        const double a = ClipperLib::Area(r);
+        (a >= 0 ? c.outers : c.holes) += 1;
+        c.area += a;
+    }
+    return c;
+}
+
+double symmetric_difference_area(const Paths& a, const Paths& b) {
+    ClipperLib::Clipper c;
+    c.AddPaths(a, ClipperLib::ptSubject, true);
+    c.AddPaths(b, ClipperLib::ptClip, true);
+    Paths out;
+    c.Execute(ClipperLib::ctXor, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return std::abs(count(out).area);
+}
+
+TEST(union_equivalence, tree_on_one_or_many_workers_gives_the_clippers_union) {
+    merge_pool pool(4);
+    for (const auto& [n, seed] : {std::pair{1500, 1u}, {5000, 2u}}) {
+        SCOPED_TRACE(::testing::Message() << n << " shapes, seed " << seed);
+        const auto shapes = board_with_pinholes(n, seed);
+        const auto set = pointers_of(shapes);
+        const Paths direct = clipper_union(shapes);
+        const ring_counts want = count(direct);
+        ASSERT_GT(want.holes, 10u) << "the fixture should make pinholes";
+        for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
+            SCOPED_TRACE(p ? "pool" : "calling thread");
+            std::vector<clip_ring> rings;
+            arc_registry arcs;
+            ASSERT_TRUE(tree_union_rings(set, p, rings, arcs));
+            const Paths tree = paths_of(rings);
+            const ring_counts got = count(tree);
+            EXPECT_EQ(got.outers, want.outers);
+            EXPECT_EQ(got.holes, want.holes);
+            // A node's result re-enters the clipper with its crossings already
+            // on the grid, so edges that cross again are cut up to half a grid
+            // step off: thin slivers along long edges, of the order of 1e-7
+            // of the area, never a ring or a hole more or less.
+            EXPECT_LT(symmetric_difference_area(tree, direct), 1e-6 * want.area);
+            // Every hole follows its own outer ring.
+            for (size_t k = 0; k < rings.size(); ++k) EXPECT_EQ(rings[k].hole, ClipperLib::Area(tree[k]) < 0);
+        }
+    }
+}
+
+// The shapes made from the rings: the same as a single polyclip call gives,
+// through the one arc rebuilding, whichever way the tree ran.
+TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
+    const auto shapes = board_with_pinholes(3000, 7);
+    const auto set = pointers_of(shapes);
+    const polyclip_table* clip = outside().polyclip();
+    ASSERT_NE(clip, nullptr);
+    arc_registry registry;
+    void* result = union_outlines(*clip, set, &registry);
+    ASSERT_NE(result, nullptr);
+    clip_handle guard(result, clip->destroy_ex);
+    calc_list single;
+    std::vector<arc_vertex> scratch;
+    for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t k, bool hole) {
+        append_result_polygon(xy, k, hole, &registry, single, 0, scratch);
+    });
+
+    merge_pool pool(3);
+    for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
+        SCOPED_TRACE(p ? "pool" : "calling thread");
+        calc_list tree;
+        ASSERT_TRUE(parallel_union(set, tree, p));
+        EXPECT_EQ(tree.shapes.size(), single.shapes.size());
+        const double a = test::signed_area(single);
+        EXPECT_NEAR(test::signed_area(tree), a, 1e-6 * a);
+    }
+}
+
+// A shape with a coordinate that is not a number is refused by the clipper
+// and takes no part; the rest of the union is as without it.
+TEST(union_equivalence, shape_with_a_nan_coordinate_takes_no_part) {
+    auto shapes = board_with_pinholes(1200, 5);
+    merge_pool pool(3);
+    calc_list without;
+    ASSERT_TRUE(parallel_union(pointers_of(shapes), without, &pool));
+    shapes.push_back(make_round({std::nan(""), 1.0}, 0.05));
+    shapes.back()->tag = 5000;
+    for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
+        SCOPED_TRACE(p ? "pool" : "calling thread");
+        calc_list with;
+        ASSERT_TRUE(parallel_union(pointers_of(shapes), with, p));
+        EXPECT_EQ(with.shapes.size(), without.shapes.size());
+        EXPECT_NEAR(test::signed_area(with), test::signed_area(without), 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace polycalc
