@@ -36,9 +36,11 @@ struct raster_canvas {
     uint32_t colour;         // drawing colour, 0x00RRGGBB
     int32_t palette_count;   // palette entries in use, 2 to 255
     uint64_t fill_word;      // the drawing palette index repeated in all 8 bytes
-    int32_t scratch_count;   // per-thread scratch planes made so far
-    uint8_t* scratch_bits;   // shared scratch plane of the polygon fills
-    uint8_t** scratch_rows;  // its row table
+    int32_t scratch_count;   // drawing-thread indices named so far (0 .. count - 1)
+    // The three fields below keep the record's layout only and stay null:
+    // polygon fills keep their own per-thread span lists instead of planes.
+    uint8_t* scratch_bits;
+    uint8_t** scratch_rows;
     raster_scratch_plane thread_scratch[raster_thread_planes];
     uint32_t background;     // background colour, 0x00RRGGBB
     raster_canvas* temp_layer;  // same-sized layer for grouped fills, or null
