@@ -34,6 +34,9 @@ packages=(
   xauth                  # xvfb-run's authority file
   xdotool                # types keys into the Xvfb tests
   python3-ezdxf          # independent DXF reader and writer: checks our DXF reader, writes binary DXF test inputs
+  libcurl4-openssl-dev   # libcurl over OpenSSL: the HTTPS requests of the settings exchange
+  openssl                # makes the loopback server's certificates in the HTTPS tests
+  libssl-dev             # OpenSSL's TLS library: the loopback HTTPS server of the tests
 )
 
 missing=()

@@ -3,4 +3,5 @@
 list(APPEND BOARDCORE_DOCUMENT_SOURCES
   document/polycalc_binding.cpp
   document/host_progress.cpp
+  document/settings.cpp
 )

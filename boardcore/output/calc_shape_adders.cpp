@@ -22,26 +22,59 @@ constexpr double aperture_hairline_in = 0.0002;   // width of the end pieces of 
 bool finite(double v) { return std::isfinite(v); }
 
 bool points_finite(const geo_point* p, int32_t n) {
-    if (!p || n < 1) return false;
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; p && i < n; ++i)
         if (!finite(p[i].x) || !finite(p[i].y)) return false;
     return true;
 }
 
 bool vertices_finite(const arc_vertex* v, int32_t n) {
-    if (!v || n < 1) return false;
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; v && i < n; ++i)
         if (!finite(v[i].width) || !finite(v[i].x) || !finite(v[i].y) || !finite(v[i].diameter) ||
             !finite(v[i].start_angle) || !finite(v[i].end_angle))
             return false;
     return true;
 }
 
+// Whether the shape's array holds at least one element.
+bool has_elements(const shape_value& s) {
+    switch (s.type()) {
+    case SHAPE_POLYLINE: {
+        const shape_polyline& p = *s.payload_as<shape_polyline>();
+        return p.points && p.count >= 1;
+    }
+    case SHAPE_POLYGON: {
+        const shape_polygon& p = *s.payload_as<shape_polygon>();
+        return p.points && p.count >= 1;
+    }
+    case SHAPE_ARC_POLYLINE: {
+        const shape_arc_polyline& p = *s.payload_as<shape_arc_polyline>();
+        return p.vertices && p.count >= 1;
+    }
+    case SHAPE_ARC_POLYGON: {
+        const shape_arc_polygon& p = *s.payload_as<shape_arc_polygon>();
+        return p.vertices && p.count >= 1;
+    }
+    default:
+        return true;
+    }
+}
+
 // Whether the shape is one a member may convert: a payload of a type with
 // geometry, counts of 1 or more and only finite values.
 bool usable(const shape_value& s) {
-    if (!s.has_payload()) return false;
+    return s.has_payload() && s.type() >= SHAPE_RECT && s.type() <= SHAPE_ARC_POLYGON && has_elements(s) &&
+           shape_values_finite(s);
+}
+
+}  // namespace
+
+bool shape_values_finite(const shape_value& s) {
+    if (!s.has_payload()) return true;
     switch (s.type()) {
+    case SHAPE_POINT: {
+        const geo_point& p = *s.payload_as<geo_point>();
+        return finite(p.x) && finite(p.y);
+    }
     case SHAPE_RECT: {
         const geo_rect& r = *s.payload_as<geo_rect>();
         return finite(r.x1) && finite(r.y1) && finite(r.x2) && finite(r.y2);
@@ -80,9 +113,11 @@ bool usable(const shape_value& s) {
         return vertices_finite(p.vertices, p.count);
     }
     default:
-        return false;
+        return true;
     }
 }
+
+namespace {
 
 geo_point on_circle(double cx, double cy, double diameter, double angle_deg) {
     const double r = std::max(diameter, 0.0) / 2.0;

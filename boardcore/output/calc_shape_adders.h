@@ -48,6 +48,9 @@ int32_t add_aperture_shape_to_calc(polycalc_api::list list, const shape_value& s
 // polygon of its outline, or line pieces when its caps would overlap.
 int32_t add_grown_shape_to_calc(polycalc_api::list list, const shape_value& shape, double growth);
 
+// Every value of the shape's payload is finite (true without a payload).
+bool shape_values_finite(const shape_value& shape);
+
 // The band of half width r around the segment start-end, without extension:
 // start + n, start - n, end - n, end + n with n the left normal of length r.
 // False, corners untouched, for a segment shorter than 1e-8.

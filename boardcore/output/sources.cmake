@@ -6,4 +6,6 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/calc_switches.cpp
   output/calc_compare.cpp
   output/polycalc_operations.cpp
+  output/point_distance_table.cpp
+  output/outline_pad_record.cpp
 )
