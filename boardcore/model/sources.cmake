@@ -1,0 +1,5 @@
+# Board object model: apertures and aperture tables.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_dcode.cpp
+  model/gbr_dcode_draw.cpp
+)
