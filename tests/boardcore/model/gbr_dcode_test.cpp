@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
+#include "document/boardpaint_binding.h"
 #include "document/settings.h"
 #include "model/gbr_dcode.h"
 #include "recording_boardpaint.h"
@@ -245,6 +247,35 @@ TEST(GbrDcode, OutlineContainmentAgreesWithThePrimitiveWalk) {
         }
     }
     EXPECT_GT(checked, 9000);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the built boardpaint.so: the clear circle leaves its pixels at the
+// background.
+TEST(GbrDcodeDrawing, ClearPrimitiveLeavesTheBackgroundInTheRealPainter) {
+    ASSERT_EQ(bind_boardpaint(), 0);
+    const boardpaint_table& t = boardpaint_entries();
+    boardpaint_api::draw_handle o = t.getDrawObj(100, 100);
+    ASSERT_NE(o, nullptr);
+    t.setLogicRec(o, -0.5, -0.5, 1, 1);
+    t.setBkColor(o, 0);
+    t.clearImage(o);
+    t.setC(o, 0x0000ff);
+    t.setDrawMode(o, DRAW_FILLED);
+    auto d = aperture(two(rect(0, 0, 0.6, 0.4), circle(0, 0, 0.2, 0)));
+    d->draw_at(o, {0, 0});
+    const raster_canvas* canvas = t.getWinBmp(o);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->row_table[50][50], canvas->row_table[2][2]) << "the hole is drawn";
+    EXPECT_EQ(canvas->row_table[50][45], canvas->row_table[2][2]);
+    EXPECT_NE(canvas->row_table[50][75], canvas->row_table[2][2]) << "the dark rectangle is missing";
+    EXPECT_NE(canvas->row_table[35][50], canvas->row_table[2][2]);
+    std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
+    t.saveToBmpFile(o, DOVA_SCREENSHOTS_DIR "/aperture_with_clear_circle.bmp");
+    t.DestroyDrawObj(o);
 }
 
 }  // namespace
