@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ private:
     };
     void drop_outline_caches();
     void mirror(bool across_y_axis);
+    const Tbase_shapeEx& rotated_outline_for(double angle);
 
     dcode_primitive_list primitives_;
     int32_t number_ = 0;
@@ -110,6 +112,9 @@ private:
     Tbase_shapeEx side_outline_;
     // A deque: batched draw records point into entries while they exist.
     std::deque<rotated_outline> rotated_;
+    // Angle in steps of the cache tolerance -> positions in rotated_, to find
+    // the first entry within the tolerance without walking the whole cache.
+    std::unordered_map<int64_t, std::vector<uint32_t>> rotated_index_;
     std::unique_ptr<outline_pad_record> pad_record_;
     std::vector<geo_point> outline_path_;
 };

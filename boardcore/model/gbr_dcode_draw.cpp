@@ -89,27 +89,36 @@ void gbr_dcode::draw_at_angle(boardpaint_api::draw_handle o, geo_point position,
     }
 }
 
+const Tbase_shapeEx& gbr_dcode::rotated_outline_for(double angle) {
+    constexpr double tolerance = 0.001;
+    // The first entry made (not the nearest) within the tolerance.
+    size_t best = rotated_.size();
+    const auto step = static_cast<int64_t>(std::floor(angle / tolerance));
+    for (int64_t k = step - 1; k <= step + 1; ++k) {
+        const auto it = rotated_index_.find(k);
+        if (it == rotated_index_.end()) continue;
+        for (uint32_t i : it->second)
+            if (std::fabs(rotated_[i].angle - angle) < tolerance) best = std::min<size_t>(best, i);
+    }
+    if (best < rotated_.size()) return rotated_[best].outline;
+    rotated_outline made{angle, {}};
+    for (int32_t i = 0; i < outline_.size(); ++i) {
+        const auto& tags = outline_.tags();
+        made.outline.set_current_tag(static_cast<size_t>(i) < tags.size() ? tags[static_cast<size_t>(i)]
+                                                                         : outline_.current_tag());
+        made.outline.add_shape(outline_.at(i).clone());
+    }
+    made.outline.set_current_tag(outline_.current_tag());
+    made.outline.rotate_as_copies(angle);
+    rotated_index_[step].push_back(static_cast<uint32_t>(rotated_.size()));
+    return rotated_.emplace_back(std::move(made)).outline;
+}
+
 void gbr_dcode::collect_draw_shapes(std::vector<ints_item>& out, geo_point position, double angle) {
     auto add = [&](const shape_value& s) { out.push_back(ints_item{&s.entry(), position, 1}); };
     if (std::fabs(angle) >= 0.001) {
-        rotated_outline* found = nullptr;
-        for (auto& r : rotated_)
-            if (std::fabs(r.angle - angle) < 0.001) {
-                found = &r;
-                break;
-            }
-        if (!found) {
-            rotated_outline made{angle, {}};
-            for (int32_t i = 0; i < outline_.size(); ++i) {
-                made.outline.set_current_tag(outline_.tags().size() > static_cast<size_t>(i) ? outline_.tags()[i]
-                                                                                              : outline_.current_tag());
-                made.outline.add_shape(outline_.at(i).clone());
-            }
-            made.outline.set_current_tag(outline_.current_tag());
-            made.outline.rotate_as_copies(angle);
-            found = &rotated_.emplace_back(std::move(made));
-        }
-        for (int32_t i = 0; i < found->outline.size(); ++i) add(found->outline.at(i));
+        const Tbase_shapeEx& rotated = rotated_outline_for(angle);
+        for (int32_t i = 0; i < rotated.size(); ++i) add(rotated.at(i));
     } else if (current_draw_mode.load() == DRAW_FILLED) {
         for (int32_t i = 0; i < outline_.size(); ++i) add(outline_.at(i));
     } else {
