@@ -279,3 +279,92 @@ TEST(GbrDcodeDrawing, ClearPrimitiveLeavesTheBackgroundInTheRealPainter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GbrDcode, AppendKeepsTheFirstPrimitivesMadeDark) {
+    auto d = aperture(two(rect(0, 0, 0.2, 0.2), circle(0, 0, 0.1, 0)));
+    EXPECT_FALSE(d->contains_point({0, 0}));
+    Tbase_shapeEx more;
+    more.add_circle({0.5, 0}, 0.1);
+    d->append_shapes(more, 1);
+    EXPECT_EQ(more.size(), 0);
+    ASSERT_EQ(d->primitives().size(), 2u);
+    EXPECT_EQ(d->primitives()[0].exposure, 1);
+    EXPECT_EQ(d->primitives()[1].type(), SHAPE_CIRCLE);
+    EXPECT_TRUE(d->contains_point({0.5, 0}));
+    dcode_primitive_list extra;
+    extra.push_back(circle(0, 0, 0.05, 0));
+    d->append_primitives(std::move(extra), 2);
+    EXPECT_EQ(d->primitives().size(), 3u);
+    EXPECT_FALSE(d->contains_point({0, 0}));
+    EXPECT_TRUE(d->contains_point({0.08, 0.08}));
+}
+
+TEST(GbrDcode, SegmentAndRectangleTests) {
+    auto d = aperture(two(rect(0, 0, 0.4, 0.2), circle(0, 0, 0.1, 0)));
+    EXPECT_TRUE(d->crosses_segment({-1, 0}, {1, 0}));
+    EXPECT_FALSE(d->crosses_segment({-0.01, 0.01}, {0.01, -0.01})) << "inside the hole";
+    EXPECT_FALSE(d->crosses_segment({-1, 0.5}, {1, 0.5}));
+    // Placed at (5, 5) and turned a quarter: the long side runs along y.
+    EXPECT_TRUE(d->touches_rect({4.95, 5.15}, {5.05, 5.18}, {5, 5}, 90));
+    EXPECT_FALSE(d->touches_rect({5.15, 4.95}, {5.18, 5.05}, {5, 5}, 90));
+    EXPECT_TRUE(d->touches_rect({5.15, 4.95}, {5.18, 5.05}, {5, 5}, 0));
+}
+
+TEST(GbrDcode, PlacedOutlineCopies) {
+    auto d = aperture(two(rect(0.1, 0, 0.1, 0.1), rect(0.15, 0, 0.1, 0.1)));
+    Tbase_shapeEx placed;
+    placed.set_current_tag(7);
+    d->append_placed_outline(placed, 90, {1, 1});
+    ASSERT_EQ(placed.size(), 2);
+    EXPECT_EQ(placed.tags()[0], 7);
+    EXPECT_TRUE(placed.at(0).contains_point({1, 1.1}));
+    EXPECT_FALSE(placed.at(0).contains_point({1.1, 1}));
+    // Measuring uses the union of the overlapping outline shapes.
+    Tbase_shapeEx measured;
+    d->append_measure_shapes(measured, 0, {1, 1});
+    ASSERT_EQ(measured.size(), 1);
+    EXPECT_TRUE(measured.at(0).contains_point({1.19, 1}));
+    EXPECT_TRUE(measured.at(0).contains_point({1.06, 1}));
+}
+
+TEST(GbrDcode, OutlineRecordAndPathAreDrawnAndDroppedWithTheShape) {
+    dova::test::recording_boardpaint paint;
+    auto d = aperture(one(rect(0, 0, 0.3, 0.1)));
+    d->make_outline_pad_record();
+    ASSERT_NE(d->pad_record(), nullptr);
+    paint.set_mode(DRAW_CENTRELINE);
+    d->draw_marker(paint.handle(), {0, 0});
+    auto marker = paint.flashes();
+    ASSERT_GE(marker.size(), 2u);
+    EXPECT_EQ(marker[1].shape_type, SHAPE_CENTER_RECT);
+    EXPECT_EQ(paint.mode(), DRAW_CENTRELINE);
+
+    // A rectangle has no outline path; a polygon has one.
+    paint.calls().clear();
+    d->draw_outline_path(paint.handle(), {2, 3}, 15, 0x123456);
+    EXPECT_TRUE(paint.flashes().empty());
+    const geo_point triangle[3] = {{0, 0}, {0.3, 0}, {0, 0.2}};
+    shape_value poly;
+    poly.set_polygon(triangle, 3);
+    dcode_primitive_list polygon;
+    polygon.emplace_back(std::move(poly), 1);
+    d->set_primitives(std::move(polygon));
+    d->draw_outline_path(paint.handle(), {2, 3}, 15, 0x123456);
+    auto path = paint.flashes();
+    ASSERT_EQ(path.size(), 1u);
+    EXPECT_EQ(path[0].shape_type, SHAPE_POLYGON);
+    EXPECT_EQ(path[0].angle, 15.0);
+    EXPECT_EQ(paint.mode(), DRAW_CENTRELINE);
+
+    // A new shape drops the record: no stale outline is drawn.
+    dcode_primitive_list changed;
+    changed.push_back(circle(0, 0, 0.2));
+    d->set_primitives(std::move(changed));
+    EXPECT_EQ(d->pad_record(), nullptr);
+    d->mirror_x();
+    EXPECT_EQ(d->pad_record(), nullptr);
+}
+
+}  // namespace
