@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,13 +96,19 @@ public:
     gbr_dcode* mirror_twins[2]{};  // not owned
 
 private:
+    struct rotated_key {
+        double angle;
+        uint32_t index;  // in rotated_
+        int32_t count;
+        const shape_value* shapes;
+    };
     struct rotated_outline {
         double angle;
         Tbase_shapeEx outline;
     };
     void drop_outline_caches();
     void mirror(bool across_y_axis);
-    const Tbase_shapeEx& rotated_outline_for(double angle);
+    const rotated_key& rotated_outline_for(double angle);
 
     dcode_primitive_list primitives_;
     int32_t number_ = 0;
@@ -112,9 +117,9 @@ private:
     Tbase_shapeEx side_outline_;
     // A deque: batched draw records point into entries while they exist.
     std::deque<rotated_outline> rotated_;
-    // Angle in steps of the cache tolerance -> positions in rotated_, to find
-    // the first entry within the tolerance without walking the whole cache.
-    std::unordered_map<int64_t, std::vector<uint32_t>> rotated_index_;
+    // The cache sorted by angle, with each entry's shapes, so that a flash
+    // finds its rotated outline without touching the cache entries.
+    std::vector<rotated_key> rotated_index_;
     std::unique_ptr<outline_pad_record> pad_record_;
     std::vector<geo_point> outline_path_;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "document/boardpaint_binding.h"
@@ -89,19 +90,17 @@ void gbr_dcode::draw_at_angle(boardpaint_api::draw_handle o, geo_point position,
     }
 }
 
-const Tbase_shapeEx& gbr_dcode::rotated_outline_for(double angle) {
+const gbr_dcode::rotated_key& gbr_dcode::rotated_outline_for(double angle) {
     constexpr double tolerance = 0.001;
     // The first entry made (not the nearest) within the tolerance.
-    size_t best = rotated_.size();
-    const auto step = static_cast<int64_t>(std::floor(angle / tolerance));
-    for (int64_t k = step - 1; k <= step + 1; ++k) {
-        const auto it = rotated_index_.find(k);
-        if (it == rotated_index_.end()) continue;
-        for (uint32_t i : it->second)
-            if (std::fabs(rotated_[i].angle - angle) < tolerance) best = std::min<size_t>(best, i);
-    }
-    if (best < rotated_.size()) return rotated_[best].outline;
-    rotated_outline made{angle, {}};
+    auto it = std::upper_bound(rotated_index_.begin(), rotated_index_.end(), angle - tolerance,
+                               [](double a, const rotated_key& k) { return a < k.angle; });
+    auto best = rotated_index_.end();
+    for (auto i = it; i != rotated_index_.end() && i->angle < angle + tolerance; ++i)
+        if (std::fabs(i->angle - angle) < tolerance && (best == rotated_index_.end() || i->index < best->index))
+            best = i;
+    if (best != rotated_index_.end()) return *best;
+    rotated_outline& made = rotated_.emplace_back(rotated_outline{angle, {}});
     for (int32_t i = 0; i < outline_.size(); ++i) {
         const auto& tags = outline_.tags();
         made.outline.set_current_tag(static_cast<size_t>(i) < tags.size() ? tags[static_cast<size_t>(i)]
@@ -110,15 +109,20 @@ const Tbase_shapeEx& gbr_dcode::rotated_outline_for(double angle) {
     }
     made.outline.set_current_tag(outline_.current_tag());
     made.outline.rotate_as_copies(angle);
-    rotated_index_[step].push_back(static_cast<uint32_t>(rotated_.size()));
-    return rotated_.emplace_back(std::move(made)).outline;
+    // The entry's shape array is not changed again while it exists.
+    const rotated_key key{angle, static_cast<uint32_t>(rotated_.size() - 1), made.outline.size(),
+                          made.outline.size() > 0 ? &made.outline.at(0) : nullptr};
+    return *rotated_index_.insert(
+        std::upper_bound(rotated_index_.begin(), rotated_index_.end(), angle,
+                         [](double a, const rotated_key& k) { return a < k.angle; }),
+        key);
 }
 
 void gbr_dcode::collect_draw_shapes(std::vector<ints_item>& out, geo_point position, double angle) {
     auto add = [&](const shape_value& s) { out.push_back(ints_item{&s.entry(), position, 1}); };
     if (std::fabs(angle) >= 0.001) {
-        const Tbase_shapeEx& rotated = rotated_outline_for(angle);
-        for (int32_t i = 0; i < rotated.size(); ++i) add(rotated.at(i));
+        const rotated_key& rotated = rotated_outline_for(angle);
+        for (int32_t i = 0; i < rotated.count; ++i) add(rotated.shapes[i]);
     } else if (current_draw_mode.load() == DRAW_FILLED) {
         for (int32_t i = 0; i < outline_.size(); ++i) add(outline_.at(i));
     } else {
