@@ -234,7 +234,7 @@ void gbr_dcode::mirror(bool across_y_axis) {
 void gbr_dcode::mirror_x() { mirror(true); }
 void gbr_dcode::mirror_y() { mirror(false); }
 
-void gbr_dcode::make_outline_pad_record() {
+void gbr_dcode::make_contour_parts() {
     pad_record_ = std::make_unique<outline_pad_record>();
     outline_to_pad_record(outline_, *pad_record_);
 }

@@ -75,7 +75,9 @@ public:
 
     void mirror_x();
     void mirror_y();
-    void make_outline_pad_record();
+    // The outline decomposed into its outline record (drawn with the
+    // aperture and by the reference marker).
+    void make_contour_parts();
 
     int32_t number() const { return number_; }
     void set_number(int32_t n) { number_ = n; }
@@ -83,7 +85,7 @@ public:
     void set_name(std::string name) { name_ = std::move(name); }
     const dcode_primitive_list& primitives() const { return primitives_; }
     const Tbase_shapeEx& outline() const { return outline_; }
-    const outline_pad_record* pad_record() const { return pad_record_.get(); }
+    const outline_pad_record* contour_parts() const { return pad_record_.get(); }
     size_t rotated_cache_size() const { return rotated_.size(); }
 
     uint8_t saved_flag = 0;

@@ -212,7 +212,7 @@ TEST(GbrDcode, OutlineContainmentAgreesWithThePrimitiveWalk) {
     std::mt19937 rng(31);
     std::uniform_real_distribution<double> pos(-0.5, 0.5), size(0.05, 0.6), unit(0, 1);
     int checked = 0;
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; checked < 10000; ++round) {
         std::vector<D_CODE_itm> prims;
         const int n = 1 + static_cast<int>(rng() % 4);
         for (int i = 0; i < n; ++i) {
@@ -223,7 +223,7 @@ TEST(GbrDcode, OutlineContainmentAgreesWithThePrimitiveWalk) {
                 prims.push_back(rect(pos(rng), pos(rng), size(rng), size(rng), dark));
         }
         auto d = aperture(std::move(prims));
-        for (int k = 0; k < 100; ++k) {
+        for (int k = 0; k < 100 && checked < 10000; ++k) {
             const geo_point p{pos(rng) * 2, pos(rng) * 2};
             bool near_edge = false;
             bool walk = false;
@@ -246,7 +246,6 @@ TEST(GbrDcode, OutlineContainmentAgreesWithThePrimitiveWalk) {
             ASSERT_EQ(d->contains_point_rotated(q, angle), walk) << "round " << round << " angle " << angle;
         }
     }
-    EXPECT_GT(checked, 9000);
 }
 
 }  // namespace
@@ -332,8 +331,8 @@ TEST(GbrDcode, PlacedOutlineCopies) {
 TEST(GbrDcode, OutlineRecordAndPathAreDrawnAndDroppedWithTheShape) {
     dova::test::recording_boardpaint paint;
     auto d = aperture(one(rect(0, 0, 0.3, 0.1)));
-    d->make_outline_pad_record();
-    ASSERT_NE(d->pad_record(), nullptr);
+    d->make_contour_parts();
+    ASSERT_NE(d->contour_parts(), nullptr);
     paint.set_mode(DRAW_CENTRELINE);
     d->draw_marker(paint.handle(), {0, 0});
     auto marker = paint.flashes();
@@ -362,9 +361,9 @@ TEST(GbrDcode, OutlineRecordAndPathAreDrawnAndDroppedWithTheShape) {
     dcode_primitive_list changed;
     changed.push_back(circle(0, 0, 0.2));
     d->set_primitives(std::move(changed));
-    EXPECT_EQ(d->pad_record(), nullptr);
+    EXPECT_EQ(d->contour_parts(), nullptr);
     d->mirror_x();
-    EXPECT_EQ(d->pad_record(), nullptr);
+    EXPECT_EQ(d->contour_parts(), nullptr);
 }
 
 }  // namespace
