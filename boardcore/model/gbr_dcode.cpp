@@ -187,7 +187,7 @@ bool gbr_dcode::touches_rect(geo_point c1, geo_point c2, geo_point position, dou
 void gbr_dcode::append_placed_outline(Tbase_shapeEx& out, double angle, geo_point position) const {
     for (int32_t i = 0; i < outline_.size(); ++i) {
         shape_value placed;
-        if (std::fabs(angle) >= 1e-8) {
+        if (std::fabs(angle) >= placed_unrotated_below_deg) {
             outline_.at(i).copy_rotated_to(angle, placed);
             placed.move_by(position);
         } else {
@@ -213,7 +213,7 @@ void gbr_dcode::append_measure_shapes(Tbase_shapeEx& out, double angle, geo_poin
     }
     for (int32_t i = 0; i < side_outline_.size(); ++i) {
         shape_value placed;
-        if (std::fabs(angle) >= 1e-8) {
+        if (std::fabs(angle) >= placed_unrotated_below_deg) {
             side_outline_.at(i).copy_rotated_to(angle, placed);
             placed.move_by(position);
         } else {

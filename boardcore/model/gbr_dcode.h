@@ -24,6 +24,12 @@ public:
 
 using dcode_primitive_list = std::vector<D_CODE_itm>;
 
+// Angles closer than this share one rotated outline [degrees]: a pixel's
+// difference at the edge of a large pad.
+inline constexpr double rotated_outline_tolerance_deg = 0.001;
+// Placed outline copies below this angle are moved, not turned [degrees].
+inline constexpr double placed_unrotated_below_deg = 1e-8;
+
 // Number of the placement-record aperture, which mirroring leaves alone.
 inline constexpr int32_t placement_dcode_number = -2;
 // Number that asks the list for one when the aperture is added.

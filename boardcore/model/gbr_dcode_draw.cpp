@@ -91,7 +91,7 @@ void gbr_dcode::draw_at_angle(boardpaint_api::draw_handle o, geo_point position,
 }
 
 const gbr_dcode::rotated_key& gbr_dcode::rotated_outline_for(double angle) {
-    constexpr double tolerance = 0.001;
+    constexpr double tolerance = rotated_outline_tolerance_deg;
     // The first entry made (not the nearest) within the tolerance.
     auto it = std::upper_bound(rotated_index_.begin(), rotated_index_.end(), angle - tolerance,
                                [](double a, const rotated_key& k) { return a < k.angle; });
@@ -120,7 +120,7 @@ const gbr_dcode::rotated_key& gbr_dcode::rotated_outline_for(double angle) {
 
 void gbr_dcode::collect_draw_shapes(std::vector<ints_item>& out, geo_point position, double angle) {
     auto add = [&](const shape_value& s) { out.push_back(ints_item{&s.entry(), position, 1}); };
-    if (std::fabs(angle) >= 0.001) {
+    if (std::fabs(angle) >= rotated_outline_tolerance_deg) {
         const rotated_key& rotated = rotated_outline_for(angle);
         for (int32_t i = 0; i < rotated.count; ++i) add(rotated.shapes[i]);
     } else if (current_draw_mode.load() == DRAW_FILLED) {
