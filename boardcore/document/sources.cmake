@@ -2,6 +2,7 @@
 # settings of the work object.
 list(APPEND BOARDCORE_DOCUMENT_SOURCES
   document/polycalc_binding.cpp
+  document/boardpaint_binding.cpp
   document/host_progress.cpp
   document/settings.cpp
 )

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "model/gbr_dcode.h"
+
+namespace dova::boardcore {
+
+// List index of the aperture found last by number; one value for every
+// list of the process.
+extern std::atomic<int32_t> dcode_lookup_hint;
+
+// Receiver of the aperture views: number, name, kind, width, height.
+using dcode_view_callback = std::function<void(int32_t, const char*, int32_t, double, double)>;
+
+// The committed apertures of a table in insertion order. Numbers are
+// unique except while readers keep the numbers they give.
+class gbr_dcode_list {
+public:
+    gbr_dcode_list() = default;
+    gbr_dcode_list(const gbr_dcode_list&) = delete;
+    gbr_dcode_list& operator=(const gbr_dcode_list&) = delete;
+
+    void clear();
+    int32_t size() const { return static_cast<int32_t>(items_.size()); }
+    gbr_dcode* at(int32_t index) const;
+
+    // Takes the aperture; returns the number under which it, or an equal
+    // aperture already in the list, is found (see the numbering rule).
+    int32_t add(std::unique_ptr<gbr_dcode> aperture);
+    gbr_dcode* find(int32_t number) const;
+    gbr_dcode* find_round(double diameter) const;
+    gbr_dcode* find_rect(double width, double height) const;
+    gbr_dcode* find_oblong(double width, double height) const;
+    // This list's aperture for one of any list: itself, an equal one, or a
+    // clone appended under the lowest free number from 10.
+    gbr_dcode* find_or_add(const gbr_dcode* aperture);
+    // A new custom aperture under the lowest free number from 1001.
+    gbr_dcode* add_custom(Tbase_shapeEx& shapes);
+    // The first aperture whose outline equals the shapes (the shapes are
+    // dropped), else a new one made from them.
+    gbr_dcode* find_or_add_outline(Tbase_shapeEx& shapes);
+    gbr_dcode* add_outline(Tbase_shapeEx& shapes);
+
+    void report_views(const dcode_view_callback& callback) const;
+    void modify_view(int32_t index, int32_t kind, double x, double y);
+
+    int32_t lowest_free_number(int32_t from) const;
+
+private:
+    gbr_dcode* append(std::unique_ptr<gbr_dcode> aperture);
+    gbr_dcode* find_only_primitive(const shape_value& shape) const;
+    void rebuild_index() const;
+
+    std::vector<std::unique_ptr<gbr_dcode>> items_;
+    // Number -> list indexes in order; rebuilt when an aperture's number
+    // was changed behind the list's back.
+    mutable std::unordered_map<int32_t, std::vector<int32_t>> by_number_;
+};
+
+// The oblong pad of width x height as one round-pen track centred on the
+// origin (a zero-length track when both are equal).
+shape_value oblong_track(double width, double height);
+
+}  // namespace dova::boardcore

@@ -1,0 +1,47 @@
+// A stand-in of boardpaint whose entries do nothing, with _neg_mul_end left
+// out, for the binder's refusal test.
+#include "common/dova_export.h"
+
+DOVA_EXPORT int _getVersion(const char*) noexcept { return 0; }
+DOVA_EXPORT void* _draw_getDrawObj(int, int) noexcept { return nullptr; }
+#define DOVA_FAKE_ENTRY(name) \
+    DOVA_EXPORT void name() noexcept {}
+DOVA_FAKE_ENTRY(_draw_getDrawObjex)
+DOVA_FAKE_ENTRY(_draw_setBkColor)
+DOVA_FAKE_ENTRY(_draw_DestroyDrawObj)
+DOVA_FAKE_ENTRY(_draw_getimgwidth)
+DOVA_FAKE_ENTRY(_draw_setViewWH)
+DOVA_FAKE_ENTRY(_draw_getimgheight)
+DOVA_FAKE_ENTRY(_draw_setLogicRec)
+DOVA_FAKE_ENTRY(_draw_setLogicRecReal)
+DOVA_FAKE_ENTRY(_draw_moveOffsetDP)
+DOVA_FAKE_ENTRY(_draw_moveLPtoMiddle)
+DOVA_FAKE_ENTRY(_draw_grid_xydis)
+DOVA_FAKE_ENTRY(_draw_LtoD)
+DOVA_FAKE_ENTRY(_draw_DtoL1)
+DOVA_FAKE_ENTRY(_draw_DPtoLPx)
+DOVA_FAKE_ENTRY(_draw_LPtoDPx)
+DOVA_FAKE_ENTRY(_draw_DPtoLPxscreen)
+DOVA_FAKE_ENTRY(_draw_LPtoDPxscreen)
+DOVA_FAKE_ENTRY(_draw_zoom)
+DOVA_FAKE_ENTRY(_draw_setDrawMode)
+DOVA_FAKE_ENTRY(_draw_getDrawMode)
+DOVA_FAKE_ENTRY(_draw_setC)
+DOVA_FAKE_ENTRY(_draw_getC)
+DOVA_FAKE_ENTRY(_draw_clearImage)
+DOVA_FAKE_ENTRY(_draw_drawObjLine)
+DOVA_FAKE_ENTRY(_draw_drawObjINTS)
+DOVA_FAKE_ENTRY(_draw_drawObjText)
+DOVA_FAKE_ENTRY(_draw_drawObjText_rec)
+DOVA_FAKE_ENTRY(_draw_drawObjFlash)
+DOVA_FAKE_ENTRY(_draw_drawObjFlash_angleFirst)
+DOVA_FAKE_ENTRY(_draw_drawOrign)
+DOVA_FAKE_ENTRY(_draw_wdisplayImage)
+DOVA_FAKE_ENTRY(_draw_wdisplayImage2)
+DOVA_FAKE_ENTRY(_draw_saveToBmpFile)
+DOVA_FAKE_ENTRY(_draw_getWinBmp)
+DOVA_FAKE_ENTRY(_draw_text_01_angleFirst)
+DOVA_FAKE_ENTRY(_draw_text_01_angleFirst_getlines)
+DOVA_FAKE_ENTRY(_draw_text_01_angleFirst_lout)
+DOVA_FAKE_ENTRY(_draw_markorg)
+DOVA_FAKE_ENTRY(_neg_mul_start)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "document/boardpaint_binding.h"
+
+namespace dova::test {
+
+// A stand-in of boardpaint's table that records every drawing call with its
+// arguments, in order. Installed for the life of the object; the earlier
+// table comes back afterwards.
+struct recorded_call {
+    std::string entry;
+    int32_t shape_type = 0;
+    const shape_entry* shape = nullptr;
+    geo_point position{};
+    double angle = 0.0;
+    int64_t value = 0;  // mode or colour
+};
+
+class recording_boardpaint {
+public:
+    recording_boardpaint();
+    ~recording_boardpaint();
+    recording_boardpaint(const recording_boardpaint&) = delete;
+    recording_boardpaint& operator=(const recording_boardpaint&) = delete;
+
+    std::vector<recorded_call>& calls();
+    void set_mode(int32_t mode);
+    int32_t mode() const;
+    // The recorded flashes (with or without angle).
+    std::vector<recorded_call> flashes() const;
+    // A handle to pass as the draw object; never dereferenced.
+    static boardpaint_api::draw_handle handle();
+
+private:
+    dova::boardcore::boardpaint_table earlier_;
+};
+
+}  // namespace dova::test
