@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_boardcore.h"
+#include "shell/main_window.h"
+
+namespace {
+
+using dova::test::fake_boardcore;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake.reset();
+        dova::test::fill_boardcore_table(table);
+    }
+
+    // A window whose client area is exactly w × h.
+    void show_client(CdovaDlg& dlg, int w, int h) {
+        dlg.show();
+        const int menu = dlg.menu_bar()->isVisible() ? dlg.menu_bar()->height() : 0;
+        dlg.resize(w, h + menu);
+        QApplication::processEvents();
+        ASSERT_EQ(dlg.client()->size(), QSize(w, h));
+    }
+
+    template <class W>
+    W* control(CdovaDlg& dlg, int id) {
+        return dlg.findChild<W*>(QStringLiteral("id_%1").arg(id));
+    }
+
+    fake_boardcore& fake = fake_boardcore::instance();
+    BoardcoreExportTable table;
+    int work_token = 0;
+};
+
+QRect rect_of(const pixel_rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+TEST_F(MainWindowTest, ControlsSitWhereTheRulesPlaceThemAndBoardcoreLearnsTheViewSize) {
+    CdovaDlg dlg({&table, 230});
+    dlg.SetWork(&work_token);
+    dlg.SetToolbarHasButtons(dova::tools::toolbar_side::left, true);
+    dlg.SetToolbarHasButtons(dova::tools::toolbar_side::top, true);
+    dlg.SetLayerCount(3);
+    dlg.SetWindowReady(true);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("DOVA : "));
+    show_client(dlg, 1276, 676);
+
+    layout_input in;
+    in.client = {0, 0, 1276, 676};
+    in.left_buttons = in.top_buttons = true;
+    in.layer_count = 3;
+    const full_layout expected = LayoutAll(in);
+    EXPECT_EQ(control<QWidget>(dlg, 1011)->geometry(), rect_of(expected.view));
+    EXPECT_EQ(control<QScrollBar>(dlg, 1017)->geometry(), rect_of(expected.vertical_scroll));
+    EXPECT_EQ(control<QScrollBar>(dlg, 1018)->geometry(), rect_of(expected.horizontal_scroll));
+    EXPECT_EQ(control<QListWidget>(dlg, 1000)->geometry(), rect_of(expected.panels.list_window));
+    EXPECT_EQ(control<QPushButton>(dlg, 60071)->geometry(), rect_of(expected.panels.below[0]));
+    EXPECT_EQ(control<QPushButton>(dlg, 30004)->geometry(), rect_of(expected.panels.above[3]));
+    EXPECT_EQ(control<QPushButton>(dlg, 1002)->geometry(), rect_of(expected.panels.unit_button));
+    EXPECT_EQ(dlg.ViewSize().width, expected.panels.view_size.width);
+    EXPECT_EQ(dlg.ViewSize().height, expected.panels.view_size.height);
+
+    const auto args = fake.last_args<boardcore_export::_setViewWH>();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(std::get<0>(*args), &work_token);
+    EXPECT_EQ(std::get<1>(*args), expected.panels.view_size.width);
+    EXPECT_EQ(std::get<2>(*args), expected.panels.view_size.height);
+
+    // The hidden focus box exists and can take the focus.
+    QCheckBox* focus = control<QCheckBox>(dlg, 1001);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(focus->isVisible());
+    EXPECT_EQ(focus->focusPolicy(), Qt::StrongFocus);
+
+    const std::filesystem::path folder = DOVA_SCREENSHOTS_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(dlg.grab().save(QString::fromStdString((folder / "main_window.png").string())));
+}
+
+TEST_F(MainWindowTest, EveryFullLayoutBringsTheScrollBarsBackToTheMiddle) {
+    CdovaDlg dlg({&table, 230});
+    dlg.SetWindowReady(true);
+    show_client(dlg, 1000, 600);
+    QScrollBar* v = control<QScrollBar>(dlg, 1017);
+    QScrollBar* h = control<QScrollBar>(dlg, 1018);
+    v->setValue(10);
+    h->setValue(90);
+    dlg.resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(v->value(), 50);
+    EXPECT_EQ(h->value(), 50);
+    EXPECT_EQ(v->minimum(), 0);
+    EXPECT_EQ(v->maximum(), 100);
+}
+
+TEST_F(MainWindowTest, FullLayoutWaitsForTheReadyFlag) {
+    CdovaDlg dlg({&table, 230});
+    show_client(dlg, 1000, 600);
+    EXPECT_FALSE(fake.last_args<boardcore_export::_setViewWH>().has_value());
+    // The panel rules work at any time.
+    dlg.LayoutPanels();
+    EXPECT_TRUE(fake.last_args<boardcore_export::_setViewWH>().has_value());
+}
+
+TEST_F(MainWindowTest, PanelButtonsSendTheirCommandIds) {
+    CdovaDlg dlg({&table, 230});
+    std::vector<int32_t> commands;
+    dlg.SetCommandHandler([&](int32_t id) { commands.push_back(id); });
+    dlg.SetWindowReady(true);
+    show_client(dlg, 1000, 600);
+    EXPECT_EQ(control<QPushButton>(dlg, 1008), nullptr);
+    for (int id : {60071, 60069, 60070, 60083, 60084, 60072, 60073, 60074, 30004})
+        QTest::mouseClick(control<QPushButton>(dlg, id), Qt::LeftButton);
+    EXPECT_EQ(commands, (std::vector<int32_t>{60071, 60069, 60070, 60083, 60084, 60072, 60073, 60074, 30004}));
+}
+
+}  // namespace
