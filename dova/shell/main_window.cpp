@@ -1,6 +1,8 @@
 #include "shell/main_window.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -9,20 +11,35 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "services/view_toolbar.h"
+
 namespace {
+
+constexpr int top_bar_height = 30;
+constexpr int left_bar_width = 31;
 
 QString id_name(int32_t id) { return QStringLiteral("id_%1").arg(id); }
 
 void place(QWidget* w, const pixel_rect& r) { w->setGeometry(r.x, r.y, r.width, r.height); }
 
 // The template's text of each panel button, under its command id.
+// Its picture and tool tip come from the built-in button records.
 struct panel_button_row {
     int32_t command;
     const char* text;
+    const char* image;
+    const char16_t* label;
 };
 constexpr panel_button_row panel_rows[] = {
-    {60072, "All On"}, {60073, "All Off"}, {30004, "Add Lay"}, {60069, "^"}, {60070, "v"},
-    {60071, "-"},      {60074, "Edit"},    {60083, "v"},       {60084, "^"},
+    {60072, "All On", "all_on.bmp", u"All Layers draw on"},
+    {60073, "All Off", "all_off.bmp", u"All Layers draw off"},
+    {30004, "Add Lay", "add_lay.bmp", u"Add empty layers"},
+    {60069, "^", "up_1.bmp", u"Selected Layer move up"},
+    {60070, "v", "down_1.bmp", u"Selected Layer move down"},
+    {60071, "-", "sub_1.bmp", u"remove Selected Layer"},
+    {60074, "Edit", "all_edit.bmp", u"All Layers can be edit or not (e)"},
+    {60083, "v", "down_11.bmp", u"move to end"},
+    {60084, "^", "up_11.bmp", u"move to start"},
 };
 
 }  // namespace
@@ -122,6 +139,47 @@ void CdovaDlg::ApplyPanels(const panel_layout& p) {
     place(status_right_, p.status_text_right);
 }
 
+void CdovaDlg::BuildMenusAndToolbars(definition_records& records, language_table& texts,
+                                     recent_project_list& recent, const picture_loader& picture) {
+    for (toolbar_side side : {toolbar_side::top, toolbar_side::left})
+        for (dova_instance_item& r : records.list(side)) {
+            if (r.closes_list()) break;
+            r.label = GetButtonLabel(texts, r.command_id, r.label);
+        }
+    for (const auto& row : panel_rows) {
+        QPushButton* b = panel_buttons_.at(row.command);
+        b->setToolTip(QString::fromStdU16String(GetButtonLabel(texts, row.command, row.label)));
+        const QImage img = picture ? picture(row.image) : QImage();
+        if (img.isNull()) continue;  // the template's text stays
+        b->setIcon(QIcon(QPixmap::fromImage(img)));
+        b->setIconSize(img.size());
+        b->setText({});
+    }
+    const auto command = [this](int32_t id) { OnCommand(id); };
+    menu_places_ = BuildMainMenuBar(*menu_bar_, records, texts, recent, picture, command);
+
+    top_bar_ = new CViewToolBar_adbmp(client_);
+    top_bar_->setObjectName(QStringLiteral("top_toolbar"));
+    left_bar_ = new CViewToolBar_adbmp(client_);
+    left_bar_->setObjectName(QStringLiteral("left_toolbar"));
+    left_bar_->setOrientation(Qt::Vertical);
+    for (CViewToolBar_adbmp* bar : {top_bar_, left_bar_})
+        connect(bar, &CViewToolBar_adbmp::command, this, [this](int id) { OnCommand(id); });
+    BuildToolbar(*top_bar_, records.top, picture);
+    BuildToolbar(*left_bar_, records.left, picture);
+    // A list has buttons when its first record carries a command.
+    top_buttons_ = !records.top.empty() && records.top.front().command_id != 0;
+    left_buttons_ = !records.left.empty() && records.left.front().command_id != 0;
+    top_bar_->setVisible(top_buttons_);
+    left_bar_->setVisible(left_buttons_);
+}
+
+void CdovaDlg::PlaceToolbars() {
+    if (top_bar_ != nullptr) top_bar_->setGeometry(0, 0, client_->width(), top_bar_height);
+    if (left_bar_ != nullptr)
+        left_bar_->setGeometry(0, top_bar_height, left_bar_width, std::max(0, client_->height() - top_bar_height));
+}
+
 void CdovaDlg::LayoutPanels() {
     const panel_layout p = ::LayoutPanels(Input());
     ApplyPanels(p);
@@ -141,6 +199,7 @@ void CdovaDlg::LayoutAll() {
         s->setValue(50);
     }
     place(view_, f.view);
+    PlaceToolbars();
     ApplyPanels(f.panels);
     TellViewSize(f.panels.view_size);
     update();

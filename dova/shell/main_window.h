@@ -8,8 +8,10 @@
 
 #include "common/boardcore_api.h"
 #include "shell/main_layout.h"
+#include "shell/main_menus.h"
 #include "tools/tool_host.h"
 
+class CViewToolBar_adbmp;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -50,6 +52,15 @@ public:
     void SetWindowReady(bool ready) { ready_ = ready; }
     bool WindowReady() const { return ready_; }
 
+    // Builds the menu bar and both toolbars from the definition records, and
+    // translates the button labels first.
+    void BuildMenusAndToolbars(definition_records& records, language_table& texts, recent_project_list& recent,
+                               const picture_loader& picture);
+    const menu_bar_places& MenuPlaces() const { return menu_places_; }
+    CViewToolBar_adbmp* toolbar(dova::tools::toolbar_side side) const {
+        return side == dova::tools::toolbar_side::left ? left_bar_ : top_bar_;
+    }
+
     void LayoutAll();
     void LayoutPanels();
     const panel_layout& LastPanels() const { return panels_; }
@@ -70,6 +81,7 @@ private:
     void CreateControls();
     layout_input Input() const;
     void ApplyPanels(const panel_layout& p);
+    void PlaceToolbars();
     void TellViewSize(pixel_size s);
 
     main_window_env env_;
@@ -85,6 +97,9 @@ private:
     QScrollBar* horizontal_ = nullptr;
     QLabel* status_left_ = nullptr;
     QLabel* status_right_ = nullptr;
+    CViewToolBar_adbmp* top_bar_ = nullptr;
+    CViewToolBar_adbmp* left_bar_ = nullptr;
+    menu_bar_places menu_places_;
     bool left_buttons_ = false;
     bool top_buttons_ = false;
     bool ready_ = false;

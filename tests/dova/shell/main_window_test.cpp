@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenuBar>
@@ -13,7 +15,10 @@
 #include <vector>
 
 #include "fake_boardcore.h"
+#include "services/view_toolbar.h"
+#include "shell/command_table.h"
 #include "shell/main_window.h"
+#include "shell/menu_records.h"
 
 namespace {
 
@@ -124,6 +129,92 @@ TEST_F(MainWindowTest, PanelButtonsSendTheirCommandIds) {
     for (int id : {60071, 60069, 60070, 60083, 60084, 60072, 60073, 60074, 30004})
         QTest::mouseClick(control<QPushButton>(dlg, id), Qt::LeftButton);
     EXPECT_EQ(commands, (std::vector<int32_t>{60071, 60069, 60070, 60083, 60084, 60072, 60073, 60074, 30004}));
+}
+
+}  // namespace
+
+namespace {
+
+const std::filesystem::path resources = DOVA_RESOURCES_DIR;
+
+QImage source_picture(const char* name) {
+    return QImage(QString::fromStdString((std::filesystem::path(DOVA_IMAGES_DIR) / name).string()));
+}
+
+QAction* find_action(CdovaDlg& root, int32_t id) {
+    for (QAction* a : root.menu_bar()->findChildren<QAction*>())
+        if (CommandOf(a) == id && !a->menu()) return a;
+    return nullptr;
+}
+
+class MainMenusTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        settings.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
+        records = LoadToolbarAndMenuDefinitions(resources);
+    }
+    CIni settings;
+    language_table texts;
+    definition_records records;
+};
+
+TEST_F(MainMenusTest, ShippedFilesBuildTheMenuBarAndToolbars) {
+    recent_project_list recent(settings);
+    recent.UpdateRecentProjects("");
+    CdovaDlg dlg({&table, 230});
+    std::vector<int32_t> commands;
+    dlg.SetCommandHandler([&](int32_t id) { commands.push_back(id); });
+    dlg.BuildMenusAndToolbars(records, texts, recent, source_picture);
+    dlg.SetWindowReady(true);
+    show_client(dlg, 1276, 676);
+
+    // Recent items: "&1  NULL " to "&8  NULL ".
+    ASSERT_NE(dlg.MenuPlaces().recent_menu, nullptr);
+    const QList<QAction*> recents = dlg.MenuPlaces().recent_menu->actions();
+    ASSERT_GE(recents.size(), 8);
+    EXPECT_EQ(recents[0]->text(), QStringLiteral("&1  NULL "));
+    EXPECT_EQ(recents[7]->text(), QStringLiteral("&8  NULL "));
+
+    // The view-tips item shows its button's picture; every item sends its id.
+    QAction* tips = find_action(dlg, view_tips_command);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_FALSE(tips->icon().isNull());
+    tips->trigger();
+    EXPECT_EQ(commands, std::vector<int32_t>{view_tips_command});
+
+    // Both toolbars have buttons, so the work area starts after the left one.
+    CViewToolBar_adbmp* top = dlg.toolbar(dova::tools::toolbar_side::top);
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->action_of(view_tips_command), nullptr);
+    EXPECT_TRUE(top->action_of(view_tips_command)->isCheckable());
+    EXPECT_EQ(control<QWidget>(dlg, 1011)->x(), 31);
+
+    const std::filesystem::path folder = DOVA_SCREENSHOTS_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(dlg.grab().save(QString::fromStdString((folder / "main_window_menus.png").string())));
+}
+
+TEST_F(MainMenusTest, PlainMenuBarRecordsSend110AndHiddenRecordsMakeNoItem) {
+    records.menu = ParseMenuDefinitions(
+        "dova_menu_itms(dv_do_save,0,0,\"Save\",0);\n"
+        "dova_menu_itms(dv_do_null,0,1,\"View\",0);\n"
+        "dova_menu_itms(dv_view_tips,0,0,\"View Tips\",0,0,false);\n"
+        "dova_menu_itms(dv_do_new,0,0,\"New\",0);\n"
+        "dova_menu_itms(dv_do_null,0,0,0,0);\n");
+    recent_project_list recent(settings);
+    CdovaDlg dlg({&table, 230});
+    std::vector<int32_t> commands;
+    dlg.SetCommandHandler([&](int32_t id) { commands.push_back(id); });
+    dlg.BuildMenusAndToolbars(records, texts, recent, source_picture);
+    const QList<QAction*> bar = dlg.menu_bar()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(CommandOf(bar[0]), top_level_item_command);
+    bar[0]->trigger();
+    EXPECT_EQ(commands, std::vector<int32_t>{top_level_item_command});
+    EXPECT_EQ(find_action(dlg, view_tips_command), nullptr);
+    EXPECT_NE(FindMenuItem(records.menu, view_tips_command), nullptr);
+    EXPECT_NE(find_action(dlg, FindCommandId("dv_do_new")), nullptr);
 }
 
 }  // namespace
