@@ -1,0 +1,60 @@
+#include "shell/startup.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/seams.h"
+
+namespace {
+
+void* new_work(const BoardcoreExportTable& core, int32_t side, const dova::env_color_table& host) {
+    int32_t status = 0;
+    return core._ssgetWorkO2(side, side, &status, &host, host.entries.at(100));
+}
+
+}  // namespace
+
+void* CreateProjectWorks(const BoardcoreExportTable& core, const menu_bar_places& places, int32_t screen_side,
+                         const dova::env_color_table& host, project_slots& projects) {
+    for (std::size_t i = 0; i < projects.work.size(); ++i) {
+        if (places.slot_menus[i] == nullptr) continue;
+        projects.work[i] = new_work(core, screen_side, host);
+        projects.names[i] = "empty project";
+    }
+    if (places.slot_menus[0] != nullptr) return projects.work[0];
+    return new_work(core, screen_side, host);
+}
+
+void FinishBoardSetup(const BoardcoreExportTable& core, void* work) {
+    core._setDrawPart(work, 1, 1);
+    core._setDrawPart(work, 0, 0);
+    core._pcb_modify(work, 1);
+}
+
+const char* UnitSettingText(int32_t unit) {
+    switch (unit) {
+        case 0: return "Inch";
+        case 1: return "mil";
+        case 2: return "mm";
+        default: return "";
+    }
+}
+
+void OpenQueuedFilesLater(QWidget& window, std::vector<std::filesystem::path> files,
+                          std::function<void(const std::vector<std::filesystem::path>&)> opener) {
+    QTimer::singleShot(10, &window, [files = std::move(files), opener = std::move(opener)] {
+        if (!files.empty() && opener) opener(files);
+    });
+}
+
+bool AskSaveOnExit(const BoardcoreExportTable& core, void* work, QWidget* owner, language_table& texts,
+                   const std::function<void()>& save) {
+    if (core._pcb_modify(work, 0) == 0) return true;
+    const std::u16string text = texts.GetString(u"DOVA_NEW", u"CLOSEmodify", u"Save before exiting ?");
+    const int answer = ui::current_message_box().show(owner, QString::fromStdU16String(text), QStringLiteral("Exit"),
+                                                      ui::box_buttons::yes_no_cancel);
+    if (answer == ui::id_no) return true;
+    if (answer != ui::id_yes) return false;
+    if (save) save();
+    return core._pcb_modify(work, 0) == 0;
+}
