@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -215,6 +216,16 @@ void CdovaDlg::SetInfoText(std::u16string_view text) {
 
 void CdovaDlg::SetCoordinateText(std::u16string_view text) {
     status_right_->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void CdovaDlg::SetUnitText(const QString& text) { unit_button_->setText(text); }
+
+void CdovaDlg::closeEvent(QCloseEvent* event) {
+    if (close_question_ && !close_question_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 bool CdovaDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -70,12 +70,17 @@ public:
     void OnCommand(int32_t id);
     void SetCommandHandler(std::function<void(int32_t)> h) { command_handler_ = std::move(h); }
 
+    void SetUnitText(const QString& text);
+    // The close box asks this first; false keeps the window open.
+    void SetCloseQuestion(std::function<bool()> ask) { close_question_ = std::move(ask); }
+
     void SetInfoText(std::u16string_view text) override;
     void SetCoordinateText(std::u16string_view text) override;
     dova::tools::view_size ViewSize() const override { return view_size_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
@@ -107,4 +112,5 @@ private:
     panel_layout panels_;
     dova::tools::view_size view_size_;
     std::function<void(int32_t)> command_handler_;
+    std::function<bool()> close_question_;
 };
