@@ -151,7 +151,7 @@ TEST(OdbHostile, AMillionUnitsLinesDivideOnce) {
 
 TEST(OdbHostile, DegenerateArcs) {
     const outcome o = read_all("PKG P\nOB 0 0\nOC 0 0 0 0 Y\nOC 1e308 -1e308 -1e308 1e308 N\nOC\nCR 0 0 0\n");
-    EXPECT_EQ(o.vertices, 3u);
+    EXPECT_EQ(o.vertices, 2u);  // the arc of 1e308 is beyond reach and passed over
     EXPECT_EQ(o.packages, 1u);
 }
 

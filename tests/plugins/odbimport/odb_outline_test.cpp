@@ -48,6 +48,15 @@ TEST(OdbProfile, MillimetreRectangleInInches) {
     expect_point(v[4], 0, 0);
 }
 
+TEST(OdbProfile, RecordsBeyondReachArePassedOver) {
+    // 3e6 inches in millimetres, a centre farther still: neither reaches the host,
+    // and the arc after them starts from the last point kept.
+    const auto v = profile("UNITS=MM\nOB 25.4 0 I\nOS 0 81408538\nOC 25.4 0 99999999999 0 N\nOC 25.4 0 0 0 N\nOE\n");
+    ASSERT_EQ(v.size(), 2u);
+    expect_point(v[0], 1, 0);
+    expect_arc(v[1], 0, 0, 0, 360, 1);
+}
+
 TEST(OdbProfile, Arcs) {
     const struct {
         const char* name;
