@@ -218,6 +218,10 @@ void CdovaDlg::SetCoordinateText(std::u16string_view text) {
     status_right_->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+void CdovaDlg::CheckToolbarButton(dova::tools::toolbar_side side, int32_t command_id, bool checked) {
+    if (CViewToolBar_adbmp* bar = toolbar(side)) bar->set_checked(command_id, checked);
+}
+
 void CdovaDlg::SetUnitText(const QString& text) { unit_button_->setText(text); }
 
 void CdovaDlg::closeEvent(QCloseEvent* event) {

@@ -77,6 +77,7 @@ public:
     void SetInfoText(std::u16string_view text) override;
     void SetCoordinateText(std::u16string_view text) override;
     dova::tools::view_size ViewSize() const override { return view_size_; }
+    void CheckToolbarButton(dova::tools::toolbar_side side, int32_t command_id, bool checked) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

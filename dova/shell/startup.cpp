@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,4 +59,15 @@ bool AskSaveOnExit(const BoardcoreExportTable& core, void* work, QWidget* owner,
     if (answer != ui::id_yes) return false;
     if (save) save();
     return core._pcb_modify(work, 0) == 0;
+}
+
+void ExitNow(const std::function<bool()>& may_exit, const std::function<void(int)>& end) {
+    if (may_exit && !may_exit()) return;
+    if (end) end(0);
+}
+
+bool RestartProgram(QWidget& window, const std::function<bool()>& start) {
+    if (!window.close()) return false;
+    if (start) return start();
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
 }

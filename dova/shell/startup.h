@@ -45,3 +45,12 @@ void OpenQueuedFilesLater(QWidget& window, std::vector<std::filesystem::path> fi
 // is unmodified afterwards.
 bool AskSaveOnExit(const BoardcoreExportTable& core, void* work, QWidget* owner, language_table& texts,
                    const std::function<void()>& save);
+
+// Command 20021: ends the process with code 0 at once when may_exit allows
+// it; nothing else runs. end is the process exit (tests record it).
+void ExitNow(const std::function<bool()>& may_exit, const std::function<void(int)>& end);
+
+// Closes the window through its close path (the save question included) and
+// starts a new instance only when the window did close, so a Cancel restarts
+// nothing. start defaults to starting this program again without arguments.
+bool RestartProgram(QWidget& window, const std::function<bool()>& start = {});

@@ -188,6 +188,8 @@ TEST_F(MainMenusTest, ShippedFilesBuildTheMenuBarAndToolbars) {
     ASSERT_NE(top, nullptr);
     EXPECT_NE(top->action_of(view_tips_command), nullptr);
     EXPECT_TRUE(top->action_of(view_tips_command)->isCheckable());
+    dlg.CheckToolbarButton(dova::tools::toolbar_side::top, view_tips_command, true);
+    EXPECT_TRUE(top->action_of(view_tips_command)->isChecked());
     EXPECT_EQ(control<QWidget>(dlg, 1011)->x(), 31);
 
     const std::filesystem::path folder = DOVA_SCREENSHOTS_DIR;

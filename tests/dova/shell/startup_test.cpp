@@ -141,3 +141,30 @@ TEST_F(StartupTest, AskSaveOnExitFollowsTheAnswerAndTheSaveResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shutdown, ExitNowEndsWithZeroOnlyWhenAllowed) {
+    std::vector<int> codes;
+    ExitNow([] { return false; }, [&](int c) { codes.push_back(c); });
+    EXPECT_TRUE(codes.empty());
+    ExitNow([] { return true; }, [&](int c) { codes.push_back(c); });
+    EXPECT_EQ(codes, std::vector<int>{0});
+}
+
+TEST(Shutdown, RestartStartsNothingWhenTheCloseIsCancelled) {
+    CdovaDlg dlg({nullptr, 230});
+    bool allow = false;
+    dlg.SetCloseQuestion([&] { return allow; });
+    dlg.show();
+    int starts = 0;
+    EXPECT_FALSE(RestartProgram(dlg, [&] { return ++starts, true; }));
+    EXPECT_EQ(starts, 0);
+    EXPECT_TRUE(dlg.isVisible());
+    allow = true;
+    EXPECT_TRUE(RestartProgram(dlg, [&] { return ++starts, true; }));
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+}  // namespace
