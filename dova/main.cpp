@@ -25,21 +25,8 @@
 #include "shell/startup.h"
 #include "shell/startup_rules.h"
 #include "ui/main_window.h"
-#include "ui/seams.h"
 
 namespace {
-
-// Names what boardcore lacks, so a broken installation says what to fix.
-QString binding_failure_text(const boardcore_bind_result& r) {
-    QString text = QStringLiteral("boardcore.so cannot be used");
-    if (!r.library_error.empty()) text += QStringLiteral(":\n") + QString::fromStdString(r.library_error);
-    if (!r.missing_required.empty()) {
-        text += QStringLiteral("\nmissing entries:");
-        for (std::string_view name : r.missing_required)
-            text += QStringLiteral(" ") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    }
-    return text;
-}
 
 int32_t primary_screen_side() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -83,11 +70,7 @@ int main(int argc, char** argv) {
     host.pads_layer_name = settings.PADS_layname;
     host.ready_pads_layer_name = settings.Ready_layname;
     const boardcore_bind_result bound = bindings.BindBoardcoreLibrary(host);
-    if (bound.code != boardcore_bound) {
-        ui::current_message_box().show(nullptr, binding_failure_text(bound), QString::fromLatin1(internal_error_caption),
-                                       ui::box_buttons::ok);
-        return 1;
-    }
+    if (!ReportBindingFailure(bound, nullptr)) return 1;
     const BoardcoreExportTable& core = bindings.boardcore();
     core._give_pol_ofst_tp(settings.pol_ofset_type);
     RemoveScratchFiles(program);

@@ -71,3 +71,16 @@ bool RestartProgram(QWidget& window, const std::function<bool()>& start) {
     if (start) return start();
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
 }
+
+bool ReportBindingFailure(const boardcore_bind_result& result, QWidget* owner) {
+    if (result.code == boardcore_bound) return true;
+    QString text = QStringLiteral("boardcore.so cannot be used");
+    if (!result.library_error.empty()) text += QStringLiteral(":\n") + QString::fromStdString(result.library_error);
+    if (!result.missing_required.empty()) {
+        text += QStringLiteral("\nmissing entries:");
+        for (std::string_view name : result.missing_required)
+            text += QStringLiteral(" ") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    ui::current_message_box().show(owner, text, QStringLiteral("DOVA ERROR!"), ui::box_buttons::ok);
+    return false;
+}

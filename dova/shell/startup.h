@@ -10,6 +10,7 @@
 #include "common/boardcore_api.h"
 #include "common/host_settings.h"
 #include "services/language_table.h"
+#include "services/library_bindings.h"
 #include "shell/main_menus.h"
 
 class CdovaDlg;
@@ -54,3 +55,7 @@ void ExitNow(const std::function<bool()>& may_exit, const std::function<void(int
 // starts a new instance only when the window did close, so a Cancel restarts
 // nothing. start defaults to starting this program again without arguments.
 bool RestartProgram(QWidget& window, const std::function<bool()>& start = {});
+
+// True when boardcore is bound; otherwise a box names the library's error
+// and the missing entries, and start-up must end before any window.
+bool ReportBindingFailure(const boardcore_bind_result& result, QWidget* owner);

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "fake_boardcore.h"
+#include "fs/fs.h"
+#include "text/text.h"
+#include "test_support.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/startup_rules.h"
@@ -165,6 +168,31 @@ TEST(Shutdown, RestartStartsNothingWhenTheCloseIsCancelled) {
     EXPECT_TRUE(RestartProgram(dlg, [&] { return ++starts, true; }));
     EXPECT_EQ(starts, 1);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupBinding, ABoardcoreWithoutARequiredEntryIsNamedInABox) {
+    const dova::platform::temp_folder folder = dova::test::make_test_folder();
+    std::filesystem::copy_file(dova::test::test_module("fake_boardcore_no_zoom.so"), folder.path() / "boardcore.so");
+    LibraryBindings bindings(dova::platform::utf8_to_gbk(folder.path().string()), [](std::string_view) {});
+    const boardcore_bind_result result = bindings.BindBoardcoreLibrary({});
+    dova::test::scripted_box box;
+    ui::scoped_message_box use_box(box);
+    box.expect(ui::id_ok);
+    EXPECT_FALSE(ReportBindingFailure(result, nullptr));
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_TRUE(box.texts[0].contains(QStringLiteral("_zoom"))) << box.texts[0].toStdString();
+
+    // No boardcore at all names the loader's error.
+    const dova::platform::temp_folder empty = dova::test::make_test_folder();
+    LibraryBindings none(dova::platform::utf8_to_gbk(empty.path().string()), [](std::string_view) {});
+    box.expect(ui::id_ok);
+    EXPECT_FALSE(ReportBindingFailure(none.BindBoardcoreLibrary({}), nullptr));
+    ASSERT_EQ(box.texts.size(), 2u);
+    EXPECT_TRUE(box.texts[1].contains(QStringLiteral("boardcore.so")));
 }
 
 }  // namespace
