@@ -6,6 +6,7 @@
 #include "services/definition_files.h"
 #include "shell/command_table.h"
 #include "services/ini_store.h"
+#include "shell/layer_colours.h"
 #include "shell/menu_records.h"
 #include "shell/recent_projects.h"
 
@@ -65,6 +66,31 @@ TEST(MenuRecords, FindMenuItemSearchesEveryLevelAndHiddenRecords) {
     const dova_menu_item* save = FindMenuItem(menu, FindCommandId("dv_do_save"));
     EXPECT_EQ(save, nullptr);
     EXPECT_EQ(FindMenuItem(menu, 0), nullptr);  // submenu records do not count
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayerColours, GroupsByNamePatternAndNoMatchWritesNoColour) {
+    CIni ini = memory_settings();
+    // No group: the default, and no colour key appears.
+    EXPECT_EQ(LayerColourByName(ini, "zzz.qqq", 123), 123);
+    StoreLayerColourByName(ini, "zzz.qqq", 77);
+    EXPECT_FALSE(ini.Lookup("LS_COLOR_TYPE", "LAY_gtl").has_value());
+    EXPECT_EQ(ini.Sections().count("LS_COLOR_TYPE"), 0u);
+    // Every pattern passed was stored with its default.
+    EXPECT_EQ(ini.GetString("PCB_COMP_ext_gtl", "gtl_6", "?"), "gtl");
+    EXPECT_EQ(ini.GetString("PCB_COMP_ext_measure", "measure_1", "?"), "measure");
+
+    // A top copper file takes the group's colour; storing changes that group.
+    EXPECT_EQ(LayerColourByName(ini, "board.GTL", 5), 5);
+    StoreLayerColourByName(ini, "other.gtl", 0x00FF00);
+    EXPECT_EQ(LayerColourByName(ini, "board.gtl", 5), 0x00FF00);
+    // A pattern the user added sends another name to the group.
+    ini.WriteString("PCB_COMP_ext_gbl", "gbl_2", "bottom");
+    StoreLayerColourByName(ini, "BOTTOM_copper", 0x0000FF);
+    EXPECT_EQ(ini.GetInt("LS_COLOR_TYPE", "LAY_gbl", 0), 0x0000FF);
 }
 
 }  // namespace
