@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     void* current = CreateProjectWorks(core, dlg.MenuPlaces(), side, settings.EnvColorTable, projects);
     dlg.SetWork(current);
     dlg.SetWindowReady(true);
+    dlg.LayoutAll();
+    CheckViewSizeChange(GetEnvIni(), dlg.ViewSize().width, dlg.ViewSize().height);
     FinishBoardSetup(core, current);
     dlg.SetUnitText(QString::fromLatin1(UnitSettingText(settings.UNIT)));
     dlg.SetCloseQuestion([&] { return AskSaveOnExit(core, dlg.Work(), &dlg, GetLanguageTable(), {}); });
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     OpenQueuedFilesLater(dlg, queued, [](const std::vector<std::filesystem::path>& files) {
         for (const auto& f : files) std::printf("queued: %s\n", f.string().c_str());
     });
+    dlg.SetFirstShowHandler([&] { RestoreViewTips(GetEnvIni(), DefinitionRecords(), [&](int32_t id) { dlg.OnCommand(id); }); });
     dlg.showMaximized();
     const int code = app.exec();
     ui::set_main_window(nullptr);

@@ -224,6 +224,13 @@ void CdovaDlg::CheckToolbarButton(dova::tools::toolbar_side side, int32_t comman
 
 void CdovaDlg::SetUnitText(const QString& text) { unit_button_->setText(text); }
 
+void CdovaDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_before_) return;
+    shown_before_ = true;
+    if (first_show_) first_show_();
+}
+
 void CdovaDlg::closeEvent(QCloseEvent* event) {
     if (close_question_ && !close_question_()) {
         event->ignore();

@@ -71,6 +71,9 @@ public:
     void SetCommandHandler(std::function<void(int32_t)> h) { command_handler_ = std::move(h); }
 
     void SetUnitText(const QString& text);
+    // Runs once, at the first show of the window (later shows never).
+    void SetFirstShowHandler(std::function<void()> h) { first_show_ = std::move(h); }
+
     // The close box asks this first; false keeps the window open.
     void SetCloseQuestion(std::function<bool()> ask) { close_question_ = std::move(ask); }
 
@@ -82,6 +85,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
@@ -114,4 +118,6 @@ private:
     dova::tools::view_size view_size_;
     std::function<void(int32_t)> command_handler_;
     std::function<bool()> close_question_;
+    std::function<void()> first_show_;
+    bool shown_before_ = false;
 };

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 #include "ui/seams.h"
 
 namespace {
@@ -83,4 +85,26 @@ bool ReportBindingFailure(const boardcore_bind_result& result, QWidget* owner) {
     }
     ui::current_message_box().show(owner, text, QStringLiteral("DOVA ERROR!"), ui::box_buttons::ok);
     return false;
+}
+
+void RestoreViewTips(CIni& settings, const definition_records& records, const std::function<void(int32_t)>& run) {
+    if (settings.GetInt("DOVA_MAIN", "VIEW_TIP", 0) == 0 || !records.view_tips_button) return;
+    if (run) run(view_tips_command);
+}
+
+void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height) {
+    std::printf("IMAGE:%d %d\r\n", view_width, view_height);
+    const int stored_w = settings.GetInt("DOVA_MAIN", "SCREENPIXW", 0);
+    const int stored_h = settings.GetInt("DOVA_MAIN", "SCREENPIXH", 0);
+    if (stored_w == view_width && stored_h == view_height) return;
+    settings.WriteInt("DOVA_MAIN", "SCREENPIXW", view_width);
+    settings.WriteInt("DOVA_MAIN", "SCREENPIXH", view_height);
+    // An empty value reads as absent, so every position falls back to its default.
+    const auto& sections = settings.Sections();
+    if (const auto found = sections.find("all_win_pos"); found != sections.end()) {
+        std::vector<std::string> keys;
+        for (const auto& entry : found->second) keys.push_back(entry.first);
+        for (const std::string& key : keys) settings.WriteString("all_win_pos", key, "");
+    }
+    settings.Save();
 }

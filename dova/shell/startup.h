@@ -59,3 +59,12 @@ bool RestartProgram(QWidget& window, const std::function<bool()>& start = {});
 // True when boardcore is bound; otherwise a box names the library's error
 // and the missing entries, and start-up must end before any window.
 bool ReportBindingFailure(const boardcore_bind_result& result, QWidget* owner);
+
+// At the first show: when "DOVA_MAIN"/"VIEW_TIP" is set and a toolbar holds
+// the view-tips button, run its command so the tips come back as they were.
+void RestoreViewTips(CIni& settings, const definition_records& records, const std::function<void(int32_t)>& run);
+
+// Writes "IMAGE:w h" and, when the view size differs from the one stored as
+// "SCREENPIXW"/"SCREENPIXH", stores the new size and forgets every
+// remembered dialog position (they were placed for another screen).
+void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height);

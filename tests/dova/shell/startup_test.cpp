@@ -196,3 +196,47 @@ TEST(StartupBinding, ABoardcoreWithoutARequiredEntryIsNamedInABox) {
 }
 
 }  // namespace
+
+namespace {
+
+CIni memory_ini() {
+    CIni ini;
+    ini.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
+    return ini;
+}
+
+TEST(FirstShow, ViewTipsAreRestoredOnceAtTheFirstShowOnly) {
+    CIni ini = memory_ini();
+    ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 1);
+    definition_records records;
+    records.view_tips_button = button_link{toolbar_side::top, 0};
+    CdovaDlg dlg({nullptr, 230});
+    std::vector<int32_t> commands;
+    dlg.SetFirstShowHandler([&] { RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); }); });
+    dlg.show();
+    dlg.hide();
+    dlg.show();
+    EXPECT_EQ(commands, std::vector<int32_t>{view_tips_command});
+
+    // Off, or without the button: nothing.
+    ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 0);
+    RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); });
+    ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 1);
+    records.view_tips_button.reset();
+    RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); });
+    EXPECT_EQ(commands.size(), 1u);
+}
+
+TEST(FirstShow, AnotherViewSizeForgetsTheDialogPositionsOnce) {
+    CIni ini = memory_ini();
+    ini.WriteInt("all_win_pos", "Dlg_L", 100);
+    CheckViewSizeChange(ini, 988, 585);
+    EXPECT_EQ(ini.GetInt("DOVA_MAIN", "SCREENPIXW", 0), 988);
+    EXPECT_EQ(ini.GetInt("all_win_pos", "Dlg_L", -1), -1);
+    // The same size again keeps what was stored since.
+    ini.WriteInt("all_win_pos", "Dlg_L", 120);
+    CheckViewSizeChange(ini, 988, 585);
+    EXPECT_EQ(ini.GetInt("all_win_pos", "Dlg_L", -1), 120);
+}
+
+}  // namespace
