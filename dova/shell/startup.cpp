@@ -83,6 +83,7 @@ bool ReportBindingFailure(const boardcore_bind_result& result, QWidget* owner) {
         for (std::string_view name : result.missing_required)
             text += QStringLiteral(" ") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     }
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     ui::current_message_box().show(owner, text, QStringLiteral("DOVA ERROR!"), ui::box_buttons::ok);
     return false;
 }
