@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
     const boardcore_bind_result bound = bindings.BindBoardcoreLibrary(host);
     if (!ReportBindingFailure(bound, nullptr)) return 1;
     const BoardcoreExportTable& core = bindings.boardcore();
-    core._give_pol_ofst_tp(settings.pol_ofset_type);
     RemoveScratchFiles(program);
     RemoveScratchFiles(dova::platform::user_files_folder());
     const QColor window_colour = QGuiApplication::palette().color(QPalette::Window);
@@ -91,12 +90,8 @@ int main(int argc, char** argv) {
     dlg.BuildMenusAndToolbars(DefinitionRecords(), GetLanguageTable(), recent,
                               [](const char* name) { return LoadPackImage(name); });
     project_slots projects;
-    void* current = CreateProjectWorks(core, dlg.MenuPlaces(), side, settings.EnvColorTable, projects);
-    dlg.SetWork(current);
-    dlg.SetWindowReady(true);
-    dlg.LayoutAll();
+    SetUpMainWindowBoard(core, dlg, settings.pol_ofset_type, side, settings.EnvColorTable, projects);
     CheckViewSizeChange(GetEnvIni(), dlg.ViewSize().width, dlg.ViewSize().height);
-    FinishBoardSetup(core, current);
     dlg.SetUnitText(QString::fromLatin1(UnitSettingText(settings.UNIT)));
     dlg.SetCloseQuestion([&] { return AskSaveOnExit(core, dlg.Work(), &dlg, GetLanguageTable(), {}); });
     // Opening files lands with the file commands; until then they are listed.

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "shell/main_window.h"
 #include "ui/seams.h"
 
 namespace {
@@ -108,4 +109,15 @@ void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height
         for (const std::string& key : keys) settings.WriteString("all_win_pos", key, "");
     }
     settings.Save();
+}
+
+void* SetUpMainWindowBoard(const BoardcoreExportTable& core, CdovaDlg& window, int32_t polygon_offset_type,
+                           int32_t screen_side, const dova::env_color_table& host, project_slots& projects) {
+    core._give_pol_ofst_tp(polygon_offset_type);
+    void* current = CreateProjectWorks(core, window.MenuPlaces(), screen_side, host, projects);
+    window.SetWork(current);
+    window.SetWindowReady(true);
+    window.LayoutAll();
+    FinishBoardSetup(core, current);
+    return current;
 }

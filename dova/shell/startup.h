@@ -68,3 +68,10 @@ void RestoreViewTips(CIni& settings, const definition_records& records, const st
 // "SCREENPIXW"/"SCREENPIXH", stores the new size and forgets every
 // remembered dialog position (they were placed for another screen).
 void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height);
+
+// The board side of the main window's set-up, after boardcore is bound:
+// the polygon offset mode, a work object per project slot, the first full
+// layout (boardcore learns the view size), part drawing and an unmodified
+// board. Returns the current work object.
+void* SetUpMainWindowBoard(const BoardcoreExportTable& core, CdovaDlg& window, int32_t polygon_offset_type,
+                           int32_t screen_side, const dova::env_color_table& host, project_slots& projects);

@@ -19,6 +19,7 @@
 #include "shell/command_table.h"
 #include "shell/main_window.h"
 #include "shell/menu_records.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -217,6 +218,34 @@ TEST_F(MainMenusTest, PlainMenuBarRecordsSend110AndHiddenRecordsMakeNoItem) {
     EXPECT_EQ(find_action(dlg, view_tips_command), nullptr);
     EXPECT_NE(FindMenuItem(records.menu, view_tips_command), nullptr);
     EXPECT_NE(find_action(dlg, FindCommandId("dv_do_new")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenusTest, StartCallsBoardcoreInOrderForTheShippedMenus) {
+    recent_project_list recent(settings);
+    CdovaDlg dlg({&table, 230});
+    dlg.BuildMenusAndToolbars(records, texts, recent, source_picture);
+    dlg.setGeometry(320, 180, 1280, 720);
+    project_slots projects;
+    dova::env_color_table host{};
+    host.entries[100] = 8;
+    fake.clear_log();
+    SetUpMainWindowBoard(table, dlg, 2, 1920, host, projects);
+    std::vector<std::string> order;
+    for (const std::string& line : fake.log())
+        if (line.rfind("_setViewWH", 0) != 0) order.push_back(line);
+    std::vector<std::string> expected{"_give_pol_ofst_tp(2)"};
+    for (std::size_t i = 0; i < projects.work.size(); ++i)
+        if (dlg.MenuPlaces().slot_menus[i] != nullptr) expected.push_back("_ssgetWorkO2(1920,1920,ptr,ptr,8)");
+    EXPECT_GT(expected.size(), 1u);  // the shipped menu holds project slot items
+    expected.insert(expected.end(), {"_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"});
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(fake.last_args<boardcore_export::_setViewWH>().has_value());
+    EXPECT_EQ(projects.names[0], "empty project");
+    EXPECT_EQ(dlg.Work(), projects.work[0]);
 }
 
 }  // namespace
