@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "common/boardcore_api.h"
+#include "shell/main_layout.h"
+#include "shell/main_menus.h"
+#include "tools/tool_host.h"
+
+class CViewToolBar_adbmp;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenuBar;
+class QPushButton;
+class QScrollBar;
+
+// What the main window needs from the rest of the program, so that tests can
+// build it over the recording boardcore without a start-up.
+struct main_window_env {
+    const BoardcoreExportTable* core = nullptr;
+    int32_t panel_width = 230;
+};
+
+// DOVA's one top-level window: the menu bar, the two toolbars, the layer
+// panel on the right, the board view with its scroll bars and the status row.
+// Every area is placed by the pixel rules of main_layout, not by Qt layouts,
+// and every control is named "id_N" by its control id.
+class CdovaDlg : public QWidget, public dova::tools::tool_host {
+    Q_OBJECT
+public:
+    explicit CdovaDlg(main_window_env env, QWidget* parent = nullptr);
+    ~CdovaDlg() override;
+
+    // The client area below the menu bar, in which the layout rules work.
+    QWidget* client() const { return client_; }
+    QMenuBar* menu_bar() const { return menu_bar_; }
+
+    // The board work object that boardcore calls take first.
+    void SetWork(void* work) { work_ = work; }
+    void* Work() const override { return work_; }
+
+    void SetLayerCount(int32_t n) { layer_count_ = n; }
+    void SetToolbarHasButtons(dova::tools::toolbar_side side, bool has) {
+        (side == dova::tools::toolbar_side::left ? left_buttons_ : top_buttons_) = has;
+    }
+    // The full layout does nothing until the view is set up.
+    void SetWindowReady(bool ready) { ready_ = ready; }
+    bool WindowReady() const { return ready_; }
+
+    // Builds the menu bar and both toolbars from the definition records, and
+    // translates the button labels first.
+    void BuildMenusAndToolbars(definition_records& records, language_table& texts, recent_project_list& recent,
+                               const picture_loader& picture);
+    const menu_bar_places& MenuPlaces() const { return menu_places_; }
+    CViewToolBar_adbmp* toolbar(dova::tools::toolbar_side side) const {
+        return side == dova::tools::toolbar_side::left ? left_bar_ : top_bar_;
+    }
+
+    void LayoutAll();
+    void LayoutPanels();
+    const panel_layout& LastPanels() const { return panels_; }
+
+    // A button or menu item was chosen. Until the dispatcher lands, commands
+    // go to the handler a caller sets (tests record them).
+    void OnCommand(int32_t id);
+    void SetCommandHandler(std::function<void(int32_t)> h) { command_handler_ = std::move(h); }
+
+    void SetUnitText(const QString& text);
+    // Runs once, at the first show of the window (later shows never).
+    void SetFirstShowHandler(std::function<void()> h) { first_show_ = std::move(h); }
+
+    // The close box asks this first; false keeps the window open.
+    void SetCloseQuestion(std::function<bool()> ask) { close_question_ = std::move(ask); }
+
+    void SetInfoText(std::u16string_view text) override;
+    void SetCoordinateText(std::u16string_view text) override;
+    dova::tools::view_size ViewSize() const override { return view_size_; }
+    void CheckToolbarButton(dova::tools::toolbar_side side, int32_t command_id, bool checked) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    layout_input Input() const;
+    void ApplyPanels(const panel_layout& p);
+    void PlaceToolbars();
+    void TellViewSize(pixel_size s);
+
+    main_window_env env_;
+    void* work_ = nullptr;
+    QMenuBar* menu_bar_ = nullptr;
+    QWidget* client_ = nullptr;
+    QListWidget* layer_list_ = nullptr;
+    QCheckBox* focus_box_ = nullptr;
+    QPushButton* unit_button_ = nullptr;
+    std::map<int32_t, QPushButton*> panel_buttons_;  // by command id
+    QWidget* view_ = nullptr;
+    QScrollBar* vertical_ = nullptr;
+    QScrollBar* horizontal_ = nullptr;
+    QLabel* status_left_ = nullptr;
+    QLabel* status_right_ = nullptr;
+    CViewToolBar_adbmp* top_bar_ = nullptr;
+    CViewToolBar_adbmp* left_bar_ = nullptr;
+    menu_bar_places menu_places_;
+    bool left_buttons_ = false;
+    bool top_buttons_ = false;
+    bool ready_ = false;
+    int32_t layer_count_ = 0;
+    panel_layout panels_;
+    dova::tools::view_size view_size_;
+    std::function<void(int32_t)> command_handler_;
+    std::function<bool()> close_question_;
+    std::function<void()> first_show_;
+    bool shown_before_ = false;
+};
