@@ -10,11 +10,6 @@ constexpr int32_t progress_full = 100;
 
 odb_host_callbacks odb_callbacks_from_table(void* const* table) { return reader_callbacks_from_table(table); }
 
-odb_module_state& odb_module() {
-    static odb_module_state state;
-    return state;
-}
-
 void advance_progress(odb_module_state& state) {
     state.odb_progress += progress_step;
     if (state.odb_progress > progress_full) state.odb_progress = progress_step;

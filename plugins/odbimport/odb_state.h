@@ -39,9 +39,6 @@ struct odb_module_state {
     odb_font_cache odb_fonts;                   // the fonts texts asked for
 };
 
-// The module's one state, for its flat entries.
-odb_module_state& odb_module();
-
 // Moves the progress on by 5 (after 100 it starts again at 5) and reports
 // it to the host's progress entry, when there is one.
 void advance_progress(odb_module_state& state);

@@ -34,7 +34,6 @@ TEST(OdbState, StartsFromItsInitialValues) {
     EXPECT_EQ(state.odb_progress, 0);
     EXPECT_EQ(state.odb_next_dcode, 10);
     EXPECT_EQ(state.odb_current_sublayer, nullptr);
-    EXPECT_EQ(&odb_module(), &odb_module());
 }
 
 TEST(OdbState, CallbacksComeFromTheirSlots) {
