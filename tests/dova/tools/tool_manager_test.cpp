@@ -74,7 +74,9 @@ TEST_F(tool_fixture, each_tool_command_makes_its_tool_current_and_activates_it_o
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal.front(), "ShowToolOptionPanel(0)");
         EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowToolOptionPanel(0)"), 1);
-        if (row.tool < tool_id::move || row.tool > tool_id::xy_paste) EXPECT_EQ(journal.size(), 1u);
+        if (row.tool < tool_id::move || row.tool > tool_id::xy_paste) {
+            EXPECT_EQ(journal.size(), 1u);
+        }
     }
 }
 
