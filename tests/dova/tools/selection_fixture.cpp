@@ -25,6 +25,17 @@ int32_t object_nums(void* w, int32_t* counts) {
     return 0;
 }
 
+// The scripted selection empties as boardcore's would.
+bool clear_selection(void* w) {
+    fake_boardcore::instance().call<X::_EDIT_sellectClear>(w);
+    selection_script& s = selection();
+    s.flashes = s.tracks = 0;
+    s.box.reset();
+    s.records.clear();
+    s.distance.reset();
+    return true;
+}
+
 bool selection_box(void* w, double* box) {
     fake_boardcore::instance().call<X::_EDIT_sellecGetRect>(w, box);
     const selection_script& s = selection();
@@ -117,6 +128,7 @@ void install_selection_model(BoardcoreExportTable& table) {
     selection() = {};
     table._EDIT_sellectObjectNums = object_nums;
     table._EDIT_sellecGetRect = selection_box;
+    table._EDIT_sellectClear = clear_selection;
     table._getObjsInfo = objects_info;
     table._getObjObjDistance = object_distance;
     table._getObjsArea = objects_area;
