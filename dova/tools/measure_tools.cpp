@@ -8,12 +8,6 @@
 
 namespace dova::tools {
 
-namespace {
-
-constexpr uint32_t vk_space = 32;
-
-}  // namespace
-
 void two_click_line_tool::DrawOverlay() {
     overlay_surface& o = manager().overlay();
     o.DrawCursorCross(current_device_);
@@ -32,14 +26,11 @@ void two_click_line_tool::SetCursorPoint(device_point device, geo_point board) {
 }
 
 void two_click_line_tool::OnMouseMove(device_point device, geo_point board, bool, bool) {
-    overlay_phase = overlay_erase;
-    DrawOverlay();
-    current_device_ = device;
-    current_board_ = board;
-    overlay_phase = overlay_draw;
-    adjust_current();
-    DrawOverlay();
-    overlay_phase = overlay_idle;
+    move_figure([&] {
+        current_device_ = device;
+        current_board_ = board;
+        adjust_current();
+    });
     after_move();
 }
 

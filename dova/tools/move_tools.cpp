@@ -12,10 +12,6 @@ namespace dova::tools {
 
 namespace {
 
-constexpr uint32_t vk_space = 32;
-constexpr uint32_t vk_escape = 27;
-constexpr uint32_t vk_w = 'W';
-
 // Operations of _EDIT_sellecDO.
 constexpr int32_t op_move = 1001;
 constexpr int32_t op_copy = 1002;

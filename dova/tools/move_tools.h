@@ -150,7 +150,7 @@ public:
     void Activate() override;
     void OnRButtonUp(device_point device, geo_point board, bool ctrl, bool shift) override;
     // The texts' records (kept as given) and their common box; the group
-    // centre is the box centre.
+    // centre is the box centre. Without texts nothing happens.
     void begin_placing(const xy_text_record* texts, int32_t count, const double* box);
 
 protected:

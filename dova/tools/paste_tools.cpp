@@ -37,6 +37,7 @@ void dova_doing_clip_paste::OnRButtonUp(device_point device, geo_point board, bo
 }
 
 void dova_doing_clip_paste::begin_placing(geo_point base, const double* box) {
+    if (!box) return;
     begin_paste(tool_id::clip_paste, base, box);
 }
 
@@ -68,8 +69,8 @@ void dova_doing_xy_paste::OnRButtonUp(device_point device, geo_point board, bool
 }
 
 void dova_doing_xy_paste::begin_placing(const xy_text_record* texts, int32_t count, const double* box) {
-    texts_.clear();
-    if (texts && count > 0) texts_.assign(texts, texts + count);
+    if (!texts || count <= 0 || !box) return;  // no text selected: nothing to place
+    texts_.assign(texts, texts + count);
     text_devices_.assign(texts_.size(), device_point{});
     const geo_point centre{(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
     begin_paste(tool_id::xy_paste, centre, box);

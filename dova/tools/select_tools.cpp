@@ -14,8 +14,6 @@ namespace {
 constexpr int32_t click_slop_px = 10;
 constexpr int64_t click_time_ms = 200;
 
-constexpr uint32_t vk_escape = 27;
-constexpr uint32_t vk_w = 'W';
 
 // Mode words of a rectangle pick.
 constexpr int32_t pick_flashes = 0x10000;
@@ -97,13 +95,10 @@ void dova_doing_select::OnLButtonDown(device_point device, geo_point board, bool
 }
 
 void dova_doing_select::select_mouse_move(device_point device, geo_point board) {
-    overlay_phase = overlay_erase;
-    DrawOverlay();
-    current_device_ = device;
-    current_board_ = board;
-    overlay_phase = overlay_draw;
-    DrawOverlay();
-    overlay_phase = overlay_idle;
+    move_figure([&] {
+        current_device_ = device;
+        current_board_ = board;
+    });
 }
 
 void dova_doing_select::OnMouseMove(device_point device, geo_point board, bool, bool) {
