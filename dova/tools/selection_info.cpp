@@ -22,6 +22,9 @@ constexpr double smallest_divisor = 1e-12;
 // The area of a circle over its diameter squared.
 constexpr double circle_area_per_diameter_sq = 0.25;
 constexpr int32_t cmd_measure_oo = 60030;
+// Long labels from the language file are cut here, as the line has always
+// held them [UTF-16 units].
+constexpr std::size_t max_description = 2047;
 // The per-layer areas: the first slots start at -1 so that the slots
 // boardcore did not fill can be told apart.
 constexpr std::size_t layer_area_slots = 256;
@@ -155,6 +158,7 @@ std::u16string tool_manager::DescribeSelectedObject(const item_measure_record& r
         t = u"   ";
         break;
     }
+    if (t.size() > max_description) t.resize(max_description);
     return t;
 }
 
