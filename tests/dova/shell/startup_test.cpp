@@ -15,6 +15,7 @@
 #include "fs/fs.h"
 #include "text/text.h"
 #include "test_support.h"
+#include "services/view_toolbar.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/startup_rules.h"
@@ -209,22 +210,34 @@ TEST(FirstShow, ViewTipsAreRestoredOnceAtTheFirstShowOnly) {
     CIni ini = memory_ini();
     ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 1);
     definition_records records;
-    records.view_tips_button = button_link{toolbar_side::top, 0};
+    records.top = ParseButtonDefinitions(
+        "dova_instance_item(dv_view_tips,1,0,\"view_tips.bmp\",\"view_tips_on.bmp\",0,\"View Tips\",0,2);\n");
+    LinkDefinitionRecords(records);
+    ASSERT_TRUE(records.view_tips_button.has_value());
+    language_table texts;
+    recent_project_list recent(ini);
     CdovaDlg dlg({nullptr, 230});
+    dlg.BuildMenusAndToolbars(records, texts, recent, {});
     std::vector<int32_t> commands;
-    dlg.SetFirstShowHandler([&] { RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); }); });
+    dlg.SetFirstShowHandler([&] {
+        RestoreViewTips(ini, records, dlg, [&](int32_t id) { commands.push_back(id); });
+    });
     dlg.show();
     dlg.hide();
     dlg.show();
+    // The toggle rules pressed the button once: checked, and its own command ran.
     EXPECT_EQ(commands, std::vector<int32_t>{view_tips_command});
+    EXPECT_EQ(records.top[0].state, 1);
+    EXPECT_TRUE(dlg.toolbar(dova::tools::toolbar_side::top)->action_of(view_tips_command)->isChecked());
 
     // Off, or without the button: nothing.
     ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 0);
-    RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); });
+    RestoreViewTips(ini, records, dlg, [&](int32_t id) { commands.push_back(id); });
     ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 1);
     records.view_tips_button.reset();
-    RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); });
+    RestoreViewTips(ini, records, dlg, [&](int32_t id) { commands.push_back(id); });
     EXPECT_EQ(commands.size(), 1u);
+    EXPECT_EQ(records.top[0].state, 1);
 }
 
 TEST(FirstShow, AnotherViewSizeForgetsTheDialogPositionsOnce) {
