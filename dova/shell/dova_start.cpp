@@ -1,6 +1,7 @@
 #include "shell/dova_start.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPalette>
 #include <QScreen>
 
@@ -73,6 +74,9 @@ void dova_session::InitMainWindow(pixel_size screen) {
     dlg.LoadWindowIcon(context_.picture);
     const pixel_rect normal = FirstWindowGeometry(side == 0 ? pixel_size{800, 600} : screen);
     dlg.setGeometry(normal.x, normal.y, normal.width, normal.height);
+    // The client area takes its size now, not at the first show, so the
+    // first layout tells boardcore the view size of this geometry.
+    dlg.layout()->activate();
     recent_.UpdateRecentProjects("");
     dlg.BuildMenusAndToolbars(context_.records, texts, recent_, context_.picture);
 
