@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
         .do_command = {},
         .has_handler = {},
         .end_process = {},
+        // Their readers land with the BOM, laser job and part display work.
+        .load_bom_match_database = {},
+        .list_lmd_jobs = {},
+        .load_part_display_settings = {},
     };
     start_result started = StartDova(context, arguments, start_folder);
     if (!started.session) return started.exit_code;

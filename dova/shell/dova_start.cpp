@@ -71,6 +71,8 @@ void dova_session::InitMainWindow(pixel_size screen) {
     dlg.TranslateDialogTexts([&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
         return texts.GetString(s, k, d);
     });
+    if (context_.load_bom_match_database) context_.load_bom_match_database();
+    if (context_.list_lmd_jobs) context_.list_lmd_jobs();
     dlg.LoadWindowIcon(context_.picture);
     const pixel_rect normal = FirstWindowGeometry(side == 0 ? pixel_size{800, 600} : screen);
     dlg.setGeometry(normal.x, normal.y, normal.width, normal.height);
@@ -91,6 +93,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
 
     SetUpMainWindowBoard(boardcore, dlg, settings.pol_ofset_type, side, settings.EnvColorTable, projects_, [&] {
         CheckViewSizeChange(context_.files.env_ini(), dlg.ViewSize().width, dlg.ViewSize().height);
+        if (context_.load_part_display_settings) context_.load_part_display_settings();
         // Project slot 0 becomes current through the slot command.
         RunCommand(first_slot_command);
         ResetToolViewState(*tools_, settings);

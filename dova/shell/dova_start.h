@@ -50,6 +50,13 @@ struct startup_context {
     // Ends the process at once with the code (command 20021); empty ends it
     // with std::_Exit after flushing the standard streams.
     std::function<void(int)> end_process;
+    // Loaders of other parts of the program that the main window runs while
+    // it opens: the BOM match database and the laser job names before the
+    // menus, the part display settings before project slot 0 is switched to.
+    // Each is skipped while empty.
+    std::function<void()> load_bom_match_database;
+    std::function<void()> list_lmd_jobs;
+    std::function<void()> load_part_display_settings;
 };
 
 inline constexpr int32_t exit_now_command = 20021;

@@ -92,9 +92,12 @@ protected:
             .picture = [this](const char* name) { return pictures.LoadPackImage(name, qRgb(240, 240, 240)); },
             .trace = [](std::string_view) {},
             .open_files = [this](const std::vector<fs::path>& f) { opened.push_back(f); },
-            .do_command = [this](int32_t id) { commands.push_back(id); },
+            .do_command = [this](int32_t id) { events.push_back("command " + std::to_string(id)); },
             .has_handler = {},
             .end_process = [this](int code) { exit_codes.push_back(code); },
+            .load_bom_match_database = [this] { events.push_back("bom"); },
+            .list_lmd_jobs = [this] { events.push_back("laser jobs"); },
+            .load_part_display_settings = [this] { events.push_back("part display"); },
         };
     }
 
@@ -107,7 +110,7 @@ protected:
     layer_type_table layer_types;
     image_pack pictures{image_pack_places{folder.path() / "picpack.so", DOVA_IMAGES_DIR}};
     std::vector<std::vector<fs::path>> opened;
-    std::vector<int32_t> commands;
+    std::vector<std::string> events;
     std::vector<int> exit_codes;
 };
 
@@ -158,8 +161,10 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     EXPECT_EQ(dlg.findChild<QWidget*>(QStringLiteral("id_1002"))->property("text").toString(),
               QStringLiteral("mm"));
 
-    // The slot switch ran before the first show restored the view tips.
-    EXPECT_EQ(commands, (std::vector<int32_t>{first_slot_command, view_tips_command}));
+    // The loaders of other parts, the slot switch, then the view tips
+    // restored at the first show.
+    EXPECT_EQ(events, (std::vector<std::string>{"bom", "laser jobs", "part display", "command 60075",
+                                                "command 60066"}));
     EXPECT_TRUE(dlg.toolbar(dova::tools::toolbar_side::top)->action_of(view_tips_command)->isChecked());
     EXPECT_TRUE(session.tools().add_polarity);
     EXPECT_FALSE(session.tools().view_tips);

@@ -82,13 +82,19 @@ TEST_F(StartupTest, WorkObjectsForSlotsWithMenuItemsThenPartDrawingAndUnmodified
     places.slot_menus[2] = &slot_menu;
     project_slots projects;
     dova::env_color_table host{};
+    host.entries[dova::env_processor_count_index] = 6;
     void* current = CreateProjectWorks(table, places, 1920, host, projects);
+    // Boardcore's factory takes (width, height, status out, host record, worker count).
+    const auto args = fake.last_args<boardcore_export::_ssgetWorkO2>();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(std::get<3>(*args), &host);
+    EXPECT_EQ(std::get<4>(*args), 6);
     EXPECT_EQ(current, projects.work[0]);
     EXPECT_EQ(projects.names[2], "empty project");
     EXPECT_TRUE(projects.names[1].empty());
     FinishBoardSetup(table, current);
     const std::vector<std::string>& log = fake.log();
-    EXPECT_EQ(log, (std::vector<std::string>{"_ssgetWorkO2(1920,1920,ptr,ptr,0)", "_ssgetWorkO2(1920,1920,ptr,ptr,0)",
+    EXPECT_EQ(log, (std::vector<std::string>{"_ssgetWorkO2(1920,1920,ptr,ptr,6)", "_ssgetWorkO2(1920,1920,ptr,ptr,6)",
                                              "_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"}));
 }
 
