@@ -99,6 +99,8 @@ void dova_session::InitMainWindow(pixel_size screen) {
         ResetToolViewState(*tools_, settings);
     });
     dlg.SetUnitText(QString::fromLatin1(UnitSettingText(settings.UNIT)));
+    // The unit record's state is the unit setting; the toggle rules cycle it.
+    dlg.BuiltInButton(unit_command)->state = settings.UNIT;
     dlg.SetInfoText(u"");
     dlg.SetCoordinateText(u"");
     dlg.SetCloseQuestion([this] { return MayExit(); });

@@ -160,6 +160,7 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     EXPECT_FALSE(dlg.windowIcon().isNull());
     EXPECT_EQ(dlg.findChild<QWidget*>(QStringLiteral("id_1002"))->property("text").toString(),
               QStringLiteral("mm"));
+    EXPECT_EQ(dlg.BuiltInButton(unit_command)->state, settings.UNIT);
 
     // The loaders of other parts, the slot switch, then the view tips
     // restored at the first show.
