@@ -2,8 +2,6 @@
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLineEdit>
 #include <QPainter>
 
 #include <array>
@@ -203,11 +201,11 @@ void CDialog_setting::init_dialog() {
         languages->add_item(std::move(data));
     }
 
-    const char* const* corners = nullptr;
     static constexpr const char* traditional[] = {"方形", "圓形", "斜接"};
     static constexpr const char* simplified[] = {"方形", "圆形", "斜接"};
     static constexpr const char* english[] = {"Square", "Round", "Miter"};
-    corners = settings_.language == 2 ? traditional : settings_.language == 1 ? simplified : english;
+    const char* const* corners =
+        settings_.language == 2 ? traditional : settings_.language == 1 ? simplified : english;
     for (int i = 0; i < 3; ++i) combo(*this, id_corner)->addItem(QString::fromUtf8(corners[i]));
 
     edit_ = settings_edit::from(settings_);

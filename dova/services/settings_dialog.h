@@ -52,8 +52,6 @@ public:
     // The shape order file; empty: the one in the user-files folder.
     std::filesystem::path shape_order_file;
 
-    const settings_edit& values() const { return edit_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void on_command(int id) override;

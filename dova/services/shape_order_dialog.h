@@ -28,8 +28,6 @@ public:
     text_lookup lookup;  // empty: the program's language table
     std::filesystem::path order_file = ShapeOrderFilePath();
 
-    const shape_order_edit& values() const { return edit_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void on_command(int id) override;

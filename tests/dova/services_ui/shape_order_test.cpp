@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 #include "fs/fs.h"
 #include "recorded_lookup.h"
@@ -112,15 +110,7 @@ TEST_F(ShapeOrder, FailedWriteIsToldAndKeepsTheOldFile) {
     ASSERT_TRUE(dova::platform::save_file_atomically(file, int32s({2, 1})));
     auto d = open(3);
     boxes.expect(ui::id_ok);
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = before;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-    click(*d, 1);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, old_handler);
+    dova::test::with_file_size_limit(0, [&] { click(*d, 1); });
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(boxes.texts[0].contains(QString::fromStdString(file.string())));
     EXPECT_TRUE(d->isVisible());
