@@ -14,6 +14,7 @@
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/window_pos.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ CAboutDlg::CAboutDlg(const QIcon& icon, CIni& env_ini, QWidget* parent)
     : dlg_base(about_template, parent), env_ini_(env_ini) {
     auto* picture = static_cast<QLabel*>(item(-1));
     picture->setAlignment(Qt::AlignCenter);
-    const QIcon shown = icon.isNull() ? QApplication::windowIcon() : icon;
+    const QWidget* main = ui::main_window();
+    const QIcon shown = !icon.isNull() ? icon : main ? main->windowIcon() : QApplication::windowIcon();
     picture->setPixmap(shown.pixmap(icon_px, icon_px));
     auto* text = static_cast<QPlainTextEdit*>(item(id_text));
     text->setReadOnly(true);

@@ -27,7 +27,8 @@ public:
     static constexpr int template_id = 156;
     enum : int { id_version = 1235, id_date = 1236, id_text = 1234 };
 
-    // icon: the window icon; a null one takes the application's.
+    // icon: the window icon; a null one takes the main window's (or the
+    // application's while there is none).
     explicit CAboutDlg(const QIcon& icon = {}, QWidget* parent = nullptr);
     CAboutDlg(const QIcon& icon, CIni& env_ini, QWidget* parent = nullptr);
 

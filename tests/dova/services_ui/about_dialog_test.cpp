@@ -13,6 +13,7 @@
 #include "recorded_lookup.h"
 #include "services/about_dialog.h"
 #include "test_support.h"
+#include "ui/main_window.h"
 #include "ui_test_support.h"
 
 namespace fs = std::filesystem;
@@ -109,12 +110,20 @@ TEST_F(AboutDialog, ShowsIconVersionDateAndTextLines) {
     EXPECT_EQ(d.result(), 1);
     EXPECT_TRUE(env.Lookup("all_win_pos", "CAboutDlg_L").has_value());
 
-    // A missing file: an empty text.
-    dlg empty(QIcon(icon), env);
+    // A missing file: an empty text. Without an icon, the main window's.
+    QWidget main;
+    QPixmap blue(16, 16);
+    blue.fill(Qt::blue);
+    main.setWindowIcon(QIcon(blue));
+    ui::set_main_window(&main);
+    dlg empty({}, env);
+    ui::set_main_window(nullptr);
     empty.about_file = folder.path() / "missing.txt";
     empty.lookup = lookups.fn();
     empty.show();
     EXPECT_EQ(empty.text(dlg::id_text), "");
+    const QImage empty_shot = empty.grab().toImage();
+    EXPECT_EQ(QColor(empty_shot.pixel(empty.item(-1)->geometry().center())), QColor(Qt::blue));
     empty.reject();
     EXPECT_EQ(empty.result(), 2);
 }
