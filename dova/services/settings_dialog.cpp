@@ -115,26 +115,21 @@ uint32_t colorref(const QColor& c) {
            static_cast<uint32_t>(c.blue()) << 16;
 }
 
-int label_of(settings_number_field field) {
-    switch (field) {
-    case settings_number_field::right_button: return dlg::id_right_button_label;
-    case settings_number_field::lines_to_arc: return dlg::id_lines_to_arc_label;
-    case settings_number_field::stencil_thickness: return dlg::id_thickness_label;
-    case settings_number_field::text_height: return dlg::id_text_height_label;
-    case settings_number_field::none: break;
-    }
-    return 0;
-}
+// The edit of a number field and the label that names it.
+struct field_controls {
+    int edit = 0;
+    int label = 0;
+};
 
-int edit_of(settings_number_field field) {
+field_controls controls_of(settings_number_field field) {
     switch (field) {
-    case settings_number_field::right_button: return dlg::id_right_button;
-    case settings_number_field::lines_to_arc: return dlg::id_lines_to_arc;
-    case settings_number_field::stencil_thickness: return dlg::id_thickness;
-    case settings_number_field::text_height: return dlg::id_text_height;
+    case settings_number_field::right_button: return {dlg::id_right_button, dlg::id_right_button_label};
+    case settings_number_field::lines_to_arc: return {dlg::id_lines_to_arc, dlg::id_lines_to_arc_label};
+    case settings_number_field::stencil_thickness: return {dlg::id_thickness, dlg::id_thickness_label};
+    case settings_number_field::text_height: return {dlg::id_text_height, dlg::id_text_height_label};
     case settings_number_field::none: break;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -301,9 +296,10 @@ void CDialog_setting::on_ok() {
     if (cur_sel(id_unit) != edit_.unit) unit_chosen(cur_sel(id_unit));
     if (const settings_number_field bad = edit_.first_bad_number(); bad != settings_number_field::none) {
         const QString message = q(text_of(u"NOT_A_NUMBER", u"is not a number"));
-        ui::current_message_box().show(this, text(label_of(bad)) + QStringLiteral(": ") + message, windowTitle(),
+        const field_controls field = controls_of(bad);
+        ui::current_message_box().show(this, text(field.label) + QStringLiteral(": ") + message, windowTitle(),
                                        ui::box_buttons::ok);
-        item(edit_of(bad))->setFocus();
+        item(field.edit)->setFocus();
         return;
     }
     edit_.apply(settings_);
