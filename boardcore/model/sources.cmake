@@ -5,3 +5,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/gbr_dcode_list.cpp
   model/gbr_dcode_table.cpp
 )
+# Graphic items: the base, texts and their strokes, items as shapes.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_item.cpp
+  model/gbr_item_text.cpp
+  model/text_strokes.cpp
+  model/item_shapes.cpp
+)
