@@ -13,45 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "counting_allocator.h"
 #include "document/boardpaint_binding.h"
 #include "document/settings.h"
 #include "model/gbr_item_text.h"
 
 using namespace dova::boardcore;
 
-namespace {
-
-std::atomic<int64_t> live_bytes{0};
-
-void* counted_alloc(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    live_bytes += static_cast<int64_t>(malloc_usable_size(p));
-    return p;
-}
-
-void counted_free(void* p) {
-    if (!p) return;
-    live_bytes -= static_cast<int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+using bench_memory::live_bytes;
 
 namespace {
 
