@@ -12,3 +12,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/text_strokes.cpp
   model/item_shapes.cpp
 )
+# Flashes, traces and the trace pattern records.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_item_flash.cpp
+  model/gbr_item_flash_draw.cpp
+  model/gbr_item_trace.cpp
+  model/trace_signature.cpp
+)
