@@ -47,7 +47,7 @@ public:
     using draw_handle = boardpaint_api::draw_handle;
 
     gbr_item(uint8_t polarity, gbr_dcode* dcode, int32_t dcode_number)
-        : polarity(polarity), dcode(dcode), dcode_number(dcode_number) {}
+        : polarity(polarity), dcode_number(dcode_number), dcode(dcode) {}
     virtual ~gbr_item() = default;
     gbr_item(const gbr_item&) = delete;
     gbr_item& operator=(const gbr_item&) = delete;
@@ -102,12 +102,13 @@ public:
     // holds (null for items that have none). Used by items_to_shapes.
     virtual const shape_value* own_shape() const { return nullptr; }
 
+    // Ordered for size: boards hold millions of items.
     uint8_t polarity = polarity_dark;
-    gbr_dcode* dcode = nullptr;  // the aperture in the layer's table; not owned
+    uint8_t selected_mark = 0;
     int32_t dcode_number = 0;    // 0 without aperture, -2 for placement flashes
+    gbr_dcode* dcode = nullptr;  // the aperture in the layer's table; not owned
     geo_rect bounds = geo_rect_empty;
     int32_t tag = 0;  // the adders' current_item_tag; -3 marks special flashes
-    uint8_t selected_mark = 0;
     int32_t mark = 0;  // scratch mark of one selection or edit operation
     int32_t contour_index = -1;
 };

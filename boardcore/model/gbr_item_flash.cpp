@@ -38,7 +38,7 @@ const gbr_item_flash* as_flash(const gbr_item& item) {
 
 gbr_item_flash::gbr_item_flash(uint8_t polarity, gbr_dcode* dcode, int32_t number, geo_point position, double angle,
                                int32_t contour_aperture)
-    : gbr_item(polarity, dcode, number), pos(position), angle(angle), contour_aperture(contour_aperture) {}
+    : gbr_item(polarity, dcode, number), contour_aperture(contour_aperture), pos(position), angle(angle) {}
 
 gbr_item_flash::label_data& gbr_item_flash::labels() {
     if (!labels_) labels_ = std::make_unique<label_data>();
@@ -86,9 +86,9 @@ bool gbr_item_flash::contains_point(geo_point p) const {
     const bool in_box = p.x >= bounds.x1 && p.x <= bounds.x2 && p.y >= bounds.y1 && p.y <= bounds.y2;
     if (!dcode) return app_mode.load() == app_mode_inspection && !label().empty() && in_box;
     if (!in_box) return false;
-    const geo_point q{p.x - pos.x, p.y - pos.y};
-    if (std::fabs(angle) > flash_turn_above_deg) return dcode->contains_point_rotated(q, angle);
-    return dcode->contains_point(q);
+    // The point turned back into the aperture: the same answer as testing
+    // the turned aperture, without turning its shapes at every call.
+    return dcode->contains_point(to_aperture(p));
 }
 
 std::shared_ptr<gbr_item> gbr_item_flash::clone() const {

@@ -82,11 +82,11 @@ public:
     // nothing for an empty or attribute label or without receiver.
     void emit_label() const;
 
-    geo_point pos{};
-    double angle = 0.0;
     // Nonzero: drawn as the aperture outline turned by the angle, then
     // mirrored across the y axis.
     int32_t contour_aperture = 0;
+    geo_point pos{};
+    double angle = 0.0;
     int32_t xy_value = 0;  // value of a placement record
     int32_t xy_flags = 0;  // upper 16 bits: marker label style
     int32_t group_value = 0;

@@ -69,9 +69,9 @@ public:
     static std::shared_ptr<gbr_item_trace> from_edge_to_arc(gbr_item_trace& source, geo_point p, double tolerance,
                                                             outline_edit_state& state);
 
+    int32_t group = 0;  // group number of the clearance check, 0 none
     // The geometry; a plain shape value, as no trace shape is ever derived from.
     shape_value shape;
-    int32_t group = 0;  // group number of the clearance check, 0 none
 
 private:
     static std::shared_ptr<gbr_item_trace> from_edited(const gbr_item_trace& source, bool done, shape_value& edited);
