@@ -73,16 +73,26 @@ item_list make_texts(const std::vector<std::string>& texts) {
     return items;
 }
 
-void BM_TextItemBytes(benchmark::State& state) {
-    const std::vector<std::string> texts = eight_character_texts();
+// Live bytes per item of a list of n items made by make (the list itself,
+// its entries, the items with their control blocks and their own memory).
+template <class Make>
+void report_bytes(benchmark::State& state, Make make) {
+    constexpr int32_t n = 100000;
     int64_t per_item = 0;
     for (auto _ : state) {
         const int64_t before = live_bytes.load();
-        item_list items = make_texts(texts);
-        per_item = (live_bytes.load() - before) / text_count;
+        item_list items = make(n);
+        per_item = (live_bytes.load() - before) / n;
         benchmark::DoNotOptimize(items.data());
     }
     state.counters["bytes_per_item"] = static_cast<double>(per_item);
+}
+
+void BM_TextItemBytes(benchmark::State& state) {
+    const std::vector<std::string> texts = eight_character_texts();
+    report_bytes(state, [&](int32_t n) {
+        return make_texts(std::vector<std::string>(texts.begin(), texts.begin() + n));
+    });
     state.counters["sizeof_item"] = static_cast<double>(sizeof(gbr_item_text));
 }
 BENCHMARK(BM_TextItemBytes)->Unit(benchmark::kMillisecond);
@@ -175,21 +185,6 @@ item_list make_tracks(int32_t n) {
     return items;
 }
 
-// Live bytes per item of a list of n items made by make (the list itself,
-// its entries, the items with their control blocks and their own memory).
-template <class Make>
-void report_bytes(benchmark::State& state, Make make) {
-    constexpr int32_t n = 100000;
-    int64_t per_item = 0;
-    for (auto _ : state) {
-        const int64_t before = live_bytes.load();
-        item_list items = make(n);
-        per_item = (live_bytes.load() - before) / n;
-        benchmark::DoNotOptimize(items.data());
-    }
-    state.counters["bytes_per_item"] = static_cast<double>(per_item);
-}
-
 void BM_FlashItemBytes(benchmark::State& state) {
     gbr_dcode_table table;
     make_apertures(table);
@@ -211,6 +206,7 @@ struct board_items_fixture {
     item_list items;
     Tbase_shapeEx shapes;  // what items_to_shapes gives for items
     std::vector<int32_t> first_shape;  // per item, its first shape in shapes
+    std::vector<geo_point> probes;     // per item, a point of its box
     board_items_fixture() {
         make_apertures(table);
         items = make_flashes(table, board_items);
@@ -221,6 +217,10 @@ struct board_items_fixture {
         for (int32_t k = shapes.size() - 1; k >= 0; --k)
             first_shape[static_cast<size_t>(std::abs(shapes.tags()[static_cast<size_t>(k)]) - 1)] = k;
         first_shape.back() = shapes.size();
+        for (const item_ptr& item : items) {
+            const geo_rect& r = item->bounds;
+            probes.push_back({r.x1 + 0.3 * (r.x2 - r.x1), r.y1 + 0.45 * (r.y2 - r.y1)});
+        }
     }
 };
 
@@ -255,43 +255,32 @@ void BM_CloneShapes(benchmark::State& state) {
 }
 BENCHMARK(BM_CloneShapes)->Unit(benchmark::kMillisecond);
 
-// Each item is asked about a point near its reference corner of its box,
-// inside it for most pads and tracks.
-geo_point probe(const gbr_item& item) {
-    const geo_rect& r = item.bounds;
-    return {r.x1 + 0.3 * (r.x2 - r.x1), r.y1 + 0.45 * (r.y2 - r.y1)};
-}
-
-void BM_ContainsPointItems(benchmark::State& state) {
-    board_items_fixture& b = board();
-    std::vector<geo_point> points;
-    for (const item_ptr& item : b.items) points.push_back(probe(*item));
+// Asks hit(i) about every item i, each with its probe point: a point of its
+// box, inside most pads and tracks.
+template <class Hit>
+void run_hits(benchmark::State& state, const board_items_fixture& b, Hit hit) {
     int64_t hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (size_t i = 0; i < b.items.size(); ++i) hits += b.items[i]->contains_point(points[i]);
+        for (size_t i = 0; i < b.items.size(); ++i) hits += hit(i);
     }
     state.counters["hits"] = static_cast<double>(hits);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(b.items.size()));
+}
+
+void BM_ContainsPointItems(benchmark::State& state) {
+    const board_items_fixture& b = board();
+    run_hits(state, b, [&](size_t i) { return b.items[i]->contains_point(b.probes[i]); });
 }
 BENCHMARK(BM_ContainsPointItems)->Unit(benchmark::kMillisecond);
 
 void BM_ContainsPointShapes(benchmark::State& state) {
-    board_items_fixture& b = board();
-    std::vector<geo_point> points;
-    for (const item_ptr& item : b.items) points.push_back(probe(*item));
-    int64_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        for (size_t i = 0; i < b.items.size(); ++i) {
-            bool in = false;
-            for (int32_t k = b.first_shape[i]; k < b.first_shape[i + 1] && !in; ++k)
-                in = b.shapes.at(k).contains_point(points[i]);
-            hits += in;
-        }
-    }
-    state.counters["hits"] = static_cast<double>(hits);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(b.items.size()));
+    const board_items_fixture& b = board();
+    run_hits(state, b, [&](size_t i) {
+        for (int32_t k = b.first_shape[i]; k < b.first_shape[i + 1]; ++k)
+            if (b.shapes.at(k).contains_point(b.probes[i])) return true;
+        return false;
+    });
 }
 BENCHMARK(BM_ContainsPointShapes)->Unit(benchmark::kMillisecond);
 

@@ -146,40 +146,39 @@ bool gbr_item_flash::nearest_point(geo_point p, geo_point& out, double& distance
 
 namespace {
 
-using snap_fn = bool (*)(const shape_value&, geo_point, geo_point&, double&, double);
-
 // Nearest-point search of a snap kind over the aperture's primitives, in
-// the aperture's own (unturned, unmoved) coordinates.
-void snap_primitives(const gbr_dcode* dcode, snap_fn snap, geo_point q, geo_point& best, double& best_distance,
-                     double radius, bool& changed) {
-    if (!dcode) return;
-    for (const D_CODE_itm& prim : dcode->primitives()) {
+// the aperture's own (unturned, unmoved) coordinates; true when it moved
+// the answer.
+bool snap_primitives(const gbr_dcode& dcode, flash_snap_fn snap, geo_point q, geo_point& best,
+                     double& best_distance, double radius) {
+    bool changed = false;
+    for (const D_CODE_itm& prim : dcode.primitives()) {
         const double before = best_distance;
         const geo_point kept = best;
         snap(prim, q, best, best_distance, radius);
         if (best_distance != before || best.x != kept.x || best.y != kept.y) changed = true;
     }
+    return changed;
 }
 
 }  // namespace
 
-bool gbr_item_flash::nearest_snap_point(geo_point p, geo_point& out, double& best, double radius) const {
+void gbr_item_flash::snap_to(flash_snap_fn snap, geo_point p, geo_point& out, double& best, double radius) const {
     nearest_point(p, out, best);
+    if (!dcode) return;
     // The primitives are searched as the flash places them: the query
     // turned back into the aperture, the answer turned out again.
     geo_point found = to_aperture(out);
-    bool changed = false;
-    snap_primitives(dcode, shape_nearest_key_point, to_aperture(p), found, best, radius, changed);
-    if (changed) out = from_aperture(found);
+    if (snap_primitives(*dcode, snap, to_aperture(p), found, best, radius)) out = from_aperture(found);
+}
+
+bool gbr_item_flash::nearest_snap_point(geo_point p, geo_point& out, double& best, double radius) const {
+    snap_to(shape_nearest_key_point, p, out, best, radius);
     return false;
 }
 
 bool gbr_item_flash::nearest_snap_point2(geo_point p, geo_point& out, double& best, double radius) const {
-    nearest_point(p, out, best);
-    geo_point found = to_aperture(out);
-    bool changed = false;
-    snap_primitives(dcode, shape_nearest_corner_point, to_aperture(p), found, best, radius, changed);
-    if (changed) out = from_aperture(found);
+    snap_to(shape_nearest_corner_point, p, out, best, radius);
     return false;
 }
 

@@ -21,6 +21,9 @@ inline constexpr double marker_text_size_default = 0.05;
 extern std::atomic<double> marker_text_size;
 inline std::atomic<double>& spi_value_size = marker_text_size;
 
+// A snapping search of the kernel (geometry/shape_snap.h).
+using flash_snap_fn = bool (*)(const shape_value&, geo_point, geo_point&, double&, double);
+
 // A label containing this is an attribute, never drawn.
 inline constexpr const char* label_attribute_mark = "dflg:D";
 // The marker view draws at most this many bytes of a label.
@@ -108,6 +111,7 @@ private:
     // Renders the label when needed; false when there is nothing to draw.
     bool prepare_label();
     geo_point to_aperture(geo_point p) const;
+    void snap_to(flash_snap_fn snap, geo_point p, geo_point& out, double& best, double radius) const;
     geo_point from_aperture(geo_point p) const;
 
     std::unique_ptr<label_data> labels_;
