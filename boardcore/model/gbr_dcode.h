@@ -102,6 +102,8 @@ public:
     void* view = nullptr;  // not owned
     int32_t first_seen = 0;
     gbr_dcode* mirror_twins[2]{};  // not owned
+    // Scratch mark of the item-to-shape conversions (model/item_shapes.h).
+    int32_t convert_mark = 0;
 
 private:
     struct rotated_key {
