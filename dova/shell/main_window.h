@@ -7,10 +7,12 @@
 #include <map>
 
 #include "common/boardcore_api.h"
+#include "shell/floating_panels.h"
 #include "shell/main_layout.h"
 #include "shell/main_menus.h"
 #include "tools/tool_host.h"
 
+class CImageView;
 class CViewToolBar_adbmp;
 class QCheckBox;
 class QLabel;
@@ -18,6 +20,9 @@ class QListWidget;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
+namespace dova::tools {
+class tool_manager;
+}
 
 // What the main window needs from the rest of the program, so that tests can
 // build it over the recording boardcore without a start-up.
@@ -82,13 +87,24 @@ public:
     dova::tools::view_size ViewSize() const override { return view_size_; }
     void CheckToolbarButton(dova::tools::toolbar_side side, int32_t command_id, bool checked) override;
 
+    // The board view and its redraw (main_window_view.cpp).
+    CImageView* board_view() const { return view_; }
+    void AttachTools(dova::tools::tool_manager* tools);
+    floating_panels& FloatingPanels() { return floating_; }
+    bool RepaintEnabled() const override;
+    void PaintBoardView() override;
+    void ResetSeeThroughCounter() override;
+    boardcore_layer_callback SeeThroughCallback() const override;
+
 protected:
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
+    void CreateBoardView();
     layout_input Input() const;
     void ApplyPanels(const panel_layout& p);
     void PlaceToolbars();
@@ -102,7 +118,8 @@ private:
     QCheckBox* focus_box_ = nullptr;
     QPushButton* unit_button_ = nullptr;
     std::map<int32_t, QPushButton*> panel_buttons_;  // by command id
-    QWidget* view_ = nullptr;
+    CImageView* view_ = nullptr;
+    floating_panels floating_;
     QScrollBar* vertical_ = nullptr;
     QScrollBar* horizontal_ = nullptr;
     QLabel* status_left_ = nullptr;
