@@ -150,20 +150,24 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
     QImage visible(view, QImage::Format_RGB32);
     const QRgb background = options.background | 0xFF000000;
     const under_map under(options.under);
+    const QRgb bg = background & rgb_mask;
     for (int y = 0; y < view.height(); ++y) {
         const int r = o.y() + y;
         const auto* src = reinterpret_cast<const QRgb*>(view_.constScanLine(r));
-        const QRgb* picture_row = under.row(r);
         auto* dst = reinterpret_cast<QRgb*>(visible.scanLine(y));
-        for (int x = 0; x < view.width(); ++x) {
-            // Seen from below, each row of the whole bitmap is reversed.
-            const int c = options.bottom_side ? side_ - 1 - (o.x() + x) : o.x() + x;
-            QRgb v = src[c];
-            if (is_black(v)) v = background;
-            if (picture_row != nullptr && (v & rgb_mask) == (background & rgb_mask))
-                if (const QRgb* p = under.at(picture_row, c)) v = *p;
-            dst[x] = v | 0xFF000000;
+        // Seen from below, each row of the whole bitmap is reversed: output
+        // column x reads bitmap column side - 1 - (o.x + x).
+        const int first = options.bottom_side ? side_ - 1 - o.x() : o.x();
+        const int step = options.bottom_side ? -1 : 1;
+        for (int x = 0, c = first; x < view.width(); ++x, c += step) {
+            const QRgb v = src[c] & rgb_mask;
+            dst[x] = (v == 0 ? bg : v) | 0xFF000000;
         }
+        // The picture underneath shows where the background does.
+        if (const QRgb* picture_row = under.row(r))
+            for (int x = 0, c = first; x < view.width(); ++x, c += step)
+                if ((dst[x] & rgb_mask) == bg)
+                    if (const QRgb* p = under.at(picture_row, c)) dst[x] = *p | 0xFF000000;
     }
     if (!options.caption.empty()) DrawViewCaption(visible, options.caption);
     return visible;
