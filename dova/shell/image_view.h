@@ -87,4 +87,6 @@ private:
     std::unique_ptr<board_picture> picture_;
     QImage screen_;
     QPoint last_mouse_{0, 0};
+    QString report_path_;  // the test hook's file, empty when off
+    int paints_ = 0;
 };
