@@ -49,6 +49,14 @@ void PaintBoardViewBitmap_1920(benchmark::State& state) {
 }
 BENCHMARK(PaintBoardViewBitmap_1920)->Arg(0)->Arg(1)->ArgName("bottom_side")->Unit(benchmark::kMillisecond);
 
+// The first step alone: the whole canvas through its palette.
+void CopyBoardImageToBitmap_1920(benchmark::State& state) {
+    raster_canvas* c = const_cast<board_canvas&>(shared_canvas()).canvas.get();
+    QImage target(side, side, QImage::Format_RGB32);
+    for (auto _ : state) benchmark::DoNotOptimize(CopyBoardImageToBitmap(c, target));
+}
+BENCHMARK(CopyBoardImageToBitmap_1920)->Unit(benchmark::kMillisecond);
+
 void QtIndexed8ToRgb32_1920(benchmark::State& state) {
     const raster_canvas* c = const_cast<board_canvas&>(shared_canvas()).canvas.get();
     QImage indexed(c->bits, c->width, c->height, c->stride, QImage::Format_Indexed8);
@@ -84,11 +92,3 @@ BENCHMARK(FullRefreshOverBoardcore);
 
 }  // namespace
 
-namespace {
-void CopyOnly(benchmark::State& state) {
-    raster_canvas* c = const_cast<board_canvas&>(shared_canvas()).canvas.get();
-    QImage target(side, side, QImage::Format_RGB32);
-    for (auto _ : state) benchmark::DoNotOptimize(CopyBoardImageToBitmap(c, target));
-}
-BENCHMARK(CopyOnly)->Unit(benchmark::kMillisecond);
-}
