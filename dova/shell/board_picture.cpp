@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstring>
 
 #include "ui/gdi_dc.h"
 
 namespace {
 
 constexpr QRgb rgb_mask = 0x00FFFFFF;
+constexpr QRgb opaque = 0xFF000000;
 constexpr double smallest_picture_scale = 1e-5;  // [view pixels per picture pixel]
 constexpr int32_t caption_font_height = 30;
 constexpr int32_t caption_font_weight = 400;
@@ -148,9 +147,8 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
     const QSize view = options.view.boundedTo({side_, side_}).expandedTo({0, 0});
     const QPoint o = VisibleOffset(side_, view);
     QImage visible(view, QImage::Format_RGB32);
-    const QRgb background = options.background | 0xFF000000;
     const under_map under(options.under);
-    const QRgb bg = background & rgb_mask;
+    const QRgb bg = options.background & rgb_mask;
     for (int y = 0; y < view.height(); ++y) {
         const int r = o.y() + y;
         const auto* src = reinterpret_cast<const QRgb*>(view_.constScanLine(r));
@@ -161,13 +159,13 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
         const int step = options.bottom_side ? -1 : 1;
         for (int x = 0, c = first; x < view.width(); ++x, c += step) {
             const QRgb v = src[c] & rgb_mask;
-            dst[x] = (v == 0 ? bg : v) | 0xFF000000;
+            dst[x] = (v == 0 ? bg : v) | opaque;
         }
         // The picture underneath shows where the background does.
         if (const QRgb* picture_row = under.row(r))
             for (int x = 0, c = first; x < view.width(); ++x, c += step)
                 if ((dst[x] & rgb_mask) == bg)
-                    if (const QRgb* p = under.at(picture_row, c)) dst[x] = *p | 0xFF000000;
+                    if (const QRgb* p = under.at(picture_row, c)) dst[x] = *p | opaque;
     }
     if (!options.caption.empty()) DrawViewCaption(visible, options.caption);
     return visible;
