@@ -4,4 +4,5 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/gbr_dcode_draw.cpp
   model/gbr_dcode_list.cpp
   model/gbr_dcode_table.cpp
+  model/rotated_outline_cache.cpp
 )
