@@ -1,6 +1,7 @@
 // Committing apertures to a table, and batched flashes of cached rotated
 // outlines against flashes at angle 0, drawn through the built boardpaint.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -55,6 +56,12 @@ void BM_DrawFlashes(benchmark::State& state) {
     const auto angles = static_cast<int32_t>(state.range(0));
     const bool paint = state.range(1) != 0;
     const bool first_drawing = state.range(2) != 0;
+    // The memory of the apertures dropped between iterations stays with the
+    // process, as it would in a program that has drawn before; otherwise
+    // every iteration of a first drawing pays the system for fresh pages
+    // (thousands of page faults, very dear on a virtual machine), which
+    // measures the machine rather than the cache.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     bind_boardpaint();
     const boardpaint_table& t = boardpaint_entries();
     boardpaint_api::draw_handle o = t.getDrawObj(200, 200);

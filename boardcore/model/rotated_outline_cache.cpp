@@ -53,10 +53,21 @@ void* rotated_outline_cache::take(size_t bytes) {
     return p;
 }
 
-const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tbase_shapeEx& outline, double angle) {
+size_t rotated_outline_cache::first_above(double low) const {
+    // Where upper_bound would land. Flashes come in runs at one angle or in
+    // angle order, so the place found last time and the next one are tried
+    // before a search.
+    const size_t n = by_angle_.size();
+    for (size_t p : {finger_, finger_ + 1})
+        if (p <= n && (p == 0 || !(low < by_angle_[p - 1].angle)) && (p == n || low < by_angle_[p].angle)) return p;
     const auto below = [](double a, const entry& k) { return a < k.angle; };
+    return static_cast<size_t>(std::upper_bound(by_angle_.begin(), by_angle_.end(), low, below) - by_angle_.begin());
+}
+
+const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tbase_shapeEx& outline, double angle) {
     // The first entry made (not the nearest) within the tolerance.
-    const auto first = std::upper_bound(by_angle_.begin(), by_angle_.end(), angle - tolerance_, below);
+    finger_ = first_above(angle - tolerance_);
+    const auto first = by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_);
     auto best = by_angle_.end();
     for (auto i = first; i != by_angle_.end() && i->angle < angle + tolerance_; ++i)
         if (std::fabs(i->angle - angle) < tolerance_ && (best == by_angle_.end() || i->made < best->made)) best = i;
@@ -130,11 +141,14 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
         kernel_turned_.push_back(std::move(turned));
     }
     const entry made{angle, n, static_cast<uint32_t>(by_angle_.size()), shapes};
-    return *by_angle_.insert(std::upper_bound(by_angle_.begin(), by_angle_.end(), angle, below), made);
+    // Kept sorted; the search above has left the finger next to the place.
+    finger_ = first_above(angle);
+    return *by_angle_.insert(by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_), made);
 }
 
 void rotated_outline_cache::clear() {
     by_angle_.clear();
+    finger_ = 0;
     blocks_.clear();
     free_ = nullptr;
     free_bytes_ = 0;

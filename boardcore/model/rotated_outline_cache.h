@@ -38,12 +38,14 @@ public:
     void clear();
 
 private:
+    size_t first_above(double low) const;
     void* take(size_t bytes);
 
     double tolerance_;
     // Sorted by angle: flashes met in angle order find their entries close
     // together.
     std::vector<entry> by_angle_;
+    size_t finger_ = 0;  // where the last look-up landed in by_angle_
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::byte* free_ = nullptr;
     size_t free_bytes_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,38 @@ TEST(RotatedOutlineCache, FirstEntryMadeWinsWithinTheTolerance) {
         EXPECT_EQ(cache.find_or_make(outline, 30.0026).shapes, cache.find_or_make(outline, 30.0026).shapes);
         EXPECT_EQ(cache.size(), 3u);
     }
+}
+
+TEST(RotatedOutlineCache, LookUpsAgreeWithAWalkInTheOrderMade) {
+    Tbase_shapeEx outline;
+    outline.add_circle({0.1, 0}, 0.05);
+    rotated_outline_cache cache(tolerance);
+    std::vector<std::pair<double, const shape_entry*>> made;  // in the order made
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> spread(-0.3, 0.3);
+    std::uniform_int_distribution<int> step(-2, 3);
+    double angle = 45.0;
+    // Runs at one angle, steps up and down, and jumps: near neighbours
+    // within two tolerances of each other are common.
+    for (int k = 0; k < 4000; ++k) {
+        const int kind = k % 7;
+        if (kind == 0) angle = 45.0 + spread(rng);
+        else if (kind < 5) angle += step(rng) * 0.0007;
+        const shape_entry* expected = nullptr;
+        for (const auto& [a, shapes] : made)
+            if (std::fabs(a - angle) < tolerance) {
+                expected = shapes;
+                break;
+            }
+        const shape_entry* got = cache.find_or_make(outline, angle).shapes;
+        if (expected) {
+            ASSERT_EQ(got, expected) << "at look-up " << k << ", angle " << angle;
+        } else {
+            made.emplace_back(angle, got);
+        }
+    }
+    EXPECT_EQ(cache.size(), made.size());
+    EXPECT_GT(made.size(), 100u);
 }
 
 }  // namespace
