@@ -4,6 +4,7 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/gbr_dcode_draw.cpp
   model/gbr_dcode_list.cpp
   model/gbr_dcode_table.cpp
+  model/rotated_outline_cache.cpp
 )
 # Graphic items: the base, texts and their strokes, items as shapes.
 list(APPEND BOARDCORE_MODEL_SOURCES
