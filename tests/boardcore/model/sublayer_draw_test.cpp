@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/settings.h"
+#include "fake_outliner.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_sublayer.h"
 #include "recording_boardpaint.h"
@@ -171,6 +172,37 @@ TEST(GbrSublayerDraw, PreviewsAndLabelsLeaveTheItems) {
     ASSERT_EQ(paint.flashes().size(), 1u);
     EXPECT_NEAR(paint.flashes()[0].position.y, 3, 1e-12);
     EXPECT_DOUBLE_EQ(s.items[1]->bounds.x1, 2 - 0.025);  // unchanged
+}
+
+TEST(GbrSublayerDraw, SelectedLabelsOnlyInInspectionMode) {
+    recording_boardpaint paint;
+    dova::test::fake_outliner outliner;
+    gbr_sublayer s("l", &table());
+    s.add_xy_record(1, 1, 0, "R1", "", 0, 0);
+    s.add_xy_record(2, 1, 0, "R2", "", 0, 0);
+    s.selected.push_back(s.items[1].get());
+    struct row {
+        const char* name;
+        int32_t mode;
+        bool with_handle;
+        bool draws;
+    };
+    const row rows[] = {{"main mode", app_mode_main, true, false},
+                        {"inspection", app_mode_inspection, true, true},
+                        {"inspection, no draw object", app_mode_inspection, false, false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        scoped_setting<int32_t> mode(app_mode, r.mode);
+        paint.calls().clear();
+        s.draw_selected_labels(r.with_handle ? recording_boardpaint::handle() : nullptr);
+        const auto flashes = paint.flashes();
+        EXPECT_EQ(!flashes.empty(), r.draws);
+        for (const auto& f : flashes) EXPECT_DOUBLE_EQ(f.position.x, 2);  // the selected flash only
+        if (r.draws) {
+            EXPECT_EQ(paint.calls().front().entry, "setC");
+            EXPECT_EQ(paint.calls().front().value, 0xFFFFFFFF);
+        }
+    }
 }
 
 }  // namespace
