@@ -179,12 +179,7 @@ namespace {
 
 template <class List> int32_t bounds_then_release(List& list, geo_rect& out) {
     geo_rect box = geo_rect_empty;
-    for (const auto& item : list) {
-        box.x1 = std::min(box.x1, item->bounds.x1);
-        box.y1 = std::min(box.y1, item->bounds.y1);
-        box.x2 = std::max(box.x2, item->bounds.x2);
-        box.y2 = std::max(box.y2, item->bounds.y2);
-    }
+    for (const auto& item : list) unite_box(box, item->bounds);
     out = box;
     const auto n = static_cast<int32_t>(list.size());
     List().swap(list);

@@ -19,20 +19,13 @@ constexpr uint32_t selection_colour = 0xFFFFFFFF;
 constexpr uint32_t highlight_colour = 0xEEEEEEEE;
 constexpr uint32_t preview_colour = 0xFFFFFF;
 
-void widen(geo_rect& box, const geo_rect& b) {
-    box.x1 = std::min(box.x1, b.x1);
-    box.y1 = std::min(box.y1, b.y1);
-    box.x2 = std::max(box.x2, b.x2);
-    box.y2 = std::max(box.y2, b.y2);
-}
-
 }  // namespace
 
 geo_rect gbr_sublayer::get_bounds() {
     // Written so that a NaN extent also counts as too narrow.
     if (!(bounds.x2 - bounds.x1 >= trusted_box_size && bounds.y2 - bounds.y1 >= trusted_box_size)) {
         bounds = geo_rect_empty;
-        for (const item_ptr& item : items) widen(bounds, item->get_bounds());
+        for (const item_ptr& item : items) unite_box(bounds, item->get_bounds());
     }
     return bounds;
 }
@@ -76,7 +69,7 @@ void gbr_sublayer::move(geo_point offset) {
     for (const item_ptr& item : items) {
         item->move(offset);
         item->update_bounds();
-        widen(bounds, item->get_bounds());
+        unite_box(bounds, item->get_bounds());
     }
 }
 

@@ -115,8 +115,7 @@ host_census take_census(dova::test::forwarding_host& host, geo_rect& box) {
         for (const auto& sub : layer->sublayers) {
             EXPECT_EQ(sub->region_start, -1) << "every region was closed";
             n.items += sub->items.size();
-            const geo_rect b = sub->get_bounds();
-            box = {std::min(box.x1, b.x1), std::min(box.y1, b.y1), std::max(box.x2, b.x2), std::max(box.y2, b.y2)};
+            unite_box(box, sub->get_bounds());
             for (const item_ptr& item : sub->items) {
                 if (item->kind() != item_kind_flash) continue;
                 if (static_cast<const gbr_item_flash&>(*item).angle != 0) ++n.turned;
