@@ -17,7 +17,10 @@ using namespace dova::boardcore;
 // A script of sub-layer calls with arbitrary values and counts, as readers,
 // the project reader and the drawing tools make them from files: apertures,
 // every adder, regions opened and closed, drawing into a small canvas of the
-// built boardpaint (batched and plain), moves and boxes. After each step the
+// built boardpaint (batched and plain), moves and boxes. Builds that make no
+// modules (libFuzzer) draw into a checking stand-in of the painter and
+// merge no region (polycalc missing: the pieces stay); the seed run of the
+// normal build uses both real libraries. After each step the
 // sub-layer must hold no item with a NaN in its box, an open region must
 // lie inside the list, and the selection must hold only listed items.
 
@@ -65,10 +68,74 @@ void check_invariants(gbr_sublayer& s) {
     check(s.region_start >= -1 && s.region_start <= s.count());
 }
 
+// Reads every value of a shape the painter is handed, so that a record
+// pointing at a freed or half-made shape shows under the sanitizers.
+volatile double touched = 0;
+void touch(const shape_entry* e) {
+    check(e != nullptr);
+    double sum = 0;
+    const auto* d = static_cast<const double*>(e->payload);
+    switch (e->type) {
+    case SHAPE_POLYLINE: {
+        const auto* p = static_cast<const shape_polyline*>(e->payload);
+        for (int32_t i = 0; i < p->count; ++i) sum += p->points[i].x;
+        break;
+    }
+    case SHAPE_POLYGON: {
+        const auto* p = static_cast<const shape_polygon*>(e->payload);
+        for (int32_t i = 0; i < p->count; ++i) sum += p->points[i].y;
+        break;
+    }
+    case SHAPE_ARC_POLYLINE: case SHAPE_ARC_POLYGON: {
+        const auto* p = static_cast<const shape_arc_polygon*>(e->payload);
+        for (int32_t i = 0; i < p->count; ++i) sum += p->vertices[i].diameter;
+        break;
+    }
+    default:
+        if (d) sum += d[0];
+        break;
+    }
+    touched = touched + sum;
+}
+
+// The painter when boardpaint.so is not beside the program (libFuzzer
+// builds make no modules): every entry the model calls checks what it is
+// handed.
+void install_checking_painter() {
+    boardpaint_table t;
+    t.setC = [](boardpaint_api::draw_handle, uint32_t) noexcept {};
+    t.getDrawMode = [](boardpaint_api::draw_handle) noexcept { return 0; };
+    t.setDrawMode = [](boardpaint_api::draw_handle, int32_t) noexcept {};
+    t.drawObjLine = [](boardpaint_api::draw_handle, const shape_entry* e) noexcept { touch(e); };
+    t.drawObjFlash = [](boardpaint_api::draw_handle, const shape_entry* e, const geo_point* p) noexcept {
+        touch(e);
+        touched = touched + p->x;
+    };
+    t.drawObjFlash_angleFirst = [](boardpaint_api::draw_handle, const shape_entry* e, const geo_point* p,
+                                   double) noexcept {
+        touch(e);
+        touched = touched + p->y;
+    };
+    t.drawObjINTS = [](boardpaint_api::draw_handle, const ints_item* items, uint32_t n, int32_t) noexcept {
+        for (uint32_t i = 0; i < n; ++i) touch(items[i].shape);
+    };
+    t.drawObjText = [](boardpaint_api::draw_handle, const text_record* r) noexcept {
+        touched = touched + r->height + (r->text ? r->text[0] : 0);
+    };
+    t.text_01_angleFirst = [](boardpaint_api::draw_handle, const char* text, double, const geo_point* p, double,
+                              double, const char*, int32_t) noexcept { touched = touched + p->x + text[0]; };
+    install_boardpaint_entries(t);
+}
+
 struct canvas {
     boardpaint_api::draw_handle o = nullptr;
     canvas() {
-        if (bind_boardpaint() != 0) return;
+        if (bind_boardpaint() != 0) {
+            static int token = 0;
+            install_checking_painter();
+            o = reinterpret_cast<boardpaint_api::draw_handle>(&token);
+            return;
+        }
         const boardpaint_table& t = boardpaint_entries();
         o = t.getDrawObj(48, 48);
         if (!o) return;
