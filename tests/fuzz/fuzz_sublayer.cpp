@@ -147,9 +147,9 @@ struct canvas {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Without polycalc every merge would try to load it again (and say so).
     static const bool polycalc_bound = bind_polycalc() == 0;
     static canvas paint;
-    (void)polycalc_bound;
     script in{data, size};
     gbr_dcode_table table;
     gbr_sublayer s("fuzz", &table);
@@ -205,7 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 11: s.open_region(); break;
-        case 12: s.merge_region_items(); break;
+        case 12:
+            if (polycalc_bound) s.merge_region_items();
+            break;
         case 13:
             if (paint.o) {
                 batched_draw_enabled.store(in.byte() & 1);
