@@ -73,6 +73,7 @@ void check_invariants(gbr_sublayer& s) {
 volatile double touched = 0;
 void touch(const shape_entry* e) {
     check(e != nullptr);
+    if (!e->payload) return;  // an empty shape
     double sum = 0;
     const auto* d = static_cast<const double*>(e->payload);
     switch (e->type) {
@@ -86,7 +87,12 @@ void touch(const shape_entry* e) {
         for (int32_t i = 0; i < p->count; ++i) sum += p->points[i].y;
         break;
     }
-    case SHAPE_ARC_POLYLINE: case SHAPE_ARC_POLYGON: {
+    case SHAPE_ARC_POLYLINE: {
+        const auto* p = static_cast<const shape_arc_polyline*>(e->payload);
+        for (int32_t i = 0; i < p->count; ++i) sum += p->vertices[i].diameter;
+        break;
+    }
+    case SHAPE_ARC_POLYGON: {
         const auto* p = static_cast<const shape_arc_polygon*>(e->payload);
         for (int32_t i = 0; i < p->count; ++i) sum += p->vertices[i].diameter;
         break;
