@@ -179,7 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (op == 4) s.add_polyline(number, polarity, p, n);
             if (op == 5) s.add_polyline_arcs(number, polarity, p, n, in.byte() & 1);
             if (op == 6) s.add_polygon(polarity, p, n);
-            if (op == 9) s.add_drawn_shape(made, paint.o, 0xFF, p, n, in.byte() % 20, polarity);
+            if (op == 9) {
+                // Kinds 9 and 15 read arc_vertex records: op 8 hands them those.
+                int32_t kind = in.byte() % 20;
+                if (kind == 9 || kind == 15) ++kind;
+                s.add_drawn_shape(made, paint.o, 0xFF, p, n, kind, polarity);
+            }
             break;
         }
         case 7: case 8: {
