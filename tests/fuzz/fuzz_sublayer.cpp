@@ -241,7 +241,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 15: s.resolve_apertures(); break;
-        case 16: s.move(in.point()); break;
+        case 16: {
+            // Moves come from the user's origin shift, not from files: only
+            // finite offsets (a NaN offset would spoil every item).
+            const geo_point by = in.point();
+            if (std::isfinite(by.x) && std::isfinite(by.y)) s.move(by);
+            break;
+        }
         case 17: s.add_xy_record(in.value(), in.value(), in.value(), "R1", "C", number, in.small_int()); break;
         case 18:
             if (!s.items.empty()) {
