@@ -29,6 +29,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell/dova_start.h"
 #include "shell/main_window.h"
+#include "shell/startup_rules.h"
 #include "test_support.h"
 #include "tools/tool_manager.h"
 #include "ui_test_support.h"
@@ -208,6 +209,33 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     EXPECT_FALSE(open_item->isEnabled());
     exit_item->trigger();
     EXPECT_EQ(exit_codes, std::vector<int>{0});
+}
+
+// The close box on a modified board asks first: Cancel keeps the window and
+// the scratch pictures; No leaves, emptying the folder of this run's files.
+TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoEmptiesTheTemporaryFolder) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    start_result started = StartDova(context(), {}, "/home/u/work");
+    ASSERT_NE(started.session, nullptr);
+    CdovaDlg& dlg = started.session->window();
+    started.session->core()._pcb_modify(dlg.Work(), 2);
+    const fs::path tmps = TmpsFolder(program());
+    fs::create_directories(tmps);
+    write_file(tmps / "ac1.bmp", "scratch");
+
+    dova::test::scripted_box box;
+    ui::scoped_message_box use_box(box);
+    box.expect(ui::id_cancel);
+    EXPECT_FALSE(dlg.close());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(fs::exists(tmps / "ac1.bmp"));
+
+    box.expect(ui::id_no);
+    EXPECT_TRUE(dlg.close());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(fs::exists(tmps / "ac1.bmp"));
+    EXPECT_EQ(box.texts.size(), 2u);
+    EXPECT_TRUE(exit_codes.empty());
 }
 
 TEST_F(StartDovaTest, ABoardcoreWithoutZoomEndsWithCode1BeforeAnyWindow) {
