@@ -26,7 +26,9 @@ constexpr auto index_rows = std::to_array<command_index_row>({
     {22007, 22007, F::view},
     {30001, 30002, F::history},
     {30003, 30006, F::handlers},
-    {30007, 30016, F::selection},
+    {30007, 30013, F::selection},
+    {30014, 30014, F::tools},  // select by line: a tool of its own
+    {30015, 30016, F::selection},
     {50001, 50001, F::edit},
     {50002, 50005, F::tools},
     {50006, 50006, F::handlers},

@@ -55,7 +55,7 @@ TEST(CommandIndex, FamiliesTheFrameReads) {
         bool guarded;
     };
     const row rows[] = {
-        {1, true, false},     {20030, true, false},  {50002, true, false}, {62112, true, false},
+        {1, true, false},     {20030, true, false},  {30014, true, false}, {30013, false, false},  {50002, true, false}, {62112, true, false},
         {63116, true, true},  {81001, true, true},   {20001, false, true}, {20003, false, false},
         {60075, false, true}, {60080, false, false}, {81014, false, false}, {90057, false, true},
         {123456, false, false},
