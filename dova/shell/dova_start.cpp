@@ -90,6 +90,8 @@ void dova_session::InitMainWindow(pixel_size screen) {
     overlay_ = std::make_unique<dova::tools::overlay_surface>();
     tools_ = std::make_unique<dova::tools::tool_manager>(boardcore, settings);
     tools_->attach(dlg, *overlay_);
+    tools_->attach_settings(context_.files.env_ini(), context_.files.languages());
+    dlg.AttachTools(tools_.get());
     commands_ = std::make_unique<command_dispatcher>(*tools_, context_.user_files / clipboard_file_name);
     commands_->add_handler(exit_now_command, [this](int32_t) {
         ExitNow([this] { return MayExit(); }, context_.end_process ? context_.end_process : end_at_once);
