@@ -5,12 +5,23 @@
 
 #include "common/boardcore_api.h"
 #include "shell/command_index.h"
+#include "tools/move_tools.h"
 #include "tools/tool_manager.h"
 
 namespace {
 
-// The move family: while one of them places, it holds a reference point.
-bool is_move_family(int32_t command) { return command >= 50002 && command <= 50005; }
+// The commands of the move family and their tools: while one of them
+// places, it holds a reference point.
+std::optional<dova::tools::tool_id> move_family_tool(int32_t command) {
+    using dova::tools::tool_id;
+    switch (command) {
+        case 50002: return tool_id::move;
+        case 50003: return tool_id::copy;
+        case 50004: return tool_id::rotate;
+        case 50005: return tool_id::mirror;
+        default: return std::nullopt;
+    }
+}
 
 // _savetostreamselected's modes.
 constexpr int32_t clipboard_write = 0;
@@ -69,25 +80,32 @@ void command_dispatcher::CopyToClipboard() {
     double rect[4] = {};  // min x, min y, max x, max y [inches]
     if (!core()._EDIT_sellecGetRect(w, rect)) return;
     double point[2] = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-    if (is_move_family(tools_.current_command) && held_point_) {
-        if (const std::optional<geo_point> held = held_point_()) {
-            point[0] = held->x;
-            point[1] = held->y;
-        }
+    if (const std::optional<geo_point> held = HeldReferencePoint()) {
+        point[0] = held->x;
+        point[1] = held->y;
     }
     core()._savetostreamselected(w, rect, point, clipboard_write);
 }
 
+std::optional<geo_point> command_dispatcher::HeldReferencePoint() const {
+    const std::optional<dova::tools::tool_id> id = move_family_tool(tools_.current_command);
+    if (!id) return std::nullopt;
+    const auto* mover = dynamic_cast<const dova::tools::dova_doing_move*>(&tools_.tool(*id));
+    if (mover == nullptr || !mover->placing()) return std::nullopt;
+    return mover->base_point();
+}
+
 void command_dispatcher::PasteFromClipboard() {
+    auto* paste = dynamic_cast<dova::tools::dova_doing_clip_paste*>(&tools_.tool(dova::tools::tool_id::clip_paste));
+    if (paste == nullptr) return;
     void* const w = work();
     double rect[4] = {};
     double point[2] = {};
     if (!core()._savetostreamselected(w, rect, point, clipboard_read)) return;
-    tools_.ClearSelection();
-    ActivateTool(dova::tools::tool_id::clip_paste);
-    // Its first mouse position: the preview starts at the reference point.
-    tools_.current().OnMouseMove({0, 0}, geo_point{point[0], point[1]}, false, false);
-    FullRefresh();
+    // The tool empties the selection, becomes current, places the read box
+    // from the reference point, takes that point as its first mouse
+    // position and repaints the board.
+    paste->begin_placing(geo_point{point[0], point[1]}, rect);
 }
 
 void command_dispatcher::BoardRedraw() {

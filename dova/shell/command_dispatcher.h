@@ -48,11 +48,6 @@ public:
     // items by has_handler).
     void set_handlers_changed(std::function<void()> changed) { handlers_changed_ = std::move(changed); }
 
-    // The reference point the current move, copy, rotate or mirror tool
-    // holds while it places, if any; copying to the clipboard keeps the
-    // selection relative to it.
-    void set_held_reference_point(std::function<std::optional<geo_point>()> held) { held_point_ = std::move(held); }
-
     // --- The shared sequences ---
     // A new board picture, when the board view is ready.
     void BoardRedraw();
@@ -80,6 +75,9 @@ private:
     void CopyToClipboard();
     void PasteFromClipboard();
     command_end Dispatch(int32_t id);
+    // The base point the tool of the current command holds while it places
+    // (move, copy, rotate, mirror), if any.
+    std::optional<geo_point> HeldReferencePoint() const;
 
     const BoardcoreExportTable& core() const;
     dova::tools::tool_host& host() const;
@@ -89,6 +87,5 @@ private:
     std::filesystem::path clipboard_file_;
     std::map<int32_t, handler> handlers_;
     std::function<void()> handlers_changed_;
-    std::function<std::optional<geo_point>()> held_point_;
     std::function<bool()> ask_clear_board_;
 };

@@ -15,6 +15,7 @@
 #include "shell/command_index.h"
 #include "shell/command_table.h"
 #include "test_support.h"
+#include "tools/move_tools.h"
 #include "tools/tool_manager.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool fake_clipboard_stream(void*, double* rect, double* point, int32_t mode) {
 }
 
 // The dispatcher over the recording boardcore, a recording host and journal
-// tools in place of select, clip paste and move.
+// tools in place of select and move; the other tools are the program's.
 class DispatcherTest : public ::testing::Test {
 protected:
     DispatcherTest() {
@@ -94,8 +95,7 @@ protected:
         clip = {};
         host.work = &work_token;
         tools.attach(host, overlay);
-        for (auto [id, name] : {std::pair{tool_id::select, "select"}, std::pair{tool_id::clip_paste, "clip_paste"},
-                                std::pair{tool_id::move, "move"}})
+        for (auto [id, name] : {std::pair{tool_id::select, "select"}, std::pair{tool_id::move, "move"}})
             tools.replace_tool(id, std::make_unique<journal_tool>(tools, journal, name));
         std::ofstream(clipboard_file()) << "DOVACLIPV1.0";
     }
@@ -227,32 +227,43 @@ TEST_F(DispatcherTest, CopyingNothingOnlyDeletesTheFileAndAPasteThenChangesNothi
     EXPECT_EQ(tools.current_command, 50002);
 }
 
-// The reference point: the selection's centre, unless a tool of the move
-// family is current and holds a point of its own.
+// The reference point: the selection's centre, unless the tool of the
+// current command (move, copy, rotate, mirror) places from a point of its
+// own.
 TEST_F(DispatcherTest, CopyKeepsTheSelectionRelativeToTheMoveToolsPoint) {
+    tools.replace_tool(tool_id::move, dova::tools::make_tool(tool_id::move, tools));
     clip.has_selection = true;
     std::copy_n(std::data({1.0, 2.0, 3.0, 6.0}), 4, clip.selection);
+    // A right click on a snap point starts placing from that point.
+    const geo_point picked{0.5, -0.25};
+    tools.snap_points = {picked};
+    const auto start_placing = [&](tool_id id) {
+        tools.MakeCurrent(id);
+        tools.current().OnRButtonUp(tools.to_device(picked), picked, false, false);
+        ASSERT_TRUE(dynamic_cast<dova::tools::dova_doing_move&>(tools.current()).placing());
+    };
     struct row {
         const char* name;
         int32_t current_command;
-        std::optional<geo_point> held;
+        std::optional<tool_id> placing;
         const char* expected;
     };
     const row rows[] = {
-        {"move tool placing", 50002, geo_point{0.5, -0.25}, "_savetostreamselected(0.5,-0.25,0)"},
-        {"mirror tool placing", 50005, geo_point{7, 8}, "_savetostreamselected(7,8,0)"},
-        {"move tool not placing", 50003, std::nullopt, "_savetostreamselected(2,4,0)"},
-        {"another tool", 1, geo_point{0.5, -0.25}, "_savetostreamselected(2,4,0)"},
-        {"a command next to the family", 50006, geo_point{0.5, -0.25}, "_savetostreamselected(2,4,0)"},
+        {"move tool placing", 50002, tool_id::move, "_savetostreamselected(0.5,-0.25,0)"},
+        {"mirror tool placing", 50005, tool_id::mirror, "_savetostreamselected(0.5,-0.25,0)"},
+        {"copy tool not placing", 50003, std::nullopt, "_savetostreamselected(2,4,0)"},
+        {"another tool's command", 1, tool_id::move, "_savetostreamselected(2,4,0)"},
+        {"the command next to the family", 50006, tool_id::move, "_savetostreamselected(2,4,0)"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.placing) start_placing(*r.placing);
         clip.calls.clear();
         tools.current_command = r.current_command;
-        commands.set_held_reference_point([&r] { return r.held; });
         commands.DoCommand(copy_to_clipboard_command);
-        EXPECT_EQ(clip.calls, (std::vector<std::string>{"_EDIT_sellecGetRect", r.expected}));
+        EXPECT_EQ(clip.calls.back(), r.expected);
         EXPECT_EQ(tools.current_command, r.current_command);
+        if (r.placing) tools.current().OnRButtonUp({}, {}, false, false);  // ends placing
     }
     EXPECT_EQ(updates(), 0);
 }
@@ -269,26 +280,33 @@ TEST_F(DispatcherTest, APasteStartsTheClipPasteToolAtTheReadPointAndRedraws) {
     journal.clear();
 
     commands.DoCommand(paste_from_clipboard_command);
-    EXPECT_TRUE(tools.is_current(tool_id::clip_paste));
+    ASSERT_TRUE(tools.is_current(tool_id::clip_paste));
+    const auto& paste = dynamic_cast<const dova::tools::dova_doing_clip_paste&>(tools.current());
+    EXPECT_TRUE(paste.placing());
+    EXPECT_EQ(paste.base_point().x, 2.5);
+    EXPECT_EQ(paste.base_point().y, 1.25);
+    EXPECT_EQ(paste.box_min().x, -1.5);
+    EXPECT_EQ(paste.box_max().y, 0.75);
     EXPECT_EQ(tools.selected_count, 0);
     EXPECT_EQ(tools.current_command, 50002);
     EXPECT_EQ(tools.measure_segments.size(), 2u);
-    const std::vector<std::string> expected_core{"_EDIT_sellectClear(ptr)", "_clearImage(ptr)", "_draw(ptr,0,null)"};
-    // (The kept measure segments are then drawn among the marks.)
-    ASSERT_GE(fake.log().size(), expected_core.size());
-    EXPECT_EQ(std::vector<std::string>(fake.log().begin(), fake.log().begin() + 3), expected_core);
+    // Selection emptied, then the board picture rebuilt; the view painted
+    // and the layer counts synchronised; no end update.
+    const std::vector<std::string>& core_log = fake.log();
+    const auto core_at = [&](const std::string& line) {
+        return std::find(core_log.begin(), core_log.end(), line) - core_log.begin();
+    };
+    EXPECT_LT(core_at("_EDIT_sellectClear(ptr)"), core_at("_clearImage(ptr)"));
+    EXPECT_LT(core_at("_clearImage(ptr)"), core_at("_draw(ptr,0,null)"));
+    EXPECT_LT(core_at("_draw(ptr,0,null)"), static_cast<std::ptrdiff_t>(core_log.size()));
     const auto at = [&](const std::string& line) {
         return std::find(journal.begin(), journal.end(), line) - journal.begin();
     };
-    const auto activated = at("clip_paste.Activate()");
-    const auto moved = at("clip_paste.OnMouseMove(0,0,2.5,1.25,0,0)");
-    const auto painted = at("PaintBoardView()");
-    const auto synced = at("SyncLayerList()");
-    ASSERT_LT(synced, static_cast<std::ptrdiff_t>(journal.size()));
-    EXPECT_LT(activated, moved);
-    EXPECT_LT(moved, painted);
-    EXPECT_LT(painted, synced);
+    EXPECT_LT(at("PaintBoardView()"), at("SyncLayerList()"));
+    EXPECT_LT(at("SyncLayerList()"), static_cast<std::ptrdiff_t>(journal.size()));
     EXPECT_EQ(updates(), 0);
+    // The box follows from the reference point: its first position.
+    EXPECT_FALSE(overlay.live().empty());
 }
 
 TEST_F(DispatcherTest, TheSharedSequences) {
