@@ -57,12 +57,20 @@ lex_status gerber_lexer::next(gerber_command& out) {
 
     // A word command runs to its '*'. A '%' inside it (a comment such as
     // "G04 50%*") belongs to the word; a missing '*' at the end of the
-    // stream still yields the word.
+    // stream still yields the word. Words are a dozen bytes or so: one pass
+    // that finds the '*' and the line ends together costs less than
+    // searches, and most bytes are digits or letters, above every byte it
+    // looks for.
     const std::size_t start = pos_;
-    const std::size_t star = in_.find('*', pos_);
-    pos_ = star == std::string_view::npos ? in_.size() : star;
+    bool has_line_end = false;
+    for (; pos_ < in_.size(); ++pos_) {
+        const char c = in_[pos_];
+        if (static_cast<unsigned char>(c) > '*') continue;
+        if (c == '*') break;
+        if (c == '\n') ++line_, has_line_end = true;
+        else if (c == '\r') has_line_end = true;
+    }
     const std::string_view body = in_.substr(start, pos_ - start);
-    const bool has_line_end = count_line_ends(body, line_);
     if (pos_ < in_.size()) ++pos_;  // the '*'
     out.type = gerber_command::kind::word;
     out.text = without_line_ends(body, has_line_end, scratch_);

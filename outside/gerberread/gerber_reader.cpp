@@ -12,6 +12,7 @@
 #include "gerber_aperture.h"
 #include "gerber_format.h"
 #include "gerber_lexer.h"
+#include "gerber_number_p.h"
 #include "gerber_reader_p.h"
 
 namespace dova::gerber {
@@ -57,13 +58,6 @@ bool near(geo_point a, geo_point b) { return std::abs(a.x - b.x) < same_point_in
 double normalised_deg(double a) {
     a = std::fmod(a, 360.0);
     return a < 0 ? a + 360.0 : a;
-}
-
-bool parse_int(std::string_view t, long& out) {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    if (t.empty() || t.size() > 12) return false;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
 std::vector<std::string_view> split_blocks(std::string_view text) {
@@ -427,25 +421,16 @@ void interpreter::word(std::string_view w) {
     double x = 0, y = 0, i = 0, j = 0;
     int op = 0;
     std::size_t p = 0;
-    const auto token = [&](bool number) {
-        const std::size_t s = p;
-        while (p < w.size()) {
-            const char c = w[p];
-            const bool ok = (c >= '0' && c <= '9') || (number && (c == '+' || c == '-' || c == '.')) ||
-                            (!number && (c == '+' || c == '-') && p == s);
-            if (!ok) break;
-            ++p;
-        }
-        return w.substr(s, p - s);
-    };
     while (p < w.size()) {
         const char letter = w[p] >= 'a' && w[p] <= 'z' ? static_cast<char>(w[p] - 32) : w[p];
         ++p;
         if (letter == ' ' || letter == '\t') continue;
+        std::size_t length = 0;
         if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
             double v;
-            const std::string_view t = token(true);
-            if (!parse_coordinate(t, fmt_, v)) {
+            const bool ok = read_coordinate(w.substr(p), fmt_, v, length);
+            p += length;
+            if (!ok) {
                 note("bad coordinate number");
                 return;
             }
@@ -457,7 +442,9 @@ void interpreter::word(std::string_view w) {
             continue;
         }
         long n = 0;
-        if (!parse_int(token(false), n)) {
+        const bool ok = read_code(w.substr(p), n, length);
+        p += length;
+        if (!ok) {
             note("unreadable word command");
             return;
         }
