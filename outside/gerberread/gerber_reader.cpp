@@ -1,6 +1,8 @@
 #include "gerber_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -186,6 +188,7 @@ public:
                 fmt_.decimal_digits = options->decimal_digits, forced_digits_ = true;
             layer_kind_ = options->layer_kind;
         }
+        image_s_ = image_.decompose();
     }
 
     gerber_read_result run(std::string_view layer_name);
@@ -237,6 +240,11 @@ private:
 
     double unit() const { return fmt_.inch ? 1.0 : 1.0 / mm_per_inch; }
     const affine& aperture_transform() const;
+    int current_aperture();
+    void set_aperture(int dcode, int index) {
+        by_dcode_[dcode] = index;
+        current_aperture_valid_ = false;
+    }
     void note(std::string text) {
         if (notes_.size() < 1000) notes_.push_back({line_, std::move(text)});
     }
@@ -265,8 +273,17 @@ private:
     int quadrant_mode_ = 0;     // 0 not set, 74 single, 75 multi
     int last_op_ = 0;
     int current_dcode_ = -1;
+    // by_dcode_'s answer for current_dcode_ (-1: none), looked up again only
+    // when either changes: every flash and draw asks for it.
+    int current_aperture_ = -1;
+    bool current_aperture_valid_ = false;
     bool region_ = false;
     std::vector<arc_vertex> contour_;
+    std::vector<arc_vertex> closing_;  // the contour being closed
+    // Objects start as copies of this. Cleared in place, an object's size
+    // makes the compiler use a string instruction that costs more than the
+    // object's whole delivery; a copy takes a few wide moves.
+    const gobj blank_{};
     bool dark_ = true;
     int mirror_ = 0;            // bit 1: x -> -x, bit 2: y -> -y
     double rotation_ = 0;
@@ -277,6 +294,7 @@ private:
     mutable int aperture_m_mirror_ = 0;
     mutable double aperture_m_rotation_ = 0, aperture_m_scale_ = 1;
     affine image_;              // deprecated image parameters
+    similarity image_s_;        // image_.decompose()
     double image_offset_x_ = 0, image_offset_y_ = 0, image_scale_x_ = 1, image_scale_y_ = 1;
     int image_rotation_ = 0, image_mirror_ = 0;
     bool image_swap_ = false;
@@ -304,6 +322,17 @@ private:
     std::vector<geo_point> point_scratch_;
     std::vector<arc_vertex> vertex_scratch_;
     std::vector<aperture_primitive> primitive_scratch_;
+    // decompose() of the last aperture transform asked for, and the flash
+    // angle made of it: objects in a row share one transform, and both
+    // depend on its linear part's bits alone.
+    struct decomposition {
+        std::array<uint64_t, 4> key{};  // bits of a, b, c, d
+        similarity s;
+        double flash_angle = 0;  // [degrees] in [0, 360)
+        bool valid = false;
+    };
+    decomposition decomposed_;
+    const decomposition& decomposed(const affine& m);
 };
 
 bool interpreter::charge_work(long long units) {
@@ -329,6 +358,28 @@ bool interpreter::keep_bytes(long long bytes) {
 
 void interpreter::out_of_range(const char* what) {
     fail(std::string(what) + " beyond what a drawing can hold (lengths up to 1e6 inch, scales up to 1e6)");
+}
+
+int interpreter::current_aperture() {
+    if (!current_aperture_valid_) {
+        const auto it = by_dcode_.find(current_dcode_);
+        current_aperture_ = it == by_dcode_.end() ? -1 : it->second;
+        current_aperture_valid_ = true;
+    }
+    return current_aperture_;
+}
+
+const interpreter::decomposition& interpreter::decomposed(const affine& m) {
+    const std::array<uint64_t, 4> key{std::bit_cast<uint64_t>(m.a), std::bit_cast<uint64_t>(m.b),
+                                      std::bit_cast<uint64_t>(m.c), std::bit_cast<uint64_t>(m.d)};
+    if (!decomposed_.valid || decomposed_.key != key) {
+        decomposed_.key = key;
+        decomposed_.s = m.decompose();
+        const double angle = normalised_deg(decomposed_.s.angle);
+        decomposed_.flash_angle = std::abs(angle - 360.0) < 1e-9 ? 0.0 : angle;
+        decomposed_.valid = true;
+    }
+    return decomposed_;
 }
 
 const affine& interpreter::aperture_transform() const {
@@ -478,6 +529,7 @@ void interpreter::word(std::string_view w) {
                 op = static_cast<int>(n);
             } else if (n >= 10 && n <= 2147483647L) {
                 current_dcode_ = static_cast<int>(n);
+                current_aperture_valid_ = false;
             } else {
                 note("unknown D code D" + std::to_string(n));
             }
@@ -566,15 +618,15 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
             note("flash inside a region");
             return;
         }
-        const auto it = by_dcode_.find(current_dcode_);
-        if (it != by_dcode_.end() && apertures_[static_cast<std::size_t>(it->second)].block >= 0) {
-            flash_block(apertures_[static_cast<std::size_t>(it->second)], target);
+        const int index = current_aperture();
+        if (index >= 0 && apertures_[static_cast<std::size_t>(index)].block >= 0) {
+            flash_block(apertures_[static_cast<std::size_t>(index)], target);
             return;
         }
-        gobj o;
+        gobj o = blank_;
         o.type = gobj::kind::flash;
         o.dark = dark_;
-        o.aperture = it == by_dcode_.end() ? -1 : it->second;
+        o.aperture = index;
         o.dcode = current_dcode_ < 0 ? 0 : current_dcode_;
         o.m = aperture_transform();
         o.p0 = target;
@@ -582,7 +634,7 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
         return;
     }
     // D01: a draw.
-    gobj o;
+    gobj o = blank_;
     o.dark = dark_;
     o.p0 = from;
     o.p1 = target;
@@ -602,27 +654,30 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
             contour_.push_back(arc_vertex{0, target.x, target.y, 0, 0, 0});
         return;
     }
-    const auto it = by_dcode_.find(current_dcode_);
-    if (it != by_dcode_.end() && apertures_[static_cast<std::size_t>(it->second)].block >= 0) {
+    const int index = current_aperture();
+    if (index >= 0 && apertures_[static_cast<std::size_t>(index)].block >= 0) {
         note("a block aperture cannot draw");
         return;
     }
     o.type = arc ? gobj::kind::arc : gobj::kind::line;
-    o.aperture = it == by_dcode_.end() ? -1 : it->second;
+    o.aperture = index;
     o.dcode = current_dcode_ < 0 ? 0 : current_dcode_;
     o.m = aperture_transform();
     deliver(o, {});
 }
 
 void interpreter::close_region_contour() {
-    std::vector<arc_vertex> c;
+    // The contour moves to closing_ and contour_ takes closing_'s storage,
+    // so regions in a row allocate nothing.
+    std::vector<arc_vertex>& c = closing_;
     c.swap(contour_);
+    contour_.clear();
     release_bytes(static_cast<long long>(c.size() * sizeof(arc_vertex)));
     if (c.size() < 2) return;
     bool has_arc = false;
     for (const arc_vertex& v : c) has_arc |= v.diameter > 0;
     if (!has_arc && c.size() < 3) return;
-    gobj o;
+    gobj o = blank_;
     o.type = gobj::kind::region;
     o.dark = dark_;
     deliver(o, c);
@@ -690,7 +745,7 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
             e.name = "block";
             e.block = static_cast<int>(blocks_.size());
             blocks_.push_back(std::move(r.rec));
-            by_dcode_[e.dcode] = static_cast<int>(apertures_.size());
+            set_aperture(e.dcode, static_cast<int>(apertures_.size()));
             apertures_.push_back(std::move(e));
             return;
         }
@@ -811,6 +866,7 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
         t = t.then(affine::translation(image_offset_x_, image_offset_y_));
         t = t.then(affine::scaling((image_mirror_ & 1) ? -1 : 1, (image_mirror_ & 2) ? -1 : 1));
         image_ = t.then(affine::rotation(image_rotation_));
+        image_s_ = image_.decompose();
     }
 }
 
@@ -867,7 +923,7 @@ void interpreter::define_aperture(std::string_view b) {
         !keep_bytes(static_cast<long long>(kept_bytes(e.shape))))
         return;
     e.host_number = send_aperture(e.dcode, e.name, e.shape);
-    by_dcode_[e.dcode] = static_cast<int>(apertures_.size());
+    set_aperture(e.dcode, static_cast<int>(apertures_.size()));
     apertures_.push_back(std::move(e));
 }
 
@@ -915,7 +971,7 @@ int32_t interpreter::send_aperture(int dcode, const std::string& name, const ape
 
 int32_t interpreter::host_aperture(int index, const affine& m) {
     aperture_entry& ap = apertures_[static_cast<std::size_t>(index)];
-    const similarity s = m.decompose();
+    const similarity& s = decomposed(m).s;
     if (!within(s.scale, max_scale) || !std::isfinite(s.angle)) {
         out_of_range("an aperture scale");
         return 0;
@@ -934,8 +990,12 @@ int32_t interpreter::host_aperture(int index, const affine& m) {
 
 gobj transformed_object(const gobj& o, std::span<const arc_vertex> verts, const affine& t,
                         std::vector<arc_vertex>& verts_out) {
+    return transformed_object(o, verts, t, t.decompose(), verts_out);
+}
+
+gobj transformed_object(const gobj& o, std::span<const arc_vertex> verts, const affine& t, const similarity& s,
+                        std::vector<arc_vertex>& verts_out) {
     gobj r = o;
-    const similarity s = t.decompose();
     const auto angle = [&](double a) { return s.angle + (s.mirror_x ? 180.0 - a : a); };
     r.p0 = t.apply(o.p0);
     r.p1 = t.apply(o.p1);
@@ -1029,7 +1089,7 @@ void interpreter::close_step_repeat() {
 void interpreter::emit(const gobj& in, std::span<const arc_vertex> in_verts) {
     if (!charge_work(1 + static_cast<long long>(in_verts.size()))) return;
     std::vector<arc_vertex>& verts = vertex_scratch_;
-    const gobj o = transformed_object(in, in_verts, image_, verts);
+    const gobj o = transformed_object(in, in_verts, image_, image_s_, verts);
     // Everything the host gets is a finite length in range; angles only finite.
     bool ok = within(o.p0, max_length_in) && within(o.p1, max_length_in);
     if (o.type == gobj::kind::arc)
@@ -1106,8 +1166,8 @@ void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
         if (!host_.add_flash) return;
         const int32_t number = dcode();
         if (failed_) return;  // a refused derived aperture: nothing more goes out
-        const double angle = o.aperture < 0 ? 0.0 : normalised_deg(o.m.decompose().angle);
-        host_.add_flash(sub_, 0, number, pol, o.p0.x, o.p0.y, std::abs(angle - 360.0) < 1e-9 ? 0.0 : angle);
+        const double angle = o.aperture < 0 ? 0.0 : decomposed(o.m).flash_angle;
+        host_.add_flash(sub_, 0, number, pol, o.p0.x, o.p0.y, angle);
         break;
     }
     case gobj::kind::line: {
