@@ -242,7 +242,13 @@ private:
     const affine& aperture_transform() const;
     int current_aperture();
     void set_aperture(int dcode, int index) {
-        by_dcode_[dcode] = index;
+        if (dcode >= 0 && dcode < small_dcode_limit) {
+            const auto at = static_cast<std::size_t>(dcode);
+            if (by_small_dcode_.size() <= at) by_small_dcode_.resize(at + 1, -1);
+            by_small_dcode_[at] = index;
+        } else {
+            by_large_dcode_[dcode] = index;
+        }
         current_aperture_valid_ = false;
     }
     void note(std::string text) {
@@ -273,8 +279,8 @@ private:
     int quadrant_mode_ = 0;     // 0 not set, 74 single, 75 multi
     int last_op_ = 0;
     int current_dcode_ = -1;
-    // by_dcode_'s answer for current_dcode_ (-1: none), looked up again only
-    // when either changes: every flash and draw asks for it.
+    // The aperture index of current_dcode_ (-1: none), looked up again only
+    // when the D-code or the apertures change: every flash and draw asks.
     int current_aperture_ = -1;
     bool current_aperture_valid_ = false;
     bool region_ = false;
@@ -307,7 +313,11 @@ private:
     geo_rect negative_extent_ = geo_rect_empty;
 
     std::vector<aperture_entry> apertures_;
-    std::unordered_map<int, int> by_dcode_;
+    // Index into apertures_ by D-code. Files number apertures from 10 up to
+    // a few hundred: a table, with a map for the rare large number.
+    static constexpr int small_dcode_limit = 10000;
+    std::vector<int> by_small_dcode_;  // -1: none
+    std::unordered_map<int, int> by_large_dcode_;
     std::unordered_map<std::string, aperture_macro> macros_;
     std::vector<recording> blocks_;
     std::vector<recorder> recorders_;
@@ -362,8 +372,14 @@ void interpreter::out_of_range(const char* what) {
 
 int interpreter::current_aperture() {
     if (!current_aperture_valid_) {
-        const auto it = by_dcode_.find(current_dcode_);
-        current_aperture_ = it == by_dcode_.end() ? -1 : it->second;
+        const int d = current_dcode_;
+        if (d >= 0 && d < small_dcode_limit) {
+            const auto at = static_cast<std::size_t>(d);
+            current_aperture_ = at < by_small_dcode_.size() ? by_small_dcode_[at] : -1;
+        } else {
+            const auto it = by_large_dcode_.find(d);
+            current_aperture_ = it == by_large_dcode_.end() ? -1 : it->second;
+        }
         current_aperture_valid_ = true;
     }
     return current_aperture_;
@@ -372,7 +388,9 @@ int interpreter::current_aperture() {
 const interpreter::decomposition& interpreter::decomposed(const affine& m) {
     const std::array<uint64_t, 4> key{std::bit_cast<uint64_t>(m.a), std::bit_cast<uint64_t>(m.b),
                                       std::bit_cast<uint64_t>(m.c), std::bit_cast<uint64_t>(m.d)};
-    if (!decomposed_.valid || decomposed_.key != key) {
+    // Element by element: the array's operator compares through memcmp, a call.
+    const auto& k = decomposed_.key;
+    if (!decomposed_.valid || k[0] != key[0] || k[1] != key[1] || k[2] != key[2] || k[3] != key[3]) {
         decomposed_.key = key;
         decomposed_.s = m.decompose();
         const double angle = normalised_deg(decomposed_.s.angle);
