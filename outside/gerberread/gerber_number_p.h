@@ -4,9 +4,11 @@
 // stand. These run for every coordinate of a file, so they live here to be
 // inlined into the word parser; anything unusual goes to the plain parsers.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -35,31 +37,75 @@ inline constexpr int exact_integer_digits = 19;
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 inline bool is_number_char(char c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
 
+// The run of digits at the start of the 8 bytes at `p` (all readable): its
+// length, 0 to 8, and its value to `value`. The bytes are taken as one
+// little-endian word: each digit byte becomes 0..9, any other byte gets a
+// bit in its high half; the first such bit ends the run. The digits are
+// then summed in pairs, fours and the eight at once.
+inline int leading_digits8(const char* p, uint32_t& value) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    x ^= ones * '0';
+    // High nibble set, or low nibble 10..15 (+6 carries into the high nibble).
+    const uint64_t other = (x & ones * 0xF0) | (((x & ones * 0x0F) + ones * 0x06) & ones * 0xF0);
+    const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
+    if (count == 0) {
+        value = 0;
+        return 0;
+    }
+    // The run's digits to the top bytes; the cleared bytes below read as leading zeros.
+    uint64_t d = x << (8 * (8 - count));
+    d = d * 10 + (d >> 8);  // pairs
+    constexpr uint64_t low_of_pairs = 0x000000FF000000FFull;
+    d = ((d & low_of_pairs) * (100 + (1000000ull << 32)) + ((d >> 16) & low_of_pairs) * (1 + (10000ull << 32))) >> 32;
+    value = static_cast<uint32_t>(d);
+    return count;
+}
+
+inline constexpr uint64_t integer_powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // The coordinate number at the start of `text`: the run of digits, signs and
 // points there, its length to `length`; the result is parse_coordinate's of
 // that run. A sign and up to 19 digits, as nearly every coordinate is, are
-// read here in one pass; the rest goes to parse_coordinate.
-inline bool read_coordinate(std::string_view text, const number_format& format, double& out, std::size_t& length) {
+// read here; the rest goes to parse_coordinate.
+[[gnu::always_inline]] inline bool read_coordinate(std::string_view text, const number_format& format, double& out, std::size_t& length) {
     const std::size_t n = text.size();
     std::size_t p = 0;
     bool negative = false;
     if (p < n && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
     const std::size_t first = p;
     uint64_t whole = 0;
-    while (p < n && is_digit(text[p]) && p - first < exact_integer_digits)
-        whole = whole * 10 + static_cast<uint64_t>(text[p++] - '0');
+    bool slow = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n - p >= 8) {
+            uint32_t chunk;
+            const int k = leading_digits8(text.data() + p, chunk);
+            if (p - first + static_cast<std::size_t>(k) > exact_integer_digits) {
+                slow = true;
+                break;
+            }
+            whole = whole * integer_powers_of_ten[k] + chunk;
+            p += static_cast<std::size_t>(k);
+            if (k < 8) break;
+        }
+    }
+    if (!slow)
+        while (p < n && is_digit(text[p]) && p - first < exact_integer_digits)
+            whole = whole * 10 + static_cast<uint64_t>(text[p++] - '0');
     const int digits = static_cast<int>(p - first);
-    if (digits == 0 || (p < n && is_number_char(text[p]))) {
+    const int shift = format.trailing_omitted ? digits - format.integer_digits : format.decimal_digits;
+    if (slow || digits == 0 || (p < n && is_number_char(text[p])) || shift < min_power_of_ten ||
+        shift > max_power_of_ten) {
         while (p < n && is_number_char(text[p])) ++p;
         length = p;
         return parse_coordinate(text.substr(0, p), format, out);
     }
     length = p;
     // As parse_coordinate: the digits as one integer, shifted by the format.
-    double value = static_cast<double>(whole);
-    value /= power10(format.trailing_omitted ? digits - format.integer_digits : format.decimal_digits);
+    const double value = static_cast<double>(whole) / powers_of_ten[shift - min_power_of_ten];
     out = negative ? -value : value;
-    return std::isfinite(out);
+    return true;  // under 10^19 times at most 10^9: always finite
 }
 
 // A whole number of at most 12 characters after an optional '+', as
