@@ -41,7 +41,8 @@ bool count_line_ends(std::string_view body, int& line) {
     return true;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// ' ', or '\t', '\n', '\v', '\f', '\r' (9 to 13).
+bool is_blank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 
 }  // namespace
 

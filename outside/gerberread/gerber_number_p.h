@@ -63,8 +63,6 @@ inline int leading_digits8(const char* p, uint32_t& value) {
     return count;
 }
 
-inline constexpr uint64_t integer_powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
 // The coordinate number at the start of `text`: the run of digits, signs and
 // points there, its length to `length`; the result is parse_coordinate's of
 // that run. A sign and up to 19 digits, as nearly every coordinate is, are
@@ -76,26 +74,20 @@ inline constexpr uint64_t integer_powers_of_ten[] = {1, 10, 100, 1000, 10000, 10
     if (p < n && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
     const std::size_t first = p;
     uint64_t whole = 0;
-    bool slow = false;
+    // The first eight digits at once where eight bytes remain, then any
+    // more one by one.
     if constexpr (std::endian::native == std::endian::little) {
-        while (n - p >= 8) {
+        if (n - p >= 8) {
             uint32_t chunk;
-            const int k = leading_digits8(text.data() + p, chunk);
-            if (p - first + static_cast<std::size_t>(k) > exact_integer_digits) {
-                slow = true;
-                break;
-            }
-            whole = whole * integer_powers_of_ten[k] + chunk;
-            p += static_cast<std::size_t>(k);
-            if (k < 8) break;
+            p += static_cast<std::size_t>(leading_digits8(text.data() + p, chunk));
+            whole = chunk;
         }
     }
-    if (!slow)
-        while (p < n && is_digit(text[p]) && p - first < exact_integer_digits)
-            whole = whole * 10 + static_cast<uint64_t>(text[p++] - '0');
+    while (p < n && is_digit(text[p]) && p - first < exact_integer_digits)
+        whole = whole * 10 + static_cast<uint64_t>(text[p++] - '0');
     const int digits = static_cast<int>(p - first);
     const int shift = format.trailing_omitted ? digits - format.integer_digits : format.decimal_digits;
-    if (slow || digits == 0 || (p < n && is_number_char(text[p])) || shift < min_power_of_ten ||
+    if (digits == 0 || (p < n && is_number_char(text[p])) || shift < min_power_of_ten ||
         shift > max_power_of_ten) {
         while (p < n && is_number_char(text[p])) ++p;
         length = p;

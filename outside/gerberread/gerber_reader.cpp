@@ -52,6 +52,21 @@ constexpr long long max_kept_bytes = 1LL << 30;
 // beyond this are damage, not a drawing.
 constexpr double max_scale = 1e6;
 
+// What a byte of a word command starts: a coordinate (X, Y, I, J in either
+// case, numbered as the word's slots), a blank, or a code letter (any other
+// byte: G, D, M and N are known, the rest are noted).
+enum class word_letter : uint8_t { x, y, i, j, blank, code };
+constexpr std::array<word_letter, 256> word_letters = [] {
+    std::array<word_letter, 256> t{};
+    t.fill(word_letter::code);
+    t['X'] = t['x'] = word_letter::x;
+    t['Y'] = t['y'] = word_letter::y;
+    t['I'] = t['i'] = word_letter::i;
+    t['J'] = t['j'] = word_letter::j;
+    t[' '] = t['\t'] = word_letter::blank;
+    return t;
+}();
+
 bool within(double v, double limit) { return std::abs(v) <= limit; }  // false for NaN
 bool within(geo_point p, double limit) { return within(p.x, limit) && within(p.y, limit); }
 
@@ -486,16 +501,17 @@ void interpreter::word(std::string_view w) {
         while (k < w.size() && w[k] == '0') ++k;
         if (k < w.size() && w[k] == '4' && (k + 1 >= w.size() || w[k + 1] < '0' || w[k + 1] > '9')) return;
     }
-    bool has_x = false, has_y = false, has_i = false, has_j = false;
-    double x = 0, y = 0, i = 0, j = 0;
+    // X, Y, I, J in turn.
+    bool has[4] = {false, false, false, false};
+    double at[4] = {0, 0, 0, 0};
     int op = 0;
     std::size_t p = 0;
     while (p < w.size()) {
-        const char letter = w[p] >= 'a' && w[p] <= 'z' ? static_cast<char>(w[p] - 32) : w[p];
-        ++p;
-        if (letter == ' ' || letter == '\t') continue;
+        const char c = w[p++];
+        const word_letter kind = word_letters[static_cast<unsigned char>(c)];
+        if (kind == word_letter::blank) continue;
         std::size_t length = 0;
-        if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
+        if (kind != word_letter::code) {
             double v;
             const bool ok = read_coordinate(w.substr(p), fmt_, v, length);
             p += length;
@@ -503,13 +519,12 @@ void interpreter::word(std::string_view w) {
                 note("bad coordinate number");
                 return;
             }
-            v *= unit();
-            if (letter == 'X') has_x = true, x = v;
-            if (letter == 'Y') has_y = true, y = v;
-            if (letter == 'I') has_i = true, i = v;
-            if (letter == 'J') has_j = true, j = v;
+            const auto k = static_cast<std::size_t>(kind);
+            has[k] = true;
+            at[k] = v * unit();
             continue;
         }
+        const char letter = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
         long n = 0;
         const bool ok = read_code(w.substr(p), n, length);
         p += length;
@@ -562,9 +577,10 @@ void interpreter::word(std::string_view w) {
             return;
         }
     }
+    const bool has_x = has[0], has_y = has[1];
     if (op == 0 && (has_x || has_y) && last_op_ != 0) op = last_op_;  // modal operation of older files
     if (op == 0 && (has_x || has_y)) op = 2;
-    if (op != 0 && !stopped_) operation(op, has_x, has_y, x, y, has_i, has_j, i, j);
+    if (op != 0 && !stopped_) operation(op, has_x, has_y, at[0], at[1], has[2], has[3], at[2], at[3]);
 }
 
 bool arc_geometry(geo_point s, geo_point e, double i, double j, bool cw, bool multi, geo_point& centre,

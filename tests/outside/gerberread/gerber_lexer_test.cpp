@@ -93,7 +93,7 @@ lexed plain_lex(std::string_view in) {
 
 TEST(GerberLexer, EightByteStepsMatchAPlainReading) {
     std::mt19937 random(89);
-    const std::string alphabet = "XY0123456789D*\n\r \t%";
+    const std::string alphabet = "XY0123456789D*\n\r \t%\f\v";
     for (int round = 0; round < 20000; ++round) {
         std::string in;
         const int size = static_cast<int>(random() % 40);
