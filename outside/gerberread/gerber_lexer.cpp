@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dova::gerber {
 
@@ -16,20 +18,21 @@ std::string_view without_line_ends(std::string_view body, std::string& scratch) 
     return scratch;
 }
 
-// Bytes flagged where `x` holds a zero byte. Only the lowest flag is
-// certain (a borrow may flag bytes above a zero one): enough to find the
-// first.
-constexpr uint64_t byte_ones = 0x0101010101010101ull;
-uint64_t zero_bytes(uint64_t x) { return (x - byte_ones) & ~x & (byte_ones * 0x80); }
-
-// The offset of the first '*', '\n' or '\r' in the 8 bytes at p, 8 when none.
+#if defined(__SSE2__)
+// The offset of the first '*', '\n' or '\r' in the 16 bytes at p, 16 when none.
+constexpr std::size_t word_step = 16;
 int first_word_stop(const char* p) {
-    uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    const uint64_t stops =
-        zero_bytes(x ^ (byte_ones * '*')) | zero_bytes(x ^ (byte_ones * '\n')) | zero_bytes(x ^ (byte_ones * '\r'));
-    return stops == 0 ? 8 : std::countr_zero(stops) / 8;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('*')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
+                                                    _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    return mask == 0 ? 16 : std::countr_zero(mask);
 }
+#else
+constexpr std::size_t word_step = 0;  // byte by byte only
+int first_word_stop(const char*) { return 0; }
+#endif
 
 // Adds the body's line feeds to line; true when it holds any line end.
 // Most commands hold none, and the searches run over whole words at once.
@@ -77,15 +80,15 @@ lex_status gerber_lexer::next(gerber_command& out) {
     // "G04 50%*") belongs to the word; a missing '*' at the end of the
     // stream still yields the word. Words are a dozen bytes or so: one pass
     // that finds the '*' and the line ends together costs less than
-    // searches. It steps over eight bytes at a time to the first of them,
+    // searches. It steps over sixteen bytes at a time to the first of them,
     // then byte by byte.
     const std::size_t start = pos_;
     bool has_line_end = false;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (in_.size() - pos_ >= 8) {
-            const int k = first_word_stop(in_.data() + pos_);
-            pos_ += static_cast<std::size_t>(k);
-            if (k < 8) break;
+    if constexpr (word_step > 0) {
+        while (in_.size() - pos_ >= word_step) {
+            const auto k = static_cast<std::size_t>(first_word_stop(in_.data() + pos_));
+            pos_ += k;
+            if (k < word_step) break;
         }
     }
     for (; pos_ < in_.size(); ++pos_) {
