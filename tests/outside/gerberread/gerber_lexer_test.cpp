@@ -55,7 +55,7 @@ TEST(GerberLexer, SplitsCommandsAndKeepsTheirLines) {
     }
 }
 
-// The lexer steps over words eight bytes at a time: against a plain
+// The lexer steps over words many bytes at a time: against a plain
 // byte-by-byte reading of the same rules, over random streams where stars,
 // line ends and blanks fall at every offset of those steps.
 lexed plain_lex(std::string_view in) {
@@ -91,7 +91,7 @@ lexed plain_lex(std::string_view in) {
     }
 }
 
-TEST(GerberLexer, EightByteStepsMatchAPlainReading) {
+TEST(GerberLexer, WordStepsMatchAPlainReading) {
     std::mt19937 random(89);
     const std::string alphabet = "XY0123456789D*\n\r \t%\f\v";
     for (int round = 0; round < 20000; ++round) {
