@@ -22,6 +22,7 @@
 
 #include "fixture_files.h"
 #include "fs/fs.h"
+#include "generated_inputs.h"
 #include "gerber_reader.h"
 #include "hostile_inputs.h"
 #include "test_support.h"
@@ -166,26 +167,7 @@ uint64_t file_hash(const std::string& bytes) {
     return host.h;
 }
 
-// Flashes, traces, an arc and a region in turn, as the reading benchmark's file.
-std::string board_like_file() {
-    std::string s = "%FSLAX36Y36*%\n%MOMM*%\n%AMTHERMAL*7,0,0,$1,$2,0.2,45*%\n%ADD10C,0.25*%\n%ADD11R,1.5X0.8*%\n"
-                    "%ADD12THERMAL,1.6X1.0*%\n%ADD13O,1.2X0.6*%\nG75*\n";
-    char line[1024];
-    for (long i = 0; i < 300; ++i) {
-        const long x = (i * 7919) % 300000000, y = (i * 104729) % 200000000;
-        std::snprintf(line, sizeof line,
-                      "D10*\nX%ldY%ldD02*\nX%ldY%ldD01*\nX%ldY%ldD01*\nG03X%ldY%ldI500000J0D01*\nG01*\n"
-                      "D11*\nX%ldY%ldD03*\nD12*\nX%ldY%ldD03*\nD13*\nX%ldY%ldD03*\n"
-                      "G36*\nX%ldY%ldD02*\nX%ldY%ldD01*\nX%ldY%ldD01*\nX%ldY%ldD01*\nG37*\n",
-                      x, y, x + 2000000, y, x + 2000000, y + 1500000, x + 3000000, y + 2500000, x + 100000,
-                      y + 400000, x + 300000, y + 400000, x + 500000, y + 400000, x, y + 5000000, x + 900000,
-                      y + 5000000, x + 900000, y + 5600000, x, y + 5000000);
-        s += line;
-    }
-    return s + "M02*\n";
-}
-
-// Recorded from the reader as it stood before its parsing was made faster.
+// Recorded from the reader as it stood before its reading was made faster.
 const std::map<std::string, uint64_t> pinned = {
     {"gerber-extra/allegro-minnowmax-a1/MinnowMax_lyr2.art", 0xc7e607826608b254ull},
     {"gerber-extra/altium23-x2-pcb1/PCB1_Board_Shape.gbr", 0xc2e133c1b2d3cf59ull},
@@ -358,7 +340,7 @@ const std::map<std::string, uint64_t> pinned = {
     {"corpus/slow-step-repeat-of-arc-regions.gbr", 0x1836ddcb0ab8f47aull},
     {"corpus/step-repeats-multi-polarity.gbr", 0xcf05e971dd95b82dull},
     {"corpus/strokes-rect-tool-multi-segment.gbr", 0xe4ba02f5a5c06437ull},
-    {"generated/board-like", 0xc1ae39f796b41635ull},
+    {"generated/board-like", 0x7e21cd28c8a42110ull},
     {"generated/nested-scales", 0xeb3cb079906c1362ull},
     {"generated/doubling-blocks", 0x1142fd49a09b08f5ull},
     {"generated/macro-apertures", 0xff8f104550261a71ull},
@@ -402,7 +384,7 @@ TEST(GerberCallbackHash, FixtureFilesGiveThePinnedCallbacks) {
 TEST(GerberCallbackHash, CasesSeedsAndGeneratedFilesGiveThePinnedCallbacks) {
     expect_folder_pinned(DOVA_GERBER_CASES_DIR, "cases/");
     expect_folder_pinned(DOVA_GERBER_CORPUS_DIR, "corpus/");
-    expect_pinned("generated/board-like", board_like_file());
+    expect_pinned("generated/board-like", test::board_like_gerber(100 << 10));
     expect_pinned("generated/nested-scales", test::hostile_nested_scales(4));
     expect_pinned("generated/doubling-blocks", test::hostile_doubling_blocks(12));
     expect_pinned("generated/macro-apertures", test::hostile_macro_apertures(50, 3));
