@@ -42,10 +42,12 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
             node.high = std::move(split.high);
             node.own = std::move(split.straddling);
             auto left = std::make_unique<merge_node>();
+            left->parent = &node;
             build_merge_tree(tree, node.low, leaf_size, *left, depth + 1);
             node.left = left.get();
             tree.nodes.push_back(std::move(left));
             auto right = std::make_unique<merge_node>();
+            right->parent = &node;
             build_merge_tree(tree, node.high, leaf_size, *right, depth + 1);
             node.right = right.get();
             tree.nodes.push_back(std::move(right));

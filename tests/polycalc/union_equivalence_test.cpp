@@ -122,8 +122,7 @@ TEST(union_equivalence, tree_on_one_or_many_workers_gives_the_clippers_union) {
         for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
             SCOPED_TRACE(p ? "pool" : "calling thread");
             std::vector<clip_ring> rings;
-            arc_registry arcs;
-            ASSERT_TRUE(tree_union_rings(set, p, rings, arcs));
+            ASSERT_TRUE(tree_union_rings(set, p, rings));
             const Paths tree = paths_of(rings);
             const ring_counts got = count(tree);
             EXPECT_EQ(got.outers, want.outers);
