@@ -111,7 +111,9 @@ inline constexpr int union_start_depth = 5;
 inline constexpr size_t max_union_workers = 32;
 
 // Depth the union's tree starts at: 5 (at most 32 leaves) up to 9600
-// shapes, one level less for every doubling beyond.
+// shapes, one level less for every doubling beyond. It goes below 0 (more
+// than 10 levels) above 307 200 shapes: leaves of a thousand shapes and more
+// cost the clipper far more than the levels that keep them small.
 int union_tree_start_depth(size_t shapes);
 
 // The union's pool, decided once per process at its first use from the

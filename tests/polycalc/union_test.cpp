@@ -326,6 +326,21 @@ TEST(parallel_union, tree_splits_only_with_eleven_shapes_on_each_side) {
     EXPECT_EQ(&split.nodes[0]->all, &top.left->all) << "children come before their parent";
 }
 
+// Leaves stay near the leaf size however many shapes: 32 leaves up to 9600
+// shapes, twice as many for every doubling, past the 10 levels of a
+// separation tree.
+TEST(parallel_union, tree_grows_a_level_for_every_doubling) {
+    struct row {
+        size_t shapes;
+        int depth;
+    };
+    for (const row& r : {row{1001, 5}, row{9600, 5}, row{9601, 4}, row{307200, 0}, row{307201, -1},
+                         row{1000000, -2}, row{10000000, -6}}) {
+        SCOPED_TRACE(r.shapes);
+        EXPECT_EQ(union_tree_start_depth(r.shapes), r.depth);
+    }
+}
+
 // The pool is decided at the process's first union and kept: a later
 // count changes nothing. Run alone (as ctest runs it) this test makes that
 // first decision, with no pool; in one process with the other tests an
