@@ -1,8 +1,7 @@
 #include "shell/main_window.h"
 
+#include <QAction>
 #include <QCheckBox>
-
-#include <algorithm>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
@@ -12,7 +11,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "services/view_toolbar.h"
+#include "shell/main_menus.h"
 
 namespace {
 
@@ -28,24 +30,58 @@ void place(QWidget* w, const pixel_rect& r) { w->setGeometry(r.x, r.y, r.width, 
 struct panel_button_row {
     int32_t command;
     const char* text;
-    const char* image;
-    const char16_t* label;
 };
 constexpr panel_button_row panel_rows[] = {
-    {60072, "All On", "all_on.bmp", u"All Layers draw on"},
-    {60073, "All Off", "all_off.bmp", u"All Layers draw off"},
-    {30004, "Add Lay", "add_lay.bmp", u"Add empty layers"},
-    {60069, "^", "up_1.bmp", u"Selected Layer move up"},
-    {60070, "v", "down_1.bmp", u"Selected Layer move down"},
-    {60071, "-", "sub_1.bmp", u"remove Selected Layer"},
-    {60074, "Edit", "all_edit.bmp", u"All Layers can be edit or not (e)"},
-    {60083, "v", "down_11.bmp", u"move to end"},
-    {60084, "^", "up_11.bmp", u"move to start"},
+    {60072, "All On"}, {60073, "All Off"}, {30004, "Add Lay"}, {60069, "^"},   {60070, "v"},
+    {60071, "-"},      {60074, "Edit"},    {60083, "v"},       {60084, "^"},
 };
+
+// The built-in button records, compiled in: the two status records (the
+// second is the unit button's), then the panel buttons above the list and
+// those below it.
+struct builtin_row {
+    int32_t command;
+    const char* image;
+    const char* second_image;
+    const char* third_image;
+    const char16_t* label;
+    int32_t group;
+};
+constexpr builtin_row builtin_rows[] = {
+    {60068, "abs.bmp", "rel.bmp", "", u"Absolute / relative", 2},
+    {unit_command, "unit1.bmp", "unit2.bmp", "unit3.bmp", u"change unit", 2},
+    {60072, "all_on.bmp", "", "", u"All Layers draw on", 0},
+    {60073, "all_off.bmp", "", "", u"All Layers draw off", 0},
+    {60074, "all_edit.bmp", "", "", u"All Layers can be edit or not (e)", 0},
+    {30004, "add_lay.bmp", "", "", u"Add empty layers", 0},
+    {60071, "sub_1.bmp", "", "", u"remove Selected Layer", 0},
+    {60069, "up_1.bmp", "", "", u"Selected Layer move up", 0},
+    {60070, "down_1.bmp", "", "", u"Selected Layer move down", 0},
+    {60083, "down_11.bmp", "", "", u"move to end", 0},
+    {60084, "up_11.bmp", "", "", u"move to start", 0},
+};
+
+std::vector<dova_instance_item> builtin_records() {
+    std::vector<dova_instance_item> out;
+    for (const builtin_row& row : builtin_rows) {
+        dova_instance_item r;
+        r.command_id = row.command;
+        r.image_name = row.image;
+        r.second_image_name = row.second_image;
+        r.third_image_name = row.third_image;
+        r.three_state = !r.third_image_name.empty();
+        r.label = row.label;
+        r.group = row.group;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+QString qstring(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
-CdovaDlg::CdovaDlg(main_window_env env, QWidget* parent) : QWidget(parent), env_(env) {
+CdovaDlg::CdovaDlg(main_window_env env, QWidget* parent) : QWidget(parent), env_(env), builtin_(builtin_records()) {
     setWindowTitle(QStringLiteral("DOVA : "));
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
@@ -105,9 +141,9 @@ void CdovaDlg::CreateControls() {
         s->setValue(50);
         s->setTracking(false);
     }
-    status_left_ = new QLabel(client_);
+    status_left_ = new QLabel(QStringLiteral("Static"), client_);
     status_left_->setObjectName(id_name(1072));
-    status_right_ = new QLabel(client_);
+    status_right_ = new QLabel(QStringLiteral("Static"), client_);
     status_right_->setObjectName(id_name(1073));
 }
 
@@ -140,17 +176,53 @@ void CdovaDlg::ApplyPanels(const panel_layout& p) {
     place(status_right_, p.status_text_right);
 }
 
+void CdovaDlg::TranslateDialogTexts(const text_lookup& lookup) {
+    const auto translate = [&](std::u16string_view key, const QString& current) {
+        return qstring(lookup(u"CdovaDlg", key, current.toStdU16String()));
+    };
+    setWindowTitle(translate(u"Caption", windowTitle()));
+    // The template's buttons in its order: the focus box, the panel buttons
+    // above the list, the unit button, then those below it.
+    const int32_t buttons[] = {1001, 60072, 60073, 30004, 1002, 60069, 60070, 60071, 60074, 60083, 60084};
+    int n = 0;
+    for (int32_t id : buttons) {
+        QAbstractButton* b = id == 1001 ? static_cast<QAbstractButton*>(focus_box_)
+                             : id == 1002 ? unit_button_
+                                          : panel_buttons_.at(id);
+        const std::u16string key = u"Button_" + QString::number(++n).toStdU16String();
+        b->setText(translate(key, b->text()));
+    }
+    // Static_1 is the frame the board view replaces: looked up, never shown.
+    translate(u"Static_1", {});
+    status_left_->setText(translate(u"Static_2", status_left_->text()));
+    status_right_->setText(translate(u"Static_3", status_right_->text()));
+}
+
+void CdovaDlg::LoadWindowIcon(const picture_loader& picture) {
+    const QImage img = picture ? picture(window_icon_picture) : QImage();
+    if (!img.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(img)));
+}
+
+dova_instance_item* CdovaDlg::BuiltInButton(int32_t command_id) {
+    for (dova_instance_item& r : builtin_)
+        if (r.command_id == command_id) return &r;
+    return nullptr;
+}
+
 void CdovaDlg::BuildMenusAndToolbars(definition_records& records, language_table& texts,
                                      recent_project_list& recent, const picture_loader& picture) {
+    records_ = &records;
     for (toolbar_side side : {toolbar_side::top, toolbar_side::left})
         for (dova_instance_item& r : records.list(side)) {
             if (r.closes_list()) break;
             r.label = GetButtonLabel(texts, r.command_id, r.label);
         }
+    for (dova_instance_item& r : builtin_) r.label = GetButtonLabel(texts, r.command_id, r.label);
     for (const auto& row : panel_rows) {
         QPushButton* b = panel_buttons_.at(row.command);
-        b->setToolTip(QString::fromStdU16String(GetButtonLabel(texts, row.command, row.label)));
-        const QImage img = picture ? picture(row.image) : QImage();
+        const dova_instance_item& r = *BuiltInButton(row.command);
+        b->setToolTip(qstring(r.label));
+        const QImage img = picture ? picture(r.image_name.c_str()) : QImage();
         if (img.isNull()) continue;  // the template's text stays
         b->setIcon(QIcon(QPixmap::fromImage(img)));
         b->setIconSize(img.size());
@@ -173,6 +245,29 @@ void CdovaDlg::BuildMenusAndToolbars(definition_records& records, language_table
     left_buttons_ = !records.left.empty() && records.left.front().command_id != 0;
     top_bar_->setVisible(top_buttons_);
     left_bar_->setVisible(left_buttons_);
+}
+
+void CdovaDlg::GreyCommandsWithoutHandler(const std::function<bool(int32_t)>& handled) {
+    const auto grey = [&](QAction* a) {
+        const int32_t id = CommandOf(a);
+        if (id >= 0 && a->menu() == nullptr) a->setEnabled(handled && handled(id));
+    };
+    for (QAction* a : menu_bar_->findChildren<QAction*>()) grey(a);
+    for (CViewToolBar_adbmp* bar : {top_bar_, left_bar_})
+        if (bar != nullptr)
+            for (QAction* a : bar->actions()) grey(a);
+    for (auto& [id, b] : panel_buttons_) b->setEnabled(handled && handled(id));
+}
+
+std::vector<dova::tools::toolbar_button_view> CdovaDlg::ToolbarButtons(dova::tools::toolbar_side side) {
+    std::vector<dova::tools::toolbar_button_view> out;
+    if (records_ == nullptr) return out;
+    for (dova_instance_item& r : records_->list(side == dova::tools::toolbar_side::left ? toolbar_side::left
+                                                                                        : toolbar_side::top)) {
+        out.push_back({&r, r.command_id, r.number, r.image_name.empty() ? nullptr : r.image_name.c_str(), &r.state,
+                       r.group});
+    }
+    return out;
 }
 
 void CdovaDlg::PlaceToolbars() {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "common/boardcore_api.h"
 #include "shell/main_layout.h"
+#include "services/dialog_texts.h"
 #include "shell/main_menus.h"
 #include "tools/tool_host.h"
 
@@ -18,6 +20,11 @@ class QListWidget;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
+
+// The display-unit command; its built-in record is the unit button's.
+inline constexpr int32_t unit_command = 60067;
+// The picture the window shows as its icon.
+inline constexpr char window_icon_picture[] = "dova_icon.png";
 
 // What the main window needs from the rest of the program, so that tests can
 // build it over the recording boardcore without a start-up.
@@ -52,10 +59,21 @@ public:
     void SetWindowReady(bool ready) { ready_ = ready; }
     bool WindowReady() const { return ready_; }
 
+    // The caption, the buttons and the static texts from section "CdovaDlg"
+    // of the language file, numbered in the window's template order.
+    void TranslateDialogTexts(const text_lookup& lookup);
+    void LoadWindowIcon(const picture_loader& picture);
+
     // Builds the menu bar and both toolbars from the definition records, and
-    // translates the button labels first.
+    // translates the button labels first (the built-in records' too). The
+    // records must outlive the window: the toggle rules change their states.
     void BuildMenusAndToolbars(definition_records& records, language_table& texts, recent_project_list& recent,
                                const picture_loader& picture);
+    // A built-in record (status or panel button) by its command, or null.
+    dova_instance_item* BuiltInButton(int32_t command_id);
+    // Menu items, toolbar buttons and panel buttons whose command nothing
+    // handles yet are shown greyed.
+    void GreyCommandsWithoutHandler(const std::function<bool(int32_t)>& handled);
     const menu_bar_places& MenuPlaces() const { return menu_places_; }
     CViewToolBar_adbmp* toolbar(dova::tools::toolbar_side side) const {
         return side == dova::tools::toolbar_side::left ? left_bar_ : top_bar_;
@@ -81,6 +99,7 @@ public:
     void SetCoordinateText(std::u16string_view text) override;
     dova::tools::view_size ViewSize() const override { return view_size_; }
     void CheckToolbarButton(dova::tools::toolbar_side side, int32_t command_id, bool checked) override;
+    std::vector<dova::tools::toolbar_button_view> ToolbarButtons(dova::tools::toolbar_side side) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +129,8 @@ private:
     CViewToolBar_adbmp* top_bar_ = nullptr;
     CViewToolBar_adbmp* left_bar_ = nullptr;
     menu_bar_places menu_places_;
+    definition_records* records_ = nullptr;
+    std::vector<dova_instance_item> builtin_;
     bool left_buttons_ = false;
     bool top_buttons_ = false;
     bool ready_ = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "shell/main_window.h"
+#include "shell/toolbar_toggle.h"
 #include "ui/seams.h"
 
 namespace {
@@ -89,9 +90,11 @@ bool ReportBindingFailure(const boardcore_bind_result& result, QWidget* owner) {
     return false;
 }
 
-void RestoreViewTips(CIni& settings, const definition_records& records, const std::function<void(int32_t)>& run) {
+void RestoreViewTips(CIni& settings, definition_records& records, dova::tools::tool_host& host,
+                     const std::function<void(int32_t)>& run) {
     if (settings.GetInt("DOVA_MAIN", "VIEW_TIP", 0) == 0 || !records.view_tips_button) return;
-    if (run) run(view_tips_command);
+    const int32_t command = ApplyToolbarToggleRules(records.button(*records.view_tips_button), host);
+    if (run) run(command);
 }
 
 void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height) {
@@ -112,12 +115,14 @@ void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height
 }
 
 void* SetUpMainWindowBoard(const BoardcoreExportTable& core, CdovaDlg& window, int32_t polygon_offset_type,
-                           int32_t screen_side, const dova::env_color_table& host, project_slots& projects) {
+                           int32_t screen_side, const dova::env_color_table& host, project_slots& projects,
+                           const std::function<void()>& before_part_drawing) {
     core._give_pol_ofst_tp(polygon_offset_type);
     void* current = CreateProjectWorks(core, window.MenuPlaces(), screen_side, host, projects);
     window.SetWork(current);
     window.SetWindowReady(true);
     window.LayoutAll();
+    if (before_part_drawing) before_part_drawing();
     FinishBoardSetup(core, current);
     return current;
 }

@@ -12,6 +12,7 @@
 #include "services/language_table.h"
 #include "services/library_bindings.h"
 #include "shell/main_menus.h"
+#include "tools/tool_host.h"
 
 class CdovaDlg;
 class QWidget;
@@ -61,8 +62,10 @@ bool RestartProgram(QWidget& window, const std::function<bool()>& start = {});
 bool ReportBindingFailure(const boardcore_bind_result& result, QWidget* owner);
 
 // At the first show: when "DOVA_MAIN"/"VIEW_TIP" is set and a toolbar holds
-// the view-tips button, run its command so the tips come back as they were.
-void RestoreViewTips(CIni& settings, const definition_records& records, const std::function<void(int32_t)>& run);
+// the view-tips button, that button takes the toolbar toggle rules and run
+// gets the command they yield, so the tips come back as they were.
+void RestoreViewTips(CIni& settings, definition_records& records, dova::tools::tool_host& host,
+                     const std::function<void(int32_t)>& run);
 
 // Writes "IMAGE:w h" and, when the view size differs from the one stored as
 // "SCREENPIXW"/"SCREENPIXH", stores the new size and forgets every
@@ -72,6 +75,9 @@ void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height
 // The board side of the main window's set-up, after boardcore is bound:
 // the polygon offset mode, a work object per project slot, the first full
 // layout (boardcore learns the view size), part drawing and an unmodified
-// board. Returns the current work object.
+// board. before_part_drawing runs between the first layout and the part
+// drawing (the slot switch and the tool state take their place there).
+// Returns the current work object.
 void* SetUpMainWindowBoard(const BoardcoreExportTable& core, CdovaDlg& window, int32_t polygon_offset_type,
-                           int32_t screen_side, const dova::env_color_table& host, project_slots& projects);
+                           int32_t screen_side, const dova::env_color_table& host, project_slots& projects,
+                           const std::function<void()>& before_part_drawing = {});

@@ -120,6 +120,30 @@ TEST_F(MainWindowTest, FullLayoutWaitsForTheReadyFlag) {
     EXPECT_TRUE(fake.last_args<boardcore_export::_setViewWH>().has_value());
 }
 
+TEST_F(MainWindowTest, DialogTextsAreLookedUpInTemplateOrder) {
+    CdovaDlg dlg({&table, 230});
+    std::vector<std::pair<std::u16string, std::u16string>> asked;  // key, default
+    dlg.TranslateDialogTexts([&](std::u16string_view section, std::u16string_view key, std::u16string_view def) {
+        EXPECT_EQ(section, u"CdovaDlg");
+        asked.emplace_back(key, def);
+        return u"T" + std::u16string(key);
+    });
+    std::vector<std::u16string> keys;
+    for (const auto& [key, def] : asked) keys.push_back(key);
+    std::vector<std::u16string> expected{u"Caption"};
+    for (int i = 1; i <= 11; ++i) expected.push_back(u"Button_" + QString::number(i).toStdU16String());
+    for (int i = 1; i <= 3; ++i) expected.push_back(u"Static_" + QString::number(i).toStdU16String());
+    EXPECT_EQ(keys, expected);
+    // The template's texts are the defaults: the focus box, All On, the unit button, a status text.
+    EXPECT_EQ(asked[1].second, u"Check1");
+    EXPECT_EQ(asked[2].second, u"All On");
+    EXPECT_EQ(asked[5].second, u"mm");
+    EXPECT_EQ(asked[14].second, u"Static");
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("TCaption"));
+    EXPECT_EQ(control<QPushButton>(dlg, 60073)->text(), QStringLiteral("TButton_3"));
+    EXPECT_EQ(control<QPushButton>(dlg, 60084)->text(), QStringLiteral("TButton_11"));
+}
+
 TEST_F(MainWindowTest, PanelButtonsSendTheirCommandIds) {
     CdovaDlg dlg({&table, 230});
     std::vector<int32_t> commands;
@@ -196,6 +220,22 @@ TEST_F(MainMenusTest, ShippedFilesBuildTheMenuBarAndToolbars) {
     const std::filesystem::path folder = DOVA_SCREENSHOTS_DIR;
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(dlg.grab().save(QString::fromStdString((folder / "main_window_menus.png").string())));
+}
+
+TEST_F(MainMenusTest, CommandsWithoutAHandlerAreGreyed) {
+    recent_project_list recent(settings);
+    CdovaDlg dlg({&table, 230});
+    dlg.BuildMenusAndToolbars(records, texts, recent, source_picture);
+    dlg.GreyCommandsWithoutHandler([](int32_t id) { return id == view_tips_command || id == 60071; });
+    EXPECT_TRUE(find_action(dlg, view_tips_command)->isEnabled());
+    EXPECT_FALSE(find_action(dlg, FindCommandId("dv_do_new"))->isEnabled());
+    CViewToolBar_adbmp* top = dlg.toolbar(dova::tools::toolbar_side::top);
+    EXPECT_TRUE(top->action_of(view_tips_command)->isEnabled());
+    EXPECT_FALSE(top->action_of(FindCommandId("dv_do_new"))->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(dlg, 60071)->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(dlg, 60072)->isEnabled());
+    // Submenus stay open to browse.
+    for (QAction* a : dlg.menu_bar()->actions()) EXPECT_TRUE(a->menu() == nullptr || a->isEnabled());
 }
 
 TEST_F(MainMenusTest, PlainMenuBarRecordsSend110AndHiddenRecordsMakeNoItem) {

@@ -15,6 +15,7 @@
 #include "fs/fs.h"
 #include "text/text.h"
 #include "test_support.h"
+#include "services/view_toolbar.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/startup_rules.h"
@@ -81,13 +82,19 @@ TEST_F(StartupTest, WorkObjectsForSlotsWithMenuItemsThenPartDrawingAndUnmodified
     places.slot_menus[2] = &slot_menu;
     project_slots projects;
     dova::env_color_table host{};
+    host.entries[dova::env_processor_count_index] = 6;
     void* current = CreateProjectWorks(table, places, 1920, host, projects);
+    // Boardcore's factory takes (width, height, status out, host record, worker count).
+    const auto args = fake.last_args<boardcore_export::_ssgetWorkO2>();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(std::get<3>(*args), &host);
+    EXPECT_EQ(std::get<4>(*args), 6);
     EXPECT_EQ(current, projects.work[0]);
     EXPECT_EQ(projects.names[2], "empty project");
     EXPECT_TRUE(projects.names[1].empty());
     FinishBoardSetup(table, current);
     const std::vector<std::string>& log = fake.log();
-    EXPECT_EQ(log, (std::vector<std::string>{"_ssgetWorkO2(1920,1920,ptr,ptr,0)", "_ssgetWorkO2(1920,1920,ptr,ptr,0)",
+    EXPECT_EQ(log, (std::vector<std::string>{"_ssgetWorkO2(1920,1920,ptr,ptr,6)", "_ssgetWorkO2(1920,1920,ptr,ptr,6)",
                                              "_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"}));
 }
 
@@ -209,22 +216,34 @@ TEST(FirstShow, ViewTipsAreRestoredOnceAtTheFirstShowOnly) {
     CIni ini = memory_ini();
     ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 1);
     definition_records records;
-    records.view_tips_button = button_link{toolbar_side::top, 0};
+    records.top = ParseButtonDefinitions(
+        "dova_instance_item(dv_view_tips,1,0,\"view_tips.bmp\",\"view_tips_on.bmp\",0,\"View Tips\",0,2);\n");
+    LinkDefinitionRecords(records);
+    ASSERT_TRUE(records.view_tips_button.has_value());
+    language_table texts;
+    recent_project_list recent(ini);
     CdovaDlg dlg({nullptr, 230});
+    dlg.BuildMenusAndToolbars(records, texts, recent, {});
     std::vector<int32_t> commands;
-    dlg.SetFirstShowHandler([&] { RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); }); });
+    dlg.SetFirstShowHandler([&] {
+        RestoreViewTips(ini, records, dlg, [&](int32_t id) { commands.push_back(id); });
+    });
     dlg.show();
     dlg.hide();
     dlg.show();
+    // The toggle rules pressed the button once: checked, and its own command ran.
     EXPECT_EQ(commands, std::vector<int32_t>{view_tips_command});
+    EXPECT_EQ(records.top[0].state, 1);
+    EXPECT_TRUE(dlg.toolbar(dova::tools::toolbar_side::top)->action_of(view_tips_command)->isChecked());
 
     // Off, or without the button: nothing.
     ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 0);
-    RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); });
+    RestoreViewTips(ini, records, dlg, [&](int32_t id) { commands.push_back(id); });
     ini.WriteInt("DOVA_MAIN", "VIEW_TIP", 1);
     records.view_tips_button.reset();
-    RestoreViewTips(ini, records, [&](int32_t id) { commands.push_back(id); });
+    RestoreViewTips(ini, records, dlg, [&](int32_t id) { commands.push_back(id); });
     EXPECT_EQ(commands.size(), 1u);
+    EXPECT_EQ(records.top[0].state, 1);
 }
 
 TEST(FirstShow, AnotherViewSizeForgetsTheDialogPositionsOnce) {

@@ -1,0 +1,169 @@
+#include "shell/dova_start.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPalette>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dialogs/layers/layer_type_table.h"
+#include "services/gbk_text.h"
+#include "services/main_settings.h"
+#include "services/processor_count.h"
+#include "services/settings_files.h"
+#include "services/shortcut_table.h"
+#include "shell/main_window.h"
+#include "shell/startup_rules.h"
+#include "tools/overlay_surface.h"
+#include "tools/tool_manager.h"
+#include "ui/main_window.h"
+
+namespace {
+
+pixel_size primary_screen_size() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    return {screen->size().width(), screen->size().height()};
+}
+
+void end_at_once(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}  // namespace
+
+void ResetToolViewState(dova::tools::tool_manager& tools, const main_settings& settings) {
+    tools.grid_snap = false;
+    tools.grid_visible = false;
+    tools.object_snap = false;
+    tools.add_polarity = true;
+    tools.view_tips = false;
+    tools.see_through = false;
+    tools.fr4_view = false;
+    tools.grid_step_x = settings.grid_step_x;
+    tools.grid_step_y = settings.grid_step_y;
+}
+
+dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindings> bindings,
+                           std::vector<std::filesystem::path> queued, pixel_size screen)
+    : context_(std::move(context)),
+      bindings_(std::move(bindings)),
+      queued_(std::move(queued)),
+      recent_(context_.files.env_ini()) {
+    InitMainWindow(screen);
+}
+
+dova_session::~dova_session() { ui::set_main_window(nullptr); }
+
+void dova_session::InitMainWindow(pixel_size screen) {
+    const BoardcoreExportTable& boardcore = bindings_->boardcore();
+    main_settings& settings = context_.settings;
+    language_table& texts = context_.files.languages();
+    const int32_t side = std::max(screen.width, screen.height);
+
+    window_ = std::make_unique<CdovaDlg>(main_window_env{&boardcore, settings.gm_VIEW_SHAPEHEIGHT});
+    CdovaDlg& dlg = *window_;
+    ui::set_main_window(&dlg);
+    dlg.TranslateDialogTexts([&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
+        return texts.GetString(s, k, d);
+    });
+    if (context_.load_bom_match_database) context_.load_bom_match_database();
+    if (context_.list_lmd_jobs) context_.list_lmd_jobs();
+    dlg.LoadWindowIcon(context_.picture);
+    const pixel_rect normal = FirstWindowGeometry(side == 0 ? pixel_size{800, 600} : screen);
+    dlg.setGeometry(normal.x, normal.y, normal.width, normal.height);
+    // The client area takes its size now, not at the first show, so the
+    // first layout tells boardcore the view size of this geometry.
+    dlg.layout()->activate();
+    recent_.UpdateRecentProjects("");
+    dlg.BuildMenusAndToolbars(context_.records, texts, recent_, context_.picture);
+
+    handlers_[exit_now_command] = [this] {
+        ExitNow([this] { return MayExit(); }, context_.end_process ? context_.end_process : end_at_once);
+    };
+    dlg.SetCommandHandler([this](int32_t id) { RunCommand(id); });
+
+    overlay_ = std::make_unique<dova::tools::overlay_surface>();
+    tools_ = std::make_unique<dova::tools::tool_manager>(boardcore, settings);
+    tools_->attach(dlg, *overlay_);
+
+    SetUpMainWindowBoard(boardcore, dlg, settings.pol_ofset_type, side, settings.EnvColorTable, projects_, [&] {
+        CheckViewSizeChange(context_.files.env_ini(), dlg.ViewSize().width, dlg.ViewSize().height);
+        if (context_.load_part_display_settings) context_.load_part_display_settings();
+        // Project slot 0 becomes current through the slot command.
+        RunCommand(first_slot_command);
+        ResetToolViewState(*tools_, settings);
+    });
+    dlg.SetUnitText(QString::fromLatin1(UnitSettingText(settings.UNIT)));
+    // The unit record's state is the unit setting; the toggle rules cycle it.
+    dlg.BuiltInButton(unit_command)->state = settings.UNIT;
+    dlg.SetInfoText(u"");
+    dlg.SetCoordinateText(u"");
+    dlg.SetCloseQuestion([this] { return MayExit(); });
+    OpenQueuedFilesLater(dlg, queued_, context_.open_files);
+    dlg.SetFirstShowHandler([this] {
+        RestoreViewTips(context_.files.env_ini(), context_.records, *window_, [this](int32_t id) { RunCommand(id); });
+    });
+    dlg.GreyCommandsWithoutHandler([this](int32_t id) { return HasHandler(id); });
+    dlg.showMaximized();
+}
+
+bool dova_session::MayExit() {
+    // The save goes through the save command; a save that does not happen
+    // keeps the board modified, so the program stays.
+    return AskSaveOnExit(core(), window_->Work(), window_.get(), context_.files.languages(),
+                         [this] { RunCommand(save_command); });
+}
+
+void dova_session::RunCommand(int32_t id) {
+    if (const auto found = handlers_.find(id); found != handlers_.end()) {
+        found->second();
+        return;
+    }
+    if (context_.do_command) context_.do_command(id);
+}
+
+bool dova_session::HasHandler(int32_t id) const {
+    return handlers_.contains(id) || (context_.has_handler && context_.has_handler(id));
+}
+
+start_result StartDova(const startup_context& context, const std::vector<std::string>& arguments,
+                       const std::filesystem::path& start_folder) {
+    std::vector<std::filesystem::path> queued = QueueCommandLineFiles(arguments, start_folder);
+    for (const auto& p : queued) std::printf("cmd line: %s\n", p.string().c_str());
+
+    // What must be ready before the main window exists.
+    context.records = LoadToolbarAndMenuDefinitions(context.program);
+    const pixel_size screen = primary_screen_size();
+    const int32_t side = std::max(screen.width, screen.height);
+    // One rasterpaint takes every canvas size; the variant is only reported.
+    std::printf("rasterpaint size variant: %d\n", RasterpaintSizeVariant(side));
+    context.shortcuts.LoadUserShortcutFile(context.user_files / "userfiles" / "usershortkey.so");
+    main_settings& settings = context.settings;
+    const int processors = GetProcessorCount();
+    std::printf("CPU:%d\r\n", processors);
+    LoadMainSettings(settings, context.files, context.layer_type_ini, context.layer_types, context.locale_name);
+    settings.EnvColorTable.entries.at(dova::env_processor_count_index) = processors;
+    settings.gm_VIEW_SHAPEHEIGHT = CapPanelWidth(settings.gm_VIEW_SHAPEHEIGHT, side);
+
+    auto bindings = std::make_unique<LibraryBindings>(WideToGbk(context.program.u16string()), context.trace);
+    boardcore_host_values host;
+    host.pads_layer_name = settings.PADS_layname;
+    host.ready_pads_layer_name = settings.Ready_layname;
+    // Nothing may call into boardcore through slots left empty.
+    if (!ReportBindingFailure(bindings->BindBoardcoreLibrary(host), nullptr)) return {1, nullptr};
+
+    RemoveScratchFiles(context.program);
+    RemoveScratchFiles(context.user_files);
+    const QColor window_colour = QGuiApplication::palette().color(QPalette::Window);
+    settings.MAINBCOLORR = window_colour.red();
+    settings.MAINBCOLORG = window_colour.green();
+    settings.MAINBCOLORB = window_colour.blue();
+
+    auto session = std::make_unique<dova_session>(context, std::move(bindings), std::move(queued), screen);
+    return {0, std::move(session)};
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/ini_store.h"
+#include "services/library_bindings.h"
+#include "shell/main_layout.h"
+#include "shell/main_menus.h"
+#include "shell/recent_projects.h"
+#include "shell/startup.h"
+
+class CdovaDlg;
+class settings_files;
+class shortcut_tables;
+struct layer_type_table;
+struct main_settings;
+
+namespace dova::tools {
+class overlay_surface;
+class tool_manager;
+}  // namespace dova::tools
+
+// What one start reads and fills. The program passes its process-wide
+// services over its own folders; a test passes its own over a folder of its
+// own. Everything here must outlive the session the start makes.
+struct startup_context {
+    std::filesystem::path program;     // boardcore and the definition files
+    std::filesystem::path user_files;  // "userfiles/usershortkey.so" and scratch files
+    definition_records& records;
+    shortcut_tables& shortcuts;
+    main_settings& settings;
+    settings_files& files;
+    CIni& layer_type_ini;
+    layer_type_table& layer_types;
+    std::string locale_name;  // decides the language of a first start
+    picture_loader picture;
+    binding_trace trace = print_binding_trace;
+    // Gets the command-line files at the first tick of the start-up timer.
+    std::function<void(const std::vector<std::filesystem::path>&)> open_files;
+    // Runs a command the session has no handler of its own for, and says
+    // which commands it handles (the command dispatcher's place).
+    std::function<void(int32_t)> do_command;
+    std::function<bool(int32_t)> has_handler;
+    // Ends the process at once with the code (command 20021); empty ends it
+    // with std::_Exit after flushing the standard streams.
+    std::function<void(int)> end_process;
+    // Loaders of other parts of the program that the main window runs while
+    // it opens: the BOM match database and the laser job names before the
+    // menus, the part display settings before project slot 0 is switched to.
+    // Each is skipped while empty.
+    std::function<void()> load_bom_match_database;
+    std::function<void()> list_lmd_jobs;
+    std::function<void()> load_part_display_settings;
+};
+
+inline constexpr int32_t exit_now_command = 20021;
+inline constexpr int32_t save_command = 20003;
+
+// The running program: what a start made that lives as long as the main
+// window. Commands chosen in the window reach RunCommand.
+class dova_session {
+public:
+    // Builds the main window over bound libraries, for a primary screen of
+    // the size (pixels), and shows it maximised.
+    dova_session(startup_context context, std::unique_ptr<LibraryBindings> bindings,
+                 std::vector<std::filesystem::path> queued, pixel_size screen);
+    ~dova_session();
+    dova_session(const dova_session&) = delete;
+    dova_session& operator=(const dova_session&) = delete;
+
+    CdovaDlg& window() const { return *window_; }
+    dova::tools::tool_manager& tools() const { return *tools_; }
+    const BoardcoreExportTable& core() const { return bindings_->boardcore(); }
+    const project_slots& projects() const { return projects_; }
+    const std::vector<std::filesystem::path>& queued_files() const { return queued_; }
+
+    // The session's own handler of the command, else the context's do_command.
+    void RunCommand(int32_t id);
+    bool HasHandler(int32_t id) const;
+
+private:
+    void InitMainWindow(pixel_size screen);
+    bool MayExit();
+
+    startup_context context_;
+    std::unique_ptr<LibraryBindings> bindings_;
+    std::vector<std::filesystem::path> queued_;
+    recent_project_list recent_;
+    project_slots projects_;
+    std::map<int32_t, std::function<void()>> handlers_;
+    // Destroyed in reverse: the tools (which talk to the window) go first.
+    std::unique_ptr<CdovaDlg> window_;
+    std::unique_ptr<dova::tools::overlay_surface> overlay_;
+    std::unique_ptr<dova::tools::tool_manager> tools_;
+};
+
+struct start_result {
+    int exit_code = 0;  // 1: start-up ended before any window
+    std::unique_ptr<dova_session> session;
+};
+
+// The whole start: command-line files made absolute against start_folder and
+// queued; the definition files, screen side, shortcut file, processor count,
+// main settings and panel width cap; boardcore bound (a failure shows a box
+// and ends the start with code 1 before any window); the polygon offset mode,
+// scratch files removed, the window colour as image background; then the
+// main window built and shown maximised. The caller runs the event loop.
+start_result StartDova(const startup_context& context, const std::vector<std::string>& arguments,
+                       const std::filesystem::path& start_folder);
+
+// Every start begins with grid, snaps, tips and the special views off and
+// the add polarity dark; the grid steps come from the settings.
+void ResetToolViewState(dova::tools::tool_manager& tools, const main_settings& settings);

@@ -1,0 +1,217 @@
+// The whole start-up over a program folder of its own holding the fake
+// boardcore module, on an offscreen screen of 1920 x 1080.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/layers/layer_type_table.h"
+#include "dynlib/dynlib.h"
+#include "fake_boardcore.h"
+#include "fs/fs.h"
+#include "services/image_pack.h"
+#include "services/main_settings.h"
+#include "services/processor_count.h"
+#include "services/settings_files.h"
+#include "services/shortcut_table.h"
+#include "services/view_toolbar.h"
+#include "shell/dova_start.h"
+#include "shell/main_window.h"
+#include "test_support.h"
+#include "tools/tool_manager.h"
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The log of the fake module loaded from the folder (the same file is the
+// same loaded instance).
+std::vector<std::string> module_log(const fs::path& module) {
+    dova::platform::dynamic_library lib;
+    if (!lib.open(module)) return {"cannot open: " + lib.error()};
+    auto control = reinterpret_cast<fake_boardcore_control_fn>(lib.symbol("fake_boardcore_control"));
+    if (!control) return {"no control entry"};
+    std::string text(std::size_t(control(fake_control_log, nullptr, 0)) + 1, '\0');
+    control(fake_control_log, text.data(), static_cast<int32_t>(text.size()));
+    std::vector<std::string> lines;
+    std::istringstream in(text.c_str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A program folder with the shipped definition files, a boardcore module,
+// settings and a user shortcut file; everything the start reads or fills
+// is the test's own.
+class StartDovaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path resources = DOVA_RESOURCES_DIR;
+        for (const char* name : {"dova_menu.bn", "dova_btn_tps.bn", "dova_btn_lps.bn"})
+            fs::copy_file(resources / name, program() / name);
+        write_file(program() / "userfiles" / "env_dova.ini",
+                   "[DOVA_MAIN]\r\ngm_VIEW_SHAPEHEIGHT=1000\r\nVIEW_TIP=1\r\n");
+        write_file(program() / "fslan.bn", "");
+        // One whole shortcut record (Ctrl+S runs 20003) and a cut-off one.
+        const int32_t record[4] = {1, 0, 'S', 20003};
+        write_file(program() / "userfiles" / "usershortkey.so",
+                   std::string(reinterpret_cast<const char*>(record), sizeof record) + "12345");
+        write_file(program() / "tmp_3.bn", "scratch");
+        layer_ini.SetWriter([](const fs::path&, std::string_view) { return true; });
+    }
+
+    const fs::path& program() const { return folder.path(); }
+
+    startup_context context() {
+        return startup_context{
+            .program = program(),
+            .user_files = program(),
+            .records = records,
+            .shortcuts = shortcuts,
+            .settings = settings,
+            .files = files,
+            .layer_type_ini = layer_ini,
+            .layer_types = layer_types,
+            .locale_name = "C",
+            .picture = [this](const char* name) { return pictures.LoadPackImage(name, qRgb(240, 240, 240)); },
+            .trace = [](std::string_view) {},
+            .open_files = [this](const std::vector<fs::path>& f) { opened.push_back(f); },
+            .do_command = [this](int32_t id) { events.push_back("command " + std::to_string(id)); },
+            .has_handler = {},
+            .end_process = [this](int code) { exit_codes.push_back(code); },
+            .load_bom_match_database = [this] { events.push_back("bom"); },
+            .list_lmd_jobs = [this] { events.push_back("laser jobs"); },
+            .load_part_display_settings = [this] { events.push_back("part display"); },
+        };
+    }
+
+    dova::platform::temp_folder folder = dova::test::make_test_folder();
+    definition_records records;
+    shortcut_tables shortcuts;
+    main_settings settings;
+    settings_files files{service_folders{folder.path(), folder.path()}};
+    CIni layer_ini;
+    layer_type_table layer_types;
+    image_pack pictures{image_pack_places{folder.path() / "picpack.so", DOVA_IMAGES_DIR}};
+    std::vector<std::vector<fs::path>> opened;
+    std::vector<std::string> events;
+    std::vector<int> exit_codes;
+};
+
+TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1920, 1080)) << "the screen configuration was not read";
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+
+    start_result started = StartDova(context(), {"board.gtl", "", "/data/b.drl"}, "/home/u/work");
+    ASSERT_EQ(started.exit_code, 0);
+    ASSERT_NE(started.session, nullptr);
+    dova_session& session = *started.session;
+    CdovaDlg& dlg = session.window();
+
+    // Boardcore, after binding: the offset mode, a work object per slot item
+    // drawn square with the screen side, part drawing, unmodified.
+    std::vector<std::string> expected{"_give_pol_ofst_tp(0)"};
+    const std::string work = "_ssgetWorkO2(1920,1920,ptr,ptr," + std::to_string(GetProcessorCount()) + ")";
+    for (QMenu* m : dlg.MenuPlaces().slot_menus)
+        if (m != nullptr) expected.push_back(work);
+    ASSERT_GT(expected.size(), 1u);
+    expected.insert(expected.end(), {"_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"});
+    std::vector<std::string> calls;
+    std::vector<std::string> view_sizes;
+    for (const std::string& line : module_log(program() / "boardcore.so")) {
+        if (line.rfind("_setViewWH", 0) == 0) view_sizes.push_back(line);
+        else if (line.rfind("_getVersio", 0) != 0) calls.push_back(line);
+    }
+    EXPECT_EQ(calls, expected);
+    // The first layout already has the window's normal size, so boardcore
+    // never hears of a negative view.
+    ASSERT_FALSE(view_sizes.empty());
+    EXPECT_EQ(view_sizes.front(), "_setViewWH(ptr,456,629)");
+
+    // What came before the window.
+    EXPECT_EQ(settings.gm_VIEW_SHAPEHEIGHT, 767);
+    EXPECT_EQ(settings.EnvColorTable.entries[dova::env_processor_count_index], GetProcessorCount());
+    EXPECT_EQ(shortcuts.UserShortcutTable().size(), 1u);
+    EXPECT_FALSE(fs::exists(program() / "tmp_3.bn"));
+    EXPECT_EQ(settings.MAINBCOLORR, QGuiApplication::palette().color(QPalette::Window).red());
+    EXPECT_FALSE(records.menu.empty());
+
+    // The window: maximised over its normal geometry, icon, unit text.
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.isMaximized());
+    EXPECT_EQ(dlg.normalGeometry(), QRect(320, 180, 1280, 720));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("DOVA : "));
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+    EXPECT_EQ(dlg.findChild<QWidget*>(QStringLiteral("id_1002"))->property("text").toString(),
+              QStringLiteral("mm"));
+    EXPECT_EQ(dlg.BuiltInButton(unit_command)->state, settings.UNIT);
+
+    // The loaders of other parts, the slot switch, then the view tips
+    // restored at the first show.
+    EXPECT_EQ(events, (std::vector<std::string>{"bom", "laser jobs", "part display", "command 60075",
+                                                "command 60066"}));
+    EXPECT_TRUE(dlg.toolbar(dova::tools::toolbar_side::top)->action_of(view_tips_command)->isChecked());
+    EXPECT_TRUE(session.tools().add_polarity);
+    EXPECT_FALSE(session.tools().view_tips);
+    EXPECT_EQ(session.tools().grid_step_x, settings.grid_step_x);
+
+    // Queued files arrive absolute, in order, at the first timer tick.
+    EXPECT_TRUE(opened.empty());
+    QElapsedTimer clock;
+    clock.start();
+    while (opened.empty() && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::vector<fs::path>{"/home/u/work/board.gtl", "/data/b.drl"}));
+    dova::test::save_screenshot(dlg, "startup_1920x1080");
+    // Maximised, the window lays out again for the whole screen.
+    EXPECT_EQ(dlg.frameGeometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_GT(dlg.ViewSize().width, 1000);
+
+    // Only commands with a handler are live; Exit ends at once, code 0, on
+    // an unmodified board.
+    QAction* exit_item = nullptr;
+    QAction* open_item = nullptr;
+    for (QAction* a : dlg.menu_bar()->findChildren<QAction*>()) {
+        if (CommandOf(a) == exit_now_command) exit_item = a;
+        if (CommandOf(a) == 20005) open_item = a;
+    }
+    ASSERT_NE(exit_item, nullptr);
+    ASSERT_NE(open_item, nullptr);
+    EXPECT_TRUE(exit_item->isEnabled());
+    EXPECT_FALSE(open_item->isEnabled());
+    exit_item->trigger();
+    EXPECT_EQ(exit_codes, std::vector<int>{0});
+}
+
+TEST_F(StartDovaTest, ABoardcoreWithoutZoomEndsWithCode1BeforeAnyWindow) {
+    fs::copy_file(dova::test::test_module("fake_boardcore_no_zoom.so"), program() / "boardcore.so");
+    dova::test::scripted_box box;
+    ui::scoped_message_box use_box(box);
+    box.expect(ui::id_ok);
+    const start_result started = StartDova(context(), {"board.gtl"}, "/home/u/work");
+    EXPECT_EQ(started.exit_code, 1);
+    EXPECT_EQ(started.session, nullptr);
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_TRUE(box.texts[0].contains(QStringLiteral("_zoom")));
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<CdovaDlg*>(w), nullptr);
+    // The start ended before the scratch files were touched.
+    EXPECT_TRUE(fs::exists(program() / "tmp_3.bn"));
+}
+
+}  // namespace
