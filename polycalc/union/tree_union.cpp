@@ -121,9 +121,11 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     if (!union_points && here < 3) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
     for (auto& r : piece) {
+        r.settled = true;
         r.points = r.xy.size() / 2;
-        r.shape = result_polygon_shape(r.xy, &reg, sc.arcs);
-        r.xy = {};
+        rebuild_arcs(reg, r.xy, sc.arcs);
+        r.arcs.assign(sc.arcs.begin(), sc.arcs.end());
+        if (!r.arcs.empty()) r.xy = {};
     }
     return true;
 }
@@ -139,7 +141,7 @@ void settle_pieces(merge_node& node, const union_job& job) {
     }
     rebuild_scratch sc;
     for_each_piece(node.rings, [&](size_t first, size_t end) {
-        if (node.rings[first].shape) return;
+        if (node.rings[first].settled) return;
         if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
         rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
     });
@@ -189,7 +191,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     const box_grid grid(reach);
     std::vector<clip_ring> kept, to_clip;
     for_each_piece(from_children, [&](size_t first, size_t end) {
-        const bool reached = !from_children[first].shape && grid.any_overlaps(ring_box(from_children[first].xy));
+        const bool reached = !from_children[first].settled && grid.any_overlaps(ring_box(from_children[first].xy));
         auto& to = reached ? to_clip : kept;
         for (size_t i = first; i < end; ++i) to.push_back(std::move(from_children[i]));
     });
@@ -281,6 +283,10 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, std::vector<clip
     return true;
 }
 
+shape_ptr settled_shape(const clip_ring& r) {
+    return r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
+}
+
 }  // namespace
 
 bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
@@ -294,9 +300,11 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
         out.tag = dest.tag, out.attr1 = dest.attr1, out.attr2 = dest.attr2;
-        for (size_t k = 0; k < rings.size(); ++k)
-            append_result_shape(std::move(rings[k].shape), rings[k].points, static_cast<int32_t>(k), rings[k].hole,
-                                out, min_points);
+        for (size_t k = 0; k < rings.size(); ++k) {
+            append_result_shape(settled_shape(rings[k]), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
+                                min_points);
+            rings[k] = {};
+        }
         dest.shapes.reserve(dest.shapes.size() + out.shapes.size());
         for (auto& s : out.shapes) dest.shapes.push_back(std::move(s));
         dest.tag = out.tag;
@@ -305,10 +313,12 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     // Numbered by position in the root's rings, holes negative.
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
-        shape_ptr s = std::move(rings[k].shape);
+        shape_ptr s = settled_shape(rings[k]);
+        const bool hole = rings[k].hole;
+        rings[k] = {};
         const int32_t number = static_cast<int32_t>(k + 1);
-        s->tag = rings[k].hole ? -number : number;
-        (rings[k].hole ? holes : outers).push_back(std::move(s));
+        s->tag = hole ? -number : number;
+        (hole ? holes : outers).push_back(std::move(s));
     }
     dest.shapes.reserve(dest.shapes.size() + outers.size() + holes.size());
     for (auto& s : outers) dest.shapes.push_back(std::move(s));

@@ -22,11 +22,16 @@ class merge_pool;
 // One ring of a union result: outer contours counter-clockwise, holes
 // clockwise, each outer contour followed by its holes.
 struct clip_ring {
-    std::vector<double> xy;  // [micro-inch]; emptied once the ring is rebuilt
+    std::vector<double> xy;  // [micro-inch]; freed once the ring is rebuilt into arcs
     bool hole = false;
-    // Once its piece can no longer change: the ring with its arcs rebuilt,
-    // and the ring's point count, which decides its tag as for a raw ring.
-    shape_ptr shape;
+    // Once its piece can no longer change: settled, with the elements of the
+    // rebuilt arc polygon (none: the ring stays a point polygon of xy), and
+    // the ring's point count, which decides its tag as for a raw ring. Shapes
+    // are made only when the whole union is done: made as pieces settle,
+    // their flattened points would sit among the nodes' short-lived buffers
+    // and keep the heap from shrinking.
+    bool settled = false;
+    std::vector<arc_vertex> arcs;
     size_t points = 0;
 };
 
