@@ -102,10 +102,10 @@ struct rebuild_scratch {
 
 // Rebuilds the arcs of the rings of one piece against the arcs of the
 // shapes whose outlines reach its box: every registered point a ring's
-// vertex can equal lies in that box. `elsewhere` is the count of points the
-// whole union registers, when known; without it a piece near fewer than 3
-// registered points is left raw (false), as only the whole count decides
-// whether it keeps the clipper's point polygon.
+// vertex can equal lies in that box. `union_points` is the count of points
+// the whole union registers, known at the root; without it a piece near
+// fewer than 3 registered points is left raw (false), as only the whole
+// count decides whether it keeps the clipper's point polygon.
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc) {
     arc_registry& reg = sc.registry;
