@@ -1,7 +1,9 @@
 // Committing apertures to a table, and batched flashes of cached rotated
 // outlines against flashes at angle 0, drawn through the built boardpaint.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <memory>
 #include <vector>
 
 #include "document/boardpaint_binding.h"
@@ -27,33 +29,66 @@ void BM_CommitDistinct(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitDistinct)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// 1e5 flashes of 100 apertures, at one angle or spread over 1,000 angles.
+std::unique_ptr<gbr_dcode_table> hundred_apertures() {
+    auto table = std::make_unique<gbr_dcode_table>();
+    for (int i = 0; i < 100; ++i) table->find_or_make_rect(0.02 + i * 1e-3, 0.04);
+    return table;
+}
+
+// The records of 1e5 flashes of 100 apertures, at angle 0 or spread over
+// 1,000 angles: one flash per aperture and angle.
+void collect_flashes(gbr_dcode_table& table, int32_t angles, std::vector<ints_item>& items) {
+    items.clear();
+    for (int32_t k = 0; k < 100000; ++k) {
+        gbr_dcode* d = table.apertures().at(k % 100);
+        const double angle = angles == 1 ? 0.0 : 0.36 * ((k / 100) % angles) + 0.36;
+        d->collect_draw_shapes(items, {0.1 * (k % 97), 0.1 * (k % 89)}, angle);
+    }
+}
+
+// Arguments: angles (1: all at 0); 1 to draw the records through the built
+// boardpaint, 0 for the records only; 1 for a first drawing (every
+// iteration starts from fresh apertures, so the rotated outlines are built
+// inside the timing), 0 for a redraw (cache filled before the timing).
+// Both angle arms of a pair are set up alike. The painter's drawing workers
+// share the array with this thread, so the CPU time is the process's.
 void BM_DrawFlashes(benchmark::State& state) {
-    const int32_t angles = static_cast<int32_t>(state.range(0));
+    const auto angles = static_cast<int32_t>(state.range(0));
+    const bool paint = state.range(1) != 0;
+    const bool first_drawing = state.range(2) != 0;
+    // The memory of the apertures dropped between iterations stays with the
+    // process, as it would in a program that has drawn before; otherwise
+    // every iteration of a first drawing pays the system for fresh pages
+    // (thousands of page faults, very dear on a virtual machine), which
+    // measures the machine rather than the cache.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     bind_boardpaint();
     const boardpaint_table& t = boardpaint_entries();
     boardpaint_api::draw_handle o = t.getDrawObj(200, 200);
     t.setLogicRec(o, 0, 0, 10, 10);
     t.setDrawMode(o, DRAW_FILLED);
-    gbr_dcode_table table;
-    for (int i = 0; i < 100; ++i) table.find_or_make_rect(0.02 + i * 1e-3, 0.04);
+    std::unique_ptr<gbr_dcode_table> table = hundred_apertures();
     std::vector<ints_item> items;
     items.reserve(100000);
+    if (!first_drawing) collect_flashes(*table, angles, items);
     for (auto _ : state) {
-        items.clear();
-        for (int32_t k = 0; k < 100000; ++k) {
-            gbr_dcode* d = table.apertures().at(k % 100);
-            const double angle = angles == 1 ? 0.0 : 0.36 * ((k / 100) % angles) + 0.36;
-            d->collect_draw_shapes(items, {0.1 * (k % 97), 0.1 * (k % 89)}, angle);
+        if (first_drawing) {
+            state.PauseTiming();
+            table = hundred_apertures();
+            state.ResumeTiming();
         }
-        if (state.range(1)) t.drawObjINTS(o, items.data(), static_cast<uint32_t>(items.size()), 0);
+        collect_flashes(*table, angles, items);
+        if (paint) t.drawObjINTS(o, items.data(), static_cast<uint32_t>(items.size()), 0);
     }
     size_t cached = 0;
-    for (int i = 0; i < 100; ++i) cached += table.apertures().at(i)->rotated_cache_size();
+    for (int i = 0; i < 100; ++i) cached += table->apertures().at(i)->rotated_cache_size();
     state.counters["cache_entries"] = static_cast<double>(cached);
     t.DestroyDrawObj(o);
 }
-// Second argument 0: the records only, without the painter.
-BENCHMARK(BM_DrawFlashes)->Args({1, 1})->Args({1000, 1})->Args({1, 0})->Args({1000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFlashes)
+    ->ArgNames({"angles", "paint", "first"})
+    ->ArgsProduct({{1, 1000}, {1, 0}, {1, 0}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

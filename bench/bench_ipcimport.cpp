@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -25,39 +24,13 @@
 #include <sstream>
 #include <string>
 
+#include "counting_allocator.h"
 #include "fake_host.h"
 #include "fs/fs.h"
 #include "ipc_document.h"
 
-namespace {
-
-std::atomic<int64_t> live_bytes{0};
-std::atomic<int64_t> peak_bytes{0};
-
-void* counted_alloc(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    const int64_t now = live_bytes += static_cast<int64_t>(malloc_usable_size(p));
-    int64_t peak = peak_bytes.load();
-    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void counted_free(void* p) {
-    if (!p) return;
-    live_bytes -= static_cast<int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+using bench_memory::live_bytes;
+using bench_memory::peak_bytes;
 
 namespace {
 

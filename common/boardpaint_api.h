@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/draw_records.h"
 #include "common/geo_types.h"
 #include "common/raster_canvas.h"
 #include "common/shape_records.h"
@@ -16,32 +17,6 @@
 namespace dova::paint {
 struct draw_object;
 }  // namespace dova::paint
-
-// One element of the arrays that boardcore hands to the worker drawing.
-struct ints_item {
-    const shape_entry* shape;
-    geo_point position;
-    uint8_t positioned;  // nonzero: add the position
-};
-static_assert(sizeof(ints_item) == 32);
-static_assert(offsetof(ints_item, positioned) == 24);
-
-// The text argument of the text exports.
-struct text_draw_record {
-    double height;
-    double char_width;
-    double char_spacing;
-    double unused0;
-    double x;
-    double y;
-    int32_t unused1;
-    double angle;  // [degrees]
-    const char* text;
-    int32_t unused2;
-};
-static_assert(sizeof(text_draw_record) == 80);
-static_assert(offsetof(text_draw_record, angle) == 56);
-static_assert(offsetof(text_draw_record, text) == 64);
 
 // A user's mark (type 1) or origin (type 2).
 struct markorg_item {
@@ -98,9 +73,9 @@ uint32_t _draw_getC(dova::paint::draw_object* o) noexcept;
 void _draw_clearImage(dova::paint::draw_object* o) noexcept;
 void _draw_drawObjLine(dova::paint::draw_object* o, const shape_entry* e) noexcept;
 void _draw_drawObjINTS(dova::paint::draw_object* o, const ints_item* items, uint32_t count, int32_t mode) noexcept;
-void _draw_drawObjText(dova::paint::draw_object* o, const text_draw_record* r) noexcept;
+void _draw_drawObjText(dova::paint::draw_object* o, const text_record* r) noexcept;
 // The extent of a fitted text; needs no draw object.
-void _draw_drawObjText_rec(dova::paint::draw_object* o, const text_draw_record* r, double* x1, double* y1,
+void _draw_drawObjText_rec(dova::paint::draw_object* o, const text_record* r, double* x1, double* y1,
                            double* x2, double* y2) noexcept;
 void _draw_drawObjFlash(dova::paint::draw_object* o, const shape_entry* e, const geo_point* position) noexcept;
 void _draw_drawObjFlash_angleFirst(dova::paint::draw_object* o, const shape_entry* e, const geo_point* position,

@@ -16,36 +16,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "common/draw_records.h"
 #include "common/geo_types.h"
 
 // ---- records --------------------------------------------------------------
 
-// Slot 12, 72 bytes. Packed on 4-byte boundaries: the angle sits at offset 52.
-#pragma pack(push, 4)
-struct reader_text_record {
-    double height = 0;        // character height
-    double char_width = 0;    // character width
-    double gap = 0;           // gap between characters
-    double size4 = 0;         // kept with the text item, scaled like the other lengths
-    double x = 0;             // insertion point
-    double y = 0;
-    int32_t extra = 0;        // kept with the text item unchanged
-    double angle = 0;         // degrees
-    const char* text = nullptr;  // zero-terminated
-    int32_t style = 0;
-};
-#pragma pack(pop)
-static_assert(offsetof(reader_text_record, height) == 0);
-static_assert(offsetof(reader_text_record, char_width) == 8);
-static_assert(offsetof(reader_text_record, gap) == 16);
-static_assert(offsetof(reader_text_record, size4) == 24);
-static_assert(offsetof(reader_text_record, x) == 32);
-static_assert(offsetof(reader_text_record, y) == 40);
-static_assert(offsetof(reader_text_record, extra) == 48);
-static_assert(offsetof(reader_text_record, angle) == 52);
-static_assert(offsetof(reader_text_record, text) == 60);
-static_assert(offsetof(reader_text_record, style) == 68);
-static_assert(sizeof(reader_text_record) == 72);
+// Slot 12: the text record shared with boardpaint (common/draw_records.h).
+using reader_text_record = text_record;
 
 // Slot 23: copied by the host as they are.
 inline constexpr int32_t reader_test_point_bytes = 32;

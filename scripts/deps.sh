@@ -23,6 +23,7 @@ packages=(
   libfreetype-dev        # font outlines
   fonts-dejavu-core      # a known font for text drawn in tests
   fonts-liberation2      # Liberation Sans: the face device-context fonts named "Arial" draw with
+  fonts-wqy-microhei     # a Chinese face: the program's default language draws its texts with it
   hershey-fonts-data     # public-domain stroke glyphs for the stroke font file
   gerbv                  # independent Gerber and drill renderer for comparisons
   poppler-utils          # pdftoppm: renders our PDF output in tests

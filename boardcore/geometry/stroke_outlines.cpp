@@ -160,6 +160,13 @@ int32_t segment_gap_markers(const geo_rect& r1_in, const geo_rect& r2_in, geo_po
     return result;
 }
 
+void circle_points72(geo_point out[circle_outline_points], double cx, double cy, double r) {
+    for (int i = 0; i < circle_outline_points; ++i) {
+        const double rad = 5.0 * i * deg_to_rad;
+        out[i] = {cx + r * std::cos(rad), cy + r * std::sin(rad)};
+    }
+}
+
 int32_t track_outline_points(geo_point out[track_outline_max_points], double x1, double y1, double x2, double y2,
                              double width) {
     const double r = width / 2.0;
@@ -168,8 +175,8 @@ int32_t track_outline_points(geo_point out[track_outline_max_points], double x1,
     };
     const double len = std::hypot(x2 - x1, y2 - y1);
     if (!(len > 0.0) || len < track_ends_coincide) {
-        for (int i = 0; i < 72; ++i) out[i] = at(x1, y1, 5.0 * i * deg_to_rad);
-        return 72;
+        circle_points72(out, x1, y1, r);
+        return circle_outline_points;
     }
     const double theta = std::atan2(y2 - y1, x2 - x1) + std::numbers::pi / 2.0;
     double next_grid = 0.0;

@@ -33,6 +33,11 @@ int32_t rect_segment_crossings(const geo_rect& box, geo_point s1, geo_point s2, 
 int32_t segment_gap_markers(const geo_rect& r1, const geo_rect& r2, geo_point p, geo_point q, geo_point marker1[4],
                             geo_point marker2[4], double d);
 
+// The circle of radius r about (cx, cy) in 72 points, counter-clockwise
+// from +x in 5-degree steps.
+inline constexpr int32_t circle_outline_points = 72;
+void circle_points72(geo_point out[circle_outline_points], double cx, double cy, double r);
+
 // Most points track_outline_points writes.
 inline constexpr int32_t track_outline_max_points = 76;
 // Round-ended track outline in 5-degree steps, counter-clockwise: the half

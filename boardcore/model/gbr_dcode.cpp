@@ -75,7 +75,6 @@ void gbr_dcode::append_shapes(Tbase_shapeEx& shapes, int32_t n) {
 
 void gbr_dcode::drop_outline_caches() {
     rotated_.clear();
-    rotated_index_.clear();
     side_outline_.clear();
     outline_path_.clear();
     pad_record_.reset();

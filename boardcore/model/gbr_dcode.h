@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "common/boardpaint_api.h"
 #include "geometry/shape.h"
 #include "geometry/shape_list.h"
+#include "model/rotated_outline_cache.h"
 #include "output/outline_pad_record.h"
 
 namespace dova::boardcore {
@@ -102,32 +102,20 @@ public:
     void* view = nullptr;  // not owned
     int32_t first_seen = 0;
     gbr_dcode* mirror_twins[2]{};  // not owned
+    // Scratch mark of the item-to-shape conversions (model/item_shapes.h).
+    int32_t convert_mark = 0;
 
 private:
-    struct rotated_key {
-        double angle;
-        uint32_t index;  // in rotated_
-        int32_t count;
-        const shape_value* shapes;
-    };
-    struct rotated_outline {
-        double angle;
-        Tbase_shapeEx outline;
-    };
     void drop_outline_caches();
     void mirror(bool across_y_axis);
-    const rotated_key& rotated_outline_for(double angle);
 
     dcode_primitive_list primitives_;
     int32_t number_ = 0;
     std::string name_;
     Tbase_shapeEx outline_;
     Tbase_shapeEx side_outline_;
-    // A deque: batched draw records point into entries while they exist.
-    std::deque<rotated_outline> rotated_;
-    // The cache sorted by angle, with each entry's shapes, so that a flash
-    // finds its rotated outline without touching the cache entries.
-    std::vector<rotated_key> rotated_index_;
+    // Batched draw records point into its entries.
+    rotated_outline_cache rotated_{rotated_outline_tolerance_deg};
     std::unique_ptr<outline_pad_record> pad_record_;
     std::vector<geo_point> outline_path_;
 };

@@ -90,39 +90,13 @@ void gbr_dcode::draw_at_angle(boardpaint_api::draw_handle o, geo_point position,
     }
 }
 
-const gbr_dcode::rotated_key& gbr_dcode::rotated_outline_for(double angle) {
-    constexpr double tolerance = rotated_outline_tolerance_deg;
-    // The first entry made (not the nearest) within the tolerance.
-    auto it = std::upper_bound(rotated_index_.begin(), rotated_index_.end(), angle - tolerance,
-                               [](double a, const rotated_key& k) { return a < k.angle; });
-    auto best = rotated_index_.end();
-    for (auto i = it; i != rotated_index_.end() && i->angle < angle + tolerance; ++i)
-        if (std::fabs(i->angle - angle) < tolerance && (best == rotated_index_.end() || i->index < best->index))
-            best = i;
-    if (best != rotated_index_.end()) return *best;
-    rotated_outline& made = rotated_.emplace_back(rotated_outline{angle, {}});
-    for (int32_t i = 0; i < outline_.size(); ++i) {
-        const auto& tags = outline_.tags();
-        made.outline.set_current_tag(static_cast<size_t>(i) < tags.size() ? tags[static_cast<size_t>(i)]
-                                                                         : outline_.current_tag());
-        made.outline.add_shape(outline_.at(i).clone());
-    }
-    made.outline.set_current_tag(outline_.current_tag());
-    made.outline.rotate_as_copies(angle);
-    // The entry's shape array is not changed again while it exists.
-    const rotated_key key{angle, static_cast<uint32_t>(rotated_.size() - 1), made.outline.size(),
-                          made.outline.size() > 0 ? &made.outline.at(0) : nullptr};
-    return *rotated_index_.insert(
-        std::upper_bound(rotated_index_.begin(), rotated_index_.end(), angle,
-                         [](double a, const rotated_key& k) { return a < k.angle; }),
-        key);
-}
-
 void gbr_dcode::collect_draw_shapes(std::vector<ints_item>& out, geo_point position, double angle) {
     auto add = [&](const shape_value& s) { out.push_back(ints_item{&s.entry(), position, 1}); };
-    if (std::fabs(angle) >= rotated_outline_tolerance_deg) {
-        const rotated_key& rotated = rotated_outline_for(angle);
-        for (int32_t i = 0; i < rotated.count; ++i) add(rotated.shapes[i]);
+    // A non-finite angle draws unturned, as NaN always did: each would
+    // otherwise make an entry of its own.
+    if (std::isfinite(angle) && std::fabs(angle) >= rotated_outline_tolerance_deg) {
+        const rotated_outline_cache::entry& rotated = rotated_.find_or_make(outline_, angle);
+        for (int32_t i = 0; i < rotated.count; ++i) out.push_back(ints_item{&rotated.shapes[i], position, 1});
     } else if (current_draw_mode.load() == DRAW_FILLED) {
         for (int32_t i = 0; i < outline_.size(); ++i) add(outline_.at(i));
     } else {

@@ -4,4 +4,19 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/gbr_dcode_draw.cpp
   model/gbr_dcode_list.cpp
   model/gbr_dcode_table.cpp
+  model/rotated_outline_cache.cpp
+)
+# Graphic items: the base, texts and their strokes, items as shapes.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_item.cpp
+  model/gbr_item_text.cpp
+  model/text_strokes.cpp
+  model/item_shapes.cpp
+)
+# Flashes, traces and the trace pattern records.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_item_flash.cpp
+  model/gbr_item_flash_draw.cpp
+  model/gbr_item_trace.cpp
+  model/trace_signature.cpp
 )

@@ -61,3 +61,13 @@ void TranslateDialogTexts(ui::dlg_base& dialog, std::u16string_view section, lan
 void TranslateDialogTexts(ui::dlg_base& dialog, std::u16string_view section) {
     TranslateDialogTexts(dialog, section, GetLanguageTable());
 }
+
+std::u16string LookupText(const text_lookup& lookup, std::u16string_view section, std::u16string_view key,
+                          std::u16string_view def) {
+    return lookup ? lookup(section, key, def) : GetLanguageTable().GetString(section, key, def);
+}
+
+void TranslateDialogTextsBy(ui::dlg_base& dialog, std::u16string_view section, const text_lookup& lookup) {
+    if (lookup) TranslateDialogTexts(dialog, section, lookup);
+    else TranslateDialogTexts(dialog, section);
+}

@@ -24,3 +24,10 @@ void TranslateDialogTexts(ui::dlg_base& dialog, std::u16string_view section, con
 void TranslateDialogTexts(ui::dlg_base& dialog, std::u16string_view section, language_table& table);
 // Through the program's language table.
 void TranslateDialogTexts(ui::dlg_base& dialog, std::u16string_view section);
+
+// A text through the lookup, or through the program's language table when
+// the lookup is empty (dialogs whose tests record what they ask for).
+std::u16string LookupText(const text_lookup& lookup, std::u16string_view section, std::u16string_view key,
+                          std::u16string_view def);
+// Dialog texts the same way.
+void TranslateDialogTextsBy(ui::dlg_base& dialog, std::u16string_view section, const text_lookup& lookup);

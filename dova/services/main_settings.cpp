@@ -167,6 +167,11 @@ void LoadMainSettings(main_settings& s, settings_files& files, CIni& layer_type_
     LoadLayerTypeTable(layer_types, layer_type_ini, files.languages());
 }
 
+std::string_view EnvColorName(int index) {
+    if (index < 0 || index >= static_cast<int>(env_colour_keys.size())) return {};
+    return env_colour_keys[static_cast<std::size_t>(index)];
+}
+
 void SaveMainSettings(main_settings& s, CIni& ini) {
     if (!unit_in_range(s.UNIT)) s.UNIT = 0;
     s.DisplayUnitFactor = unit_factor(s.UNIT);

@@ -54,6 +54,10 @@ struct main_settings {
 
 constexpr int max_pad_layer_name_bytes = 64;
 
+// The settings-file key of a settings colour, which is also its name in the
+// settings dialog; empty for the last two and outside the nine.
+std::string_view EnvColorName(int index);
+
 // The language a first start takes from the locale names of LC_ALL,
 // LC_MESSAGES and LANG (the first non-empty one): 2 traditional Chinese
 // (zh_TW), 1 simplified Chinese (zh_CN), else 0.

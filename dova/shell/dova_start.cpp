@@ -90,6 +90,8 @@ void dova_session::InitMainWindow(pixel_size screen) {
     overlay_ = std::make_unique<dova::tools::overlay_surface>();
     tools_ = std::make_unique<dova::tools::tool_manager>(boardcore, settings);
     tools_->attach(dlg, *overlay_);
+    tools_->attach_settings(context_.files.env_ini(), context_.files.languages());
+    dlg.AttachTools(tools_.get());
 
     SetUpMainWindowBoard(boardcore, dlg, settings.pol_ofset_type, side, settings.EnvColorTable, projects_, [&] {
         CheckViewSizeChange(context_.files.env_ini(), dlg.ViewSize().width, dlg.ViewSize().height);

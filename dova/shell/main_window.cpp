@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "services/view_toolbar.h"
+#include "shell/image_view.h"
 #include "shell/main_menus.h"
 
 namespace {
@@ -124,13 +125,7 @@ void CdovaDlg::CreateControls() {
     unit_button_->setAutoDefault(false);
     unit_button_->setFocusPolicy(Qt::NoFocus);
 
-    // The board view's place until the view class lands.
-    view_ = new QWidget(client_);
-    view_->setObjectName(id_name(1011));
-    view_->setAutoFillBackground(true);
-    QPalette pal = view_->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    view_->setPalette(pal);
+    CreateBoardView();
 
     vertical_ = new QScrollBar(Qt::Vertical, client_);
     vertical_->setObjectName(id_name(1017));

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
+#include "shell/floating_panels.h"
 #include "shell/main_layout.h"
 #include "services/dialog_texts.h"
 #include "shell/main_menus.h"
 #include "tools/tool_host.h"
 
+class CImageView;
 class CViewToolBar_adbmp;
 class QCheckBox;
 class QLabel;
@@ -20,6 +22,9 @@ class QListWidget;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
+namespace dova::tools {
+class tool_manager;
+}
 
 // The display-unit command; its built-in record is the unit button's.
 inline constexpr int32_t unit_command = 60067;
@@ -101,13 +106,24 @@ public:
     void CheckToolbarButton(dova::tools::toolbar_side side, int32_t command_id, bool checked) override;
     std::vector<dova::tools::toolbar_button_view> ToolbarButtons(dova::tools::toolbar_side side) override;
 
+    // The board view and its redraw (main_window_view.cpp).
+    CImageView* board_view() const { return view_; }
+    void AttachTools(dova::tools::tool_manager* tools);
+    floating_panels& FloatingPanels() { return floating_; }
+    bool RepaintEnabled() const override;
+    void PaintBoardView() override;
+    void ResetSeeThroughCounter() override;
+    boardcore_layer_callback SeeThroughCallback() const override;
+
 protected:
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
+    void CreateBoardView();
     layout_input Input() const;
     void ApplyPanels(const panel_layout& p);
     void PlaceToolbars();
@@ -121,7 +137,8 @@ private:
     QCheckBox* focus_box_ = nullptr;
     QPushButton* unit_button_ = nullptr;
     std::map<int32_t, QPushButton*> panel_buttons_;  // by command id
-    QWidget* view_ = nullptr;
+    CImageView* view_ = nullptr;
+    floating_panels floating_;
     QScrollBar* vertical_ = nullptr;
     QScrollBar* horizontal_ = nullptr;
     QLabel* status_left_ = nullptr;

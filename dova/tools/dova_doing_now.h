@@ -15,6 +15,11 @@ namespace dova::tools {
 
 class tool_manager;
 
+// Virtual-key codes the tools read.
+inline constexpr uint32_t vk_escape = 27;
+inline constexpr uint32_t vk_space = 32;
+inline constexpr uint32_t vk_w = 'W';
+
 // What DrawOverlay does next with the inverting pen.
 enum overlay_phase : int32_t {
     overlay_erase = 1,  // draw the last figure again at its stored points
@@ -54,6 +59,17 @@ public:
 
 protected:
     tool_manager& manager() const { return manager_; }
+    // A move of the tool's figure: erase it where it was drawn, let `update`
+    // change the points, draw it anew and settle.
+    template <class Update>
+    void move_figure(Update&& update) {
+        overlay_phase = overlay_erase;
+        DrawOverlay();
+        overlay_phase = overlay_draw;
+        update();
+        DrawOverlay();
+        overlay_phase = overlay_idle;
+    }
 
 private:
     tool_manager& manager_;

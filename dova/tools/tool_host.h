@@ -71,6 +71,7 @@ public:
     // which shows the board mirrored left to right.
     virtual view_size ViewSize() const { return {}; }
     virtual bool RepaintEnabled() const { return false; }
+    virtual void SetRepaintEnabled(bool) {}
     virtual bool BottomSideView() const { return false; }
     // Copies the board picture into the view.
     virtual void PaintBoardView() {}
@@ -96,6 +97,11 @@ public:
     virtual void ShowToolOptionPanel(bool /*show*/) {}
     // The panel's width in inches, stored as the default line width; 0 without it.
     virtual double ReadToolOptionWidth() { return 0.0; }
+    // The panel as the rotate tool uses it: a label and the value text.
+    virtual void SetToolOptionPanel(std::u16string_view /*label*/, std::u16string_view /*value*/) {}
+    // The panel's value as an angle [degrees]; 0 without the panel or when
+    // the field holds no number.
+    virtual double ReadToolOptionAngle() { return 0.0; }
     // A hide request hides the add-text options only when their check box allows it.
     virtual void ShowAddTextOptions(bool /*show*/) {}
 
@@ -113,11 +119,21 @@ public:
 
     // Other windows the tools reach.
     virtual bool ImageModeShown() const { return false; }
+    // The pads-from-image window's colour picking (image mode only); `white`
+    // puts the colours into the white class. box: min x, min y, max x, max y.
+    virtual void PickColorsInRect(const double* /*box*/, bool /*white*/) {}
+    virtual void PickColorsAtPoint(geo_point, bool /*white*/) {}
+    // Loads that window's pad image again and empties both colour classes.
+    virtual void ReloadPadImageAndClearColors() {}
     virtual image_markers ImageMarkers() const { return {}; }
     virtual void ShowLineAngle(geo_point, geo_point) {}
     // The array-copy window takes a measured size as its steps when it is open.
     virtual void SetArrayCopySteps(double /*dx*/, double /*dy*/) {}
     virtual void SelectPartListRow(int32_t) {}
+    // The part list refills every row, when it is shown.
+    virtual void RefreshPartList() {}
+    // The character template window takes a picked box's size, when shown.
+    virtual void SetCharTemplateSize(double /*width*/, double /*height*/) {}
     virtual void UpdatePadAlignCentres() {}
     virtual std::vector<print_frame_point> PrintFrames() const { return {}; }
     virtual std::vector<game_stone> GobangStones() const { return {}; }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "services/language_table.h"
 #include "services/main_settings.h"
 
 namespace dova::tools {
@@ -42,6 +43,35 @@ tool_manager::~tool_manager() = default;
 void tool_manager::attach(tool_host& host, overlay_surface& overlay) {
     host_ = &host;
     overlay_ = &overlay;
+}
+
+void tool_manager::attach_settings(CIni& env, language_table& texts) {
+    env_ = &env;
+    texts_ = &texts;
+}
+
+std::u16string tool_manager::Text(std::u16string_view section, std::u16string_view key,
+                                  std::u16string_view default_text) const {
+    return texts_ ? texts_->GetString(section, key, default_text) : std::u16string(default_text);
+}
+
+bool tool_manager::tips_on() const { return settings_.g_show_dotip != 0; }
+
+std::u16string tool_manager::TipText(std::u16string_view section, std::u16string_view key,
+                                     std::u16string_view default_text) const {
+    return tips_on() ? Text(section, key, default_text) : std::u16string();
+}
+
+int tool_manager::ReadSettingInt(std::string_view section, std::string_view key, int default_value) const {
+    return env_ ? env_->GetInt(section, key, default_value) : default_value;
+}
+
+double tool_manager::ReadSettingDouble(std::string_view section, std::string_view key, double default_value) const {
+    return env_ ? env_->GetDouble(section, key, default_value) : default_value;
+}
+
+void tool_manager::WriteSetting(std::string_view section, std::string_view key, std::string_view value) const {
+    if (env_) env_->WriteString(section, key, value);
 }
 
 void tool_manager::replace_tool(tool_id id, std::unique_ptr<dova_doing_now> replacement) {

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
+#include "services/ini_store.h"
 #include "common/geo_types.h"
 #include "tools/dova_doing_now.h"
 #include "tools/overlay_surface.h"
+#include "tools/selection_info.h"
 #include "tools/tool_host.h"
 #include "tools/tool_roster.h"
 #include "ui/clock.h"
 
 struct main_settings;
+class language_table;
 
 // The owner of the interaction tools: the one current tool, the command last
 // run, the snap and measure point lists and the view flags, and the view
@@ -37,6 +40,10 @@ public:
     // The main window (or a test) takes over the host and the overlay.
     void attach(tool_host& host, overlay_surface& overlay);
     void set_clock(const ui::clock& clock) { clock_ = &clock; }
+    // The settings file and the language table the tools read and write.
+    // Until they are attached every text is its default, every setting
+    // read is its default and nothing is stored.
+    void attach_settings(CIni& env, language_table& texts);
 
     tool_host& host() const { return *host_; }
     overlay_surface& overlay() const { return *overlay_; }
@@ -44,6 +51,17 @@ public:
     const main_settings& settings() const { return settings_; }
     const ui::clock& clock() const { return *clock_; }
     void* work() const { return host_->Work(); }
+
+    // The language text of (section, key); stored with its default when missing.
+    std::u16string Text(std::u16string_view section, std::u16string_view key, std::u16string_view default_text) const;
+    // The text when tool prompts are on ("g_show_dotip"), else empty.
+    std::u16string TipText(std::u16string_view section, std::u16string_view key,
+                           std::u16string_view default_text) const;
+    bool tips_on() const;
+    // Settings of the settings file outside the main options.
+    int ReadSettingInt(std::string_view section, std::string_view key, int default_value) const;
+    double ReadSettingDouble(std::string_view section, std::string_view key, double default_value) const;
+    void WriteSetting(std::string_view section, std::string_view key, std::string_view value) const;
 
     // --- Tools ---
     dova_doing_now& tool(tool_id id) const { return *tools_[static_cast<std::size_t>(id)]; }
@@ -99,6 +117,17 @@ public:
     void DrawMarks();
     void DrawBackground();
     void SetMeasureSegment(geo_point a, geo_point b);
+    // Equal within 1e-6 inch to the last snap point or to a stored one.
+    bool IsKnownSnapPoint(geo_point p) const;
+
+    // --- The selection information line ---
+    // The summary of the selection in the info line.
+    void ShowSelectionInfo();
+    // The summary behind a tool's prompt; nothing without a board.
+    void ShowSelectionPrompt(std::u16string_view prompt);
+    // One selected object as the info line describes it; remembers its
+    // D-code and layer.
+    std::u16string DescribeSelectedObject(const item_measure_record& record);
     void ZoomInAt(device_point p);
     void ZoomOutAt(device_point p);
 
@@ -128,11 +157,22 @@ public:
     // The rectangle tool draws outlines only (set by command 60024 after
     // activation, cleared by any other activation of that tool).
     bool rect_outline_only = false;
+    // The D-code and layer of the object described last; the aperture viewer
+    // opens at them.
+    int32_t last_described_dcode = 0;
+    int32_t last_described_layer = 0;
+    // Whether the select family's last draw phase drew a rubber rectangle
+    // (1) or not (2); their erase phase reads it.
+    int32_t select_rect_drawn = 2;
 
     static constexpr std::size_t max_snap_points = 3000;
 
 private:
     void zoom_at(device_point p, double factor);
+    struct selection_facts;
+    selection_facts read_selection() const;
+    std::u16string distance_text();
+    std::vector<item_measure_record> measure_records() const;
     void rebuild_picture();
     void draw_image_markers();
     void draw_snap_marks();
@@ -152,9 +192,25 @@ private:
     tool_host* host_;
     overlay_surface* overlay_;
     const ui::clock* clock_;
+    CIni* env_ = nullptr;
+    language_table* texts_ = nullptr;
     std::array<std::unique_ptr<dova_doing_now>, tool_count> tools_;
     dova_doing_now* current_ = nullptr;
     std::map<int32_t, tool_command> registered_;
+};
+
+// Turns repaints off for a scope (its caller repaints afterwards) and puts
+// the previous state back.
+class repaint_pause {
+public:
+    explicit repaint_pause(tool_host& host) : host_(host), was_(host.RepaintEnabled()) { host_.SetRepaintEnabled(false); }
+    ~repaint_pause() { host_.SetRepaintEnabled(was_); }
+    repaint_pause(const repaint_pause&) = delete;
+    repaint_pause& operator=(const repaint_pause&) = delete;
+
+private:
+    tool_host& host_;
+    bool was_;
 };
 
 // Releases every pressed exclusive (group 1) button of the left, then the

@@ -1,6 +1,9 @@
 #include "tools/tool_roster.h"
 
 #include "tools/dova_doing_now.h"
+#include "tools/measure_tools.h"
+#include "tools/move_tools.h"
+#include "tools/select_tools.h"
 
 namespace dova::tools {
 
@@ -26,7 +29,20 @@ constexpr std::array<std::string_view, tool_count> class_names = {
 std::string_view tool_class_name(tool_id id) { return class_names.at(static_cast<std::size_t>(id)); }
 
 std::unique_ptr<dova_doing_now> make_tool(tool_id id, tool_manager& manager) {
-    return std::make_unique<dova_doing_now>(manager, tool_class_name(id));
+    switch (id) {
+    case tool_id::select: return std::make_unique<dova_doing_select>(manager);
+    case tool_id::measureoo: return std::make_unique<dova_doing_measureoo>(manager);
+    case tool_id::key_character: return std::make_unique<dova_doing_key_character>(manager);
+    case tool_id::move: return std::make_unique<dova_doing_move>(manager);
+    case tool_id::copy: return std::make_unique<dova_doing_copy>(manager);
+    case tool_id::rotate: return std::make_unique<dova_doing_rotate>(manager);
+    case tool_id::mirror: return std::make_unique<dova_doing_mirror>(manager);
+    case tool_id::clip_paste: return std::make_unique<dova_doing_clip_paste>(manager);
+    case tool_id::xy_paste: return std::make_unique<dova_doing_xy_paste>(manager);
+    case tool_id::measurepp: return std::make_unique<dova_doing_measurepp>(manager);
+    case tool_id::select_byline: return std::make_unique<dova_doing_select_byline>(manager);
+    default: return std::make_unique<dova_doing_now>(manager, tool_class_name(id));
+    }
 }
 
 }  // namespace dova::tools

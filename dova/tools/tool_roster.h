@@ -25,8 +25,8 @@ std::string_view tool_class_name(tool_id id);
 class dova_doing_now;
 class tool_manager;
 
-// Builds one tool. A tool whose own class is not written yet is a base tool
-// under its class name.
+// Builds one tool: its own class, or, for a tool whose class is not written
+// yet, a base tool under its class name.
 std::unique_ptr<dova_doing_now> make_tool(tool_id id, tool_manager& manager);
 
 }  // namespace dova::tools

@@ -15,6 +15,8 @@ constexpr double snap_capture_px = 2.8;
 // The finest step a point is rounded to [inches]; finer steps (a zero grid,
 // a huge resolution) would round nothing and only cost precision.
 constexpr double min_round_step = 1e-5;
+// A point this near a stored one is that point [inches].
+constexpr double known_point_in = 1e-6;
 
 double usable_step(double step) { return step >= min_round_step ? step : min_round_step; }
 
@@ -83,6 +85,11 @@ std::vector<device_point> tool_manager::to_device(std::span<const geo_point> boa
 geo_point tool_manager::to_board(device_point device) const {
     if (host_->BottomSideView()) device.x = host_->ViewSize().width - device.x;
     return device_to_board(boardcore_, work(), device);
+}
+
+bool tool_manager::IsKnownSnapPoint(geo_point p) const {
+    if (near(p, last_snap_point, known_point_in)) return true;
+    return std::any_of(snap_points.begin(), snap_points.end(), [&](geo_point s) { return near(p, s, known_point_in); });
 }
 
 void tool_manager::SnapMousePoint(int32_t x, int32_t y, device_point& device, geo_point& board) const {

@@ -161,11 +161,11 @@ DOVA_EXPORT void _draw_drawObjINTS(draw_object* o, const ints_item* items, uint3
     if (o && items && count > 0) guarded([&] { shared_draw_pool().draw(*o, items, count, mode); });
 }
 
-DOVA_EXPORT void _draw_drawObjText(draw_object* o, const text_draw_record* r) noexcept {
+DOVA_EXPORT void _draw_drawObjText(draw_object* o, const text_record* r) noexcept {
     if (o && r) guarded([&] { draw_text_record(*o, r, base_folder); });
 }
 
-DOVA_EXPORT void _draw_drawObjText_rec(draw_object*, const text_draw_record* r, double* x1, double* y1, double* x2,
+DOVA_EXPORT void _draw_drawObjText_rec(draw_object*, const text_record* r, double* x1, double* y1, double* x2,
                                        double* y2) noexcept {
     for (double* out : {x1, y1, x2, y2})
         if (out) *out = 0.0;

@@ -100,7 +100,7 @@ void draw_stroke_text(draw_object& o, const stroke_font& font, const char* text,
     }
 }
 
-void draw_text_record(draw_object& o, const text_draw_record* r, const char* folder) {
+void draw_text_record(draw_object& o, const text_record* r, const char* folder) {
     if (!r || !r->text || !*r->text) return;
     if (!(r->height >= min_text_size) || !(r->char_width >= min_text_size)) return;
     draw_stroke_text(o, shared_stroke_font(folder), r->text, {r->x, r->y}, r->height, r->angle, 0);

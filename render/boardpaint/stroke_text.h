@@ -11,7 +11,7 @@
 
 namespace dova::paint {
 
-using ::text_draw_record;
+using ::text_record;
 
 // The font of the process: read once, by the first request, from
 // folder/strokefont.so (the program folder when folder is null).
@@ -22,7 +22,7 @@ const stroke_font& shared_stroke_font(const char* folder);
 void draw_stroke_text(draw_object& o, const stroke_font& font, const char* text, geo_point position, double size,
                       double angle, int32_t mirror);
 // Body of the record text export; folder is the stored base folder.
-void draw_text_record(draw_object& o, const text_draw_record* r, const char* folder);
+void draw_text_record(draw_object& o, const text_record* r, const char* folder);
 
 using ::stroke_lines_callback;
 using ::stroke_segments_callback;

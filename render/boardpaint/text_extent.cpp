@@ -117,12 +117,12 @@ std::vector<text_contour> text_outline(std::string_view text) {
     return contours;
 }
 
-geo_rect measure_text_in_rect(const text_draw_record* r) {
+geo_rect measure_text_in_rect(const text_record* r) {
     geo_rect out{};
     if (!r || !r->text || !*r->text) return out;
     if (!(r->height >= min_text_size) || !(r->char_width >= min_text_size)) return out;
     const auto n = static_cast<double>(std::strlen(r->text));
-    const double target_w = (n - 1) * r->char_spacing + n * r->char_width;
+    const double target_w = (n - 1) * r->gap + n * r->char_width;
     const double target_h = r->height;
     if (!(target_w > 0) || !(target_h > 0)) return out;  // nothing to fit into
 

@@ -19,6 +19,6 @@ std::vector<text_contour> text_outline(std::string_view text);
 // text's outline scaled to fill the record's box (its characters' widths and
 // spacings by its height) with a 5 % margin in the tighter direction, turned
 // clockwise by the record's angle. All zeros when there is nothing to fit.
-geo_rect measure_text_in_rect(const text_draw_record* record);
+geo_rect measure_text_in_rect(const text_record* record);
 
 }  // namespace dova::paint

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace dova::test {
 
 std::filesystem::path fixtures_dir() { return std::filesystem::path(DOVA_FIXTURES_DIR); }
@@ -22,6 +25,19 @@ platform::temp_folder make_test_folder() {
     platform::temp_folder folder;
     EXPECT_TRUE(folder.ok()) << "cannot make a temporary folder";
     return folder;
+}
+
+void with_file_size_limit(unsigned long max_bytes, const std::function<void()>& code) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = max_bytes;
+    const bool limit_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    EXPECT_TRUE(limit_set);
+    if (limit_set) code();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
 }
 
 }  // namespace dova::test

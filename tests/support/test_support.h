@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "fs/fs.h"
@@ -18,5 +19,10 @@ std::filesystem::path test_module(std::string_view file_name);
 
 // A private temporary folder for one test, removed when it goes out of scope.
 platform::temp_folder make_test_folder();
+
+// Runs the code with writes beyond max_bytes of any file failing, as on a
+// full disk (SIGXFSZ ignored meanwhile); the limit and the signal's handler
+// are restored after it.
+void with_file_size_limit(unsigned long max_bytes, const std::function<void()>& code);
 
 }  // namespace dova::test

@@ -112,6 +112,10 @@ TEST(GbrDcode, RotatedOutlinesAreCachedPerThousandthOfADegree) {
     EXPECT_EQ(d->rotated_cache_size(), 1u);
     d->collect_draw_shapes(items, {1, 1}, 30.002);
     EXPECT_EQ(d->rotated_cache_size(), 2u);
+    // A non-finite angle draws the outline unturned and makes no entry.
+    d->collect_draw_shapes(items, {1, 1}, INFINITY);
+    EXPECT_EQ(items.back().shape, &d->outline().at(0).entry());
+    EXPECT_EQ(d->rotated_cache_size(), 2u);
     // Earlier records still point at the first entry.
     EXPECT_EQ(items[0].shape, first);
     EXPECT_EQ(items[1].shape, first);

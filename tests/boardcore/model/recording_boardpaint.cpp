@@ -9,6 +9,18 @@ int32_t draw_mode = 0;
 
 void record(recorded_call c) { log.push_back(std::move(c)); }
 
+recorded_call shape_call(const char* entry, const shape_entry* e, geo_point position, double angle) {
+    recorded_call c{entry, e->type, e, position, angle, 0};
+    if (e->type == SHAPE_POLYLINE && e->payload) {
+        const auto* pl = static_cast<const shape_polyline*>(e->payload);
+        c.points.assign(pl->points, pl->points + pl->count);
+    } else if (e->type == SHAPE_POLYGON && e->payload) {
+        const auto* pg = static_cast<const shape_polygon*>(e->payload);
+        c.points.assign(pg->points, pg->points + pg->count);
+    }
+    return c;
+}
+
 }  // namespace
 
 recording_boardpaint::recording_boardpaint() {
@@ -22,10 +34,27 @@ recording_boardpaint::recording_boardpaint() {
     };
     t.setC = [](boardpaint_api::draw_handle, uint32_t c) noexcept { record({"setC", 0, nullptr, {}, 0.0, c}); };
     t.drawObjFlash = [](boardpaint_api::draw_handle, const shape_entry* e, const geo_point* p) noexcept {
-        record({"drawObjFlash", e->type, e, *p, 0.0, 0});
+        record(shape_call("drawObjFlash", e, *p, 0.0));
     };
     t.drawObjFlash_angleFirst = [](boardpaint_api::draw_handle, const shape_entry* e, const geo_point* p,
-                                   double a) noexcept { record({"drawObjFlash_angleFirst", e->type, e, *p, a, 0}); };
+                                   double a) noexcept { record(shape_call("drawObjFlash_angleFirst", e, *p, a)); };
+    t.drawObjLine = [](boardpaint_api::draw_handle, const shape_entry* e) noexcept {
+        record(shape_call("drawObjLine", e, {}, 0.0));
+    };
+    t.text_01_angleFirst = [](boardpaint_api::draw_handle, const char* text, double height, const geo_point* p,
+                              double size, double angle, const char*, int32_t) noexcept {
+        recorded_call c{"text_01_angleFirst", 0, nullptr, *p, angle, 0};
+        c.text_rec.height = height;
+        c.text_rec.char_width = size;
+        c.text = text ? text : "";
+        record(std::move(c));
+    };
+    t.drawObjText = [](boardpaint_api::draw_handle, const text_record* r) noexcept {
+        recorded_call c{"drawObjText", 0, nullptr, {r->x, r->y}, r->angle, 0};
+        c.text_rec = *r;
+        c.text = r->text ? r->text : "";
+        record(std::move(c));
+    };
     earlier_ = dova::boardcore::install_boardpaint_entries(t);
 }
 

@@ -17,6 +17,12 @@ struct recorded_call {
     geo_point position{};
     double angle = 0.0;
     int64_t value = 0;  // mode or colour
+    // Texts: the record as received and its characters (text_01_angleFirst:
+    // its height and size in the record's height and char_width).
+    text_record text_rec{};
+    std::string text{};
+    // Polylines and polygons: their points, copied while the shape still exists.
+    std::vector<geo_point> points{};
 };
 
 class recording_boardpaint {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <string>
-#include <sys/resource.h>
 
 #include "fs/fs.h"
 #include "memory_stream.h"
@@ -79,15 +77,8 @@ TEST_F(ShortcutTable, SaveMakesTheFolder) {
 TEST_F(ShortcutTable, FailedSaveKeepsTheOldFile) {
     load(record(1, 0, key_a, 20002));
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(tables.BindShortcut(0, 0, 0, 1000 + i, 20003));
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = tables.SaveUserShortcutFile(file);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, old_handler);
+    bool saved = true;
+    dova::test::with_file_size_limit(1024, [&] { saved = tables.SaveUserShortcutFile(file); });
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_file(file), record(1, 0, key_a, 20002));
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);

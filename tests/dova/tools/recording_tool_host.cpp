@@ -30,7 +30,34 @@ void recording_tool_host::record(std::string line) {
     if (on_call) on_call(log_.back());
 }
 
-void recording_tool_host::SetInfoText(std::u16string_view text) { record("SetInfoText(" + ascii(text) + ")"); }
+void recording_tool_host::SetInfoText(std::u16string_view text) {
+    info_text = text;
+    record("SetInfoText(" + ascii(text) + ")");
+}
+
+void recording_tool_host::MoveCursorToViewPoint(device_point p) {
+    record("MoveCursorToViewPoint" + point_text(p));
+    if (on_move_cursor) on_move_cursor(p);
+}
+
+void recording_tool_host::SetToolOptionPanel(std::u16string_view label, std::u16string_view value) {
+    record("SetToolOptionPanel(" + ascii(label) + "," + ascii(value) + ")");
+}
+
+void recording_tool_host::PickColorsInRect(const double* box, bool white) {
+    record("PickColorsInRect(" + number(box[0]) + "," + number(box[1]) + "," + number(box[2]) + "," +
+           number(box[3]) + "," + std::to_string(white) + ")");
+}
+
+void recording_tool_host::PickColorsAtPoint(geo_point p, bool white) {
+    record("PickColorsAtPoint(" + number(p.x) + "," + number(p.y) + "," + std::to_string(white) + ")");
+}
+
+void recording_tool_host::SetCharTemplateSize(double width, double height) {
+    record("SetCharTemplateSize(" + number(width) + "," + number(height) + ")");
+}
+
+void recording_tool_host::ShowSizeInEditCentre(double size) { record("ShowSizeInEditCentre(" + number(size) + ")"); }
 
 void recording_tool_host::SetCoordinateText(std::u16string_view text) {
     coordinate_text = text;

@@ -59,12 +59,17 @@ public:
     boardcore_layer_callback see_through_callback = nullptr;
     std::vector<host_primitive> edit_centre_objects;  // the last list loaded
     std::u16string coordinate_text;
+    std::u16string info_text;          // the last info line
+    double tool_option_angle = 0.0;    // what the panel's value field reads as
+    // Called when a tool moves the cursor (the window then tells the tool).
+    std::function<void(device_point)> on_move_cursor;
 
     void* Work() const override { return work; }
     void SetInfoText(std::u16string_view text) override;
     void SetCoordinateText(std::u16string_view text) override;
     tools::view_size ViewSize() const override { return view; }
     bool RepaintEnabled() const override { return repaint_enabled; }
+    void SetRepaintEnabled(bool enabled) override { repaint_enabled = enabled; }
     bool BottomSideView() const override { return bottom_side; }
     void PaintBoardView() override { record("PaintBoardView()"); }
     void UpdateScrollBars() override { record("UpdateScrollBars()"); }
@@ -89,6 +94,17 @@ public:
     std::vector<tools::print_frame_point> PrintFrames() const override { return frames; }
     std::vector<tools::game_stone> GobangStones() const override { return stones; }
     void DrawTetrisBoard() override { record("DrawTetrisBoard()"); }
+    void MoveCursorToViewPoint(device_point p) override;
+    void SetToolOptionPanel(std::u16string_view label, std::u16string_view value) override;
+    double ReadToolOptionAngle() override { return panel_exists ? tool_option_angle : 0.0; }
+    void PickColorsInRect(const double* box, bool white) override;
+    void PickColorsAtPoint(geo_point p, bool white) override;
+    void ReloadPadImageAndClearColors() override { record("ReloadPadImageAndClearColors()"); }
+    void SelectPartListRow(int32_t row) override { record("SelectPartListRow(" + std::to_string(row) + ")"); }
+    void RefreshPartList() override { record("RefreshPartList()"); }
+    void SetCharTemplateSize(double width, double height) override;
+    void ShowSizeInEditCentre(double size) override;
+    void UpdatePadAlignCentres() override { record("UpdatePadAlignCentres()"); }
 
 private:
     void record(std::string line);
@@ -107,6 +123,8 @@ public:
     void clear_log() { log_.clear(); }
     // The figures on screen, sorted.
     std::vector<std::string> live() const;
+    // The board picture was copied over the view: no figure is left.
+    void wipe() { parity_.clear(); }
     // The lines drawn, in order, as (a, b) pairs.
     std::vector<std::pair<device_point, device_point>> lines;
 

@@ -69,8 +69,14 @@ TEST_F(tool_fixture, each_tool_command_makes_its_tool_current_and_activates_it_o
         journal.clear();
         ASSERT_TRUE(manager.activate_tool_for(row.command_id));
         EXPECT_TRUE(manager.is_current(row.tool));
-        // A base tool's activation hides the tool option panel, once.
-        EXPECT_EQ(journal, call_journal{"ShowToolOptionPanel(0)"});
+        // Every activation first hides the tool option panel, once; the
+        // move family then shows its prompt (rotate shows the panel again).
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.front(), "ShowToolOptionPanel(0)");
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowToolOptionPanel(0)"), 1);
+        if (row.tool < tool_id::move || row.tool > tool_id::xy_paste) {
+            EXPECT_EQ(journal.size(), 1u);
+        }
     }
 }
 

@@ -98,7 +98,7 @@ TEST(BoardpaintModule, DrawsThroughItsExports) {
     EXPECT_EQ(api.save(o, (dir.path() / "missing" / "view.bmp").string().c_str()), 0);
 
     // The fitted-text extent draws nothing and needs no draw object.
-    text_draw_record record{1, 1, 0, 0, 0, 0, 0, 0, "R12", 0};
+    text_record record{1, 1, 0, 0, 0, 0, 0, 0, "R12", 0};
     double extent[4] = {9, 9, 9, 9};
     api.text_rec(nullptr, &record, &extent[0], &extent[1], &extent[2], &extent[3]);
     EXPECT_LT(extent[0], 0);

@@ -166,7 +166,7 @@ TEST(StrokeText, InkBoxCornerLandsOnThePosition) {
     for (const auto& s : drawn_strokes()) EXPECT_LE(s[1], 200);  // mirrored: hangs below
 
     clear_recorded_calls();
-    text_draw_record r{1.0, 0.0, 0, 0, 1, 2, 0, 0, "A", 0};
+    text_record r{1.0, 0.0, 0, 0, 1, 2, 0, 0, "A", 0};
     draw_text_record(*o, &r, nullptr);
     r.char_width = 1;
     r.text = "";

@@ -10,7 +10,7 @@ using namespace dova::paint;
 
 namespace {
 
-text_draw_record record(const char* text, double height, double width, double spacing, double angle) {
+text_record record(const char* text, double height, double width, double spacing, double angle) {
     return {height, width, spacing, 0, 0, 0, 0, angle, text, 0};
 }
 
@@ -23,7 +23,7 @@ double h(const geo_rect& r) { return r.y2 - r.y1; }
 TEST(TextExtent, NothingToFitGivesZeros) {
     struct row {
         const char* name;
-        text_draw_record r;
+        text_record r;
     } rows[] = {
         {"empty text", record("", 1, 1, 0, 0)},
         {"no text", record(nullptr, 1, 1, 0, 0)},
@@ -40,7 +40,7 @@ TEST(TextExtent, NothingToFitGivesZeros) {
 }
 
 TEST(TextExtent, FillsTheBoxWithAMarginAboutTheCentre) {
-    const text_draw_record r = record("R12 C3", 2, 1, 0.5, 0);
+    const text_record r = record("R12 C3", 2, 1, 0.5, 0);
     const geo_rect e = measure_text_in_rect(&r);
     ASSERT_FALSE(zero(e));
     const double target_w = 5 * 0.5 + 6 * 1.0;
@@ -53,10 +53,10 @@ TEST(TextExtent, FillsTheBoxWithAMarginAboutTheCentre) {
 }
 
 TEST(TextExtent, AnglesTurnTheExtentClockwise) {
-    const text_draw_record flat = record("WIDE TEXT", 1, 1, 0, 0);
-    const text_draw_record full = record("WIDE TEXT", 1, 1, 0, 360);
-    const text_draw_record tiny = record("WIDE TEXT", 1, 1, 0, 1e-6);
-    const text_draw_record up = record("WIDE TEXT", 1, 1, 0, 90);
+    const text_record flat = record("WIDE TEXT", 1, 1, 0, 0);
+    const text_record full = record("WIDE TEXT", 1, 1, 0, 360);
+    const text_record tiny = record("WIDE TEXT", 1, 1, 0, 1e-6);
+    const text_record up = record("WIDE TEXT", 1, 1, 0, 90);
     const geo_rect a = measure_text_in_rect(&flat), b = measure_text_in_rect(&full), c = measure_text_in_rect(&tiny),
                    d = measure_text_in_rect(&up);
     EXPECT_GT(w(a), 3 * h(a));
@@ -67,8 +67,8 @@ TEST(TextExtent, AnglesTurnTheExtentClockwise) {
 }
 
 TEST(TextExtent, SpacingIsIgnoredForOneCharacter) {
-    const text_draw_record plain = record("A", 1, 1, 0, 0);
-    const text_draw_record spaced = record("A", 1, 1, 5, 0);
+    const text_record plain = record("A", 1, 1, 0, 0);
+    const text_record spaced = record("A", 1, 1, 5, 0);
     const geo_rect a = measure_text_in_rect(&plain), b = measure_text_in_rect(&spaced);
     ASSERT_FALSE(zero(a));
     EXPECT_EQ(a.x1, b.x1);

@@ -1,0 +1,159 @@
+#include "model/rotated_outline_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+
+namespace dova::boardcore {
+
+namespace {
+
+// Blocks double from the first size (a few turned rectangles) to the last,
+// so apertures met at one or two angles stay small and those met at many
+// take few allocations. Larger entries get a block of their own.
+constexpr size_t first_block_bytes = 512;
+constexpr size_t last_block_bytes = 64 * 1024;
+constexpr size_t own_block_above = last_block_bytes / 4;
+
+// The shape kernel's rotation, to the bit: the same threshold, the same
+// products in the same order (tests compare the entries with
+// shape_value::copy_rotated_to).
+struct point_turn {
+    double c = 1.0;
+    double s = 0.0;
+    bool active;
+    explicit point_turn(double angle_deg) : active(std::fabs(angle_deg) > 1e-5) {
+        if (!active) return;
+        const double a = angle_deg * std::numbers::pi / 180.0;
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+    geo_point operator()(geo_point p) const { return active ? geo_point{p.x * c - p.y * s, p.y * c + p.x * s} : p; }
+};
+
+}  // namespace
+
+void* rotated_outline_cache::take(size_t bytes) {
+    bytes = (bytes + 7) & ~size_t{7};  // every record is made of 8-byte fields
+    if (bytes > own_block_above) {
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+        return blocks_.back().get();
+    }
+    if (bytes > free_bytes_) {
+        block_bytes_ = std::clamp(block_bytes_ * 2, first_block_bytes, last_block_bytes);
+        while (block_bytes_ < bytes) block_bytes_ *= 2;
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block_bytes_));
+        free_ = blocks_.back().get();
+        free_bytes_ = block_bytes_;
+    }
+    void* p = free_;
+    free_ += bytes;
+    free_bytes_ -= bytes;
+    return p;
+}
+
+size_t rotated_outline_cache::first_above(double low) const {
+    // Where upper_bound would land. Flashes come in runs at one angle or in
+    // angle order, so the place found last time and the next one are tried
+    // before a search.
+    const size_t n = by_angle_.size();
+    for (size_t p : {finger_, finger_ + 1})
+        if (p <= n && (p == 0 || !(low < by_angle_[p - 1].angle)) && (p == n || low < by_angle_[p].angle)) return p;
+    const auto below = [](double a, const entry& k) { return a < k.angle; };
+    return static_cast<size_t>(std::upper_bound(by_angle_.begin(), by_angle_.end(), low, below) - by_angle_.begin());
+}
+
+const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tbase_shapeEx& outline, double angle) {
+    // The first entry made (not the nearest) within the tolerance.
+    finger_ = first_above(angle - tolerance_);
+    const auto first = by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_);
+    auto best = by_angle_.end();
+    for (auto i = first; i != by_angle_.end() && i->angle < angle + tolerance_; ++i)
+        if (std::fabs(i->angle - angle) < tolerance_ && (best == by_angle_.end() || i->made < best->made)) best = i;
+    if (best != by_angle_.end()) return *best;
+
+    const int32_t n = outline.size();
+    auto* shapes = n > 0 ? static_cast<shape_entry*>(take(sizeof(shape_entry) * static_cast<size_t>(n))) : nullptr;
+    const point_turn turn(angle);
+    const auto polygon = [&](std::initializer_list<geo_point> corners) {
+        auto* g = new (take(sizeof(shape_polygon) + corners.size() * sizeof(geo_point))) shape_polygon{};
+        g->count = static_cast<int32_t>(corners.size());
+        g->points = reinterpret_cast<geo_point*>(g + 1);
+        int32_t k = 0;
+        for (geo_point p : corners) g->points[k++] = turn(p);
+        return shape_entry{SHAPE_POLYGON, 0, g};
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        const shape_value& s = outline.at(i);
+        const void* p = s.payload();
+        shape_entry& out = shapes[i];
+        out = {};
+        switch (p ? s.type() : SHAPE_NONE) {
+        case SHAPE_RECT: {
+            const auto& r = *static_cast<const geo_rect*>(p);
+            out = polygon({{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}});
+            continue;
+        }
+        case SHAPE_CENTER_RECT: {
+            const auto& r = *static_cast<const shape_center_rect*>(p);
+            const double hw = r.width / 2.0, hh = r.height / 2.0;
+            out = polygon({{r.cx - hw, r.cy - hh}, {r.cx + hw, r.cy - hh}, {r.cx + hw, r.cy + hh}, {r.cx - hw, r.cy + hh}});
+            continue;
+        }
+        case SHAPE_CIRCLE: {
+            auto* c = new (take(sizeof(shape_circle))) shape_circle(*static_cast<const shape_circle*>(p));
+            const geo_point q = turn({c->cx, c->cy});
+            c->cx = q.x;
+            c->cy = q.y;
+            out = {SHAPE_CIRCLE, 0, c};
+            continue;
+        }
+        case SHAPE_TRACK: {
+            const auto& src = *static_cast<const shape_track*>(p);
+            if (src.rect_pen) break;  // becomes the pen's swept outline
+            auto* t = new (take(sizeof(shape_track))) shape_track(src);
+            const geo_point a = turn({t->x1, t->y1}), b = turn({t->x2, t->y2});
+            t->x1 = a.x;
+            t->y1 = a.y;
+            t->x2 = b.x;
+            t->y2 = b.y;
+            out = {SHAPE_TRACK, 0, t};
+            continue;
+        }
+        case SHAPE_POLYGON: {
+            const auto& src = *static_cast<const shape_polygon*>(p);
+            if (src.count < 1 || !src.points) break;
+            auto* g = new (take(sizeof(shape_polygon) + static_cast<size_t>(src.count) * sizeof(geo_point)))
+                shape_polygon{};
+            g->count = src.count;
+            g->points = reinterpret_cast<geo_point*>(g + 1);
+            for (int32_t k = 0; k < src.count; ++k) g->points[k] = turn(src.points[k]);
+            out = {SHAPE_POLYGON, 0, g};
+            continue;
+        }
+        default:
+            break;
+        }
+        shape_value turned;
+        s.copy_rotated_to(angle, turned);
+        out = turned.entry();
+        kernel_turned_.push_back(std::move(turned));
+    }
+    const entry made{angle, n, static_cast<uint32_t>(by_angle_.size()), shapes};
+    // Kept sorted; the search above has left the finger next to the place.
+    finger_ = first_above(angle);
+    return *by_angle_.insert(by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_), made);
+}
+
+void rotated_outline_cache::clear() {
+    by_angle_.clear();
+    finger_ = 0;
+    blocks_.clear();
+    free_ = nullptr;
+    free_bytes_ = 0;
+    block_bytes_ = 0;
+    kernel_turned_.clear();
+}
+
+}  // namespace dova::boardcore

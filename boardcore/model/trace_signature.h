@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "common/geo_types.h"
+#include "geometry/pad_recognition.h"
+
+namespace dova::boardcore {
+
+// Tolerances of trace pattern matching. The size tolerance is the kernel's
+// pad matching tolerance; the others are process-wide here. Commands that
+// set a tolerance v set size and position to v and measure to 2 v.
+inline double match_tolerance() { return shape_match_tolerance(); }
+// Per-axis agreement of a placed signature's centre [in].
+inline constexpr double position_tolerance_default = 1.3188976377952755e-4;
+extern std::atomic<double> position_tolerance;
+// Agreement of areas, and the factor of the size-dependent measure
+// tolerance of signature comparisons.
+inline constexpr double measure_tolerance_default = 1.3188976377952755e-4;
+extern std::atomic<double> measure_tolerance;
+// Agreement of angles [degrees]; also the factor of the measure tolerance.
+inline constexpr double angle_tolerance = 2.0;
+
+// Other names of the same tolerances.
+inline std::atomic<double>& match_position_tolerance = position_tolerance;
+inline std::atomic<double>& match_area_tolerance = measure_tolerance;
+inline std::atomic<double>& size_tolerance = measure_tolerance;
+
+void set_pattern_tolerances(double v);
+
+// Where one signature could lie on a signature of another pattern: its
+// index there and the rotations [degrees] that put it there.
+struct trace_candidate {
+    int32_t index = 0;
+    std::vector<double> angles;
+};
+
+// One trace, or one segment of a stroked polyline, reduced for pattern
+// matching: centre, size (width the longer side), direction, area and
+// symmetry class.
+struct trace_signature {
+    int32_t item_index = -1;  // in the item list the pattern was made from
+    int32_t match_mark = -1;  // -1 free, 1 held by a trial placement
+    int32_t link2 = -1;
+    int32_t link3 = -1;
+    double centre_x = 0.0;
+    double centre_y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    double angle = 0.0;    // [degrees]
+    double measure = 0.0;  // area [sq in]
+    uint8_t regular = 0;   // fully described by width, height and angle
+    uint8_t square = 0;
+    uint8_t round = 0;
+    uint8_t flag4 = 0;
+    // Values of the part-making and component users; key orders signatures.
+    int32_t group_id = 0;
+    double group_value1 = 0.0;
+    double group_value2 = 0.0;
+    int32_t group_count = 0;
+    int32_t key = 0;
+    double group_value3 = 0.0;
+    std::vector<geo_point> points;
+    std::vector<trace_candidate> candidates;
+
+    // Every field, both lists copied entry by entry.
+    trace_signature& assign(const trace_signature& source);
+};
+
+// An ordered list of signatures that owns them.
+struct trace_pattern {
+    std::vector<trace_signature> signatures;
+};
+
+// How alike two signatures are: 0 when their flags, sizes (within
+// match_tolerance) or areas (within a tolerance growing with their size)
+// differ; otherwise at least 1, 1 for equal ones. The rotations from a to b
+// (by the angle difference, a half turn either way and both quarter turns)
+// are appended to angles.
+double trace_signature_compare(const trace_signature& a, const trace_signature& b, std::vector<double>& angles);
+// Assigns source to destination, then destination to made; returns made.
+trace_signature& trace_signature_copy(trace_signature& destination, trace_signature& made,
+                                      const trace_signature& source);
+
+}  // namespace dova::boardcore

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/raster_canvas.h"
+
+// The board picture of the view: boardcore's 8-bit canvas turned into an
+// RGB32 square of the screen side (the view bitmap), and the view-size part
+// of it the window shows, with the background colour, the pads-from-image
+// picture under the board, the bottom-side mirror and the caption line.
+//
+// Colours are QRgb; "black" is RGB (0, 0, 0) whatever the alpha byte says.
+
+// True when the canvas can be read: 8 bits per pixel, a width and height
+// from 1 to the side, a stride of at least the width, pixels and palette
+// present. Nothing of a canvas that fails is read.
+bool CanvasUsable(const raster_canvas* canvas, int32_t side);
+
+// Copies boardcore's image into the top left corner of the target through
+// its palette, the picture's top row first (the canvas stores it last).
+// false, and the target untouched, for a canvas CanvasUsable refuses.
+bool CopyBoardImageToBitmap(const raster_canvas* canvas, QImage& target);
+
+// Adds a layer pass into a sum over the top left area: every pass pixel that
+// is not black goes in; a black sum pixel takes it, any other adds channel
+// by channel up to 255.
+void AddPassPixels(QImage& sum, const QImage& pass, QSize area);
+
+// The pads-from-image picture under the board: its corners in view-bitmap
+// pixels, p0 at the picture's origin (bottom left on screen), p1 at its far
+// corner (top right).
+struct under_board_picture {
+    const QImage* picture = nullptr;
+    QPoint p0;
+    QPoint p1;
+};
+
+// What one composition needs besides the canvas.
+struct view_compose_options {
+    QSize view;                  // the visible part [pixels]
+    QRgb background = qRgb(0, 0, 0);
+    bool bottom_side = false;    // the board seen from below: rows reversed
+    under_board_picture under;   // shown where the board left the background
+    std::u16string caption;      // empty: no caption line
+};
+
+// The offset of the visible part in a bitmap of the side.
+QPoint VisibleOffset(int32_t side, QSize view);
+
+// The view bitmap with the parts-colour pass and sum bitmaps: all RGB32
+// squares of the screen side, made on first use and kept.
+class board_picture {
+public:
+    explicit board_picture(int32_t side) : side_(side) {}
+
+    int32_t side() const { return side_; }
+    const QImage& view_bitmap() const { return view_; }
+    uint64_t change_count() const { return changes_; }
+
+    // The draw pass counter: 0 before every _draw, 1 after its first pass.
+    int32_t pass_counter = 0;
+
+    // One call of the parts-colour callback between two layers of a _draw.
+    // clear_image clears boardcore's canvas (called only once it was taken).
+    void PartColourDrawPass(const raster_canvas* canvas, const std::function<void()>& clear_image);
+
+    // Fills the view bitmap from the canvas, or in parts-colour mode from
+    // the sum of the passes and the last layer; false when the canvas cannot
+    // be read (the view bitmap then keeps the previous board).
+    bool FillViewBitmap(const raster_canvas* canvas, bool parts_colour);
+
+    // The picture the window shows: the visible part of the view bitmap with
+    // background, picture underneath, mirror and caption. The view bitmap
+    // itself keeps boardcore's colours, so a composition over a canvas that
+    // could not be read shows the last board again, never mirrored twice.
+    QImage PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour, const view_compose_options& options);
+
+private:
+    QImage& made(QImage& image);
+
+    int32_t side_;
+    QImage view_;
+    QImage pass_;
+    QImage sum_;
+    uint64_t changes_ = 0;
+};
+
+// The caption line: the text, font height 30, weight 400, white on black,
+// centred in the band of 60 rows at the top of the visible picture.
+void DrawViewCaption(QImage& visible, const std::u16string& text);
+
+inline constexpr int32_t caption_band_rows = 60;

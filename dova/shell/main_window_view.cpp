@@ -1,0 +1,34 @@
+// The main window's side of the board view: the view in place of control
+// 1011, the host services the tool manager's redraw calls, and the floating
+// panels that follow the window.
+#include <QLabel>
+#include <QMoveEvent>
+
+#include "shell/board_redraw.h"
+#include "shell/image_view.h"
+#include "shell/main_window.h"
+
+void CdovaDlg::CreateBoardView() {
+    view_ = new CImageView(client_);
+    board_view_links links;
+    links.core = env_.core;
+    links.host = this;
+    links.sync_layer_list = [this] { SyncLayerList(); };
+    links.caption_text = [this] { return status_right_ ? status_right_->text().toStdU16String() : std::u16string(); };
+    view_->Attach(std::move(links));
+}
+
+void CdovaDlg::AttachTools(dova::tools::tool_manager* tools) { view_->links().tools = tools; }
+
+bool CdovaDlg::RepaintEnabled() const { return view_->view_ready; }
+
+void CdovaDlg::PaintBoardView() { view_->paint_now(); }
+
+void CdovaDlg::ResetSeeThroughCounter() { view_->picture().pass_counter = 0; }
+
+boardcore_layer_callback CdovaDlg::SeeThroughCallback() const { return &PartColourDrawCallback; }
+
+void CdovaDlg::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PlaceFloatingPanels(*this, floating_);
+}
