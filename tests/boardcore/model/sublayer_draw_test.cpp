@@ -48,7 +48,23 @@ gbr_dcode_table& table() {
     return t;
 }
 
-// The batched calls, each with the colour set last before it.
+// The drawing calls, each with the colour set last before it.
+struct coloured_call {
+    recorded_call call;
+    int64_t colour;
+};
+std::vector<coloured_call> with_colours(const std::vector<recorded_call>& calls) {
+    std::vector<coloured_call> out;
+    int64_t colour = -2;
+    for (const auto& c : calls) {
+        if (c.entry == "setC")
+            colour = c.value;
+        else
+            out.push_back({c, colour});
+    }
+    return out;
+}
+
 struct batch_call {
     uint32_t count;
     int64_t colour;
@@ -56,11 +72,8 @@ struct batch_call {
 };
 std::vector<batch_call> batches(const std::vector<recorded_call>& calls) {
     std::vector<batch_call> out;
-    int64_t colour = -2;
-    for (const auto& c : calls) {
-        if (c.entry == "setC") colour = c.value;
-        if (c.entry == "drawObjINTS") out.push_back({c.count, colour, c.value});
-    }
+    for (const auto& c : with_colours(calls))
+        if (c.call.entry == "drawObjINTS") out.push_back({c.call.count, c.colour, c.call.value});
     return out;
 }
 
@@ -145,12 +158,8 @@ TEST(GbrSublayerDraw, SelectionAndHighlightDrawOver) {
     s.highlighted.push_back(s.items[0].get());
     s.highlighted.push_back(s.items[1].get());  // clear: the item's own rule erases it
     s.draw(recording_boardpaint::handle(), 0x123456, 0);
-    std::vector<std::pair<std::string, int64_t>> seen;  // each draw with the colour set before it
-    int64_t colour = -2;
-    for (const auto& c : paint.calls()) {
-        if (c.entry == "setC") colour = c.value;
-        if (c.entry == "drawObjFlash" || c.entry == "drawObjLine") seen.push_back({c.entry, colour});
-    }
+    std::vector<std::pair<std::string, int64_t>> seen;
+    for (const auto& c : with_colours(paint.calls())) seen.push_back({c.call.entry, c.colour});
     const std::vector<std::pair<std::string, int64_t>> want = {
         {"drawObjFlash", 0x123456}, {"drawObjLine", 0}, {"drawObjFlash", 0xFFFFFFFF}, {"drawObjFlash", 0xEEEEEEEE},
         {"drawObjLine", 0}};
