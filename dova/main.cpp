@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
             [](const std::vector<std::filesystem::path>& files) {
                 for (const auto& f : files) std::printf("queued: %s\n", f.string().c_str());
             },
-        // The command dispatcher lands later: until then only the start-up's
-        // own commands run, and the menus grey the others.
-        .do_command = {},
-        .has_handler = {},
+        // The command families register here as they land; until then only
+        // the frame's own commands and the tools run, and the menus grey the
+        // others.
+        .add_command_handlers = {},
         .end_process = {},
         // Their readers land with the BOM, laser job and part display work.
         .load_bom_match_database = {},

@@ -15,6 +15,8 @@
 #include "services/processor_count.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
+#include "shell/command_dispatcher.h"
+#include "shell/command_entry.h"
 #include "shell/main_window.h"
 #include "shell/startup_rules.h"
 #include "tools/overlay_surface.h"
@@ -57,7 +59,10 @@ dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindi
     InitMainWindow(screen);
 }
 
-dova_session::~dova_session() { ui::set_main_window(nullptr); }
+dova_session::~dova_session() {
+    context_.settings.update_unit_button = nullptr;
+    ui::set_main_window(nullptr);
+}
 
 void dova_session::InitMainWindow(pixel_size screen) {
     const BoardcoreExportTable& boardcore = bindings_->boardcore();
@@ -82,16 +87,20 @@ void dova_session::InitMainWindow(pixel_size screen) {
     recent_.UpdateRecentProjects("");
     dlg.BuildMenusAndToolbars(context_.records, texts, recent_, context_.picture);
 
-    handlers_[exit_now_command] = [this] {
-        ExitNow([this] { return MayExit(); }, context_.end_process ? context_.end_process : end_at_once);
-    };
-    dlg.SetCommandHandler([this](int32_t id) { RunCommand(id); });
-
     overlay_ = std::make_unique<dova::tools::overlay_surface>();
     tools_ = std::make_unique<dova::tools::tool_manager>(boardcore, settings);
     tools_->attach(dlg, *overlay_);
     tools_->attach_settings(context_.files.env_ini(), context_.files.languages());
     dlg.AttachTools(tools_.get());
+    commands_ = std::make_unique<command_dispatcher>(*tools_, context_.user_files / clipboard_file_name);
+    commands_->add_handler(exit_now_command, [this](int32_t) {
+        ExitNow([this] { return MayExit(); }, context_.end_process ? context_.end_process : end_at_once);
+        return command_end::update;
+    });
+    if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
+    ConnectCommandEntry(dlg, *commands_);
+    dlg.SetUnitSetting(&settings, [this] { SaveMainSettings(context_.settings, context_.files.env_ini()); });
+    settings.update_unit_button = [this] { window_->UpdateUnitButton(); };
 
     SetUpMainWindowBoard(boardcore, dlg, settings.pol_ofset_type, side, settings.EnvColorTable, projects_, [&] {
         CheckViewSizeChange(context_.files.env_ini(), dlg.ViewSize().width, dlg.ViewSize().height);
@@ -100,17 +109,21 @@ void dova_session::InitMainWindow(pixel_size screen) {
         RunCommand(first_slot_command);
         ResetToolViewState(*tools_, settings);
     });
-    dlg.SetUnitText(QString::fromLatin1(UnitSettingText(settings.UNIT)));
+    dlg.UpdateUnitButton();
     // The unit record's state is the unit setting; the toggle rules cycle it.
     dlg.BuiltInButton(unit_command)->state = settings.UNIT;
     dlg.SetInfoText(u"");
     dlg.SetCoordinateText(u"");
-    dlg.SetCloseQuestion([this] { return MayExit(); });
+    // Leaving empties the folder of this run's scratch files.
+    dlg.SetCloseQuestion([this] {
+        if (!MayExit()) return false;
+        ClearTmpsFolder(context_.user_files);
+        return true;
+    });
     OpenQueuedFilesLater(dlg, queued_, context_.open_files);
     dlg.SetFirstShowHandler([this] {
         RestoreViewTips(context_.files.env_ini(), context_.records, *window_, [this](int32_t id) { RunCommand(id); });
     });
-    dlg.GreyCommandsWithoutHandler([this](int32_t id) { return HasHandler(id); });
     dlg.showMaximized();
 }
 
@@ -121,17 +134,9 @@ bool dova_session::MayExit() {
                          [this] { RunCommand(save_command); });
 }
 
-void dova_session::RunCommand(int32_t id) {
-    if (const auto found = handlers_.find(id); found != handlers_.end()) {
-        found->second();
-        return;
-    }
-    if (context_.do_command) context_.do_command(id);
-}
+void dova_session::RunCommand(int32_t id) { commands_->DoCommand(id); }
 
-bool dova_session::HasHandler(int32_t id) const {
-    return handlers_.contains(id) || (context_.has_handler && context_.has_handler(id));
-}
+bool dova_session::HasHandler(int32_t id) const { return commands_->has_handler(id); }
 
 start_result StartDova(const startup_context& context, const std::vector<std::string>& arguments,
                        const std::filesystem::path& start_folder) {

@@ -16,6 +16,7 @@
 #include "shell/startup.h"
 
 class CdovaDlg;
+class command_dispatcher;
 class settings_files;
 class shortcut_tables;
 struct layer_type_table;
@@ -43,10 +44,9 @@ struct startup_context {
     binding_trace trace = print_binding_trace;
     // Gets the command-line files at the first tick of the start-up timer.
     std::function<void(const std::vector<std::filesystem::path>&)> open_files;
-    // Runs a command the session has no handler of its own for, and says
-    // which commands it handles (the command dispatcher's place).
-    std::function<void(int32_t)> do_command;
-    std::function<bool(int32_t)> has_handler;
+    // Registers the command families' handlers with the dispatcher, once,
+    // before the main window runs its first command.
+    std::function<void(command_dispatcher&)> add_command_handlers;
     // Ends the process at once with the code (command 20021); empty ends it
     // with std::_Exit after flushing the standard streams.
     std::function<void(int)> end_process;
@@ -76,11 +76,12 @@ public:
 
     CdovaDlg& window() const { return *window_; }
     dova::tools::tool_manager& tools() const { return *tools_; }
+    command_dispatcher& commands() const { return *commands_; }
     const BoardcoreExportTable& core() const { return bindings_->boardcore(); }
     const project_slots& projects() const { return projects_; }
     const std::vector<std::filesystem::path>& queued_files() const { return queued_; }
 
-    // The session's own handler of the command, else the context's do_command.
+    // Every command, through the dispatcher.
     void RunCommand(int32_t id);
     bool HasHandler(int32_t id) const;
 
@@ -93,11 +94,11 @@ private:
     std::vector<std::filesystem::path> queued_;
     recent_project_list recent_;
     project_slots projects_;
-    std::map<int32_t, std::function<void()>> handlers_;
     // Destroyed in reverse: the tools (which talk to the window) go first.
     std::unique_ptr<CdovaDlg> window_;
     std::unique_ptr<dova::tools::overlay_surface> overlay_;
     std::unique_ptr<dova::tools::tool_manager> tools_;
+    std::unique_ptr<command_dispatcher> commands_;
 };
 
 struct start_result {

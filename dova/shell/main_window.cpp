@@ -124,6 +124,7 @@ void CdovaDlg::CreateControls() {
     unit_button_->setObjectName(id_name(1002));
     unit_button_->setAutoDefault(false);
     unit_button_->setFocusPolicy(Qt::NoFocus);
+    connect(unit_button_, &QPushButton::clicked, this, [this] { OnUnitButton(); });
 
     CreateBoardView();
 
@@ -242,16 +243,18 @@ void CdovaDlg::BuildMenusAndToolbars(definition_records& records, language_table
     left_bar_->setVisible(left_buttons_);
 }
 
-void CdovaDlg::GreyCommandsWithoutHandler(const std::function<bool(int32_t)>& handled) {
+void CdovaDlg::GreyCommandsWithoutHandler(std::function<bool(int32_t)> handled) {
+    // Without a rule nothing is live.
+    handled_ = handled ? std::move(handled) : [](int32_t) { return false; };
     const auto grey = [&](QAction* a) {
         const int32_t id = CommandOf(a);
-        if (id >= 0 && a->menu() == nullptr) a->setEnabled(handled && handled(id));
+        if (id >= 0 && a->menu() == nullptr) a->setEnabled(CommandLive(id));
     };
     for (QAction* a : menu_bar_->findChildren<QAction*>()) grey(a);
     for (CViewToolBar_adbmp* bar : {top_bar_, left_bar_})
         if (bar != nullptr)
             for (QAction* a : bar->actions()) grey(a);
-    for (auto& [id, b] : panel_buttons_) b->setEnabled(handled && handled(id));
+    for (auto& [id, b] : panel_buttons_) b->setEnabled(handled_(id));
 }
 
 std::vector<dova::tools::toolbar_button_view> CdovaDlg::ToolbarButtons(dova::tools::toolbar_side side) {
@@ -296,10 +299,6 @@ void CdovaDlg::LayoutAll() {
     update();
 }
 
-void CdovaDlg::OnCommand(int32_t id) {
-    if (command_handler_) command_handler_(id);
-}
-
 void CdovaDlg::SetInfoText(std::u16string_view text) {
     status_left_->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -322,11 +321,8 @@ void CdovaDlg::showEvent(QShowEvent* event) {
 }
 
 void CdovaDlg::closeEvent(QCloseEvent* event) {
-    if (close_question_ && !close_question_()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    if (OnCancel()) event->accept();
+    else event->ignore();
 }
 
 bool CdovaDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,7 @@
 
 class CImageView;
 class CViewToolBar_adbmp;
+struct main_settings;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -77,8 +78,9 @@ public:
     // A built-in record (status or panel button) by its command, or null.
     dova_instance_item* BuiltInButton(int32_t command_id);
     // Menu items, toolbar buttons and panel buttons whose command nothing
-    // handles yet are shown greyed.
-    void GreyCommandsWithoutHandler(const std::function<bool(int32_t)>& handled);
+    // handles yet are shown greyed. The rule is kept: Undo and Redo follow
+    // it and the edit history.
+    void GreyCommandsWithoutHandler(std::function<bool(int32_t)> handled);
     const menu_bar_places& MenuPlaces() const { return menu_places_; }
     CViewToolBar_adbmp* toolbar(dova::tools::toolbar_side side) const {
         return side == dova::tools::toolbar_side::left ? left_bar_ : top_bar_;
@@ -88,16 +90,33 @@ public:
     void LayoutPanels();
     const panel_layout& LastPanels() const { return panels_; }
 
-    // A button or menu item was chosen. Until the dispatcher lands, commands
-    // go to the handler a caller sets (tests record them).
+    // A button or menu item was chosen (main_window_commands.cpp): the
+    // toggle rules on its linked button decide which command the handler
+    // (the dispatcher) runs. Dropped while a long command paints its
+    // progress.
     void OnCommand(int32_t id);
     void SetCommandHandler(std::function<void(int32_t)> h) { command_handler_ = std::move(h); }
+    // Undo and Redo enabled as the edit history allows.
+    void UpdateUndoRedoItems() override;
+    // The display unit the unit button shows and cycles (both outlive the
+    // window), and how a unit chosen through the toggle rules is saved.
+    void SetUnitSetting(main_settings* settings, std::function<void()> save) {
+        unit_settings_ = settings;
+        save_settings_ = std::move(save);
+    }
+    // The unit button's text from the unit setting.
+    void UpdateUnitButton();
+    // Control 1002: the next display unit, not saved.
+    void OnUnitButton();
+    // The close box: the close question decides; false keeps the window.
+    bool OnCancel();
 
     void SetUnitText(const QString& text);
     // Runs once, at the first show of the window (later shows never).
     void SetFirstShowHandler(std::function<void()> h) { first_show_ = std::move(h); }
 
-    // The close box asks this first; false keeps the window open.
+    // The close box asks this first (with the work of leaving); false keeps
+    // the window open.
     void SetCloseQuestion(std::function<bool()> ask) { close_question_ = std::move(ask); }
 
     void SetInfoText(std::u16string_view text) override;
@@ -128,6 +147,7 @@ private:
     void ApplyPanels(const panel_layout& p);
     void PlaceToolbars();
     void TellViewSize(pixel_size s);
+    bool CommandLive(int32_t id) const;
 
     main_window_env env_;
     void* work_ = nullptr;
@@ -155,6 +175,11 @@ private:
     panel_layout panels_;
     dova::tools::view_size view_size_;
     std::function<void(int32_t)> command_handler_;
+    std::function<bool(int32_t)> handled_;  // empty: no rule yet, all live
+    bool can_undo_ = true;
+    bool can_redo_ = true;
+    main_settings* unit_settings_ = nullptr;
+    std::function<void()> save_settings_;
     std::function<bool()> close_question_;
     std::function<void()> first_show_;
     bool shown_before_ = false;

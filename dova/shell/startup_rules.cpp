@@ -37,3 +37,16 @@ void RemoveScratchFiles(const std::filesystem::path& folder) {
         std::filesystem::remove(folder / ("tmp_" + std::to_string(i) + ".bn"), ec);
     }
 }
+
+std::filesystem::path TmpsFolder(const std::filesystem::path& user_files) { return user_files / "tmps"; }
+
+void ClearTmpsFolder(const std::filesystem::path& user_files) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(TmpsFolder(user_files), ec), end; !ec && it != end; it.increment(ec)) {
+        // A link is removed itself, never what it leads to.
+        std::error_code entry_ec;
+        if (it->symlink_status(entry_ec).type() == fs::file_type::directory) continue;
+        fs::remove(it->path(), entry_ec);
+    }
+}

@@ -22,3 +22,11 @@ std::vector<std::filesystem::path> QueueCommandLineFiles(const std::vector<std::
 // Removes the scratch files "tmp_0.bn" to "tmp_99.bn" that boardcore's
 // calculations leave in folder; missing files are no error.
 void RemoveScratchFiles(const std::filesystem::path& folder);
+
+// The folder of one run's scratch pictures and files, below the user-files
+// folder.
+std::filesystem::path TmpsFolder(const std::filesystem::path& user_files);
+
+// Deletes every file of that folder; folders in it and what links lead to
+// stay. A missing folder is no error.
+void ClearTmpsFolder(const std::filesystem::path& user_files);

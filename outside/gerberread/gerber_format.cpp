@@ -1,11 +1,13 @@
 #include "gerber_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string>
 
 #include "common/plugin_contract.h"
+#include "gerber_number_p.h"
 
 namespace dova::gerber {
 
@@ -13,29 +15,16 @@ namespace {
 
 // No writer needs more; beyond this the number is damage, not data.
 constexpr int max_coordinate_digits = 24;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// 10^n for the shifts a coordinate can need: a written point (up to the
-// digit limit) or a format of at most 9 digits either side. The literals are
-// the correctly rounded values, as std::pow gives them, at a fraction of the
-// cost per coordinate.
-constexpr int min_power = -9;
-constexpr double powers_of_ten[] = {
-    1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24};
-constexpr int max_power = min_power + static_cast<int>(std::size(powers_of_ten)) - 1;
-static_assert(max_power == max_coordinate_digits);
-
-double power10(int n) {
-    if (n < min_power || n > max_power) return std::pow(10.0, n);
-    return powers_of_ten[n - min_power];
-}
-
-// Digits that an unsigned 64-bit sum always holds (10^19 - 1 < 2^64).
-constexpr int exact_integer_digits = 19;
+static_assert(max_power_of_ten == max_coordinate_digits);
 
 }  // namespace
+
+bool parse_int(std::string_view t, long& out) {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty() || t.size() > 12) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
 
 bool parse_coordinate(std::string_view t, const number_format& format, double& out) {
     bool negative = false;

@@ -1,6 +1,8 @@
 #include "gerber_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "gerber_aperture.h"
 #include "gerber_format.h"
 #include "gerber_lexer.h"
+#include "gerber_number_p.h"
 #include "gerber_reader_p.h"
 
 namespace dova::gerber {
@@ -49,6 +52,21 @@ constexpr long long max_kept_bytes = 1LL << 30;
 // beyond this are damage, not a drawing.
 constexpr double max_scale = 1e6;
 
+// What a byte of a word command starts: a coordinate (X, Y, I, J in either
+// case, numbered as the word's slots), a blank, or a code letter (any other
+// byte: G, D, M and N are known, the rest are noted).
+enum class word_letter : uint8_t { x, y, i, j, blank, code };
+constexpr std::array<word_letter, 256> word_letters = [] {
+    std::array<word_letter, 256> t{};
+    t.fill(word_letter::code);
+    t['X'] = t['x'] = word_letter::x;
+    t['Y'] = t['y'] = word_letter::y;
+    t['I'] = t['i'] = word_letter::i;
+    t['J'] = t['j'] = word_letter::j;
+    t[' '] = t['\t'] = word_letter::blank;
+    return t;
+}();
+
 bool within(double v, double limit) { return std::abs(v) <= limit; }  // false for NaN
 bool within(geo_point p, double limit) { return within(p.x, limit) && within(p.y, limit); }
 
@@ -57,13 +75,6 @@ bool near(geo_point a, geo_point b) { return std::abs(a.x - b.x) < same_point_in
 double normalised_deg(double a) {
     a = std::fmod(a, 360.0);
     return a < 0 ? a + 360.0 : a;
-}
-
-bool parse_int(std::string_view t, long& out) {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    if (t.empty() || t.size() > 12) return false;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
 std::vector<std::string_view> split_blocks(std::string_view text) {
@@ -192,6 +203,7 @@ public:
                 fmt_.decimal_digits = options->decimal_digits, forced_digits_ = true;
             layer_kind_ = options->layer_kind;
         }
+        image_s_ = image_.decompose();
     }
 
     gerber_read_result run(std::string_view layer_name);
@@ -243,6 +255,17 @@ private:
 
     double unit() const { return fmt_.inch ? 1.0 : 1.0 / mm_per_inch; }
     const affine& aperture_transform() const;
+    int current_aperture();
+    void set_aperture(int dcode, int index) {
+        if (dcode >= 0 && dcode < small_dcode_limit) {
+            const auto at = static_cast<std::size_t>(dcode);
+            if (by_small_dcode_.size() <= at) by_small_dcode_.resize(at + 1, -1);
+            by_small_dcode_[at] = index;
+        } else {
+            by_large_dcode_[dcode] = index;
+        }
+        current_aperture_valid_ = false;
+    }
     void note(std::string text) {
         if (notes_.size() < 1000) notes_.push_back({line_, std::move(text)});
     }
@@ -271,8 +294,17 @@ private:
     int quadrant_mode_ = 0;     // 0 not set, 74 single, 75 multi
     int last_op_ = 0;
     int current_dcode_ = -1;
+    // The aperture index of current_dcode_ (-1: none), looked up again only
+    // when the D-code or the apertures change: every flash and draw asks.
+    int current_aperture_ = -1;
+    bool current_aperture_valid_ = false;
     bool region_ = false;
     std::vector<arc_vertex> contour_;
+    std::vector<arc_vertex> closing_;  // the contour being closed
+    // Objects start as copies of this. Cleared in place, an object's size
+    // makes the compiler use a string instruction that costs more than the
+    // object's whole delivery; a copy takes a few wide moves.
+    const gobj blank_{};
     bool dark_ = true;
     int mirror_ = 0;            // bit 1: x -> -x, bit 2: y -> -y
     double rotation_ = 0;
@@ -283,6 +315,7 @@ private:
     mutable int aperture_m_mirror_ = 0;
     mutable double aperture_m_rotation_ = 0, aperture_m_scale_ = 1;
     affine image_;              // deprecated image parameters
+    similarity image_s_;        // image_.decompose()
     double image_offset_x_ = 0, image_offset_y_ = 0, image_scale_x_ = 1, image_scale_y_ = 1;
     int image_rotation_ = 0, image_mirror_ = 0;
     bool image_swap_ = false;
@@ -295,7 +328,11 @@ private:
     geo_rect negative_extent_ = geo_rect_empty;
 
     std::vector<aperture_entry> apertures_;
-    std::unordered_map<int, int> by_dcode_;
+    // Index into apertures_ by D-code. Files number apertures from 10 up to
+    // a few hundred: a table, with a map for the rare large number.
+    static constexpr int small_dcode_limit = 10000;
+    std::vector<int> by_small_dcode_;  // -1: none
+    std::unordered_map<int, int> by_large_dcode_;
     std::unordered_map<std::string, aperture_macro> macros_;
     std::vector<recording> blocks_;
     std::vector<recorder> recorders_;
@@ -310,6 +347,17 @@ private:
     std::vector<geo_point> point_scratch_;
     std::vector<arc_vertex> vertex_scratch_;
     std::vector<aperture_primitive> primitive_scratch_;
+    // decompose() of the last aperture transform asked for, and the flash
+    // angle made of it: objects in a row share one transform, and both
+    // depend on its linear part's bits alone.
+    struct decomposition {
+        std::array<uint64_t, 4> key{};  // bits of a, b, c, d
+        similarity s;
+        double flash_angle = 0;  // [degrees] in [0, 360)
+        bool valid = false;
+    };
+    decomposition decomposed_;
+    const decomposition& decomposed(const affine& m);
 };
 
 bool interpreter::charge_work(long long units) {
@@ -335,6 +383,36 @@ bool interpreter::keep_bytes(long long bytes) {
 
 void interpreter::out_of_range(const char* what) {
     fail(std::string(what) + " beyond what a drawing can hold (lengths up to 1e6 inch, scales up to 1e6)");
+}
+
+int interpreter::current_aperture() {
+    if (!current_aperture_valid_) {
+        const int d = current_dcode_;
+        if (d >= 0 && d < small_dcode_limit) {
+            const auto at = static_cast<std::size_t>(d);
+            current_aperture_ = at < by_small_dcode_.size() ? by_small_dcode_[at] : -1;
+        } else {
+            const auto it = by_large_dcode_.find(d);
+            current_aperture_ = it == by_large_dcode_.end() ? -1 : it->second;
+        }
+        current_aperture_valid_ = true;
+    }
+    return current_aperture_;
+}
+
+const interpreter::decomposition& interpreter::decomposed(const affine& m) {
+    const std::array<uint64_t, 4> key{std::bit_cast<uint64_t>(m.a), std::bit_cast<uint64_t>(m.b),
+                                      std::bit_cast<uint64_t>(m.c), std::bit_cast<uint64_t>(m.d)};
+    // Element by element: the array's operator compares through memcmp, a call.
+    const auto& k = decomposed_.key;
+    if (!decomposed_.valid || k[0] != key[0] || k[1] != key[1] || k[2] != key[2] || k[3] != key[3]) {
+        decomposed_.key = key;
+        decomposed_.s = m.decompose();
+        const double angle = normalised_deg(decomposed_.s.angle);
+        decomposed_.flash_angle = std::abs(angle - 360.0) < 1e-9 ? 0.0 : angle;
+        decomposed_.valid = true;
+    }
+    return decomposed_;
 }
 
 const affine& interpreter::aperture_transform() const {
@@ -423,41 +501,34 @@ void interpreter::word(std::string_view w) {
         while (k < w.size() && w[k] == '0') ++k;
         if (k < w.size() && w[k] == '4' && (k + 1 >= w.size() || w[k + 1] < '0' || w[k + 1] > '9')) return;
     }
-    bool has_x = false, has_y = false, has_i = false, has_j = false;
-    double x = 0, y = 0, i = 0, j = 0;
+    // X, Y, I, J in turn.
+    bool has[4] = {false, false, false, false};
+    double at[4] = {0, 0, 0, 0};
     int op = 0;
     std::size_t p = 0;
-    const auto token = [&](bool number) {
-        const std::size_t s = p;
-        while (p < w.size()) {
-            const char c = w[p];
-            const bool ok = (c >= '0' && c <= '9') || (number && (c == '+' || c == '-' || c == '.')) ||
-                            (!number && (c == '+' || c == '-') && p == s);
-            if (!ok) break;
-            ++p;
-        }
-        return w.substr(s, p - s);
-    };
     while (p < w.size()) {
-        const char letter = w[p] >= 'a' && w[p] <= 'z' ? static_cast<char>(w[p] - 32) : w[p];
-        ++p;
-        if (letter == ' ' || letter == '\t') continue;
-        if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
+        const char c = w[p++];
+        const word_letter kind = word_letters[static_cast<unsigned char>(c)];
+        if (kind == word_letter::blank) continue;
+        std::size_t length = 0;
+        if (kind != word_letter::code) {
             double v;
-            const std::string_view t = token(true);
-            if (!parse_coordinate(t, fmt_, v)) {
+            const bool ok = read_coordinate(w.substr(p), fmt_, v, length);
+            p += length;
+            if (!ok) {
                 note("bad coordinate number");
                 return;
             }
-            v *= unit();
-            if (letter == 'X') has_x = true, x = v;
-            if (letter == 'Y') has_y = true, y = v;
-            if (letter == 'I') has_i = true, i = v;
-            if (letter == 'J') has_j = true, j = v;
+            const auto k = static_cast<std::size_t>(kind);
+            has[k] = true;
+            at[k] = v * unit();
             continue;
         }
+        const char letter = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
         long n = 0;
-        if (!parse_int(token(false), n)) {
+        const bool ok = read_code(w.substr(p), n, length);
+        p += length;
+        if (!ok) {
             note("unreadable word command");
             return;
         }
@@ -491,6 +562,7 @@ void interpreter::word(std::string_view w) {
                 op = static_cast<int>(n);
             } else if (n >= 10 && n <= 2147483647L) {
                 current_dcode_ = static_cast<int>(n);
+                current_aperture_valid_ = false;
             } else {
                 note("unknown D code D" + std::to_string(n));
             }
@@ -505,9 +577,10 @@ void interpreter::word(std::string_view w) {
             return;
         }
     }
+    const bool has_x = has[0], has_y = has[1];
     if (op == 0 && (has_x || has_y) && last_op_ != 0) op = last_op_;  // modal operation of older files
     if (op == 0 && (has_x || has_y)) op = 2;
-    if (op != 0 && !stopped_) operation(op, has_x, has_y, x, y, has_i, has_j, i, j);
+    if (op != 0 && !stopped_) operation(op, has_x, has_y, at[0], at[1], has[2], has[3], at[2], at[3]);
 }
 
 bool arc_geometry(geo_point s, geo_point e, double i, double j, bool cw, bool multi, geo_point& centre,
@@ -579,15 +652,15 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
             note("flash inside a region");
             return;
         }
-        const auto it = by_dcode_.find(current_dcode_);
-        if (it != by_dcode_.end() && apertures_[static_cast<std::size_t>(it->second)].block >= 0) {
-            flash_block(apertures_[static_cast<std::size_t>(it->second)], target);
+        const int index = current_aperture();
+        if (index >= 0 && apertures_[static_cast<std::size_t>(index)].block >= 0) {
+            flash_block(apertures_[static_cast<std::size_t>(index)], target);
             return;
         }
-        gobj o;
+        gobj o = blank_;
         o.type = gobj::kind::flash;
         o.dark = dark_;
-        o.aperture = it == by_dcode_.end() ? -1 : it->second;
+        o.aperture = index;
         o.dcode = current_dcode_ < 0 ? 0 : current_dcode_;
         o.m = aperture_transform();
         o.p0 = target;
@@ -595,7 +668,7 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
         return;
     }
     // D01: a draw.
-    gobj o;
+    gobj o = blank_;
     o.dark = dark_;
     o.p0 = from;
     o.p1 = target;
@@ -615,27 +688,30 @@ void interpreter::operation(int op, bool has_x, bool has_y, double x, double y, 
             contour_.push_back(arc_vertex{0, target.x, target.y, 0, 0, 0});
         return;
     }
-    const auto it = by_dcode_.find(current_dcode_);
-    if (it != by_dcode_.end() && apertures_[static_cast<std::size_t>(it->second)].block >= 0) {
+    const int index = current_aperture();
+    if (index >= 0 && apertures_[static_cast<std::size_t>(index)].block >= 0) {
         note("a block aperture cannot draw");
         return;
     }
     o.type = arc ? gobj::kind::arc : gobj::kind::line;
-    o.aperture = it == by_dcode_.end() ? -1 : it->second;
+    o.aperture = index;
     o.dcode = current_dcode_ < 0 ? 0 : current_dcode_;
     o.m = aperture_transform();
     deliver(o, {});
 }
 
 void interpreter::close_region_contour() {
-    std::vector<arc_vertex> c;
+    // The contour moves to closing_ and contour_ takes closing_'s storage,
+    // so regions in a row allocate nothing.
+    std::vector<arc_vertex>& c = closing_;
     c.swap(contour_);
+    contour_.clear();
     release_bytes(static_cast<long long>(c.size() * sizeof(arc_vertex)));
     if (c.size() < 2) return;
     bool has_arc = false;
     for (const arc_vertex& v : c) has_arc |= v.diameter > 0;
     if (!has_arc && c.size() < 3) return;
-    gobj o;
+    gobj o = blank_;
     o.type = gobj::kind::region;
     o.dark = dark_;
     deliver(o, c);
@@ -703,7 +779,7 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
             e.name = "block";
             e.block = static_cast<int>(blocks_.size());
             blocks_.push_back(std::move(r.rec));
-            by_dcode_[e.dcode] = static_cast<int>(apertures_.size());
+            set_aperture(e.dcode, static_cast<int>(apertures_.size()));
             apertures_.push_back(std::move(e));
             return;
         }
@@ -824,6 +900,7 @@ void interpreter::parameter(std::string_view b, std::span<const std::string_view
         t = t.then(affine::translation(image_offset_x_, image_offset_y_));
         t = t.then(affine::scaling((image_mirror_ & 1) ? -1 : 1, (image_mirror_ & 2) ? -1 : 1));
         image_ = t.then(affine::rotation(image_rotation_));
+        image_s_ = image_.decompose();
     }
 }
 
@@ -880,7 +957,7 @@ void interpreter::define_aperture(std::string_view b) {
         !keep_bytes(static_cast<long long>(kept_bytes(e.shape))))
         return;
     e.host_number = send_aperture(e.dcode, e.name, e.shape);
-    by_dcode_[e.dcode] = static_cast<int>(apertures_.size());
+    set_aperture(e.dcode, static_cast<int>(apertures_.size()));
     apertures_.push_back(std::move(e));
 }
 
@@ -928,7 +1005,7 @@ int32_t interpreter::send_aperture(int dcode, const std::string& name, const ape
 
 int32_t interpreter::host_aperture(int index, const affine& m) {
     aperture_entry& ap = apertures_[static_cast<std::size_t>(index)];
-    const similarity s = m.decompose();
+    const similarity& s = decomposed(m).s;
     if (!within(s.scale, max_scale) || !std::isfinite(s.angle)) {
         out_of_range("an aperture scale");
         return 0;
@@ -947,8 +1024,12 @@ int32_t interpreter::host_aperture(int index, const affine& m) {
 
 gobj transformed_object(const gobj& o, std::span<const arc_vertex> verts, const affine& t,
                         std::vector<arc_vertex>& verts_out) {
+    return transformed_object(o, verts, t, t.decompose(), verts_out);
+}
+
+gobj transformed_object(const gobj& o, std::span<const arc_vertex> verts, const affine& t, const similarity& s,
+                        std::vector<arc_vertex>& verts_out) {
     gobj r = o;
-    const similarity s = t.decompose();
     const auto angle = [&](double a) { return s.angle + (s.mirror_x ? 180.0 - a : a); };
     r.p0 = t.apply(o.p0);
     r.p1 = t.apply(o.p1);
@@ -1042,7 +1123,7 @@ void interpreter::close_step_repeat() {
 void interpreter::emit(const gobj& in, std::span<const arc_vertex> in_verts) {
     if (!charge_work(1 + static_cast<long long>(in_verts.size()))) return;
     std::vector<arc_vertex>& verts = vertex_scratch_;
-    const gobj o = transformed_object(in, in_verts, image_, verts);
+    const gobj o = transformed_object(in, in_verts, image_, image_s_, verts);
     // Everything the host gets is a finite length in range; angles only finite.
     bool ok = within(o.p0, max_length_in) && within(o.p1, max_length_in);
     if (o.type == gobj::kind::arc)
@@ -1119,8 +1200,8 @@ void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
         if (!host_.add_flash) return;
         const int32_t number = dcode();
         if (failed_) return;  // a refused derived aperture: nothing more goes out
-        const double angle = o.aperture < 0 ? 0.0 : normalised_deg(o.m.decompose().angle);
-        host_.add_flash(sub_, 0, number, pol, o.p0.x, o.p0.y, std::abs(angle - 360.0) < 1e-9 ? 0.0 : angle);
+        const double angle = o.aperture < 0 ? 0.0 : decomposed(o.m).flash_angle;
+        host_.add_flash(sub_, 0, number, pol, o.p0.x, o.p0.y, angle);
         break;
     }
     case gobj::kind::line: {

@@ -61,6 +61,9 @@ struct recording {
 // The object moved by t; region vertices go to verts_out.
 gobj transformed_object(const gobj& o, std::span<const arc_vertex> verts, const affine& t,
                         std::vector<arc_vertex>& verts_out);
+// The same with t.decompose() given.
+gobj transformed_object(const gobj& o, std::span<const arc_vertex> verts, const affine& t, const similarity& s,
+                        std::vector<arc_vertex>& verts_out);
 
 // Arc from s to e with centre offsets (i, j). Multi-quadrant: signed offsets,
 // equal ends make a full circle. Single quadrant: unsigned offsets, the

@@ -26,8 +26,10 @@
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
 #include "services/view_toolbar.h"
+#include "shell/command_dispatcher.h"
 #include "shell/dova_start.h"
 #include "shell/main_window.h"
+#include "shell/startup_rules.h"
 #include "test_support.h"
 #include "tools/tool_manager.h"
 #include "ui_test_support.h"
@@ -92,8 +94,14 @@ protected:
             .picture = [this](const char* name) { return pictures.LoadPackImage(name, qRgb(240, 240, 240)); },
             .trace = [](std::string_view) {},
             .open_files = [this](const std::vector<fs::path>& f) { opened.push_back(f); },
-            .do_command = [this](int32_t id) { events.push_back("command " + std::to_string(id)); },
-            .has_handler = {},
+            .add_command_handlers =
+                [this](command_dispatcher& commands) {
+                    for (int32_t id : {first_slot_command, view_tips_command})
+                        commands.add_handler(id, [this](int32_t c) {
+                            events.push_back("command " + std::to_string(c));
+                            return command_end::update;
+                        });
+                },
             .end_process = [this](int code) { exit_codes.push_back(code); },
             .load_bom_match_database = [this] { events.push_back("bom"); },
             .list_lmd_jobs = [this] { events.push_back("laser jobs"); },
@@ -125,13 +133,17 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     CdovaDlg& dlg = session.window();
 
     // Boardcore, after binding: the offset mode, a work object per slot item
-    // drawn square with the screen side, part drawing, unmodified.
+    // drawn square with the screen side, part drawing, unmodified; the slot
+    // command and the view tips command (at the first show) each end with
+    // the Undo and Redo update of the dispatcher's frame.
     std::vector<std::string> expected{"_give_pol_ofst_tp(0)"};
     const std::string work = "_ssgetWorkO2(1920,1920,ptr,ptr," + std::to_string(GetProcessorCount()) + ")";
     for (QMenu* m : dlg.MenuPlaces().slot_menus)
         if (m != nullptr) expected.push_back(work);
     ASSERT_GT(expected.size(), 1u);
-    expected.insert(expected.end(), {"_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"});
+    const std::string undo_redo = "_EDIT_canUnDoReDo(ptr,ptr,ptr)";
+    expected.insert(expected.end(),
+                    {undo_redo, "_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)", undo_redo});
     std::vector<std::string> calls;
     std::vector<std::string> view_sizes;
     for (const std::string& line : module_log(program() / "boardcore.so")) {
@@ -197,6 +209,33 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     EXPECT_FALSE(open_item->isEnabled());
     exit_item->trigger();
     EXPECT_EQ(exit_codes, std::vector<int>{0});
+}
+
+// The close box on a modified board asks first: Cancel keeps the window and
+// the scratch pictures; No leaves, emptying the folder of this run's files.
+TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoEmptiesTheTemporaryFolder) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    start_result started = StartDova(context(), {}, "/home/u/work");
+    ASSERT_NE(started.session, nullptr);
+    CdovaDlg& dlg = started.session->window();
+    started.session->core()._pcb_modify(dlg.Work(), 2);
+    const fs::path tmps = TmpsFolder(program());
+    fs::create_directories(tmps);
+    write_file(tmps / "ac1.bmp", "scratch");
+
+    dova::test::scripted_box box;
+    ui::scoped_message_box use_box(box);
+    box.expect(ui::id_cancel);
+    EXPECT_FALSE(dlg.close());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(fs::exists(tmps / "ac1.bmp"));
+
+    box.expect(ui::id_no);
+    EXPECT_TRUE(dlg.close());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(fs::exists(tmps / "ac1.bmp"));
+    EXPECT_EQ(box.texts.size(), 2u);
+    EXPECT_TRUE(exit_codes.empty());
 }
 
 TEST_F(StartDovaTest, ABoardcoreWithoutZoomEndsWithCode1BeforeAnyWindow) {

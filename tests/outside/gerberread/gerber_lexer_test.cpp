@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,61 @@ TEST(GerberLexer, SplitsCommandsAndKeepsTheirLines) {
         EXPECT_EQ(l.texts, r.texts);
         EXPECT_EQ(l.lines, r.lines);
         EXPECT_EQ(l.last, r.last);
+    }
+}
+
+// The lexer steps over words many bytes at a time: against a plain
+// byte-by-byte reading of the same rules, over random streams where stars,
+// line ends and blanks fall at every offset of those steps.
+lexed plain_lex(std::string_view in) {
+    lexed r;
+    std::size_t p = 0;
+    int line = 1;
+    const auto strip = [&](std::string_view body) {
+        std::string t;
+        for (char c : body) {
+            if (c == '\n') ++line;
+            if (c != '\n' && c != '\r') t += c;
+        }
+        return t;
+    };
+    for (;;) {
+        while (p < in.size() && std::string_view(" \t\n\r\f\v").find(in[p]) != std::string_view::npos) {
+            if (in[p] == '\n') ++line;
+            ++p;
+        }
+        if (p >= in.size()) return r;
+        r.lines.push_back(line);
+        const bool extended = in[p] == '%';
+        std::size_t end = extended ? in.find('%', p + 1) : in.find('*', p);
+        if (extended && end == std::string_view::npos) {
+            r.lines.pop_back();
+            r.last = lex_status::truncated;
+            return r;
+        }
+        if (end == std::string_view::npos) end = in.size();
+        const std::size_t from = extended ? p + 1 : p;
+        r.texts.push_back((extended ? "E:" : "W:") + strip(in.substr(from, end - from)));
+        p = std::min(end + 1, in.size());
+    }
+}
+
+TEST(GerberLexer, WordStepsMatchAPlainReading) {
+    std::mt19937 random(89);
+    const std::string alphabet = "XY0123456789D*\n\r \t%\f\v";
+    for (int round = 0; round < 20000; ++round) {
+        std::string in;
+        const int size = static_cast<int>(random() % 40);
+        for (int k = 0; k < size; ++k) {
+            // Mostly word bytes, so that words reach past eight bytes.
+            const std::size_t pick = random() % 4 == 0 ? random() % alphabet.size() : random() % 12;
+            in += alphabet[pick];
+        }
+        SCOPED_TRACE(::testing::PrintToString(in));
+        const lexed a = lex(in), b = plain_lex(in);
+        ASSERT_EQ(a.texts, b.texts);
+        ASSERT_EQ(a.lines, b.lines);
+        ASSERT_EQ(a.last, b.last);
     }
 }
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "gerber_aperture.h"
 #include "gerber_format.h"
+#include "gerber_number_p.h"
 
 namespace {
 
@@ -36,6 +41,52 @@ TEST(GerberNumbers, CoordinatesFollowTheFormat) {
             EXPECT_NEAR(v, r.value, 1e-12);
         }
     }
+}
+
+// The word parser's in-place readers against the plain parsers, over
+// random runs of digits, signs, points and letters in every format: same
+// length, same success, the same bits.
+TEST(GerberNumbers, InPlaceReadersAgreeWithThePlainParsers) {
+    std::mt19937 random(89);
+    const std::string alphabet = "0123456789000999+-.XYDIJ*:/ ";
+    int fast_ones = 0;
+    for (int round = 0; round < 200000; ++round) {
+        number_format f;
+        f.trailing_omitted = random() % 2;
+        f.integer_digits = static_cast<int>(random() % 10);
+        f.decimal_digits = static_cast<int>(random() % 10);
+        std::string text;
+        // Mostly plain numbers of every length up to 26 digits, around the 8-byte steps.
+        const int digits = static_cast<int>(random() % 27);
+        if (random() % 3 == 0) text += random() % 2 ? '-' : '+';
+        for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
+        const int tail = static_cast<int>(random() % 12);
+        for (int k = 0; k < tail; ++k) text += alphabet[random() % alphabet.size()];
+        SCOPED_TRACE("text \"" + text + "\"");
+
+        std::size_t run = 0;
+        while (run < text.size() && is_number_char(text[run])) ++run;
+        double expected = 0, got = 0;
+        const bool expected_ok = parse_coordinate(std::string_view(text).substr(0, run), f, expected);
+        std::size_t length = 0;
+        ASSERT_EQ(read_coordinate(text, f, got, length), expected_ok);
+        ASSERT_EQ(length, run);
+        if (expected_ok) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << got;
+        }
+        fast_ones += expected_ok && run >= 8;
+
+        std::size_t code_run = text[0] == '+' || text[0] == '-' ? 1 : 0;
+        while (code_run < text.size() && is_digit(text[code_run])) ++code_run;
+        long code = 0, plain = 0;
+        const bool code_ok = parse_int(std::string_view(text).substr(0, code_run), plain);
+        ASSERT_EQ(read_code(text, code, length), code_ok);
+        ASSERT_EQ(length, code_run);
+        if (code_ok) {
+            ASSERT_EQ(code, plain);
+        }
+    }
+    EXPECT_GT(fast_ones, 10000);  // the 8-byte steps were taken
 }
 
 TEST(GerberNumbers, FormatStatement) {
