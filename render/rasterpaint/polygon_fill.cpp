@@ -122,12 +122,15 @@ void close_ring(const ring& g) {
     g.p[2 * g.n + 1] = g.p[1];
 }
 
-// Horizontal edges cross no row; they are drawn as one-pixel lines.
-void draw_horizontal_edges(raster_canvas& t, const ring& g) {
+// Horizontal edges cross no row; they are drawn as one-pixel lines
+// (unclipped when the caller knows the ring lies on the canvas).
+void draw_horizontal_edges(raster_canvas& t, const ring& g, bool on_canvas = false) {
     close_ring(g);
     for (i64 i = 0; i < g.n; ++i) {
         const pt a = g.at(i), b = g.at(i + 1);
-        if (a.y == b.y) draw_line(t, a.x, a.y, b.x, b.y);
+        if (a.y != b.y) continue;
+        if (on_canvas) draw_line_on_canvas(t, a.x, a.y, b.x, b.y);
+        else draw_line(t, a.x, a.y, b.x, b.y);
     }
 }
 
@@ -144,9 +147,9 @@ void fill_rings(raster_canvas& t, const ring* rings, i64 ring_count, bool fast_p
     }
     const box bx{std::max<i64>(xmin, 0), std::max<i64>(ymin, 0), std::min(xmax, w - 1), std::min(ymax, h - 1)};
     if (bx.x1 < 0 || bx.x0 > w || bx.y1 < 0 || bx.y0 > h) return;
+    const bool on_canvas = fast_paths && xmin >= 0 && ymin >= 0 && xmax < w && ymax < h;
     if (bx.x1 - bx.x0 < 2 || bx.y1 - bx.y0 < 2) {
         // Too thin for spans: the closed outlines.
-        const bool on_canvas = fast_paths && xmin >= 0 && ymin >= 0 && xmax < w && ymax < h;
         for (i64 r = 0; r < ring_count; ++r) {
             close_ring(rings[r]);
             if (!on_canvas) {
@@ -159,7 +162,7 @@ void fill_rings(raster_canvas& t, const ring* rings, i64 ring_count, bool fast_p
         return;
     }
     if (fast_paths && ring_count == 1 && fill_monotone_ring(t, rings[0].p, rings[0].n)) {
-        draw_horizontal_edges(t, rings[0]);
+        draw_horizontal_edges(t, rings[0], on_canvas);
         return;
     }
     row_work* work = thread_row_work(t.row_count);
