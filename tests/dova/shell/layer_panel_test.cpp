@@ -15,6 +15,9 @@
 #include "dialogs/layers/layer_list_view_box.h"
 #include "dialogs/layers/layer_type_table.h"
 #include "fake_boardcore.h"
+#include "fs/fs.h"
+#include "services/gbk_text.h"
+#include "services/library_bindings.h"
 #include "test_support.h"
 #include "recording_tool_host.h"
 #include "services/main_settings.h"
@@ -580,6 +583,45 @@ TEST_F(LayerCommandsTest, SwitchingToTheCurrentSlotStillFitsResetsAndRedraws) {
     ASSERT_NE(reset, log.end());
     EXPECT_LT(home, reset);
     EXPECT_TRUE(std::any_of(reset, log.end(), [](const std::string& l) { return l.rfind("_clearImage", 0) == 0; }));
+}
+
+// The built boardcore.so: a board's copper and drill read, registered and
+// shown; the drill layer moved to the top of the movable rows.
+TEST(LayerPanelWithTheRealLibrary, ReadLayersAreRegisteredListedAndReordered) {
+    LibraryBindings bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {});
+    const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
+    if (bound.code != boardcore_bound)
+        GTEST_SKIP() << "boardcore.so does not export its full table yet (" << bound.missing_required.size()
+                     << " required entries missing); checked over the recording boardcore meanwhile";
+    const BoardcoreExportTable& core = bindings.boardcore();
+    const dova::env_color_table env = main_settings::default_env_colors();
+    int32_t status = -1;
+    void* work = core._ssgetWorkO2(512, 512, &status, &env, 1);
+    ASSERT_NE(work, nullptr);
+    for (const char* file : {"gerber/boards/8bit-mixtape/mixtape.gtl", "gerber/boards/8bit-mixtape/mixtape.txt"}) {
+        const std::u16string path = dova::test::fixture(file).u16string();
+        ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, 1, nullptr), 0) << file;
+    }
+    CIni ini;
+    ini.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
+    layer_type_table types = types_with_found_pads();
+    CLayerListViewBox box(28);
+    layer_panel::links l;
+    l.core = &core;
+    l.work = [work] { return work; };
+    l.colours = &ini;
+    l.types = &types;
+    layer_panel panel(box, std::move(l));
+    panel.RegisterNewLayers();
+    ASSERT_EQ(panel.count(), core._getLayerNum(work));
+    ASSERT_GE(panel.count(), 4);
+    EXPECT_EQ(panel.first_unregistered(), panel.count());
+    const std::string last = panel.record(panel.count() - 1)->name;
+    box.setCurrentRow(panel.count() - 1);
+    panel.MoveLayerToEnd(true);
+    EXPECT_EQ(std::string(panel.record(2)->name), last);
+    EXPECT_EQ(box.currentRow(), 2);
+    core._destroyObj(work);
 }
 
 }  // namespace
