@@ -10,6 +10,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <random>
@@ -78,7 +79,10 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
     size_t results = 0, holes = 0;
     for (auto _ : state) {
         calc_list dest;
-        parallel_union(set, dest, workers > 1 ? &pool : nullptr);
+        if (!parallel_union(set, dest, workers > 1 ? &pool : nullptr)) {
+            state.SkipWithError("the union failed (is polyclip.so beside the program?)");
+            return;
+        }
         results = dest.shapes.size();
         holes = 0;
         for (const auto& s : dest.shapes) holes += s->tag < 0;
@@ -87,6 +91,11 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
     state.counters["workers"] = static_cast<double>(workers);
     state.counters["polygons"] = static_cast<double>(results);
     state.counters["holes"] = static_cast<double>(holes);
+    // Peak resident size of the whole process so far [MiB]: run one size per
+    // process to read it for that size.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_union_board(benchmark::State& state) { run_polycalc(state, board(static_cast<int>(state.range(0)))); }

@@ -195,6 +195,18 @@ bool basic_ini<String>::WriteString(view section, view key, view value) {
     return store(section, key, String(value));
 }
 
+template <class String>
+bool basic_ini<String>::RemoveSection(view section) {
+    const auto found = sections_.find(String(section));
+    if (found == sections_.end()) return true;
+    sections_.erase(found);
+    if (batch_depth_ > 0) {
+        save_pending_ = true;
+        return true;
+    }
+    return Save();
+}
+
 template ini_sections<std::string> parse_ini_text<std::string>(std::string_view);
 template ini_sections<std::u16string> parse_ini_text<std::u16string>(std::u16string_view);
 template std::string format_ini_text(const ini_sections<std::string>&);

@@ -75,6 +75,9 @@ public:
     bool WriteInt(view section, view key, int value);
     bool WriteDouble(view section, view key, double value);
     bool WriteString(view section, view key, view value);
+    // Drops the whole section and saves; a missing section changes nothing
+    // and writes nothing.
+    bool RemoveSection(view section);
 
     // The stored value (possibly empty) without storing anything.
     std::optional<String> Lookup(view section, view key) const;

@@ -104,13 +104,8 @@ void CheckViewSizeChange(CIni& settings, int32_t view_width, int32_t view_height
     if (stored_w == view_width && stored_h == view_height) return;
     settings.WriteInt("DOVA_MAIN", "SCREENPIXW", view_width);
     settings.WriteInt("DOVA_MAIN", "SCREENPIXH", view_height);
-    // An empty value reads as absent, so every position falls back to its default.
-    const auto& sections = settings.Sections();
-    if (const auto found = sections.find("all_win_pos"); found != sections.end()) {
-        std::vector<std::string> keys;
-        for (const auto& entry : found->second) keys.push_back(entry.first);
-        for (const std::string& key : keys) settings.WriteString("all_win_pos", key, "");
-    }
+    // Positions kept for the old size would put dialogs off screen: forget them all.
+    settings.RemoveSection("all_win_pos");
     settings.Save();
 }
 

@@ -298,7 +298,7 @@ public:
     }
 
     void match_points_exact() {
-        if (reg_.keys.size() < 2) return;
+        if (reg_.keys.size() + reg_.points_elsewhere < 2) return;
         for (size_t o = 0; o < n_; ++o) {
             const clip_point& c = reg_.clip[o];
             auto lo = std::lower_bound(reg_.keys.begin(), reg_.keys.end(), c, [](const arc_point_key& k, const clip_point& p) {
@@ -383,7 +383,7 @@ public:
     }
 
     void emit_outline(std::vector<arc_vertex>& v) {
-        if (reg_.keys.size() < 3) return;
+        if (reg_.keys.size() + reg_.points_elsewhere < 3) return;
         // Taking an arc only ever takes points, so an arc passed over once
         // never qualifies later: each scan resumes where the last one stopped.
         for (size_t from = 0; auto r = find_whole_arc(from);) accept_whole_arc(*r);
@@ -631,13 +631,74 @@ void rebuild(arc_registry& registry, std::span<const double> xy, std::vector<arc
         refine_outline(out);
 }
 
-void register_flattened(arc_registry& registry, const arc_vertex& arc, std::vector<geo_point>& out,
-                        std::vector<angled_point>& scratch,
-                        int (*flatten)(const arc_vertex&, std::vector<angled_point>&), size_t register_above) {
+// Flattens the arc onto out; registers it when it gives more than
+// register_above points and a registry is given. Returns the points it
+// registers (or would register).
+size_t register_flattened(arc_registry* registry, const arc_vertex& arc, std::vector<geo_point>& out,
+                          std::vector<angled_point>& scratch,
+                          int (*flatten)(const arc_vertex&, std::vector<angled_point>&), size_t register_above) {
     scratch.clear();
     flatten(arc, scratch);
     for (const auto& p : scratch) out.push_back({p.x, p.y});
-    if (scratch.size() > register_above) register_arc(registry, arc, scratch);
+    if (scratch.size() <= register_above) return 0;
+    if (registry) register_arc(*registry, arc, scratch);
+    return scratch.size();
+}
+
+size_t clip_outline(const calc_shape& s, std::vector<geo_point>& out, arc_registry* registry) {
+    std::vector<angled_point> scratch;
+    size_t registered = 0;
+    auto add = [&](const arc_vertex& arc) {
+        registered += register_flattened(registry, arc, out, scratch, arc_vertex_flatten_angled, 0);
+    };
+    switch (s.type) {
+    case CALC_ROUND: {
+        const arc_vertex half{0.0, s.round.centre.x, s.round.centre.y, s.round.diameter, 0.0, 180.0};
+        add(half);
+        add(arc_vertex{0.0, half.x, half.y, half.diameter, 180.0, 360.0});
+        break;
+    }
+    case CALC_LINE: {
+        const line_payload& l = s.line;
+        const double w = l.width;
+        const double a = std::atan2(l.p2.y - l.p1.y, l.p2.x - l.p1.x) / deg_to_rad + 90.0;
+        const arc_vertex cap1{0.0, l.p1.x, l.p1.y, w, a, a + 180.0};
+        const arc_vertex cap2{0.0, l.p2.x, l.p2.y, w, a + 180.0, a + 360.0};
+        if (w >= hair_line_width) {
+            add(cap1);
+            add(cap2);
+        } else if (dist(l.p1, l.p2) > 1e-5) {
+            for (const auto& cap : {cap1, cap2}) {
+                scratch.clear();
+                arc_vertex_flatten_45deg(cap, scratch);
+                for (const auto& p : scratch) out.push_back({p.x, p.y});
+            }
+        }
+        break;
+    }
+    case CALC_RECT:
+    case CALC_POLYGON:
+        calc_shape_outline_points(s, out);
+        break;
+    case CALC_ARC_POLYGON:
+        for (const auto& v : s.vertices)
+            registered += register_flattened(registry, v, out, scratch, arc_vertex_flatten_angled, 4);
+        break;
+    case CALC_ARC: {
+        const arc_vertex& v = s.arc;
+        const double w = v.width, sa = v.start_angle, ea = v.end_angle;
+        const bool ccw = ea > sa;
+        const geo_point pe = arc_end_point(v), ps = arc_start_point(v);
+        add(arc_vertex{0.0, v.x, v.y, v.diameter + w, sa, ea});
+        add(arc_vertex{0.0, pe.x, pe.y, w, ea, ccw ? ea + 180.0 : ea - 180.0});
+        add(arc_vertex{0.0, v.x, v.y, v.diameter - w, ea, sa});
+        add(arc_vertex{0.0, ps.x, ps.y, w, ccw ? sa - 180.0 : sa + 180.0, sa});
+        break;
+    }
+    default:
+        break;
+    }
+    return registered;
 }
 
 }  // namespace
@@ -662,58 +723,10 @@ void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const
 }
 
 void calc_shape_clip_outline(const calc_shape& s, std::vector<geo_point>& out, arc_registry& registry) {
-    std::vector<angled_point> scratch;
-    auto registered = [&](const arc_vertex& arc) {
-        register_flattened(registry, arc, out, scratch, arc_vertex_flatten_angled, 0);
-    };
-    switch (s.type) {
-    case CALC_ROUND: {
-        const arc_vertex half{0.0, s.round.centre.x, s.round.centre.y, s.round.diameter, 0.0, 180.0};
-        registered(half);
-        registered(arc_vertex{0.0, half.x, half.y, half.diameter, 180.0, 360.0});
-        break;
-    }
-    case CALC_LINE: {
-        const line_payload& l = s.line;
-        const double w = l.width;
-        const double a = std::atan2(l.p2.y - l.p1.y, l.p2.x - l.p1.x) / deg_to_rad + 90.0;
-        const arc_vertex cap1{0.0, l.p1.x, l.p1.y, w, a, a + 180.0};
-        const arc_vertex cap2{0.0, l.p2.x, l.p2.y, w, a + 180.0, a + 360.0};
-        if (w >= hair_line_width) {
-            registered(cap1);
-            registered(cap2);
-        } else if (dist(l.p1, l.p2) > 1e-5) {
-            for (const auto& cap : {cap1, cap2}) {
-                scratch.clear();
-                arc_vertex_flatten_45deg(cap, scratch);
-                for (const auto& p : scratch) out.push_back({p.x, p.y});
-            }
-        }
-        break;
-    }
-    case CALC_RECT:
-    case CALC_POLYGON:
-        calc_shape_outline_points(s, out);
-        break;
-    case CALC_ARC_POLYGON:
-        for (const auto& v : s.vertices)
-            register_flattened(registry, v, out, scratch, arc_vertex_flatten_angled, 4);
-        break;
-    case CALC_ARC: {
-        const arc_vertex& v = s.arc;
-        const double w = v.width, sa = v.start_angle, ea = v.end_angle;
-        const bool ccw = ea > sa;
-        const geo_point pe = arc_end_point(v), ps = arc_start_point(v);
-        registered(arc_vertex{0.0, v.x, v.y, v.diameter + w, sa, ea});
-        registered(arc_vertex{0.0, pe.x, pe.y, w, ea, ccw ? ea + 180.0 : ea - 180.0});
-        registered(arc_vertex{0.0, v.x, v.y, v.diameter - w, ea, sa});
-        registered(arc_vertex{0.0, ps.x, ps.y, w, ccw ? sa - 180.0 : sa + 180.0, sa});
-        break;
-    }
-    default:
-        break;
-    }
+    clip_outline(s, out, &registry);
 }
+
+size_t calc_shape_clip_points(const calc_shape& s, std::vector<geo_point>& out) { return clip_outline(s, out, nullptr); }
 
 void calc_shape_offset_outline(const calc_shape& s, double d, std::vector<geo_point>& out, arc_registry& registry) {
     if (s.type != CALC_ARC_POLYGON) return;

@@ -69,6 +69,11 @@ struct arc_registry {
     std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
     std::vector<uint32_t> order;       // registered arcs to try, best covered first
     std::vector<uint32_t> touched;     // arcs matched by the polygon being rebuilt
+    // Points that arcs of the same operation registered in other registries.
+    // A rebuild against fewer than 3 points in all keeps the clipper's point
+    // polygon; a registry holding only the arcs near one result polygon
+    // counts the others here so that it rebuilds as the whole one would.
+    size_t points_elsewhere = 0;
     size_t point_count() const;
 };
 
@@ -78,6 +83,9 @@ void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const
 // Outline of a shape for clipping, in inches, appended to `out`; the arcs it
 // flattens are registered. Arcs and arc polylines give nothing.
 void calc_shape_clip_outline(const calc_shape& shape, std::vector<geo_point>& out, arc_registry& registry);
+// The same outline without registering; returns how many points its arcs
+// would register.
+size_t calc_shape_clip_points(const calc_shape& shape, std::vector<geo_point>& out);
 // Outline of an arc polygon for an offset by the diameter change d; its arcs
 // are registered grown and shrunk by d, where the offset outline will lie.
 void calc_shape_offset_outline(const calc_shape& shape, double d, std::vector<geo_point>& out,

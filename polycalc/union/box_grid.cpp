@@ -1,5 +1,6 @@
 #include "union/box_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace polycalc {
@@ -55,6 +56,20 @@ bool box_grid::any_overlaps(const clip_box& b) const {
                 if (boxes_[items_[k]].overlaps(b)) return true;
         }
     return false;
+}
+
+void box_grid::overlapping(const clip_box& b, std::vector<size_t>& out) const {
+    out.clear();
+    if (items_.empty() || b.empty() || !all_.overlaps(b)) return;
+    for (size_t y = row(b.ymin), y1 = row(b.ymax); y <= y1; ++y)
+        for (size_t x = column(b.xmin), x1 = column(b.xmax); x <= x1; ++x) {
+            const size_t c = y * side_ + x;
+            for (size_t k = start_[c]; k < start_[c + 1]; ++k)
+                if (boxes_[items_[k]].overlaps(b)) out.push_back(items_[k]);
+        }
+    // A box spanning several cells is met in each.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 }  // namespace polycalc

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-// Answers "does any of these boxes overlap this one" for many queries against
+// Answers "which of these boxes overlap this one" for many queries against
 // one set of boxes, through a uniform grid of about one box per cell.
 namespace polycalc {
 
@@ -29,6 +29,9 @@ public:
     explicit box_grid(std::span<const clip_box> boxes);
     // True when a box of the set overlaps b (touching counts).
     bool any_overlaps(const clip_box& b) const;
+    // The positions of the boxes overlapping b (touching counts), ascending,
+    // into out.
+    void overlapping(const clip_box& b, std::vector<size_t>& out) const;
 
 private:
     size_t column(double x) const;

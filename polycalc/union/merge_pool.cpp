@@ -12,6 +12,8 @@ namespace {
 
 constexpr size_t min_side_shapes = 11;
 constexpr int max_tree_depth = 10;
+// 30 levels: a billion leaves, more than any count of shapes reaches.
+constexpr int min_union_start_depth = -20;
 
 bool ready(const merge_node& n) {
     return n.state == 0 && (!n.left || n.left->state == 2) && (!n.right || n.right->state == 2);
@@ -42,10 +44,12 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
             node.high = std::move(split.high);
             node.own = std::move(split.straddling);
             auto left = std::make_unique<merge_node>();
+            left->parent = &node;
             build_merge_tree(tree, node.low, leaf_size, *left, depth + 1);
             node.left = left.get();
             tree.nodes.push_back(std::move(left));
             auto right = std::make_unique<merge_node>();
+            right->parent = &node;
             build_merge_tree(tree, node.high, leaf_size, *right, depth + 1);
             node.right = right.get();
             tree.nodes.push_back(std::move(right));
@@ -164,8 +168,8 @@ int union_tree_start_depth(size_t shapes) {
     int depth = union_start_depth;
     // Leaves of thousands of crowded shapes make the clipper's hole fixing
     // quadratic; deeper trees keep leaves near the leaf size.
-    for (size_t leaves = size_t{1} << (max_tree_depth - depth); depth > 0 && shapes > leaves * union_leaf_size;
-         leaves *= 2)
+    for (size_t leaves = size_t{1} << (max_tree_depth - depth);
+         depth > min_union_start_depth && shapes > leaves * union_leaf_size; leaves *= 2)
         --depth;
     return depth;
 }

@@ -24,6 +24,7 @@ struct merge_node {
     uint32_t id = 0;
     // 0 waiting, 1 being merged, 2 done.
     int32_t state = 0;
+    merge_node* parent = nullptr;
     merge_node* left = nullptr;  // low side
     merge_node* right = nullptr; // high side
     std::vector<calc_shape*> all;
@@ -37,8 +38,8 @@ struct merge_node {
     calc_list result;
     // The node's union result in the union's trees, handed up the same way.
     std::vector<clip_ring> rings;
-    // The arcs of the node's own shapes, read at the root.
-    arc_registry arcs;
+    // Points the arcs of the node's own shapes register.
+    size_t arc_points = 0;
 };
 
 // The nodes of one tree in post-order: children before parents, the root
@@ -110,7 +111,9 @@ inline constexpr int union_start_depth = 5;
 inline constexpr size_t max_union_workers = 32;
 
 // Depth the union's tree starts at: 5 (at most 32 leaves) up to 9600
-// shapes, one level less for every doubling beyond.
+// shapes, one level less for every doubling beyond. It goes below 0 (more
+// than 10 levels) above 307 200 shapes: leaves of a thousand shapes and more
+// cost the clipper far more than the levels that keep them small.
 int union_tree_start_depth(size_t shapes);
 
 // The union's pool, decided once per process at its first use from the

@@ -1,10 +1,12 @@
 #include "union/tree_union.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
+#include <cmath>
+#include <memory>
+#include <optional>
 
 #include "frame/clip_ops.h"
+#include "list/arc_rebuild.h"
 #include "list/primitives.h"
 #include "union/box_grid.h"
 #include "union/merge_pool.h"
@@ -12,15 +14,9 @@
 namespace polycalc {
 namespace {
 
-struct union_job {
-    const merge_node* root = nullptr;
-    std::vector<calc_shape*> clears;
-};
-
-bool merge_node_job(merge_node& node, void* context) {
-    const auto& job = *static_cast<const union_job*>(context);
-    return merge_node_rings(node, &node == job.root ? shape_set(job.clears) : shape_set());
-}
+// How far a shape's clip outline may lie outside the box of its exact
+// outline [micro-inch]: the clipper rounds each point to the grid.
+constexpr double outline_box_margin = 2.0;
 
 clip_box ring_box(std::span<const double> xy) {
     clip_box b;
@@ -28,38 +24,148 @@ clip_box ring_box(std::span<const double> xy) {
     return b;
 }
 
-// Evaluates the tree in post-order on this thread.
-bool run_serially(merge_tree& tree, union_job& job) {
-    for (auto& n : tree.nodes) n->state = 0;
-    bool ok = true;
-    for (auto& n : tree.nodes) {
-        n->state = 1;
-        ok = merge_node_job(*n, &job);
-        n->state = 2;
-        if (!ok) break;
+// A box holding the shape's clip outline [micro-inch]; empty when the shape
+// has a coordinate that is not finite (the clipper refuses those).
+clip_box outline_box(const calc_shape& s, std::vector<geo_point>& scratch) {
+    clip_box b;
+    if (s.type == CALC_ROUND || s.type == CALC_RECT || s.type == CALC_LINE) {
+        const calc_box c = calc_shape_box(s);
+        b = {c.xmin * clip_units_per_inch, c.ymin * clip_units_per_inch, c.xmax * clip_units_per_inch,
+             c.ymax * clip_units_per_inch};
+    } else {
+        scratch.clear();
+        calc_shape_clip_points(s, scratch);
+        for (const auto& p : scratch) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
+            b.add(p.x * clip_units_per_inch, p.y * clip_units_per_inch);
+        }
     }
-    return ok;
+    if (!std::isfinite(b.xmin) || !std::isfinite(b.ymin) || !std::isfinite(b.xmax) || !std::isfinite(b.ymax))
+        return {};
+    b.xmin -= outline_box_margin, b.ymin -= outline_box_margin;
+    b.xmax += outline_box_margin, b.ymax += outline_box_margin;
+    return b;
 }
 
-}  // namespace
+// Calls f(first, end) for each piece of rings: an outer ring and the holes
+// that follow it.
+template <class F>
+void for_each_piece(std::vector<clip_ring>& rings, F&& f) {
+    for (size_t i = 0; i < rings.size();) {
+        size_t end = i + 1;
+        while (end < rings.size() && rings[end].hole) ++end;
+        f(i, end);
+        i = end;
+    }
+}
 
-bool merge_node_rings(merge_node& node, shape_set clears) {
+// Boxes of shapes with a grid over them; the boxes stay where the grid
+// found them.
+struct box_index {
+    std::vector<clip_box> boxes;
+    std::unique_ptr<box_grid> grid;
+    void build() { grid = std::make_unique<box_grid>(boxes); }
+};
+
+struct union_job {
+    merge_tree* tree = nullptr;
+    const merge_node* root = nullptr;
+    std::vector<calc_shape*> clears;
+    // Rebuild arcs of pieces that can no longer change; without it every
+    // ring reaches the root raw.
+    bool rebuild = false;
+    // Every shape, in input order, and where its outline lies: the arcs a
+    // piece is rebuilt against, registered in the order a single union
+    // registers them.
+    shape_set shapes;
+    box_index shape_index;
+    // Per node id, for nodes with children: the outlines the node merges
+    // itself (the root's include the clear shapes). A piece that none of
+    // its ancestors' outlines reaches is passed up unchanged to the root.
+    std::vector<box_index> reach;
+};
+
+bool reached_further_up(const union_job& job, const merge_node& node, const clip_box& box) {
+    for (const merge_node* a = node.parent; a; a = a->parent) {
+        const box_index& r = job.reach[a->id];
+        if (r.grid && r.grid->any_overlaps(box)) return true;
+    }
+    return false;
+}
+
+struct rebuild_scratch {
+    std::vector<size_t> near;
+    std::vector<geo_point> points;
+    std::vector<arc_vertex> arcs;
+    arc_registry registry;
+};
+
+// Rebuilds the arcs of the rings of one piece against the arcs of the
+// shapes whose outlines reach its box: every registered point a ring's
+// vertex can equal lies in that box. `union_points` is the count of points
+// the whole union registers, known at the root; without it a piece near
+// fewer than 3 registered points is left raw (false), as only the whole
+// count decides whether it keeps the clipper's point polygon.
+bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
+                   rebuild_scratch& sc) {
+    arc_registry& reg = sc.registry;
+    reg.touched.clear();
+    reg.arcs.clear();
+    reg.keys.clear();
+    job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
+    for (const size_t k : sc.near) {
+        sc.points.clear();
+        calc_shape_clip_outline(*job.shapes[k], sc.points, reg);
+    }
+    const size_t here = reg.point_count();
+    if (!union_points && here < 3) return false;
+    reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
+    for (auto& r : piece) {
+        r.settled = true;
+        r.points = r.xy.size() / 2;
+        rebuild_arcs(reg, r.xy, sc.arcs);
+        r.arcs.assign(sc.arcs.begin(), sc.arcs.end());
+        if (!r.arcs.empty()) r.xy = {};
+    }
+    return true;
+}
+
+// Rebuilds the pieces of the node's rings that nothing further up reaches;
+// at the root, all that are left.
+void settle_pieces(merge_node& node, const union_job& job) {
+    const bool at_root = &node == job.root;
+    std::optional<size_t> union_points;
+    if (at_root) {
+        union_points = 0;
+        for (const auto& n : job.tree->nodes) *union_points += n->arc_points;
+    }
+    rebuild_scratch sc;
+    for_each_piece(node.rings, [&](size_t first, size_t end) {
+        if (node.rings[first].settled) return;
+        if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
+        rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
+    });
+}
+
+// Unions the node's own shapes, its children's rings and, at the root, the
+// clear shapes (cut out of everything) into the node's rings. Child pieces
+// that no shape of the node reaches are passed on untouched.
+bool merge_node_rings(merge_node& node, const union_job& job) {
     const polyclip_table* clip = outside().polyclip();
     if (!clip) return false;
+    const shape_set clears = &node == job.root ? shape_set(job.clears) : shape_set();
     std::vector<clip_ring> from_children;
     for (merge_node* child : {node.left, node.right}) {
         if (!child) continue;
-        if (child->state != 2) std::fputs("err\tERRRROR ERR\r\n", stdout);
         if (from_children.empty())
             from_children = std::move(child->rings);
         else
             std::move(child->rings.begin(), child->rings.end(), std::back_inserter(from_children));
-        child->rings.clear();
-        child->rings.shrink_to_fit();
+        child->rings = std::vector<clip_ring>();
     }
 
     // The node's own outlines, flattened here so that the work spreads over
-    // the workers; their arcs stay with the node until the root reads them.
+    // the workers.
     struct outline {
         std::vector<double> xy;
         uint8_t kind;
@@ -67,90 +173,137 @@ bool merge_node_rings(merge_node& node, shape_set clears) {
     std::vector<outline> own;
     own.reserve(node.own.size() + clears.size());
     std::vector<geo_point> points;
+    node.arc_points = 0;
     auto flatten = [&](const calc_shape* s) {
         points.clear();
-        calc_shape_clip_outline(*s, points, node.arcs);
+        node.arc_points += calc_shape_clip_points(*s, points);
         if (points.size() >= 2) own.push_back({to_clip_units(points), s->tag < 0 ? clip_hole_path : clip_solid_path});
     };
     for (const calc_shape* s : node.own) flatten(s);
     for (const calc_shape* s : clears) flatten(s);
 
     // The children's results are disjoint (the split keeps their shapes
-    // apart), so a piece (an outer contour and its holes) that no outline of
-    // this node reaches is part of the union as it is.
+    // apart), so a piece that no outline of this node reaches is part of
+    // the union as it is; a rebuilt piece is one that nothing reaches.
     std::vector<clip_box> reach;
     reach.reserve(own.size());
     for (const auto& o : own) reach.push_back(ring_box(o.xy));
     const box_grid grid(reach);
     std::vector<clip_ring> kept, to_clip;
-    for (size_t i = 0; i < from_children.size();) {
-        size_t end = i + 1;
-        while (end < from_children.size() && from_children[end].hole) ++end;
-        auto& to = grid.any_overlaps(ring_box(from_children[i].xy)) ? to_clip : kept;
-        for (; i < end; ++i) to.push_back(std::move(from_children[i]));
-    }
-    from_children = {};
-    if (to_clip.empty() && own.empty()) {
-        node.rings = std::move(kept);
-        return true;
-    }
-
-    void* result = nullptr;
-    {
-        clip_handle clipper(clip->create(static_cast<int32_t>(to_clip.size() + own.size())), clip->destroy);
-        if (!clipper.get()) return false;
-        int32_t index = 0;
-        for (const auto& r : to_clip)
-            clip->add(clipper.get(), index++, r.xy.data(), static_cast<int32_t>(r.xy.size() / 2), clip_oriented_path);
-        to_clip = {};
-        for (const auto& o : own)
-            clip->add(clipper.get(), index++, o.xy.data(), static_cast<int32_t>(o.xy.size() / 2), o.kind);
-        own = {};
-        result = clip->outpol(clipper.get());
-    }
-    if (!result) return false;
-    clip_handle guard(result, clip->destroy_ex);
-    node.rings = std::move(kept);
-    for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
-        node.rings.push_back({std::vector<double>(xy.begin(), xy.end()), hole});
+    for_each_piece(from_children, [&](size_t first, size_t end) {
+        const bool reached = !from_children[first].settled && grid.any_overlaps(ring_box(from_children[first].xy));
+        auto& to = reached ? to_clip : kept;
+        for (size_t i = first; i < end; ++i) to.push_back(std::move(from_children[i]));
     });
+    from_children = std::vector<clip_ring>();
+
+    if (!to_clip.empty() || !own.empty()) {
+        void* result = nullptr;
+        {
+            clip_handle clipper(clip->create(static_cast<int32_t>(to_clip.size() + own.size())), clip->destroy);
+            if (!clipper.get()) return false;
+            int32_t index = 0;
+            for (const auto& r : to_clip)
+                clip->add(clipper.get(), index++, r.xy.data(), static_cast<int32_t>(r.xy.size() / 2),
+                          clip_oriented_path);
+            to_clip = std::vector<clip_ring>();
+            for (const auto& o : own)
+                clip->add(clipper.get(), index++, o.xy.data(), static_cast<int32_t>(o.xy.size() / 2), o.kind);
+            own = {};
+            result = clip->outpol(clipper.get());
+        }
+        if (!result) return false;
+        clip_handle guard(result, clip->destroy_ex);
+        for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
+            clip_ring r;
+            r.xy.assign(xy.begin(), xy.end());
+            r.hole = hole;
+            kept.push_back(std::move(r));
+        });
+    }
+    node.rings = std::move(kept);
+    if (job.rebuild) settle_pieces(node, job);
     return true;
 }
 
-bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings, arc_registry& arcs) {
-    if (!outside().polyclip()) return false;
+bool merge_node_job(merge_node& node, void* context) {
+    return merge_node_rings(node, *static_cast<const union_job*>(context));
+}
+
+// Evaluates the tree in post-order on this thread.
+bool run_serially(merge_tree& tree, union_job& job) {
+    for (auto& n : tree.nodes) n->state = 0;
+    for (auto& n : tree.nodes) {
+        n->state = 1;
+        const bool ok = merge_node_job(*n, &job);
+        n->state = 2;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Splits the shapes into a tree and prepares what the nodes look up.
+void plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
     std::vector<calc_shape*> darks;
-    union_job job;
     for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
-    merge_tree tree;
+    job.tree = &tree;
     job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()));
+    job.rebuild = rebuild;
+    job.shapes = shapes;
+    for (size_t i = 0; i < tree.nodes.size(); ++i) {
+        merge_node& n = *tree.nodes[i];
+        n.id = static_cast<uint32_t>(i);
+        // The split lists are read only while the tree is built.
+        n.all = {}, n.low = {}, n.high = {};
+    }
+    if (!rebuild) return;
+    std::vector<geo_point> scratch;
+    job.shape_index.boxes.reserve(shapes.size());
+    for (const calc_shape* s : shapes) job.shape_index.boxes.push_back(outline_box(*s, scratch));
+    job.shape_index.build();
+    job.reach.resize(tree.nodes.size());
+    for (const auto& n : tree.nodes) {
+        if (!n->left && !n->right) continue;
+        box_index& r = job.reach[n->id];
+        for (const calc_shape* s : n->own) r.boxes.push_back(outline_box(*s, scratch));
+        if (n.get() == job.root)
+            for (const calc_shape* s : job.clears) r.boxes.push_back(outline_box(*s, scratch));
+        r.build();
+    }
+}
+
+bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, std::vector<clip_ring>& rings) {
+    if (!outside().polyclip()) return false;
+    merge_tree tree;
+    union_job job;
+    plan(tree, job, shapes, rebuild);
     const bool pooled = pool && pool->workers() >= 2;
     if (!(pooled ? pool->run(tree, merge_node_job, &job) : run_serially(tree, job))) return false;
-    size_t arc_count = 0;
-    for (const auto& n : tree.nodes) arc_count += n->arcs.arcs.size();
-    arcs.arcs.reserve(arcs.arcs.size() + arc_count);
-    for (auto& n : tree.nodes) {
-        std::move(n->arcs.arcs.begin(), n->arcs.arcs.end(), std::back_inserter(arcs.arcs));
-        n->arcs = {};
-    }
     rings = std::move(tree.root().rings);
     return true;
 }
 
+shape_ptr settled_shape(const clip_ring& r) {
+    return r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
+}
+
+}  // namespace
+
+bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
+    return run_tree(shapes, pool, false, rings);
+}
+
 bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points) {
     std::vector<clip_ring> rings;
-    arc_registry arcs;
-    if (!tree_union_rings(shapes, pool, rings, arcs)) return false;
-    const bool pooled = pool && pool->workers() >= 2;
-    std::vector<arc_vertex> scratch;
-    if (!pooled) {
+    if (!run_tree(shapes, pool, true, rings)) return false;
+    if (!pool || pool->workers() < 2) {
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
         out.tag = dest.tag, out.attr1 = dest.attr1, out.attr2 = dest.attr2;
         for (size_t k = 0; k < rings.size(); ++k) {
-            append_result_polygon(rings[k].xy, static_cast<int32_t>(k), rings[k].hole, &arcs, out, min_points,
-                                  scratch);
-            rings[k].xy = {};
+            append_result_shape(settled_shape(rings[k]), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
+                                min_points);
+            rings[k] = {};
         }
         dest.shapes.reserve(dest.shapes.size() + out.shapes.size());
         for (auto& s : out.shapes) dest.shapes.push_back(std::move(s));
@@ -160,11 +313,12 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     // Numbered by position in the root's rings, holes negative.
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
-        shape_ptr s = result_polygon_shape(rings[k].xy, &arcs, scratch);
+        shape_ptr s = settled_shape(rings[k]);
+        const bool hole = rings[k].hole;
+        rings[k] = {};
         const int32_t number = static_cast<int32_t>(k + 1);
-        s->tag = rings[k].hole ? -number : number;
-        (rings[k].hole ? holes : outers).push_back(std::move(s));
-        rings[k].xy = {};
+        s->tag = hole ? -number : number;
+        (hole ? holes : outers).push_back(std::move(s));
     }
     dest.shapes.reserve(dest.shapes.size() + outers.size() + holes.size());
     for (auto& s : outers) dest.shapes.push_back(std::move(s));

@@ -72,10 +72,12 @@ void add_path(const polyclip_table& clip, void* clipper, int32_t index, std::spa
 
 void append_result_polygon(std::span<const double> xy, int32_t k, bool hole, arc_registry* registry, calc_list& dest,
                            size_t min_points, std::vector<arc_vertex>& scratch) {
-    const size_t n = xy.size() / 2;
-    dest.tag = (hole && n >= 3) ? -(k + 1) : k + 1;
-    shape_ptr s = result_polygon_shape(xy, registry, scratch);
-    if (s->type == CALC_POLYGON && n < min_points) return;
+    append_result_shape(result_polygon_shape(xy, registry, scratch), xy.size() / 2, k, hole, dest, min_points);
+}
+
+void append_result_shape(shape_ptr s, size_t points, int32_t k, bool hole, calc_list& dest, size_t min_points) {
+    dest.tag = (hole && points >= 3) ? -(k + 1) : k + 1;
+    if (s->type == CALC_POLYGON && points < min_points) return;
     calc_list_append(dest, std::move(s));
 }
 

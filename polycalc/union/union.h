@@ -50,6 +50,8 @@ void for_each_result_polygon(const polyclip_table& clip, void* result, F&& f) {
 // fewer than min_points points is dropped after taking its number.
 void append_result_polygon(std::span<const double> xy, int32_t k, bool hole, arc_registry* registry, calc_list& dest,
                            size_t min_points, std::vector<arc_vertex>& scratch);
+// The same for result polygon k of `points` points already made a shape.
+void append_result_shape(shape_ptr s, size_t points, int32_t k, bool hole, calc_list& dest, size_t min_points);
 // A result polygon as a shape: an arc polygon when arcs were rebuilt from
 // the registry, else a point polygon. Tag and attribute words are 0.
 shape_ptr result_polygon_shape(std::span<const double> xy, arc_registry* registry, std::vector<arc_vertex>& scratch);

@@ -6,7 +6,11 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -122,16 +126,22 @@ TEST(union_equivalence, tree_on_one_or_many_workers_gives_the_clippers_union) {
         for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
             SCOPED_TRACE(p ? "pool" : "calling thread");
             std::vector<clip_ring> rings;
-            arc_registry arcs;
-            ASSERT_TRUE(tree_union_rings(set, p, rings, arcs));
+            ASSERT_TRUE(tree_union_rings(set, p, rings));
             const Paths tree = paths_of(rings);
             const ring_counts got = count(tree);
             EXPECT_EQ(got.outers, want.outers);
             EXPECT_EQ(got.holes, want.holes);
             // A node's result re-enters the clipper with its crossings already
-            // on the grid, so edges that cross again are cut up to half a grid
-            // step off: thin slivers along long edges, of the order of 1e-7
-            // of the area, never a ring or a hole more or less.
+            // on the grid, so an edge that is crossed again is cut by its
+            // rounded piece, not by the edge itself, and that crossing may land
+            // one grid step away from where a single call puts it. Measured:
+            // 13 of 122 890 vertices differ at 1500 shapes, 232 of 239 900 at
+            // 5000, each leaving a sliver about a quarter of a grid step wide
+            // on average along its two edges: 1e-7 and 4e-7 of the area. One
+            // such vertex on a 0.003 inch edge is already 1e-9 of the area at
+            // 1500 shapes, so that bound needs bit-equal results, which no
+            // tree that rounds between its merges gives. Never a ring or a
+            // hole more or less.
             EXPECT_LT(symmetric_difference_area(tree, direct), 1e-6 * want.area);
             // Every hole follows its own outer ring.
             for (size_t k = 0; k < rings.size(); ++k) EXPECT_EQ(rings[k].hole, ClipperLib::Area(tree[k]) < 0);
@@ -139,8 +149,52 @@ TEST(union_equivalence, tree_on_one_or_many_workers_gives_the_clippers_union) {
     }
 }
 
+// A shape as text: its kind, hole or not, and every vertex or arc, to the
+// last bit that matters.
+std::string signature(const calc_shape& s) {
+    std::string out = std::to_string(static_cast<int>(s.type)) + (s.tag < 0 ? "h" : "o");
+    char buf[160];
+    for (const auto& v : s.vertices) {
+        std::snprintf(buf, sizeof buf, " %.12g,%.12g,%.12g,%.12g,%.12g", v.x, v.y, v.diameter, v.start_angle,
+                      v.end_angle);
+        out += buf;
+    }
+    for (const auto& p : s.points) {
+        std::snprintf(buf, sizeof buf, " %.12g,%.12g", p.x, p.y);
+        out += buf;
+    }
+    return out;
+}
+
+// A ring as its points, sorted, to find equal rings whatever their start.
+using point_set = std::vector<std::pair<int64_t, int64_t>>;
+point_set sorted_points(std::span<const double> xy) {
+    point_set v;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2)
+        v.emplace_back(static_cast<int64_t>(xy[i]), static_cast<int64_t>(xy[i + 1]));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// How many of `got` are not found among `want`, each found one used once.
+template <class T>
+size_t count_unmatched(std::multiset<T> want, const std::vector<T>& got) {
+    size_t missing = 0;
+    for (const auto& g : got) {
+        const auto it = want.find(g);
+        if (it == want.end())
+            ++missing;
+        else
+            want.erase(it);
+    }
+    return missing;
+}
+
 // The shapes made from the rings: the same as a single polyclip call gives,
-// through the one arc rebuilding, whichever way the tree ran.
+// whichever way the tree ran. Pieces are rebuilt where they stop changing,
+// each against the arcs of the shapes around it, which give the arcs the
+// single call's registry of every arc gives: every ring the tree gives as
+// the single call does becomes the same shape to the last digit.
 TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
     const auto shapes = board_with_pinholes(3000, 7);
     const auto set = pointers_of(shapes);
@@ -152,18 +206,32 @@ TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
     clip_handle guard(result, clip->destroy_ex);
     calc_list single;
     std::vector<arc_vertex> scratch;
+    std::multiset<point_set> single_rings;
     for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t k, bool hole) {
         append_result_polygon(xy, k, hole, &registry, single, 0, scratch);
+        single_rings.insert(sorted_points(xy));
     });
+    std::multiset<std::string> single_shapes;
+    for (const auto& sh : single.shapes) single_shapes.insert(signature(*sh));
+    // The rings whose crossings the tree rounded twice (see above).
+    std::vector<clip_ring> rings;
+    ASSERT_TRUE(tree_union_rings(set, nullptr, rings));
+    std::vector<point_set> tree_rings;
+    for (const auto& r : rings) tree_rings.push_back(sorted_points(r.xy));
+    const size_t rings_differ = count_unmatched(single_rings, tree_rings);
+    EXPECT_LT(rings_differ, rings.size() / 10);
 
     merge_pool pool(3);
     for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
         SCOPED_TRACE(p ? "pool" : "calling thread");
         calc_list tree;
         ASSERT_TRUE(parallel_union(set, tree, p));
-        EXPECT_EQ(tree.shapes.size(), single.shapes.size());
+        ASSERT_EQ(tree.shapes.size(), single.shapes.size());
         const double a = test::signed_area(single);
         EXPECT_NEAR(test::signed_area(tree), a, 1e-6 * a);
+        std::vector<std::string> got;
+        for (const auto& sh : tree.shapes) got.push_back(signature(*sh));
+        EXPECT_LE(count_unmatched(single_shapes, got), rings_differ);
     }
 }
 

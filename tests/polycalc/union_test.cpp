@@ -326,24 +326,59 @@ TEST(parallel_union, tree_splits_only_with_eleven_shapes_on_each_side) {
     EXPECT_EQ(&split.nodes[0]->all, &top.left->all) << "children come before their parent";
 }
 
+// Leaves stay near the leaf size however many shapes: 32 leaves up to 9600
+// shapes, twice as many for every doubling, past the 10 levels of a
+// separation tree.
+TEST(parallel_union, tree_grows_a_level_for_every_doubling) {
+    struct row {
+        size_t shapes;
+        int depth;
+    };
+    for (const row& r : {row{1001, 5}, row{9600, 5}, row{9601, 4}, row{307200, 0}, row{307201, -1},
+                         row{1000000, -2}, row{10000000, -6}}) {
+        SCOPED_TRACE(r.shapes);
+        EXPECT_EQ(union_tree_start_depth(r.shapes), r.depth);
+    }
+}
+
+// The pool is decided at the process's first union and kept: a later
+// count changes nothing. Run alone (as ctest runs it) this test makes that
+// first decision, with no pool; in one process with the other tests an
+// earlier union may have made it.
 TEST(parallel_union, pool_is_decided_once_per_process) {
     settings().worker_thread_count.store(2);
+    merge_pool* const first = union_pool();
+    const size_t workers = first ? first->workers() : 0;
     const auto shapes = pads_and_traces(1001, 3);
     calc_list dest;
     dest.attr2 = 9;
     ASSERT_TRUE(side_polygons(pointers(shapes), dest));
-    EXPECT_EQ(union_pool(), nullptr);
-    EXPECT_EQ(dest.shapes.front()->attr2, 9u) << "serial: the destination's words";
-    settings().worker_thread_count.store(4);
-    EXPECT_EQ(union_pool(), nullptr) << "a later count starts no pool";
+    if (!first) {
+        EXPECT_EQ(dest.shapes.front()->attr2, 9u) << "serial: the destination's words";
+    }
+    settings().worker_thread_count.store(8);
+    EXPECT_EQ(union_pool(), first) << "a later count starts no other pool";
+    if (first) {
+        EXPECT_EQ(first->workers(), workers);
+    }
 }
 
-TEST(parallel_union, pool_keeps_its_first_size) {
-    settings().worker_thread_count.store(4);
-    ASSERT_NE(union_pool(), nullptr);
-    EXPECT_EQ(union_pool()->workers(), 3u);
-    settings().worker_thread_count.store(8);
-    EXPECT_EQ(union_pool()->workers(), 3u);
+TEST(parallel_union, pool_size_follows_the_thread_count) {
+    const int32_t saved = settings().worker_thread_count.load();
+    struct row {
+        int32_t count;
+        size_t workers;  // 0: no pool
+        int32_t stored;
+    };
+    for (const row& r : {row{0, 0, 1}, row{2, 0, 2}, row{3, 2, 3}, row{4, 3, 4},
+                         row{100, max_union_workers, 100}}) {
+        SCOPED_TRACE(r.count);
+        settings().worker_thread_count.store(r.count);
+        const auto pool = pool_for_thread_count(max_union_workers);
+        EXPECT_EQ(pool ? pool->workers() : 0, r.workers);
+        EXPECT_EQ(settings().worker_thread_count.load(), r.stored);
+    }
+    settings().worker_thread_count.store(saved);
 }
 
 TEST(union_property, area_matches_a_fine_raster_of_the_inputs) {

@@ -185,6 +185,18 @@ TEST_F(IniStore, BatchSavesOnceAtItsEnd) {
     EXPECT_EQ(saves, 1);
 }
 
+TEST_F(IniStore, RemovedSectionIsGoneFromTheFile) {
+    CIni ini = load("[A]\r\nx=1\r\n[S]\r\na=1\r\nb=2\r\n");
+    int saves = 0;
+    count_saves(ini, saves);
+    EXPECT_TRUE(ini.RemoveSection("S"));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(on_disk(), "[]\r\n[A]\r\nx=1\r\n");
+    EXPECT_FALSE(ini.Lookup("S", "a"));
+    EXPECT_TRUE(ini.RemoveSection("S"));  // already gone: nothing written
+    EXPECT_EQ(saves, 1);
+}
+
 TEST(IniStoreUtf16, ReadsWithOrWithoutMarkAndSavesWithIt) {
     const auto folder = dova::test::make_test_folder();
     const fs::path file = folder.path() / "english.ini";

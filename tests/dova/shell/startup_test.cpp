@@ -251,6 +251,7 @@ TEST(FirstShow, AnotherViewSizeForgetsTheDialogPositionsOnce) {
     ini.WriteInt("all_win_pos", "Dlg_L", 100);
     CheckViewSizeChange(ini, 988, 585);
     EXPECT_EQ(ini.GetInt("DOVA_MAIN", "SCREENPIXW", 0), 988);
+    EXPECT_FALSE(ini.Lookup("all_win_pos", "Dlg_L"));
     EXPECT_EQ(ini.GetInt("all_win_pos", "Dlg_L", -1), -1);
     // The same size again keeps what was stored since.
     ini.WriteInt("all_win_pos", "Dlg_L", 120);
