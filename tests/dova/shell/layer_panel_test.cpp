@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMenu>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -322,6 +323,29 @@ TEST_F(LayerPanelTest, CheckBoxesTakeEffectAtTheNextSelectionChange) {
     EXPECT_EQ(count_calls(fake.log(), "_clearImage"), 0);
 }
 
+TEST_F(LayerPanelTest, ClicksInTheListReachThePanel) {
+    five_layers();
+    panel->RefillLayerList();
+    QWidget* viewport = box.viewport();
+    // The check box of row 3: nothing reaches boardcore yet.
+    clear_logs();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, box.item_rect(3).center().y()));
+    EXPECT_FALSE(box.is_checked(3));
+    EXPECT_EQ(count_calls(fake.log(), "_setLayerDraw"), 0);
+    EXPECT_EQ(marks(), std::vector<std::string>{"focus 1001"});  // the release outside the swatch
+    // Selecting row 1 by its text applies the check.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(120, box.item_rect(1).center().y()));
+    EXPECT_EQ(box.currentRow(), 1);
+    EXPECT_EQ(panel->selected_row(), 1);
+    EXPECT_EQ(fake.work(&work_token).layers[3].visible, 0);
+    EXPECT_EQ(count_calls(fake.log(), "_setLayerDraw(ptr,3,0)"), 1);
+    // A click on the selected row's swatch opens the picker.
+    picked = 0x0000FF;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, box.item_rect(1).center().y()));
+    EXPECT_EQ(picker_calls.size(), 1u);
+    EXPECT_EQ(fake.work(&work_token).layers[1].colour, 0x0000FFu);
+}
+
 TEST_F(LayerPanelTest, DoubleClickShowsOnlyThatLayerUnlessInTheEndSquare) {
     five_layers();
     panel->RefillLayerList();
@@ -478,6 +502,26 @@ TEST_F(LayerCommandsTest, OrderCommandsOnTheSelectedRow) {
         EXPECT_TRUE(ended_with_reset_and_redraw());
         fake.reset();
     }
+}
+
+TEST_F(LayerCommandsTest, TheWindowsListShowsTheRecords) {
+    dlg.resize(1200, 800);
+    dlg.SetWindowReady(true);
+    dlg.show();
+    five_layers();
+    fake.work(&work_a).layers[3].colour = 0x0000FF;
+    fake.work(&work_a).layers[3].extra_param = 3;
+    dlg.RefillLayerList();
+    dlg.LayoutAll();
+    CLayerListViewBox& list = *dlg.layer_list();
+    EXPECT_EQ(list.objectName(), QStringLiteral("id_1000"));
+    EXPECT_EQ(list.count(), 5);
+    dova::test::save_screenshot(dlg, "layer_panel_main_window");
+    const QImage img = list.viewport()->grab().toImage();
+    const QRect area = list.item_rect(3).adjusted(ui::check_list::check_area_px, 0, 0, 0);
+    const layer_mark_shapes s = LayerMarkShapes(area, 3);
+    EXPECT_EQ(img.pixel(s.upright.center()), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(s.mark.left() + 1, s.mark.center().y()), qRgb(255, 0, 0));
 }
 
 TEST_F(LayerCommandsTest, RemovalSkipsThePadLayersAndSelectsTheRowAbove) {
