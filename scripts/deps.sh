@@ -38,6 +38,7 @@ packages=(
   libcurl4-openssl-dev   # libcurl over OpenSSL: the HTTPS requests of the settings exchange
   openssl                # makes the loopback server's certificates in the HTTPS tests
   libssl-dev             # OpenSSL's TLS library: the loopback HTTPS server of the tests
+  libqrcodegencpp-dev    # qrcodegen: QR code symbols drawn as module traces
 )
 
 missing=()

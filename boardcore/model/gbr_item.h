@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -115,6 +116,14 @@ public:
 
 using item_ptr = std::shared_ptr<gbr_item>;
 using item_list = std::vector<item_ptr>;
+
+// Widens box a to take in box b (the empty box takes in nothing).
+inline void unite_box(geo_rect& a, const geo_rect& b) {
+    a.x1 = std::min(a.x1, b.x1);
+    a.y1 = std::min(a.y1, b.y1);
+    a.x2 = std::max(a.x2, b.x2);
+    a.y2 = std::max(a.y2, b.y2);
+}
 
 // The colour an item of this polarity is drawn in: clear items drawn filled
 // take themselves off the image (erase_colour); other modes show them in the

@@ -31,13 +31,6 @@ constexpr double label_box_height_factor = 1.25 * 0.62;
 
 bool is_attribute(const std::string& label) { return label.find(label_attribute_mark) != std::string::npos; }
 
-void unite(geo_rect& a, const geo_rect& b) {
-    a.x1 = std::min(a.x1, b.x1);
-    a.y1 = std::min(a.y1, b.y1);
-    a.x2 = std::max(a.x2, b.x2);
-    a.y2 = std::max(a.y2, b.y2);
-}
-
 }  // namespace
 
 bool gbr_item_flash::prepare_label() {
@@ -61,7 +54,7 @@ bool gbr_item_flash::prepare_label() {
     }
     if (l.outline.size() == 0) return false;
     // The label's box joins the item's box: the aperture stays where it is.
-    unite(bounds, {l.box.x1 + pos.x, l.box.y1 + pos.y, l.box.x2 + pos.x, l.box.y2 + pos.y});
+    unite_box(bounds, {l.box.x1 + pos.x, l.box.y1 + pos.y, l.box.x2 + pos.x, l.box.y2 + pos.y});
     return true;
 }
 

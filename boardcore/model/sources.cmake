@@ -20,3 +20,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/gbr_item_trace.cpp
   model/trace_signature.cpp
 )
+# Sub-layers: the container and its adders, drawn shapes, regions, drawing.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_sublayer.cpp
+  model/sublayer_drawn_shapes.cpp
+  model/sublayer_regions.cpp
+  model/sublayer_draw.cpp
+)

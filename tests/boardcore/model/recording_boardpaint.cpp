@@ -49,6 +49,11 @@ recording_boardpaint::recording_boardpaint() {
         c.text = text ? text : "";
         record(std::move(c));
     };
+    t.drawObjINTS = [](boardpaint_api::draw_handle, const ints_item*, uint32_t n, int32_t mode) noexcept {
+        recorded_call c{"drawObjINTS", 0, nullptr, {}, 0.0, mode};
+        c.count = n;
+        record(std::move(c));
+    };
     t.drawObjText = [](boardpaint_api::draw_handle, const text_record* r) noexcept {
         recorded_call c{"drawObjText", 0, nullptr, {r->x, r->y}, r->angle, 0};
         c.text_rec = *r;

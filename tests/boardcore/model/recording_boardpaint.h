@@ -23,6 +23,8 @@ struct recorded_call {
     std::string text{};
     // Polylines and polygons: their points, copied while the shape still exists.
     std::vector<geo_point> points{};
+    // Batched draws (drawObjINTS): the record count; value holds the mode.
+    uint32_t count = 0;
 };
 
 class recording_boardpaint {

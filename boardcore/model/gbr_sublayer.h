@@ -1,0 +1,138 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/draw_records.h"
+#include "common/geo_types.h"
+#include "model/gbr_item.h"
+
+namespace dova::boardcore {
+
+class gbr_dcode_table;
+
+// The box QR code symbols fill (x1, y1, x2, y2) [in]; one for the process,
+// set by the drawing tool before it adds a code.
+struct qr_box {
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 1.0;
+    double y2 = 1.0;
+};
+extern qr_box qr_code_box;
+
+// Drawn-shape kind of a QR code: the points argument is the text.
+inline constexpr int32_t drawn_kind_qr_code = 2002;
+// Aperture number of placement flashes ("spi_xy_shape").
+inline constexpr int32_t placement_aperture_number = -2;
+
+// Batched drawing: one list of draw-shape records reused by every sub-layer
+// draw, and the switch that image writers turn off to paint item by item.
+// Drawing runs on one thread at a time; neither is guarded.
+extern std::vector<ints_item> draw_shape_batch;
+extern std::atomic<bool> batched_draw_enabled;
+// Sub-layers of more items than this draw in polarity runs.
+inline constexpr size_t batched_draw_min_items = 11;
+
+// A sub-layer: a layer's graphic items in drawing order (later items drawn
+// over earlier ones), sharing the layer's aperture table, with the
+// selection and highlight lists and a cached box.
+//
+// Items come from files (plug-in reads, the project reader), so every adder
+// refuses a non-finite coordinate, size or angle and a point or record list
+// shorter than its kind reads: it adds nothing and returns the count
+// unchanged. Adders return the item count, append at the end, compute the
+// item's bounds, give it current_item_tag unless stated, and reset the
+// cached box so that get_bounds recomputes it.
+class gbr_sublayer {
+public:
+    using draw_handle = boardpaint_api::draw_handle;
+
+    gbr_sublayer(const char* name, gbr_dcode_table* table);
+    gbr_sublayer(const gbr_sublayer&) = delete;
+    gbr_sublayer& operator=(const gbr_sublayer&) = delete;
+
+    int32_t count() const { return static_cast<int32_t>(items.size()); }
+
+    // Binds every item whose number is in the table to that aperture and
+    // recomputes its bounds; others are left as they are.
+    int32_t resolve_apertures();
+
+    int32_t add_flash(int32_t number, uint8_t polarity, double x, double y, double angle);
+    int32_t add_flash_ex(int32_t number, uint8_t polarity, double x, double y, double angle, int32_t contour);
+    // A dark flash at angle 0, drawn at once in colour (label colour 0).
+    int32_t add_flash_drawn(draw_handle o, uint32_t colour, int32_t number, double x, double y);
+    // A placement flash with its labels; its tag stays 0.
+    int32_t add_xy_record(double x, double y, double angle, const char* label, const char* label2, int32_t value,
+                          int32_t flags);
+    // A track from p1 to p2 stroked with the aperture's pen.
+    int32_t add_line(int32_t number, uint8_t polarity, geo_point p1, geo_point p2);
+    // A dark round-pen track of the width without aperture, drawn at once.
+    int32_t add_track_drawn(draw_handle o, uint32_t colour, double width, geo_point p1, geo_point p2);
+    // A stroked arc of the centre-line diameter; start and end in order.
+    int32_t add_arc(int32_t number, uint8_t polarity, geo_point centre, double diameter, double start, double end);
+    // Two points make a line, more a polyline.
+    int32_t add_polyline(int32_t number, uint8_t polarity, const geo_point* points, int32_t count);
+    // A polyline described again with arcs where they fit (DXF polylines).
+    int32_t add_polyline_arcs(int32_t number, uint8_t polarity, const geo_point* points, int32_t count,
+                              bool closed);
+    int32_t add_polygon(uint8_t polarity, const geo_point* points, int32_t count);
+    int32_t add_arc_polygon(uint8_t polarity, const arc_vertex* vertices, int32_t count);
+    int32_t add_text(const text_record& record);
+    // A drawing tool's shape of the kind (points are geo_point, arc_vertex
+    // records for kinds 9 and 15, a zero-terminated text for the QR code);
+    // each new item is also appended to new_items and drawn at once.
+    int32_t add_drawn_shape(item_list& new_items, draw_handle o, uint32_t colour, const void* points,
+                            int32_t count, int32_t kind, uint8_t polarity);
+
+    // A reader's region: the items added between open and merge are its
+    // pieces; merging replaces them by the dark and clear polygons of their
+    // resolved polarity. The pieces are replaced only when the polygon
+    // library computed the result; otherwise they stay as read. A merge
+    // without an open region does nothing.
+    void open_region();
+    void merge_region_items();
+
+    // The box of the items, recomputed when the cached one is narrower than
+    // 0.1 in x or y (the empty box for no items).
+    geo_rect get_bounds();
+    // Paints the items, then the selected ones in -1, then the highlighted
+    // ones in 0xEEEEEEEE.
+    void draw(draw_handle o, uint32_t colour, uint32_t label_colour);
+    void move(geo_point offset);
+    // Previews: every (selected) item turned by angle [deg] about the
+    // origin, then moved by offset.
+    void draw_moved(draw_handle o, uint32_t colour, uint32_t label_colour, double angle, geo_point offset);
+    void draw_selected_moved(draw_handle o, double angle, geo_point offset);
+    // In inspection mode, the selected items' labels in -1.
+    void draw_selected_labels(draw_handle o);
+
+    std::string name;
+    item_list items;
+    gbr_dcode_table* dcode_table = nullptr;  // the layer's; not owned, may be null
+    int32_t region_start = -1;               // item index where the open region began
+    geo_rect bounds{};
+    std::vector<gbr_item*> selected;     // a subset of items, not owning
+    std::vector<gbr_item*> highlighted;  // not owning
+
+private:
+    gbr_dcode* aperture(int32_t number) const;
+    // Appends the item with current_item_tag and bounds computed.
+    int32_t append(item_ptr item);
+    int32_t append_untagged(item_ptr item);
+    void draw_batched(draw_handle o, uint32_t colour, uint32_t label_colour);
+    // Removes items [from, end) and drops them from selection and highlight.
+    void remove_from(size_t from);
+};
+
+// The box of the items' cached bounds (the empty box for none), the list's
+// storage then released; the first returns the list's length.
+int32_t items_bounds_release(item_list& items, geo_rect& out);
+int32_t items_bounds_release(std::vector<gbr_item*>& items, geo_rect& out);
+void items_bounds_free(item_list& items, geo_rect& out);
+void items_bounds_free(std::vector<gbr_item*>& items, geo_rect& out);
+
+}  // namespace dova::boardcore
