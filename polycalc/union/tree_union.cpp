@@ -188,6 +188,52 @@ void settle_pieces(merge_node& node, const union_job& job) {
     });
 }
 
+// The outlines that reach a piece: those crossing or touching its outer
+// ring, or lying inside it. The box of a long piece holds many outlines that
+// do neither. An outline box that meets no edge's box lies wholly inside or
+// wholly outside the ring, so one of its points decides. `hit` is all zero
+// on entry and on return.
+void outlines_reaching(std::span<const double> outer, const box_grid& grid, std::span<const clip_box> reach,
+                       std::vector<char>& hit, std::vector<size_t>& near, std::vector<size_t>& out) {
+    out.clear();
+    grid.overlapping(ring_box(outer), near);
+    if (near.empty()) return;
+    std::vector<size_t> at_edge;
+    const size_t n = outer.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        clip_box e;
+        e.add(outer[2 * i], outer[2 * i + 1]);
+        e.add(outer[2 * j], outer[2 * j + 1]);
+        grid.overlapping(e, at_edge);
+        for (const size_t k : at_edge) hit[k] = 1;
+    }
+    for (const size_t k : near)
+        if (hit[k] || inside_ring(outer, reach[k].xmin, reach[k].ymin)) out.push_back(k);
+    // Every edge lies in the piece's box, so every hit is in `near`.
+    for (const size_t k : near) hit[k] = 0;
+}
+
+// Items that are clipped together: reached pieces (0 .. pieces-1) with the
+// outlines that reach them (pieces + outline), and outlines whose boxes
+// meet. Groups come in the order of their first item, items ascending.
+std::vector<std::vector<size_t>> clip_groups(size_t pieces, std::span<const std::pair<size_t, size_t>> links,
+                                             std::span<const clip_box> reach, const box_grid& grid) {
+    item_groups joined(pieces + reach.size());
+    for (const auto& [p, k] : links) joined.join(p, pieces + k);
+    std::vector<size_t> near;
+    for (size_t k = 0; k < reach.size(); ++k) {
+        grid.overlapping(reach[k], near);
+        for (const size_t m : near) joined.join(pieces + k, pieces + m);
+    }
+    const std::vector<size_t> number = joined.numbers();
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i = 0; i < number.size(); ++i) {
+        if (number[i] == groups.size()) groups.emplace_back();
+        groups[number[i]].push_back(i);
+    }
+    return groups;
+}
+
 // Unions the node's own shapes, its children's rings and, at the root, the
 // clear shapes (cut out of everything) into the node's rings. Child pieces
 // that no shape of the node reaches are passed on untouched.
@@ -235,77 +281,34 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         reach.push_back(b);
     }
     const box_grid grid(reach);
-    // A piece is reached when an outline crosses or touches its outer ring
-    // or lies inside it; the box of a long piece holds many outlines that do
-    // neither. An outline box that meets no edge's box lies wholly inside or
-    // wholly outside the ring, so one of its points decides.
     std::vector<clip_ring> kept, to_clip;
     std::vector<size_t> piece_starts;  // per reached piece, its outer ring in to_clip
     std::vector<std::pair<size_t, size_t>> links;  // (reached piece, outline)
-    std::vector<size_t> near, at_edge;
+    std::vector<size_t> near, reaching;
     std::vector<char> hit(own.size(), 0);
     for_each_piece(from_children, [&](size_t first, size_t end) {
-        const clip_ring& outer = from_children[first];
-        size_t linked = 0;
-        if (!outer.settled) {
-            grid.overlapping(ring_box(outer.xy), near);
-            if (!near.empty()) {
-                const std::span<const double> xy = outer.xy;
-                const size_t n = xy.size() / 2;
-                for (size_t i = 0, j = n - 1; i < n; j = i++) {
-                    clip_box e;
-                    e.add(xy[2 * i], xy[2 * i + 1]);
-                    e.add(xy[2 * j], xy[2 * j + 1]);
-                    grid.overlapping(e, at_edge);
-                    for (const size_t k : at_edge) hit[k] = 1;
-                }
-                for (const size_t k : near) {
-                    if (hit[k] || inside_ring(xy, reach[k].xmin, reach[k].ymin)) {
-                        links.emplace_back(piece_starts.size(), k);
-                        ++linked;
-                    }
-                }
-                // Every edge lies in the piece's box, so every hit is in `near`.
-                for (const size_t k : near) hit[k] = 0;
-            }
-        }
-        if (linked) piece_starts.push_back(to_clip.size());
-        auto& to = linked ? to_clip : kept;
+        reaching.clear();
+        if (!from_children[first].settled) outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+        for (const size_t k : reaching) links.emplace_back(piece_starts.size(), k);
+        if (!reaching.empty()) piece_starts.push_back(to_clip.size());
+        auto& to = reaching.empty() ? kept : to_clip;
         for (size_t i = first; i < end; ++i) to.push_back(std::move(from_children[i]));
     });
     from_children = std::vector<clip_ring>();
     piece_starts.push_back(to_clip.size());
     const size_t pieces = piece_starts.size() - 1;
 
-    // Reached pieces and the node's outlines fall into groups apart from
-    // each other; each group is clipped on its own, so a sweep line crosses
-    // only the edges of its group. Outlines join when their boxes meet.
-    // With no reached piece (a leaf, for one) the outlines go in one call.
-    std::vector<size_t> group;
-    size_t groups = 0;
+    // Groups apart from each other are clipped each on its own, so a sweep
+    // line crosses only the edges of its group. With no reached piece (a
+    // leaf, for one) the outlines go in one call.
+    std::vector<std::vector<size_t>> groups;
     if (pieces > 0) {
-        item_groups joined(pieces + own.size());
-        for (const auto& [p, k] : links) joined.join(p, pieces + k);
-        for (size_t k = 0; k < own.size(); ++k) {
-            grid.overlapping(reach[k], near);
-            for (const size_t m : near) joined.join(pieces + k, pieces + m);
-        }
-        group = joined.numbers();
-        groups = group.empty() ? 0 : *std::max_element(group.begin(), group.end()) + 1;
-    } else {
-        group.assign(pieces + own.size(), 0);
-        groups = group.empty() ? 0 : 1;
+        groups = clip_groups(pieces, links, reach, grid);
+    } else if (!own.empty()) {
+        groups.emplace_back(own.size());
+        for (size_t k = 0; k < own.size(); ++k) groups[0][k] = k;
     }
-    // Items of each group: pieces first (as 0..pieces-1), then outlines.
-    std::vector<size_t> group_start(groups + 1, 0), items(group.size());
-    for (const size_t g : group) ++group_start[g + 1];
-    for (size_t g = 1; g <= groups; ++g) group_start[g] += group_start[g - 1];
-    {
-        std::vector<size_t> fill(group_start.begin(), group_start.end() - 1);
-        for (size_t i = 0; i < group.size(); ++i) items[fill[group[i]]++] = i;
-    }
-    for (size_t g = 0; g < groups; ++g) {
-        const std::span<const size_t> members(items.data() + group_start[g], group_start[g + 1] - group_start[g]);
+    for (const auto& members : groups) {
         int32_t paths = 0;
         for (const size_t i : members)
             paths += static_cast<int32_t>(i < pieces ? piece_starts[i + 1] - piece_starts[i] : 1);
