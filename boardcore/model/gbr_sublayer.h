@@ -198,6 +198,23 @@ public:
     // 0 to 3 leaves the selection as it is.
     void sort_selected(int32_t code, int32_t mode, geo_point point, uint64_t options);
 
+    // Growth of the selection; each ends with the selection rebuilt in
+    // item order without repeats.
+
+    // Adds the items sharing an aperture (number 10 or more) or a stroke
+    // width (within 1e-6) with a selected item, and the traces whose shape
+    // matches a selected trace's in any orientation.
+    void select_similar();
+    // The items whose group tag is a positive tag of a selected item.
+    void select_same_group();
+    // Adds the tracks and arcs chained end to end to the selected ones.
+    void select_chained_traces(draw_handle o);
+    // Adds the dark items connected to the selected dark items through
+    // overlapping copper; without the polygon library nothing changes.
+    void select_touching_items(draw_handle o);
+    // Adds the flashes and traces of area below the limit [sq in].
+    void select_small_items(double area_limit);
+
     std::string name;
     item_list items;
     gbr_dcode_table* dcode_table = nullptr;  // the layer's; not owned, may be null
@@ -214,11 +231,18 @@ private:
     void draw_batched(draw_handle o, uint32_t colour, uint32_t label_colour);
     // Scratch mark 1 on the selected items, 0 on the others.
     void mark_selection();
+    // The selection becomes the items of nonzero mark, in item order.
+    void select_marked_by_mark();
     int32_t filter_select(draw_handle o, const geo_rect& rect, uint32_t word, int32_t& flashes, int32_t& traces,
                           uint32_t colour, uint32_t label_colour, bool drawing);
     // Removes items [from, end) and drops them from selection and highlight.
     void remove_from(size_t from);
 };
+
+// Append a value unless present (widths: within 1e-6).
+void push_unique_int(std::vector<int32_t>& list, int32_t value);
+void push_unique_pointer(std::vector<const void*>& list, const void* value);
+void push_unique_width(std::vector<double>& list, double value);
 
 // The entries of b that are also in a, in address order; both released.
 std::vector<gbr_item*> intersect_item_lists(std::vector<gbr_item*>& a, std::vector<gbr_item*>& b);

@@ -31,4 +31,6 @@ list(APPEND BOARDCORE_MODEL_SOURCES
 list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_selection.cpp
   model/sublayer_selection_order.cpp
+  model/sublayer_growth.cpp
+  model/trace_pattern_grouping.cpp
 )
