@@ -14,6 +14,8 @@
 #include "render/rasterpaint/canvas.h"
 #include "render/rasterpaint/lines.h"
 #include "render/rasterpaint/polygon_fill.h"
+#include "render/rasterpaint/polygon_fill_p.h"
+#include "render/rasterpaint/shapes.h"
 
 namespace {
 
@@ -70,6 +72,47 @@ void BM_fill_polygons(benchmark::State& state) {
     destroy_canvas(c);
 }
 BENCHMARK(BM_fill_polygons)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// 1e5 rectangular pads of 0.5 to `size` pixels a side as a board's flashes
+// reach the painter: upright through fill_rect (route 0), or turned to a
+// random angle, as 4-point polygons through fill_polygon (route 1) or
+// through the general crossing walk that it takes for rings crossed more
+// than twice per row (route 2).
+void BM_small_pads(benchmark::State& state) {
+    const double size = static_cast<double>(state.range(0));
+    const int64_t route = state.range(1);
+    raster_canvas* c = create_canvas(1000, 1000);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> pos(0, 1000), extent(0.5, size), angle(0, 2 * std::numbers::pi);
+    std::vector<int32_t> pads;  // 4 points and a spare per pad
+    std::vector<int32_t> rects;
+    for (int i = 0; i < 100000; ++i) {
+        const double cx = pos(rng), cy = pos(rng), w = extent(rng) / 2, h = extent(rng) / 2, a = angle(rng);
+        const double co = std::cos(a), si = std::sin(a);
+        for (const auto& [x, y] : {std::pair{-w, -h}, {w, -h}, {w, h}, {-w, h}}) {
+            pads.push_back(static_cast<int32_t>(std::lround(cx + x * co - y * si)));
+            pads.push_back(static_cast<int32_t>(std::lround(cy + x * si + y * co)));
+        }
+        pads.push_back(0);
+        pads.push_back(0);
+        for (double v : {cx - w, cy - h, cx + w, cy + h}) rects.push_back(static_cast<int32_t>(std::lround(v)));
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; ++i) {
+            int32_t* p = pads.data() + 10 * i;
+            const int32_t* r = rects.data() + 4 * i;
+            if (route == 0) fill_rect(*c, r[0], r[1], r[2], r[3]);
+            else if (route == 1) fill_polygon(*c, p, 4);
+            else fill_polygon_general(*c, p, 4);
+        }
+        benchmark::DoNotOptimize(c->bits[0]);
+    }
+    destroy_canvas(c);
+}
+BENCHMARK(BM_small_pads)
+    ->ArgNames({"size", "route"})
+    ->ArgsProduct({{3, 24}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_wide_lines(benchmark::State& state) {
     raster_canvas* c = create_canvas(side, side);

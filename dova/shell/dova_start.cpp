@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QPalette>
 #include <QScreen>
 
@@ -17,6 +18,7 @@
 #include "services/shortcut_table.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
+#include "shell/layer_commands.h"
 #include "shell/main_window.h"
 #include "shell/startup_rules.h"
 #include "tools/overlay_surface.h"
@@ -70,7 +72,12 @@ void dova_session::InitMainWindow(pixel_size screen) {
     language_table& texts = context_.files.languages();
     const int32_t side = std::max(screen.width, screen.height);
 
-    window_ = std::make_unique<CdovaDlg>(main_window_env{&boardcore, settings.gm_VIEW_SHAPEHEIGHT});
+    main_window_env env;
+    env.core = &boardcore;
+    env.panel_width = settings.gm_VIEW_SHAPEHEIGHT;
+    env.colours = &context_.files.env_ini();
+    env.layer_types = &context_.layer_types;
+    window_ = std::make_unique<CdovaDlg>(std::move(env));
     CdovaDlg& dlg = *window_;
     ui::set_main_window(&dlg);
     dlg.TranslateDialogTexts([&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
@@ -97,6 +104,8 @@ void dova_session::InitMainWindow(pixel_size screen) {
         ExitNow([this] { return MayExit(); }, context_.end_process ? context_.end_process : end_at_once);
         return command_end::update;
     });
+    slot_links_ = ProjectSlotLinks(boardcore, dlg);
+    AddLayerPanelCommands(*commands_, dlg, slot_links_);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetUnitSetting(&settings, [this] { SaveMainSettings(context_.settings, context_.files.env_ini()); });
@@ -125,6 +134,25 @@ void dova_session::InitMainWindow(pixel_size screen) {
         RestoreViewTips(context_.files.env_ini(), context_.records, *window_, [this](int32_t id) { RunCommand(id); });
     });
     dlg.showMaximized();
+}
+
+project_slot_links dova_session::ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg) {
+    project_slot_links links;
+    links.projects = &projects_;
+    links.places = &dlg.MenuPlaces();
+    links.core = &core;
+    links.window = &dlg;
+    links.current_work = [&dlg] { return dlg.Work(); };
+    links.set_current_work = [&dlg](void* w) { dlg.SetWork(w); };
+    links.update_recent = [this, &dlg](std::string_view path) {
+        recent_.UpdateRecentProjects(path);
+        if (QMenu* menu = dlg.MenuPlaces().recent_menu) RelabelRecentMenu(*menu, recent_);
+    };
+    links.layout_panels = [&dlg] { dlg.LayoutPanels(); };
+    links.refresh_layer_panel = [&dlg] { dlg.RegisterNewLayers(); };
+    links.update_undo_redo = [&dlg] { dlg.UpdateUndoRedoItems(); };
+    links.redraw_board = [this] { tools_->RedrawBoard(); };
+    return links;
 }
 
 bool dova_session::MayExit() {

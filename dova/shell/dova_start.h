@@ -12,6 +12,7 @@
 #include "services/library_bindings.h"
 #include "shell/main_layout.h"
 #include "shell/main_menus.h"
+#include "shell/project_slots.h"
 #include "shell/recent_projects.h"
 #include "shell/startup.h"
 
@@ -88,12 +89,14 @@ public:
 private:
     void InitMainWindow(pixel_size screen);
     bool MayExit();
+    project_slot_links ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg);
 
     startup_context context_;
     std::unique_ptr<LibraryBindings> bindings_;
     std::vector<std::filesystem::path> queued_;
     recent_project_list recent_;
     project_slots projects_;
+    project_slot_links slot_links_;
     // Destroyed in reverse: the tools (which talk to the window) go first.
     std::unique_ptr<CdovaDlg> window_;
     std::unique_ptr<dova::tools::overlay_surface> overlay_;

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 
+#include "dialogs/layers/layer_list_view_box.h"
 #include "services/view_toolbar.h"
 #include "shell/image_view.h"
 #include "shell/main_menus.h"
@@ -32,6 +32,9 @@ struct panel_button_row {
     int32_t command;
     const char* text;
 };
+// The layer list's rows, as tall as the layout rules give each layer.
+constexpr int layer_row_px = 28;
+
 constexpr panel_button_row panel_rows[] = {
     {60072, "All On"}, {60073, "All Off"}, {30004, "Add Lay"}, {60069, "^"},   {60070, "v"},
     {60071, "-"},      {60074, "Edit"},    {60083, "v"},       {60084, "^"},
@@ -95,12 +98,13 @@ CdovaDlg::CdovaDlg(main_window_env env, QWidget* parent) : QWidget(parent), env_
     column->addWidget(client_);
     client_->installEventFilter(this);
     CreateControls();
+    CreateLayerPanel();
 }
 
 CdovaDlg::~CdovaDlg() = default;
 
 void CdovaDlg::CreateControls() {
-    layer_list_ = new QListWidget(client_);
+    layer_list_ = new CLayerListViewBox(layer_row_px, client_);
     layer_list_->setObjectName(id_name(1000));
 
     // Hidden, yet it takes the keyboard focus so that keys reach the router

@@ -5,21 +5,23 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "common/boardcore_api.h"
 #include "shell/floating_panels.h"
+#include "shell/layer_panel.h"
 #include "shell/main_layout.h"
 #include "services/dialog_texts.h"
 #include "shell/main_menus.h"
 #include "tools/tool_host.h"
 
 class CImageView;
+class CLayerListViewBox;
 class CViewToolBar_adbmp;
 struct main_settings;
 class QCheckBox;
 class QLabel;
-class QListWidget;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
@@ -37,6 +39,12 @@ inline constexpr char window_icon_picture[] = "dova_icon.png";
 struct main_window_env {
     const BoardcoreExportTable* core = nullptr;
     int32_t panel_width = 230;
+    // The layer panel's colour memory (section "LS_COLOR_TYPE") and the
+    // layer-type table; both outlive the window. Without a picker the
+    // stand-in colour dialog answers.
+    CIni* colours = nullptr;
+    const layer_type_table* layer_types = nullptr;
+    layer_colour_picker pick_colour = {};
 };
 
 // DOVA's one top-level window: the menu bar, the two toolbars, the layer
@@ -125,6 +133,18 @@ public:
     void CheckToolbarButton(dova::tools::toolbar_side side, int32_t command_id, bool checked) override;
     std::vector<dova::tools::toolbar_button_view> ToolbarButtons(dova::tools::toolbar_side side) override;
 
+    // The layer panel (control 1000) and its records.
+    layer_panel& LayerPanel() { return *layer_panel_; }
+    CLayerListViewBox* layer_list() const { return layer_list_; }
+    void SyncLayerList() override;
+    void RegisterNewLayers() override;
+    void RefillLayerList() override;
+    int32_t SelectedLayerRow() const override;
+    void RefreshAfterLayerChange();
+    void FitViewToBoard();
+    // Keyboard focus to the hidden control 1001, so keys reach the view.
+    void FocusBoardView();
+
     // The board view and its redraw (main_window_view.cpp).
     CImageView* board_view() const { return view_; }
     void AttachTools(dova::tools::tool_manager* tools);
@@ -143,6 +163,7 @@ protected:
 private:
     void CreateControls();
     void CreateBoardView();
+    void CreateLayerPanel();
     layout_input Input() const;
     void ApplyPanels(const panel_layout& p);
     void PlaceToolbars();
@@ -153,7 +174,8 @@ private:
     void* work_ = nullptr;
     QMenuBar* menu_bar_ = nullptr;
     QWidget* client_ = nullptr;
-    QListWidget* layer_list_ = nullptr;
+    CLayerListViewBox* layer_list_ = nullptr;
+    std::unique_ptr<layer_panel> layer_panel_;
     QCheckBox* focus_box_ = nullptr;
     QPushButton* unit_button_ = nullptr;
     std::map<int32_t, QPushButton*> panel_buttons_;  // by command id

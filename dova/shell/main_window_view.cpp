@@ -18,7 +18,10 @@ void CdovaDlg::CreateBoardView() {
     view_->Attach(std::move(links));
 }
 
-void CdovaDlg::AttachTools(dova::tools::tool_manager* tools) { view_->links().tools = tools; }
+void CdovaDlg::AttachTools(dova::tools::tool_manager* tools) {
+    view_->links().tools = tools;
+    layer_panel_->set_tools(tools);
+}
 
 bool CdovaDlg::RepaintEnabled() const { return view_->view_ready; }
 

@@ -22,6 +22,7 @@ class QWidget;
 struct project_slots {
     std::array<void*, 5> work{};
     std::array<std::string, 5> names{};  // code page 936
+    std::string path;  // the current project's file, code page 936; empty when unnamed
 };
 
 // Creates a work object for every slot whose menu item exists, drawing

@@ -172,10 +172,6 @@ void zoom(draw_object& o, double f, int32_t x, int32_t y) {
     o.zoom_history[o.zoom_depth++] = zoom_step{f > 1 ? 2.0 : 0.0, v.scale, v.ox, v.oy};
 }
 
-geo_point to_pixels(const view_transform& v, double x, double y) {
-    return {round_half_away(x / v.scale_x + v.ox), round_half_away(y / v.scale_y + v.oy)};
-}
-
 int32_t to_pixel_length(const view_transform& v, double length) { return round_to_int(length / v.scale); }
 
 void logical_to_canvas(const view_transform& v, geo_point* p, int32_t n) {

@@ -92,7 +92,9 @@ void move_to_middle(draw_object& o, double x, double y);
 void zoom(draw_object& o, double factor, int32_t x, int32_t y);
 
 // px(): a logical point to canvas pixels, rounded half away from zero.
-geo_point to_pixels(const view_transform& v, double x, double y);
+inline geo_point to_pixels(const view_transform& v, double x, double y) {
+    return {round_half_away(x / v.scale_x + v.ox), round_half_away(y / v.scale_y + v.oy)};
+}
 // A logical length in whole pixels.
 int32_t to_pixel_length(const view_transform& v, double length);
 

@@ -63,17 +63,7 @@ std::list<platform::dynamic_library>& open_libraries() {
     return libraries;
 }
 
-// Beyond this a pixel coordinate lies far outside any canvas the fills
-// handle, and stays there after truncation to int32.
-constexpr double pixel_limit = 1 << 29;
-
 }  // namespace
-
-int32_t to_pixel_int(double v) {
-    if (!(v > -pixel_limit)) return -static_cast<int32_t>(pixel_limit);  // also NaN
-    if (v > pixel_limit) return static_cast<int32_t>(pixel_limit);
-    return static_cast<int32_t>(v);
-}
 
 bool raster_entry_table::complete() const {
     raster_entry_table copy = *this;
@@ -114,8 +104,6 @@ int32_t load_raster_library(int32_t mode) {
     }
     return load_raster_file(path, shared_raster_table());
 }
-
-double round_half_away(double v) { return v > 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5); }
 
 int32_t round_to_int(double v) {
     const double r = round_half_away(v);

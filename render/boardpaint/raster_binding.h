@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
@@ -78,13 +79,21 @@ int32_t load_raster_file(const std::filesystem::path& absolute_path, raster_entr
 int32_t load_raster_library(int32_t mode);
 
 // Rounds half away from zero: 2.5 -> 3, -2.5 -> -3. The result stays a double.
-double round_half_away(double v);
+// Inline, like to_pixel_int: every drawn point passes through both.
+inline double round_half_away(double v) { return v > 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5); }
 // round_half_away as an int32, values beyond the int32 range pinned to it.
 int32_t round_to_int(double v);
 
 // A double pixel coordinate as int32, truncated toward zero; values far
 // beyond any canvas are pinned far outside it.
-int32_t to_pixel_int(double v);
+inline int32_t to_pixel_int(double v) {
+    // Beyond this a pixel coordinate lies far outside any canvas the fills
+    // handle, and stays there after truncation to int32.
+    constexpr double pixel_limit = 1 << 29;
+    if (!(v > -pixel_limit)) return -static_cast<int32_t>(pixel_limit);  // also NaN
+    if (v > pixel_limit) return static_cast<int32_t>(pixel_limit);
+    return static_cast<int32_t>(v);
+}
 
 // The adapters: double pixel coordinates become int32 pairs in place (each
 // truncated toward zero), then the entry is called. Point arrays must hold

@@ -11,6 +11,9 @@ namespace dova::raster {
 // One-pixel line from a to b, both ends set (the start is the end with the
 // smaller row; rows below 0 and above H are cut off along the line first).
 void draw_line(raster_canvas& c, int64_t ax, int64_t ay, int64_t bx, int64_t by) noexcept;
+// draw_line for two ends on the canvas (0 <= x < W, 0 <= y < H): the same
+// pixels without the clipping, for outlines drawn by the thousand.
+void draw_line_on_canvas(raster_canvas& c, int64_t ax, int64_t ay, int64_t bx, int64_t by) noexcept;
 // Open one-pixel polyline; each segment drawn by itself.
 void draw_polyline(raster_canvas& c, const int32_t* p, int64_t n) noexcept;
 

@@ -49,8 +49,13 @@ inline void toggle_span(uint8_t* row, i64 x0, i64 x1) {
 
 inline int sign_of(i64 v) { return (v > 0) - (v < 0); }
 
-// floor(k * num / den) for 0 <= k, num and den > 0, without overflow.
+// floor(k * num / den) for 0 <= k, num and den > 0, without overflow. The
+// 128-bit division is a library call; canvas-sized operands, whose product
+// fits 64 bits, divide natively (same quotient).
 inline i64 scaled_floor(i64 k, i64 num, i64 den) {
+    constexpr i64 native_below = i64{1} << 31;
+    if (k == 0) return 0;  // where most walks start: no division at all
+    if (k < native_below && num < native_below) return k * num / den;
     return static_cast<i64>(static_cast<__int128>(k) * num / den);
 }
 

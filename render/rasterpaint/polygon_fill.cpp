@@ -6,8 +6,11 @@
 #include <new>
 #include <vector>
 
+#include "edge_columns_p.h"
 #include "lines.h"
+#include "monotone_fill_p.h"
 #include "parity_spans_p.h"
+#include "polygon_fill_p.h"
 #include "pixels_p.h"
 #include "row_work_p.h"
 
@@ -78,23 +81,13 @@ struct crossings {
         const pt hi = a.y < b.y ? b : a;
         if (lo.y == hi.y) return;
         const i64 first = std::max<i64>(lo.y + 1, 0), last = std::min(hi.y, h - 1);
-        if (a.x < 0 && b.x < 0) {
+        const edge_columns e(lo.x, lo.y, hi.x, hi.y, w);
+        if (e.where() == edge_columns::side::left) {
             for (i64 y = first; y <= last; ++y) add(y, left_of_canvas);
-            return;
-        }
-        if (a.x > w && b.x > w) {
+        } else if (e.where() == edge_columns::side::right) {
             for (i64 y = first; y <= last; ++y) add(y, right_of_canvas);
-            return;
-        }
-        const i64 dx = hi.x - lo.x, dy = hi.y - lo.y;
-        const double adx = static_cast<double>(std::abs(dx));
-        const double inv = 1.0 / static_cast<double>(dy);
-        const i64 s = sign_of(dx);
-        for (i64 y = first; y <= last; ++y) {
-            const i64 k = y - lo.y;
-            const double c = static_cast<double>(s * k) * adx * inv + static_cast<double>(lo.x);
-            // Columns far off the canvas only need their side kept.
-            add(y, c < -1.0 ? -1 : c > static_cast<double>(w) ? w : static_cast<i64>(std::trunc(c)));
+        } else {
+            for (i64 y = first; y <= last; ++y) add(y, e.column(y));
         }
     }
 };
@@ -129,16 +122,19 @@ void close_ring(const ring& g) {
     g.p[2 * g.n + 1] = g.p[1];
 }
 
-// Horizontal edges cross no row; they are drawn as one-pixel lines.
-void draw_horizontal_edges(raster_canvas& t, const ring& g) {
+// Horizontal edges cross no row; they are drawn as one-pixel lines
+// (unclipped when the caller knows the ring lies on the canvas).
+void draw_horizontal_edges(raster_canvas& t, const ring& g, bool on_canvas = false) {
     close_ring(g);
     for (i64 i = 0; i < g.n; ++i) {
         const pt a = g.at(i), b = g.at(i + 1);
-        if (a.y == b.y) draw_line(t, a.x, a.y, b.x, b.y);
+        if (a.y != b.y) continue;
+        if (on_canvas) draw_line_on_canvas(t, a.x, a.y, b.x, b.y);
+        else draw_line(t, a.x, a.y, b.x, b.y);
     }
 }
 
-void fill_rings(raster_canvas& t, const ring* rings, i64 ring_count) {
+void fill_rings(raster_canvas& t, const ring* rings, i64 ring_count, bool fast_paths = true) {
     const i64 w = t.column_count, h = t.row_count;
     i64 xmin = std::numeric_limits<i64>::max(), ymin = xmin;
     i64 xmax = std::numeric_limits<i64>::min(), ymax = xmax;
@@ -151,12 +147,22 @@ void fill_rings(raster_canvas& t, const ring* rings, i64 ring_count) {
     }
     const box bx{std::max<i64>(xmin, 0), std::max<i64>(ymin, 0), std::min(xmax, w - 1), std::min(ymax, h - 1)};
     if (bx.x1 < 0 || bx.x0 > w || bx.y1 < 0 || bx.y0 > h) return;
+    const bool on_canvas = fast_paths && xmin >= 0 && ymin >= 0 && xmax < w && ymax < h;
     if (bx.x1 - bx.x0 < 2 || bx.y1 - bx.y0 < 2) {
         // Too thin for spans: the closed outlines.
         for (i64 r = 0; r < ring_count; ++r) {
             close_ring(rings[r]);
-            draw_polyline(t, rings[r].p, rings[r].n + 1);
+            if (!on_canvas) {
+                draw_polyline(t, rings[r].p, rings[r].n + 1);
+                continue;
+            }
+            const int32_t* q = rings[r].p;
+            for (i64 i = 0; i < rings[r].n; ++i, q += 2) draw_line_on_canvas(t, q[0], q[1], q[2], q[3]);
         }
+        return;
+    }
+    if (fast_paths && ring_count == 1 && fill_monotone_ring(t, rings[0].p, rings[0].n)) {
+        draw_horizontal_edges(t, rings[0], on_canvas);
         return;
     }
     row_work* work = thread_row_work(t.row_count);
@@ -189,6 +195,12 @@ void fill_polygon(raster_canvas& t, int32_t* p, i64 n) noexcept {
     }
     const ring g{p, n};
     fill_rings(t, &g, 1);
+}
+
+void fill_polygon_general(raster_canvas& t, int32_t* p, i64 n) noexcept {
+    if (!p || n < 3) return fill_polygon(t, p, n);
+    const ring g{p, n};
+    fill_rings(t, &g, 1, false);
 }
 
 void fill_polygon_set(raster_canvas& t, int32_t* const* polygons, const int32_t* counts,

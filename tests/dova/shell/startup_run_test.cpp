@@ -213,6 +213,22 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
 
 // The close box on a modified board asks first: Cancel keeps the window and
 // the scratch pictures; No leaves, emptying the folder of this run's files.
+TEST_F(StartDovaTest, AStartEndsWithSlotZeroCurrent) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    startup_context c = context();
+    c.add_command_handlers = nullptr;  // the program's own slot command runs
+    start_result started = StartDova(c, {}, "/home/u/work");
+    ASSERT_NE(started.session, nullptr);
+    CdovaDlg& dlg = started.session->window();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("DOVA : "));
+    QMenu* slots_menu = dlg.MenuPlaces().slot_menus[0];
+    ASSERT_NE(slots_menu, nullptr);
+    ASSERT_FALSE(slots_menu->actions().isEmpty());
+    EXPECT_EQ(slots_menu->actions()[0]->text(), QStringLiteral("** empty project"));
+    EXPECT_EQ(dlg.Work(), started.session->projects().work[0]);
+    EXPECT_EQ(started.session->projects().names[0], "empty project");
+}
+
 TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoEmptiesTheTemporaryFolder) {
     fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
     start_result started = StartDova(context(), {}, "/home/u/work");
