@@ -37,6 +37,46 @@ extern std::atomic<bool> batched_draw_enabled;
 // Sub-layers of more items than this draw in polarity runs.
 inline constexpr size_t batched_draw_min_items = 11;
 
+// Clicks at one spot cycle through the items stacked there. The document
+// runs a pass in direction 1 over its layers and sub-layers (items visited
+// after the last picked one are eligible), and when nothing was picked a
+// second pass in direction -1 (items up to and including it); it then keeps
+// the picked ordinal as last_picked for the next click. One for the process.
+struct pick_cycle_state {
+    int32_t visit_counter = 0;   // items looked at in this pass
+    int32_t picked_ordinal = -1;  // the counter of the item picked in this pass
+    int32_t direction = 0;        // 1, -1, or 0: every item eligible
+    int32_t last_picked = 0;      // survives between clicks
+
+    void begin_pass(int32_t pass_direction) {
+        visit_counter = 0;
+        picked_ordinal = -1;
+        direction = pass_direction;
+    }
+};
+extern pick_cycle_state pick_cycle;
+
+// Selection codes of pick_at_point.
+inline constexpr int32_t pick_code_return_tag = -5;
+inline constexpr int32_t pick_code_by_aperture = -1002;
+inline constexpr int32_t pick_code_no_pick = -1005;
+
+// The filter word of rectangle and aperture selection.
+inline constexpr uint32_t select_number_mask = 0xFFFF;       // an aperture number: select by it
+inline constexpr uint32_t select_flashes_bit = 1u << 16;     // flashes take part
+inline constexpr uint32_t select_traces_bit = 1u << 17;      // traces and texts take part
+inline constexpr uint32_t select_wanted_bit = 1u << 18;      // select the items that pass the test
+inline constexpr uint32_t select_touching_bit = 1u << 19;    // touches test, else box inside
+inline constexpr uint32_t select_remove_bit = 1u << 31;      // take matches out of the selection
+inline constexpr uint32_t select_invert = 0xFFFFFFFF;        // invert the selection
+
+// Orders of sort_selected.
+inline constexpr int32_t sort_angle_ascending = 101;
+inline constexpr int32_t sort_angle_descending = 102;
+inline constexpr int32_t sort_rows = 103;
+// The row step of sort_rows (0.2 mm).
+inline constexpr double sort_rows_tolerance = 0.007874015748031498;
+
 // A sub-layer: a layer's graphic items in drawing order (later items drawn
 // over earlier ones), sharing the layer's aperture table, with the
 // selection and highlight lists and a cached box.
@@ -110,6 +150,71 @@ public:
     // In inspection mode, the selected items' labels in -1.
     void draw_selected_labels(draw_handle o);
 
+    // Selection. Items drawn as selected take colour -1; a null draw handle
+    // draws nothing. Operations that read the selection as a set mark the
+    // selected items first (gbr_item::mark) or de-duplicate it.
+
+    // One click: with toggle, deselects the first selected item under the
+    // point (drawn in colour) and returns 1; code -1005 only de-duplicates;
+    // code -1002 selects every item sharing an aperture number with the
+    // selection; otherwise picks the next unselected item under the point
+    // as pick_cycle allows (code -5 becomes its group tag) and returns 1
+    // when this pass has picked one.
+    int32_t pick_at_point(draw_handle o, geo_point p, int32_t& code, uint32_t colour, uint32_t label_colour,
+                          bool toggle);
+    // Selects every unselected item under the point; returns how many.
+    int32_t select_at_point(geo_point p);
+    // Selects (or with select_remove_bit deselects) by the filter word,
+    // keeping the caller's flash and trace counts. Word select_invert
+    // inverts the selection.
+    void select_by_filter(draw_handle o, const geo_rect& rect, uint32_t word, int32_t& flashes, int32_t& traces,
+                          uint32_t colour, uint32_t label_colour);
+    // As select_by_filter drawing only aperture matches; returns the
+    // selection size, or for select_invert the number newly selected.
+    int32_t select_in_rect(draw_handle o, const geo_rect& rect, uint32_t word, int32_t& flashes, int32_t& traces);
+    // Whether an item matches the (adding) filter word.
+    bool has_item_like(const geo_rect& rect, uint32_t word) const;
+    // The selection becomes every clear item / every item whose
+    // selected_mark is set / every flash, in item order.
+    int32_t select_clear_items();
+    int32_t select_marked_items();
+    void select_flashes();
+    // False when the item is not in the item list.
+    bool select_item(gbr_item* item);
+    // Stores the selection in the items' selected_mark; returns its size.
+    int32_t mark_selected();
+    // Drops repeated entries, each kept at its last place; returns the size
+    // before.
+    int32_t dedupe_selection();
+    // With exactly one item selected, selects the unselected item whose box
+    // centre is nearest to its box centre: appended to out, the midpoint
+    // and the distance (both members) written; 1 when found.
+    int32_t nearest_to_selected(draw_handle o, geo_point& midpoint, double distance[2],
+                                std::vector<gbr_item*>& out);
+    // Reorders the selection: 101/102 by angle about the selection's centre
+    // (ascending/descending), starting at the item nearest to point (mode 1)
+    // or the lower left one; 103 in rows (mode: direction 0 to 3; options:
+    // low half the axis, high half the one-way flag). A direction outside
+    // 0 to 3 leaves the selection as it is.
+    void sort_selected(int32_t code, int32_t mode, geo_point point, uint64_t options);
+
+    // Growth of the selection; each ends with the selection rebuilt in
+    // item order without repeats.
+
+    // Adds the items sharing an aperture (number 10 or more) or a stroke
+    // width (within 1e-6) with a selected item, and the traces whose shape
+    // matches a selected trace's in any orientation.
+    void select_similar();
+    // The items whose group tag is a positive tag of a selected item.
+    void select_same_group();
+    // Adds the tracks and arcs chained end to end to the selected ones.
+    void select_chained_traces(draw_handle o);
+    // Adds the dark items connected to the selected dark items through
+    // overlapping copper; without the polygon library nothing changes.
+    void select_touching_items(draw_handle o);
+    // Adds the flashes and traces of area below the limit [sq in].
+    void select_small_items(double area_limit);
+
     std::string name;
     item_list items;
     gbr_dcode_table* dcode_table = nullptr;  // the layer's; not owned, may be null
@@ -124,9 +229,23 @@ private:
     int32_t append(item_ptr item);
     int32_t append_untagged(item_ptr item);
     void draw_batched(draw_handle o, uint32_t colour, uint32_t label_colour);
+    // Scratch mark 1 on the selected items, 0 on the others.
+    void mark_selection();
+    // The selection becomes the items of nonzero mark, in item order.
+    void select_marked_by_mark();
+    int32_t filter_select(draw_handle o, const geo_rect& rect, uint32_t word, int32_t& flashes, int32_t& traces,
+                          uint32_t colour, uint32_t label_colour, bool drawing);
     // Removes items [from, end) and drops them from selection and highlight.
     void remove_from(size_t from);
 };
+
+// Append a value unless present (widths: within 1e-6).
+void push_unique_int(std::vector<int32_t>& list, int32_t value);
+void push_unique_pointer(std::vector<const void*>& list, const void* value);
+void push_unique_width(std::vector<double>& list, double value);
+
+// The entries of b that are also in a, in address order; both released.
+std::vector<gbr_item*> intersect_item_lists(std::vector<gbr_item*>& a, std::vector<gbr_item*>& b);
 
 // The box of the items' cached bounds (the empty box for none), the list's
 // storage then released; the first returns the list's length.

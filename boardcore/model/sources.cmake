@@ -27,3 +27,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_regions.cpp
   model/sublayer_draw.cpp
 )
+# Sub-layer selection.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/sublayer_selection.cpp
+  model/sublayer_selection_order.cpp
+  model/sublayer_growth.cpp
+  model/trace_pattern_grouping.cpp
+)

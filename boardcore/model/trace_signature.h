@@ -72,6 +72,13 @@ struct trace_signature {
 // An ordered list of signatures that owns them.
 struct trace_pattern {
     std::vector<trace_signature> signatures;
+
+    // Fills every signature's candidate list with the signatures of other
+    // that are alike (score above 0.5) and the rotations onto them. Alike
+    // signatures of this pattern share the comparisons of their class's
+    // first member, turned by their angle to it, so equal traces cost one
+    // search of other per class.
+    void group_similar(const trace_pattern& other);
 };
 
 // How alike two signatures are: 0 when their flags, sizes (within

@@ -8,4 +8,5 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/polycalc_operations.cpp
   output/point_distance_table.cpp
   output/outline_pad_record.cpp
+  output/serpentine_order.cpp
 )
