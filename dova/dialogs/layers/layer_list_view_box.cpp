@@ -29,6 +29,22 @@ QRect gdi_rect(int left, int top, int right, int bottom) { return QRect(left, to
 
 }  // namespace
 
+layer_row_colours LayerRowColours(const QListWidget& list, int row, const ui::check_list::row_states& states) {
+    const QListWidgetItem* it = list.item(row);
+    const QPalette& pal = list.palette();
+    const bool enabled = list.isEnabled() && it && (it->flags() & Qt::ItemIsEnabled);
+    layer_row_colours c;
+    c.text = enabled ? pal.color(QPalette::Text) : QColor(grey_text);
+    c.back = pal.color(QPalette::Base);
+    if (c.text == c.back) c.text = QColor(fallback_text);
+    c.normal_text = c.text;
+    if (enabled && states.selected) {
+        c.text = pal.color(QPalette::HighlightedText);
+        c.back = pal.color(QPalette::Highlight);
+    }
+    return c;
+}
+
 std::u16string LayerRowText(int row, const layer_para_ex& record, std::u16string_view item_text,
                             const layer_type_table& types) {
     char number[16];
@@ -91,15 +107,10 @@ void CLayerListViewBox::DrawItem(QPainter& painter, const QRect& area, int row, 
     const layer_para_ex* record = links_.record ? links_.record(row) : nullptr;
     const QListWidgetItem* it = item(row);
     const QPalette& pal = palette();
-    const bool enabled = isEnabled() && it && (it->flags() & Qt::ItemIsEnabled);
-    QColor text_colour = enabled ? pal.color(QPalette::Text) : QColor(grey_text);
-    QColor back = pal.color(QPalette::Base);
-    if (text_colour == back) text_colour = QColor(fallback_text);
-    QColor normal_text = text_colour;
-    if (enabled && states.selected) {
-        text_colour = pal.color(QPalette::HighlightedText);
-        back = pal.color(QPalette::Highlight);
-    }
+    const layer_row_colours colours = LayerRowColours(*this, row, states);
+    QColor text_colour = colours.text;
+    const QColor back = colours.back;
+    const QColor normal_text = colours.normal_text;
     const int h = area.height();
     const int left = area.left();
     const int right = area.left() + area.width();
