@@ -19,24 +19,16 @@ CLayerColorBox::CLayerColorBox(int row_height_px, QWidget* parent) : ui::check_l
 
 void CLayerColorBox::DrawItem(QPainter& painter, const QRect& area, int row, const row_states& states) const {
     if (row < 0) return;
-    const layer_row_colours colours = LayerRowColours(*this, row, states);
     const QListWidgetItem* it = item(row);
     const int h = area.height();
     painter.save();
-    painter.fillRect(area, colours.back);
-    painter.setPen(colours.text);
-    const QFontMetrics fm(font());
-    const int text_y = area.top() + std::max(0, (h - fm.height()) / 2) + fm.ascent();
+    const int text_y = BeginLayerRow(painter, *this, area, row, states);
     if (it) painter.drawText(QPoint(area.left() + h, text_y), it->text());
     if (links_.colour) {
         const uint32_t bgr = links_.colour(row);
         painter.fillRect(LayerMarkShapes(area, 0).mark, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
     }
-    if (states.focused) {
-        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(area.adjusted(0, 0, -1, -1));
-    }
+    DrawLayerRowFocus(painter, *this, area, states);
     painter.restore();
 }
 

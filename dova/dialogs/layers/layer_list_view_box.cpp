@@ -45,6 +45,23 @@ layer_row_colours LayerRowColours(const QListWidget& list, int row, const ui::ch
     return c;
 }
 
+int BeginLayerRow(QPainter& painter, const QListWidget& list, const QRect& area, int row,
+                  const ui::check_list::row_states& states) {
+    const layer_row_colours colours = LayerRowColours(list, row, states);
+    painter.fillRect(area, colours.back);
+    painter.setPen(colours.text);
+    const QFontMetrics fm(list.font());
+    return area.top() + std::max(0, (area.height() - fm.height()) / 2) + fm.ascent();
+}
+
+void DrawLayerRowFocus(QPainter& painter, const QListWidget& list, const QRect& area,
+                       const ui::check_list::row_states& states) {
+    if (!states.focused) return;
+    painter.setPen(QPen(list.palette().color(QPalette::Text), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+}
+
 std::u16string LayerRowText(int row, const layer_para_ex& record, std::u16string_view item_text,
                             const layer_type_table& types) {
     char number[16];
@@ -106,7 +123,6 @@ void CLayerListViewBox::DrawItem(QPainter& painter, const QRect& area, int row, 
     if (row < 0) return;
     const layer_para_ex* record = links_.record ? links_.record(row) : nullptr;
     const QListWidgetItem* it = item(row);
-    const QPalette& pal = palette();
     const layer_row_colours colours = LayerRowColours(*this, row, states);
     QColor text_colour = colours.text;
     const QColor back = colours.back;
@@ -150,11 +166,7 @@ void CLayerListViewBox::DrawItem(QPainter& painter, const QRect& area, int row, 
         DrawText(painter, row, QPoint(count_x, text_y + fm.ascent()), QString::fromLatin1(count));
         DrawLayerMark(painter, area, record->colour, record->extra_param);
     }
-    if (states.focused) {
-        painter.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(area.adjusted(0, 0, -1, -1));
-    }
+    DrawLayerRowFocus(painter, *this, area, states);
     painter.restore();
 }
 
