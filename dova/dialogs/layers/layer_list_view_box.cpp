@@ -29,6 +29,39 @@ QRect gdi_rect(int left, int top, int right, int bottom) { return QRect(left, to
 
 }  // namespace
 
+layer_row_colours LayerRowColours(const QListWidget& list, int row, const ui::check_list::row_states& states) {
+    const QListWidgetItem* it = list.item(row);
+    const QPalette& pal = list.palette();
+    const bool enabled = list.isEnabled() && it && (it->flags() & Qt::ItemIsEnabled);
+    layer_row_colours c;
+    c.text = enabled ? pal.color(QPalette::Text) : QColor(grey_text);
+    c.back = pal.color(QPalette::Base);
+    if (c.text == c.back) c.text = QColor(fallback_text);
+    c.normal_text = c.text;
+    if (enabled && states.selected) {
+        c.text = pal.color(QPalette::HighlightedText);
+        c.back = pal.color(QPalette::Highlight);
+    }
+    return c;
+}
+
+int BeginLayerRow(QPainter& painter, const QListWidget& list, const QRect& area, int row,
+                  const ui::check_list::row_states& states) {
+    const layer_row_colours colours = LayerRowColours(list, row, states);
+    painter.fillRect(area, colours.back);
+    painter.setPen(colours.text);
+    const QFontMetrics fm(list.font());
+    return area.top() + std::max(0, (area.height() - fm.height()) / 2) + fm.ascent();
+}
+
+void DrawLayerRowFocus(QPainter& painter, const QListWidget& list, const QRect& area,
+                       const ui::check_list::row_states& states) {
+    if (!states.focused) return;
+    painter.setPen(QPen(list.palette().color(QPalette::Text), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+}
+
 std::u16string LayerRowText(int row, const layer_para_ex& record, std::u16string_view item_text,
                             const layer_type_table& types) {
     char number[16];
@@ -90,16 +123,10 @@ void CLayerListViewBox::DrawItem(QPainter& painter, const QRect& area, int row, 
     if (row < 0) return;
     const layer_para_ex* record = links_.record ? links_.record(row) : nullptr;
     const QListWidgetItem* it = item(row);
-    const QPalette& pal = palette();
-    const bool enabled = isEnabled() && it && (it->flags() & Qt::ItemIsEnabled);
-    QColor text_colour = enabled ? pal.color(QPalette::Text) : QColor(grey_text);
-    QColor back = pal.color(QPalette::Base);
-    if (text_colour == back) text_colour = QColor(fallback_text);
-    QColor normal_text = text_colour;
-    if (enabled && states.selected) {
-        text_colour = pal.color(QPalette::HighlightedText);
-        back = pal.color(QPalette::Highlight);
-    }
+    const layer_row_colours colours = LayerRowColours(*this, row, states);
+    QColor text_colour = colours.text;
+    const QColor back = colours.back;
+    const QColor normal_text = colours.normal_text;
     const int h = area.height();
     const int left = area.left();
     const int right = area.left() + area.width();
@@ -139,11 +166,7 @@ void CLayerListViewBox::DrawItem(QPainter& painter, const QRect& area, int row, 
         DrawText(painter, row, QPoint(count_x, text_y + fm.ascent()), QString::fromLatin1(count));
         DrawLayerMark(painter, area, record->colour, record->extra_param);
     }
-    if (states.focused) {
-        painter.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(area.adjusted(0, 0, -1, -1));
-    }
+    DrawLayerRowFocus(painter, *this, area, states);
     painter.restore();
 }
 

@@ -16,6 +16,23 @@ struct layer_type_table;
 std::u16string LayerRowText(int row, const layer_para_ex& record, std::u16string_view item_text,
                             const layer_type_table& types);
 
+// The colours of a layer row's frame: grey for a disabled list or row, the
+// list's text on its base colour (a light grey when the two are equal), the
+// highlight colours on the selected row.
+struct layer_row_colours {
+    QColor text;
+    QColor back;
+    QColor normal_text;  // the text colour the row would have unselected
+};
+layer_row_colours LayerRowColours(const QListWidget& list, int row, const ui::check_list::row_states& states);
+// Fills a row with its background and sets its text colour as the pen;
+// answers the baseline of the row's text.
+int BeginLayerRow(QPainter& painter, const QListWidget& list, const QRect& area, int row,
+                  const ui::check_list::row_states& states);
+// The dotted frame of the current row while the list has the focus.
+void DrawLayerRowFocus(QPainter& painter, const QListWidget& list, const QRect& area,
+                       const ui::check_list::row_states& states);
+
 // Where a row's colour mark and draw-mode mark go, from the drawing area
 // right of the check area: GDI rectangles (right and bottom exclusive).
 struct layer_mark_shapes {
