@@ -28,6 +28,8 @@ class CViewToolBar_adbmp;
 struct main_settings;
 class QCheckBox;
 class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 class QLabel;
 class QMenuBar;
 class QPushButton;
@@ -226,6 +228,13 @@ private:
     void CreateKeyHandlers();
     bool RouteKeyPress(const QKeyEvent& event);
     bool RouteKeyRelease(const QKeyEvent& event);
+    bool RouteMouse(const QMouseEvent& event);
+    bool RouteWheel(const QWheelEvent& event);
+    void PanTo(QPoint p);
+    // A view client point of an event; false when it is not inside the view.
+    bool ViewPoint(const QPointF& global, QPoint& p);
+    // The logical cursor to a point, with the system cursor where it can.
+    void PutCursor(dova::tools::device_point p);
     std::int64_t Now() const;
     dova::tools::tool_manager* tools_ = nullptr;
     main_keys keys_{{}};
@@ -235,4 +244,18 @@ private:
     std::optional<std::int64_t> ctrl_release_;
     std::optional<std::int64_t> shift_release_;
     dova::tools::device_point cursor_;
+    QPoint last_event_point_{-1, -1};
+    // Right-button panning: 0 none, 1 pressed, 2 panning.
+    int pan_state_ = 0;
+    QPoint pan_anchor_;
+    std::int64_t right_press_ms_ = 0;
+    int wheel_sum_ = 0;  // rotation not yet a whole step
+    struct mouse_mark {
+        int type = 0;
+        Qt::MouseButton button = Qt::NoButton;
+        quint64 timestamp = 0;
+        QPoint global;
+        bool operator==(const mouse_mark&) const = default;
+    };
+    mouse_mark last_mouse_;
 };

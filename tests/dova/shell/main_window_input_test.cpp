@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -36,9 +40,18 @@ public:
     void SetCursorPoint(dova::tools::device_point p, geo_point) override {
         log_.push_back("cursor " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
+    void OnLButtonDown(dova::tools::device_point p, geo_point, bool, bool) override { log_.push_back(at("ldown", p)); }
+    void OnLButtonUp(dova::tools::device_point p, geo_point, bool, bool) override { log_.push_back(at("lup", p)); }
+    void OnRButtonDown(dova::tools::device_point p, geo_point, bool, bool) override { log_.push_back(at("rdown", p)); }
+    void OnRButtonUp(dova::tools::device_point p, geo_point, bool, bool) override { log_.push_back(at("rup", p)); }
+    void OnMouseMove(dova::tools::device_point, geo_point, bool, bool) override {}
+    void OnViewChanged() override { log_.push_back("view changed"); }
     bool takes_key_ups = false;
 
 private:
+    static std::string at(const char* what, dova::tools::device_point p) {
+        return std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    }
     static std::string text(const char* what, uint32_t key, bool ctrl, bool shift) {
         return std::string(what) + " " + std::to_string(key) + (ctrl ? " ctrl" : "") + (shift ? " shift" : "");
     }
@@ -222,6 +235,105 @@ TEST_F(MainWindowKeysTest, HomeFitsTheBoardAndMovesTheLogicalCursor) {
     EXPECT_EQ(log[0], "down 36");
     EXPECT_EQ(log[1].rfind("cursor ", 0), 0u) << log[1];
     EXPECT_EQ(log[1], "cursor " + std::to_string(dlg.LogicalCursor().x) + "," + std::to_string(dlg.LogicalCursor().y));
+}
+
+// The mouse over the board view: clicks and pans of the right button, the
+// wheel's zoom steps, the middle button's trace line.
+class MainWindowMouseTest : public MainWindowKeysTest {
+protected:
+    void SetUp() override {
+        MainWindowKeysTest::SetUp();
+        dlg.resize(1200, 900);
+        dlg.SetWindowReady(true);
+        dlg.LayoutAll();
+        view = dlg.board_view();
+        fake.clear_log();
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(view, &e);
+    }
+    void wheel(QWidget* w, QPoint at, QPoint angle) {
+        QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(w, &e);
+    }
+    std::vector<std::string> calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& l : fake.log())
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+    }
+    CImageView* view = nullptr;
+};
+
+TEST_F(MainWindowMouseTest, RightClickReachesTheToolAndARightDragPans) {
+    ASSERT_GT(dlg.ViewSize().width, 400);
+    ASSERT_GT(dlg.ViewSize().height, 300);
+    // Released after 150 ms without moving: the tool's click.
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+    clock.advance(150);
+    mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"rdown 100,100", "rup 100,100"}));
+    EXPECT_TRUE(calls("_moveOffsetDP").empty());
+
+    // 100 px is inside the threshold, 101 px pans and the release is the pan's.
+    log.clear();
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {200, 100}, Qt::NoButton, Qt::RightButton);
+    EXPECT_TRUE(calls("_moveOffsetDP").empty());
+    mouse(QEvent::MouseMove, {201, 100}, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {201, 100}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(calls("_moveOffsetDP"), (std::vector<std::string>{"_moveOffsetDP(ptr,1,101)", "_moveOffsetDP(ptr,2,0)"}));
+    EXPECT_EQ(log, std::vector<std::string>{"rdown 100,100"});
+
+    // Held still for 250 ms, one pixel pans; a negative threshold counts as its size.
+    fake.clear_log();
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+    clock.advance(250);
+    mouse(QEvent::MouseMove, {100, 101}, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {100, 101}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(calls("_moveOffsetDP"), (std::vector<std::string>{"_moveOffsetDP(ptr,1,0)", "_moveOffsetDP(ptr,2,-1)"}));
+}
+
+TEST_F(MainWindowMouseTest, WheelZoomsByWholeStepsAndCentresTheCursor) {
+    const QPoint centre(dlg.ViewSize().width / 2, dlg.ViewSize().height / 2);
+    wheel(view, {300, 200}, {0, 120});
+    EXPECT_EQ(calls("_zoom("), std::vector<std::string>{"_zoom(ptr,0.5,300,200)"});
+    EXPECT_NE(std::find(log.begin(), log.end(), "view changed"), log.end());
+    EXPECT_EQ(dlg.LogicalCursor().x, centre.x());
+    EXPECT_EQ(dlg.LogicalCursor().y, centre.y());
+
+    // Four quarter notches are one step out; horizontal scrolling nothing.
+    // The wheel did not move at (300, 200), so these read the centre the
+    // program put the cursor at.
+    fake.clear_log();
+    for (int i = 0; i < 4; ++i) wheel(view, {300, 200}, {0, -30});
+    wheel(view, {300, 200}, {120, 0});
+    EXPECT_EQ(calls("_zoom("), std::vector<std::string>{"_zoom(ptr,2," + std::to_string(centre.x()) + "," +
+                                                         std::to_string(centre.y()) + ")"});
+
+    // Over the layer list: consumed, no zoom, the cursor to the centre.
+    fake.clear_log();
+    wheel(dlg.layer_list(), {10, 10}, {0, 120});
+    EXPECT_TRUE(calls("_zoom(").empty());
+    EXPECT_EQ(dlg.LogicalCursor().x, centre.x());
+}
+
+TEST_F(MainWindowMouseTest, LeftButtonReachesTheToolAndMiddleUpPrintsTheBoardPoint) {
+    mouse(QEvent::MouseButtonPress, {40, 50}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {40, 50}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"ldown 40,50", "lup 40,50"}));
+    // Outside the view (x = 0) nothing reaches the tool.
+    mouse(QEvent::MouseButtonPress, {0, 50}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(log.size(), 2u);
+
+    testing::internal::CaptureStdout();
+    mouse(QEvent::MouseButtonRelease, {40, 50}, Qt::MiddleButton, Qt::NoButton);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("middle up ", 0), 0u) << out;
 }
 
 }  // namespace
