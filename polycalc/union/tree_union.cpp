@@ -47,6 +47,47 @@ clip_box outline_box(const calc_shape& s, std::vector<geo_point>& scratch) {
     return b;
 }
 
+// True when the point lies inside the ring (crossing count); the caller
+// knows it is not on the ring.
+bool inside_ring(std::span<const double> xy, double x, double y) {
+    bool in = false;
+    const size_t n = xy.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+        if ((yi > y) != (yj > y) && x < xj + (y - yj) / (yi - yj) * (xi - xj)) in = !in;
+    }
+    return in;
+}
+
+// Groups of items joined by links, directly or through other items.
+class item_groups {
+public:
+    explicit item_groups(size_t n) : parent_(n) {
+        for (size_t i = 0; i < n; ++i) parent_[i] = i;
+    }
+    void join(size_t a, size_t b) {
+        a = find(a), b = find(b);
+        if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+    }
+    // Per item, its group's number: 0, 1, ... in the order of first items.
+    std::vector<size_t> numbers() {
+        std::vector<size_t> group(parent_.size());
+        size_t groups = 0;
+        for (size_t i = 0; i < parent_.size(); ++i) {
+            const size_t r = find(i);
+            group[i] = r == i ? groups++ : group[r];
+        }
+        return group;
+    }
+
+private:
+    size_t find(size_t i) {
+        while (parent_[i] != i) i = parent_[i] = parent_[parent_[i]];
+        return i;
+    }
+    std::vector<size_t> parent_;  // a group's root is its lowest item
+};
+
 // Calls f(first, end) for each piece of rings: an outer ring and the holes
 // that follow it.
 template <class F>
@@ -147,6 +188,52 @@ void settle_pieces(merge_node& node, const union_job& job) {
     });
 }
 
+// The outlines that reach a piece: those crossing or touching its outer
+// ring, or lying inside it. The box of a long piece holds many outlines that
+// do neither. An outline box that meets no edge's box lies wholly inside or
+// wholly outside the ring, so one of its points decides. `hit` is all zero
+// on entry and on return.
+void outlines_reaching(std::span<const double> outer, const box_grid& grid, std::span<const clip_box> reach,
+                       std::vector<char>& hit, std::vector<size_t>& near, std::vector<size_t>& out) {
+    out.clear();
+    grid.overlapping(ring_box(outer), near);
+    if (near.empty()) return;
+    std::vector<size_t> at_edge;
+    const size_t n = outer.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        clip_box e;
+        e.add(outer[2 * i], outer[2 * i + 1]);
+        e.add(outer[2 * j], outer[2 * j + 1]);
+        grid.overlapping(e, at_edge);
+        for (const size_t k : at_edge) hit[k] = 1;
+    }
+    for (const size_t k : near)
+        if (hit[k] || inside_ring(outer, reach[k].xmin, reach[k].ymin)) out.push_back(k);
+    // Every edge lies in the piece's box, so every hit is in `near`.
+    for (const size_t k : near) hit[k] = 0;
+}
+
+// Items that are clipped together: reached pieces (0 .. pieces-1) with the
+// outlines that reach them (pieces + outline), and outlines whose boxes
+// meet. Groups come in the order of their first item, items ascending.
+std::vector<std::vector<size_t>> clip_groups(size_t pieces, std::span<const std::pair<size_t, size_t>> links,
+                                             std::span<const clip_box> reach, const box_grid& grid) {
+    item_groups joined(pieces + reach.size());
+    for (const auto& [p, k] : links) joined.join(p, pieces + k);
+    std::vector<size_t> near;
+    for (size_t k = 0; k < reach.size(); ++k) {
+        grid.overlapping(reach[k], near);
+        for (const size_t m : near) joined.join(pieces + k, pieces + m);
+    }
+    const std::vector<size_t> number = joined.numbers();
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i = 0; i < number.size(); ++i) {
+        if (number[i] == groups.size()) groups.emplace_back();
+        groups[number[i]].push_back(i);
+    }
+    return groups;
+}
+
 // Unions the node's own shapes, its children's rings and, at the root, the
 // clear shapes (cut out of everything) into the node's rings. Child pieces
 // that no shape of the node reaches are passed on untouched.
@@ -187,29 +274,63 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     // the union as it is; a rebuilt piece is one that nothing reaches.
     std::vector<clip_box> reach;
     reach.reserve(own.size());
-    for (const auto& o : own) reach.push_back(ring_box(o.xy));
+    for (const auto& o : own) {
+        // The clipper rounds the outline's points to the grid.
+        clip_box b = ring_box(o.xy);
+        b.xmin -= 1, b.ymin -= 1, b.xmax += 1, b.ymax += 1;
+        reach.push_back(b);
+    }
     const box_grid grid(reach);
     std::vector<clip_ring> kept, to_clip;
+    std::vector<size_t> piece_starts;  // per reached piece, its outer ring in to_clip
+    std::vector<std::pair<size_t, size_t>> links;  // (reached piece, outline)
+    std::vector<size_t> near, reaching;
+    std::vector<char> hit(own.size(), 0);
     for_each_piece(from_children, [&](size_t first, size_t end) {
-        const bool reached = !from_children[first].settled && grid.any_overlaps(ring_box(from_children[first].xy));
-        auto& to = reached ? to_clip : kept;
+        reaching.clear();
+        if (!from_children[first].settled) outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+        for (const size_t k : reaching) links.emplace_back(piece_starts.size(), k);
+        if (!reaching.empty()) piece_starts.push_back(to_clip.size());
+        auto& to = reaching.empty() ? kept : to_clip;
         for (size_t i = first; i < end; ++i) to.push_back(std::move(from_children[i]));
     });
     from_children = std::vector<clip_ring>();
+    piece_starts.push_back(to_clip.size());
+    const size_t pieces = piece_starts.size() - 1;
 
-    if (!to_clip.empty() || !own.empty()) {
+    // Groups apart from each other are clipped each on its own, so a sweep
+    // line crosses only the edges of its group. With no reached piece (a
+    // leaf, for one) the outlines go in one call.
+    std::vector<std::vector<size_t>> groups;
+    if (pieces > 0) {
+        groups = clip_groups(pieces, links, reach, grid);
+    } else if (!own.empty()) {
+        groups.emplace_back(own.size());
+        for (size_t k = 0; k < own.size(); ++k) groups[0][k] = k;
+    }
+    for (const auto& members : groups) {
+        int32_t paths = 0;
+        for (const size_t i : members)
+            paths += static_cast<int32_t>(i < pieces ? piece_starts[i + 1] - piece_starts[i] : 1);
         void* result = nullptr;
         {
-            clip_handle clipper(clip->create(static_cast<int32_t>(to_clip.size() + own.size())), clip->destroy);
+            clip_handle clipper(clip->create(paths), clip->destroy);
             if (!clipper.get()) return false;
             int32_t index = 0;
-            for (const auto& r : to_clip)
-                clip->add(clipper.get(), index++, r.xy.data(), static_cast<int32_t>(r.xy.size() / 2),
-                          clip_oriented_path);
-            to_clip = std::vector<clip_ring>();
-            for (const auto& o : own)
-                clip->add(clipper.get(), index++, o.xy.data(), static_cast<int32_t>(o.xy.size() / 2), o.kind);
-            own = {};
+            for (const size_t i : members) {
+                if (i < pieces) {
+                    for (size_t k = piece_starts[i]; k < piece_starts[i + 1]; ++k) {
+                        clip_ring& r = to_clip[k];
+                        clip->add(clipper.get(), index++, r.xy.data(), static_cast<int32_t>(r.xy.size() / 2),
+                                  clip_oriented_path);
+                        r.xy = {};
+                    }
+                } else {
+                    outline& o = own[i - pieces];
+                    clip->add(clipper.get(), index++, o.xy.data(), static_cast<int32_t>(o.xy.size() / 2), o.kind);
+                    o.xy = {};
+                }
+            }
             result = clip->outpol(clipper.get());
         }
         if (!result) return false;
