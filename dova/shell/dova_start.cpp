@@ -108,6 +108,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddLayerPanelCommands(*commands_, dlg, slot_links_);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
+    dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
     dlg.SetUnitSetting(&settings, [this] { SaveMainSettings(context_.settings, context_.files.env_ini()); });
     settings.update_unit_button = [this] { window_->UpdateUnitButton(); };
 

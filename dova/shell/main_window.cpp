@@ -99,6 +99,7 @@ CdovaDlg::CdovaDlg(main_window_env env, QWidget* parent) : QWidget(parent), env_
     client_->installEventFilter(this);
     CreateControls();
     CreateLayerPanel();
+    CreateKeyHandlers();
 }
 
 CdovaDlg::~CdovaDlg() = default;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "common/boardcore_api.h"
@@ -13,14 +15,21 @@
 #include "shell/layer_panel.h"
 #include "shell/main_layout.h"
 #include "services/dialog_texts.h"
+#include "shell/main_keys.h"
 #include "shell/main_menus.h"
 #include "tools/tool_host.h"
+#include "ui/clock.h"
+#include "ui/pre_translate_filter.h"
+#include "ui/vk_map.h"
 
 class CImageView;
 class CLayerListViewBox;
 class CViewToolBar_adbmp;
 struct main_settings;
 class QCheckBox;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 class QLabel;
 class QMenuBar;
 class QPushButton;
@@ -51,7 +60,7 @@ struct main_window_env {
 // panel on the right, the board view with its scroll bars and the status row.
 // Every area is placed by the pixel rules of main_layout, not by Qt layouts,
 // and every control is named "id_N" by its control id.
-class CdovaDlg : public QWidget, public dova::tools::tool_host {
+class CdovaDlg : public QWidget, public dova::tools::tool_host, public ui::pre_translating {
     Q_OBJECT
 public:
     explicit CdovaDlg(main_window_env env, QWidget* parent = nullptr);
@@ -148,6 +157,15 @@ public:
     // The board view and its redraw (main_window_view.cpp).
     CImageView* board_view() const { return view_; }
     void AttachTools(dova::tools::tool_manager* tools);
+    // The user's key bindings, read at every key-up.
+    void SetShortcutSource(std::function<std::span<const ShortcutKey>()> source);
+    main_keys& Keys() { return keys_; }
+    // The input routing of the main window (main_window_input.cpp): keys
+    // to the key handlers, mouse buttons over the view to the current tool.
+    bool pre_translate(QEvent* event) override;
+    // The cursor the view events read, in view client coordinates.
+    dova::tools::device_point LogicalCursor() const { return cursor_; }
+    void MoveCursorToViewPoint(dova::tools::device_point p) override;
     floating_panels& FloatingPanels() { return floating_; }
     bool RepaintEnabled() const override;
     void PaintBoardView() override;
@@ -205,4 +223,39 @@ private:
     std::function<bool()> close_question_;
     std::function<void()> first_show_;
     bool shown_before_ = false;
+
+    // Input routing.
+    void CreateKeyHandlers();
+    bool RouteKeyPress(const QKeyEvent& event);
+    bool RouteKeyRelease(const QKeyEvent& event);
+    bool RouteMouse(const QMouseEvent& event);
+    bool RouteWheel(const QWheelEvent& event);
+    void PanTo(QPoint p);
+    // A view client point of an event; false when it is not inside the view.
+    bool ViewPoint(const QPointF& global, QPoint& p);
+    // The logical cursor to a point, with the system cursor where it can.
+    void PutCursor(dova::tools::device_point p);
+    std::int64_t Now() const;
+    dova::tools::tool_manager* tools_ = nullptr;
+    main_keys keys_{{}};
+    ui::vk_tracker vk_;
+    ui::steady_clock own_clock_;
+    // When Ctrl and Shift were last let go; a key-down clears both.
+    std::optional<std::int64_t> ctrl_release_;
+    std::optional<std::int64_t> shift_release_;
+    dova::tools::device_point cursor_;
+    QPoint last_event_point_{-1, -1};
+    // Right-button panning: 0 none, 1 pressed, 2 panning.
+    int pan_state_ = 0;
+    QPoint pan_anchor_;
+    std::int64_t right_press_ms_ = 0;
+    int wheel_sum_ = 0;  // rotation not yet a whole step
+    struct mouse_mark {
+        int type = 0;
+        Qt::MouseButton button = Qt::NoButton;
+        quint64 timestamp = 0;
+        QPoint global;
+        bool operator==(const mouse_mark&) const = default;
+    };
+    mouse_mark last_mouse_;
 };

@@ -19,6 +19,8 @@ void CdovaDlg::CreateBoardView() {
 }
 
 void CdovaDlg::AttachTools(dova::tools::tool_manager* tools) {
+    tools_ = tools;
+    keys_.links().tools = tools;
     view_->links().tools = tools;
     layer_panel_->set_tools(tools);
 }
