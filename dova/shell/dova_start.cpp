@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dialogs/layers/layer_picker.h"
 #include "dialogs/layers/layer_type_table.h"
 #include "services/gbk_text.h"
 #include "services/main_settings.h"
@@ -20,6 +21,7 @@
 #include "shell/command_entry.h"
 #include "shell/layer_commands.h"
 #include "shell/main_window.h"
+#include "shell/odb_step_choice.h"
 #include "shell/startup_rules.h"
 #include "tools/overlay_surface.h"
 #include "tools/tool_manager.h"
@@ -62,6 +64,7 @@ dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindi
 }
 
 dova_session::~dova_session() {
+    SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
 }
@@ -82,6 +85,13 @@ void dova_session::InitMainWindow(pixel_size screen) {
     ui::set_main_window(&dlg);
     dlg.TranslateDialogTexts([&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
         return texts.GetString(s, k, d);
+    });
+    // An ODB++ job of several steps asks which one to read through the step form.
+    SetOdbStepForm([&texts] {
+        return RunOdbStepForm(OdbStepNames(),
+                              [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
+                                  return texts.GetString(s, k, d);
+                              });
     });
     if (context_.load_bom_match_database) context_.load_bom_match_database();
     if (context_.list_lmd_jobs) context_.list_lmd_jobs();
