@@ -14,6 +14,9 @@ namespace dova::boardcore {
 
 class gbr_dcode_table;
 
+// The colour selected items are drawn in, over whatever their layer's colour is.
+inline constexpr uint32_t selection_colour = 0xFFFFFFFF;
+
 // The box QR code symbols fill (x1, y1, x2, y2) [in]; one for the process,
 // set by the drawing tool before it adds a code.
 struct qr_box {

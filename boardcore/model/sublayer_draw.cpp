@@ -15,7 +15,6 @@ namespace {
 
 // A cached box this narrow is computed again from the items.
 constexpr double trusted_box_size = 0.1;
-constexpr uint32_t selection_colour = 0xFFFFFFFF;
 constexpr uint32_t highlight_colour = 0xEEEEEEEE;
 constexpr uint32_t preview_colour = 0xFFFFFF;
 

@@ -21,7 +21,6 @@ namespace dova::boardcore {
 
 namespace {
 
-constexpr uint32_t selection_colour = 0xFFFFFFFF;
 // Apertures below this number are never taken as a likeness.
 constexpr int32_t first_like_aperture = 10;
 constexpr double width_tolerance = 1e-6;

@@ -13,8 +13,6 @@ pick_cycle_state pick_cycle;
 
 namespace {
 
-constexpr uint32_t selection_colour = 0xFFFFFFFF;
-
 void draw_item(gbr_sublayer::draw_handle o, gbr_item* item, uint32_t colour, uint32_t label_colour) {
     if (o) item->draw(o, colour, label_colour);
 }

@@ -11,8 +11,6 @@ namespace dova::boardcore {
 
 namespace {
 
-constexpr uint32_t selection_colour = 0xFFFFFFFF;
-
 geo_point box_centre(const geo_rect& box) { return {(box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2}; }
 
 void sort_by_address(std::vector<gbr_item*>& list) { std::sort(list.begin(), list.end(), std::less<gbr_item*>()); }

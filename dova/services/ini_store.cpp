@@ -153,6 +153,11 @@ template <class String>
 bool basic_ini<String>::store(view section, view key, String value) {
     if (has_line_break(section) || has_line_break(key) || has_line_break(view(value))) return false;
     sections_[String(section)].insert_or_assign(String(key), std::move(value));
+    return changed();
+}
+
+template <class String>
+bool basic_ini<String>::changed() {
     if (batch_depth_ > 0) {
         save_pending_ = true;
         return true;
@@ -200,11 +205,7 @@ bool basic_ini<String>::RemoveSection(view section) {
     const auto found = sections_.find(String(section));
     if (found == sections_.end()) return true;
     sections_.erase(found);
-    if (batch_depth_ > 0) {
-        save_pending_ = true;
-        return true;
-    }
-    return Save();
+    return changed();
 }
 
 template ini_sections<std::string> parse_ini_text<std::string>(std::string_view);

@@ -97,6 +97,8 @@ private:
     // (and saved) and nothing comes back.
     std::optional<String> value_or_store(view section, view key, const String& default_text);
     bool store(view section, view key, String value);
+    // Saves now, or at the end of the open batch.
+    bool changed();
 
     std::filesystem::path path_;
     ini_sections<String> sections_;
