@@ -34,3 +34,8 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_growth.cpp
   model/trace_pattern_grouping.cpp
 )
+# Mirroring items onto the mirror twins of their apertures.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/dcode_mirror_twin.cpp
+  model/item_mirror.cpp
+)
