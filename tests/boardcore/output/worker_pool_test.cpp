@@ -29,7 +29,7 @@ using thread_ids = std::vector<std::thread::id>;
 thread_ids run_recording(worker_pool& pool, int32_t n) {
     thread_ids ran(static_cast<size_t>(n));
     std::vector<std::function<void()>> jobs;
-    for (int32_t i = 0; i < n; ++i) jobs.emplace_back([&ran, i] { ran[static_cast<size_t>(i)] = std::this_thread::get_id(); });
+    for (size_t i = 0; i < ran.size(); ++i) jobs.emplace_back([&ran, i] { ran[i] = std::this_thread::get_id(); });
     pool.run(jobs);
     return ran;
 }
