@@ -44,6 +44,18 @@ struct edit_run {
     }
 };
 
+// A sub-layer holding the unit square as its one trace, and no edit begun.
+class TraceEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_trace_edit();
+        s.add_polygon(polarity_dark, unit_square, 4);
+    }
+    gbr_sublayer s{"l", nullptr};
+    outline_edit_state record;
+    edit_run run;
+};
+
 }  // namespace
 
 TEST(TraceEditAtPoint, PickThenCommitReplacesTheTraceAndMovesItLast) {
@@ -89,12 +101,7 @@ TEST(TraceEditAtPoint, PickThenCommitReplacesTheTraceAndMovesItLast) {
     }
 }
 
-TEST(TraceEditAtPoint, EdgeToArcCommitGivesAnArcPolygon) {
-    reset_trace_edit();
-    gbr_sublayer s("l", nullptr);
-    s.add_polygon(polarity_dark, unit_square, 4);
-    outline_edit_state record;
-    edit_run run;
+TEST_F(TraceEdit, EdgeToArcCommitGivesAnArcPolygon) {
     ASSERT_EQ(run.step(s, 7, {0.5, 0}, record), 1);
     record.p[0] = {0.5, 0};       // centre
     record.p[1] = {180, 360};     // angles
@@ -108,12 +115,7 @@ TEST(TraceEditAtPoint, EdgeToArcCommitGivesAnArcPolygon) {
     EXPECT_TRUE(curved);
 }
 
-TEST(TraceEditAtPoint, RepeatedCommitsEditTheResultAgain) {
-    reset_trace_edit();
-    gbr_sublayer s("l", nullptr);
-    s.add_polygon(polarity_dark, unit_square, 4);
-    outline_edit_state record;
-    edit_run run;
+TEST_F(TraceEdit, RepeatedCommitsEditTheResultAgain) {
     ASSERT_EQ(run.step(s, 5, {0.5, 0}, record), 1);
     record.p[0] = {0, -0.1};
     record.p[1] = {1, -0.1};
@@ -130,14 +132,9 @@ TEST(TraceEditAtPoint, RepeatedCommitsEditTheResultAgain) {
     expect_points(points_of(*s.items[0]), {{0, -0.3}, {1, -0.3}, {1, 1}, {0, 1}});
 }
 
-TEST(TraceEditAtPoint, CommitAnswersOnlyWhereTheSourceStillIs) {
-    reset_trace_edit();
-    gbr_sublayer s("l", nullptr);
-    s.add_polygon(polarity_dark, unit_square, 4);
+TEST_F(TraceEdit, CommitAnswersOnlyWhereTheSourceStillIs) {
     gbr_sublayer other("o", nullptr);
     other.add_polygon(polarity_dark, unit_square, 4);
-    outline_edit_state record;
-    edit_run run;
     ASSERT_EQ(run.step(s, 1, {0.5, 0}, record), 1);
     record.p[1] = {0.5, -0.2};
 
