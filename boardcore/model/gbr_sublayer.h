@@ -220,11 +220,12 @@ public:
     // Adds the flashes and traces of area below the limit [sq in].
     void select_small_items(double area_limit);
 
-    // List edits. Items leave a sub-layer only into a caller's owning list
-    // (or, for remove_items, stay with the caller's list); every item that
-    // leaves is dropped from the selection and the highlight as well. A
-    // null draw handle draws nothing; colour 0 takes an item off the image.
-    // Additions reset the cached box, like the adders.
+    // List edits. Items taken out go into the caller's owning list (for
+    // remove_items they stay with the caller's list); only the conversions
+    // below free the items they replace. Every item that leaves is dropped
+    // from the selection and the highlight as well. A null draw handle draws
+    // nothing; colour 0 takes an item off the image. Additions reset the
+    // cached box, like the adders.
 
     // The selected items leave in item order into out; selection emptied.
     void extract_selected(draw_handle o, item_list& out);
