@@ -34,3 +34,8 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_growth.cpp
   model/trace_pattern_grouping.cpp
 )
+# Layer services: item collectors, flash labels and flagged flashes, the
+# text sub-layer, marker symbols.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/marker_symbols.cpp
+)
