@@ -47,5 +47,7 @@ list(APPEND BOARDCORE_MODEL_SOURCES
 # Layer services: item collectors, flash labels and flagged flashes, the
 # text sub-layer, marker symbols.
 list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_collectors.cpp
+  model/flash_labels.cpp
   model/marker_symbols.cpp
 )
