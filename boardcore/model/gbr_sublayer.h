@@ -148,6 +148,9 @@ public:
     // ones in 0xEEEEEEEE.
     void draw(draw_handle o, uint32_t colour, uint32_t label_colour);
     void move(geo_point offset);
+    // Empties the item, selection and highlight lists; for code that has
+    // handed the items to another owner.
+    void forget_items();
     // Previews: every (selected) item turned by angle [deg] about the
     // origin, then moved by offset.
     void draw_moved(draw_handle o, uint32_t colour, uint32_t label_colour, double angle, geo_point offset);

@@ -48,3 +48,20 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_pad_from_items.cpp
   model/trace_point_edit.cpp
 )
+# Layers: life and sub-layers, the name rule, parameters, drawing, items in
+# and out, plain outlines.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_layer.cpp
+  model/layer_name_rule.cpp
+  model/gbr_layer_params.cpp
+  model/gbr_layer_draw.cpp
+  model/gbr_layer_items.cpp
+  model/gbr_layer_outline.cpp
+)
+# Layer services: item collectors, flash labels and flagged flashes, the
+# text sub-layer, marker symbols.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_collectors.cpp
+  model/flash_labels.cpp
+  model/marker_symbols.cpp
+)
