@@ -168,6 +168,7 @@ void InputGbrFormat::OnInitDialog() {
         headings << QString::fromStdU16String(c.key ? LookupText(links_.lookup, section, c.key, c.heading)
                                                     : std::u16string(c.heading));
     l.setHeaderLabels(headings);
+    l.header()->setMinimumSectionSize(1);
     for (std::size_t i = 0; i < columns.size(); ++i) l.setColumnWidth(static_cast<int>(i), columns[i].width);
     connect(&l, &QTreeWidget::clicked, this, [this] { OnNMClickFileList(); });
     static_cast<file_list&>(l).arrow_released = [this] { OnNMClickFileList(); };
