@@ -58,7 +58,7 @@ void folder_memory::set_board(const BoardcoreExportTable* core, std::function<vo
 }
 
 std::string folder_memory::stored_folder(int32_t work_flag, std::string_view key) {
-    if (links_.core && links_.work) {
+    if (links_.core && links_.core->_get_path && links_.work) {
         const char* text = links_.core->_get_path(links_.work(), work_flag);
         if (text && std::strlen(text) >= least_work_text)
             if (std::optional<std::string> folder = decode_folder(text)) return *folder;
@@ -74,7 +74,7 @@ std::string folder_memory::stored_folder(int32_t work_flag, std::string_view key
 
 void folder_memory::store(int32_t work_flag, std::string_view key, const std::string& encoded) {
     if (links_.settings) links_.settings->WriteString(main_section, key, encoded);
-    if (links_.core && links_.work) links_.core->_set_path(links_.work(), work_flag, encoded.c_str());
+    if (links_.core && links_.core->_set_path && links_.work) links_.core->_set_path(links_.work(), work_flag, encoded.c_str());
 }
 
 std::string folder_memory::GetLastReadPath() { return stored_folder(work_read_folder, read_key); }

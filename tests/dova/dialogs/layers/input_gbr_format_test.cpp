@@ -22,7 +22,11 @@
 #include "gerber_input_test_support.h"
 #include "recorded_lookup.h"
 #include "services/progress_window.h"
+#include "services/main_settings.h"
+#include "shell/command_dispatcher.h"
 #include "shell/gerber_input_command.h"
+#include "shell/main_window.h"
+#include "tools/tool_manager.h"
 #include "test_support.h"
 #include "ui/main_window.h"
 #include "ui/report_list.h"
@@ -420,6 +424,27 @@ TEST_F(GerberInput, CommandReplacesTheDialogUnlessTheEditCentreIsOpen) {
     QTest::keyClick(second.data(), Qt::Key_Escape);
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(GerberInputDialog(), second.data());
+}
+
+TEST_F(GerberInput, TheCommandOpensItOverTheMainWindow) {
+    main_settings settings;
+    CdovaDlg window({&core, 230});
+    dova::tools::tool_manager tools(core, settings);
+    command_dispatcher commands(tools, root.path() / "clip.bn");
+    AddGerberInputCommand(commands, window, tools, dova::test::program_readers(), types, lookup.fn());
+    ASSERT_TRUE(commands.has_handler(import_gerber_drill_command));
+    commands.DoCommand(import_gerber_drill_command);
+    QPointer<D> shown = GerberInputDialog();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown->parentWidget(), &window);
+    EXPECT_TRUE(shown->isVisible());
+
+    tools.edit_centre_open = true;
+    commands.DoCommand(import_gerber_drill_command);
+    EXPECT_EQ(GerberInputDialog(), shown.data());
+    RemoveGerberInputCommand();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(process_folder_memory().links().core, nullptr);
 }
 
 }  // namespace
