@@ -87,6 +87,32 @@ int32_t incremental_drill(const char16_t*, char* mode, char*, char* zeros, int32
     return file_kind_drill;
 }
 
+TEST(ImportFileEntry, FormatTextGivesEachValueOneCharacter) {
+    struct format_case {
+        int32_t kind;
+        char mode, units, zeros;
+        int32_t int_digits, dec_digits;
+        const char* text;
+    };
+    const format_case cases[] = {
+        {file_kind_rs274x, 'A', 'E', 'L', 2, 4, "AIL24"},
+        {file_kind_rs274d, 'I', 'M', 'T', 10, 3, "IMT:3"},  // '0' + 10
+        {file_kind_drill, 'A', 'X', 'N', 3, 3, "A N33"},
+        {file_kind_unknown, 'A', 'E', 'L', 2, 4, "-----"},
+        {7, 'A', 'E', 'L', 2, 4, "-----"},
+    };
+    for (const format_case& c : cases) {
+        ImportFileEntry e;
+        e.kind = c.kind, e.mode = c.mode, e.units = c.units, e.zeros = c.zeros;
+        e.intDigits = c.int_digits, e.decDigits = c.dec_digits;
+        EXPECT_EQ(e.FormatText(), c.text);
+    }
+    // The digit drop-downs' texts as atoi reads them.
+    for (const auto& [text, count] : std::vector<std::pair<const char*, int32_t>>{
+             {"7", 7}, {" 12x", 12}, {"-3", -3}, {"x1", 0}, {"", 0}, {"99999999999", 2147483647}})
+        EXPECT_EQ(DigitCountFromText(text), count) << text;
+}
+
 // ---- the fixture ----------------------------------------------------------------
 
 const fs::path gtl = fixture("gerber/boards/8bit-mixtape/mixtape.gtl");
