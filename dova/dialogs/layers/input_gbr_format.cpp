@@ -289,12 +289,13 @@ void InputGbrFormat::OnBnClickedImport() {
     SetProgressTitle(u"Read Gerber Files");
     ShowProgressWindow();
     for (std::size_t i = 0; i < edit_.entries().size(); ++i) {
-        const ImportFileEntry& e = edit_.entries()[i];
-        SetProgressItemText(e.path.c_str());
+        // A copy: the boxes below run event loops of their own.
+        const std::string path = edit_.entries()[i].path;
+        SetProgressItemText(path.c_str());
         if (dlg_prc* strip = process_progress().window()) strip->cell().repaint();
         switch (edit_.ReadEntry(i, core, work(), *links_.types, ln_new_layer, lp_new_layer)) {
         case entry_read::failed:
-            ui::current_message_box().show(nullptr, qt_gbk(e.path), QStringLiteral("error"), ui::box_buttons::ok);
+            ui::current_message_box().show(nullptr, qt_gbk(path), QStringLiteral("error"), ui::box_buttons::ok);
             break;
         case entry_read::error_layer:
             ui::current_message_box().show(
