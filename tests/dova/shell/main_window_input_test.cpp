@@ -88,6 +88,8 @@ protected:
             return true;
         };
         dlg.SetCommandHandler([this](int32_t id) { direct.push_back(id); });
+        // Key-ups at once; the wait for unmarked auto-repeats has its own test.
+        dlg.SetKeyUpWait(0);
         dlg.show();
         log.clear();
     }
