@@ -273,8 +273,11 @@ bool CdovaDlg::RouteMouse(const QMouseEvent& event) {
         }
         if (inside) tools_->current().OnLButtonDown(d, b, ctrl, shift);
     } else if (type == QEvent::MouseButtonRelease && button == Qt::LeftButton) {
+        // The release of a border drag is the border's, as its press was.
+        const bool dragged = splitter_mode_ == 2;
         splitter_mode_ = 0;
         if (!InSplitterBand(event.globalPosition())) ShowResizeCursor(false);
+        if (dragged) return true;
         if (inside) tools_->current().OnLButtonUp(d, b, ctrl, shift);
     } else if (type == QEvent::MouseButtonPress && button == Qt::RightButton) {
         if (inside) {
