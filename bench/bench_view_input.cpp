@@ -12,11 +12,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "fake_boardcore.h"
-#include "fake_canvas.h"
+#include "board_canvas.h"
 #include "services/main_settings.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
@@ -28,23 +27,11 @@ using dova::test::fake_boardcore;
 
 constexpr int side = 1920;
 
-// Mostly empty, with runs of a few layer colours, as in the view benchmark.
-void paint_board(dova::test::fake_canvas& canvas) {
-    std::mt19937 rng(62);
-    for (int i = 1; i < 8; ++i) canvas.set_palette(i, 0x203040u * uint32_t(i));
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side;) {
-            const int run = 1 + int(rng() % 40);
-            const auto index = uint8_t(rng() % 3 == 0 ? 1 + rng() % 7 : 0);
-            for (int k = 0; k < run && x < side; ++k, ++x) canvas.set_pixel(x, y, index);
-        }
-}
-
 struct window_over_fake {
     window_over_fake() {
         fake.reset();
         dova::test::fill_boardcore_table(table);
-        paint_board(canvas);
+        PaintBoardLikeCanvas(canvas, side);
         fake.hand_canvas(&work_token, canvas.get());
         dlg.SetWork(&work_token);
         dlg.board_view()->SetScreenSide(side);
