@@ -554,6 +554,22 @@ TEST_F(SnapPointsTest, ShiftDigitSamplesTheOutlinesAndShiftESnapsAtTheCursor) {
     EXPECT_EQ(log, std::vector<std::string>{"up 69"});
 }
 
+TEST_F(MainWindowMouseTest, PageKeysZoomAtTheCursorUnlessThePickModeHasThem) {
+    dlg.MoveCursorToViewPoint({300, 200});
+    fake.clear_log();
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp(vk::page_up, false, false));
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp(vk::page_down, false, false));
+    const std::string centre = std::to_string(dlg.ViewSize().width / 2) + "," + std::to_string(dlg.ViewSize().height / 2);
+    EXPECT_EQ(calls("_zoom("), (std::vector<std::string>{"_zoom(ptr,0.5,300,200)", "_zoom(ptr,2," + centre + ")"}));
+
+    dlg.Keys().links().page_keys_taken = [] { return true; };
+    fake.clear_log();
+    log.clear();
+    EXPECT_FALSE(dlg.Keys().HandleKeyUp(vk::page_up, false, false));
+    EXPECT_TRUE(calls("_zoom(").empty());
+    EXPECT_EQ(log, std::vector<std::string>{"up 33"});
+}
+
 TEST_F(MainWindowMouseTest, AProgramMoveIsFollowedByOneMouseMoveThere) {
     // Moves the platform made for earlier cursor moves go first.
     QCoreApplication::processEvents();
