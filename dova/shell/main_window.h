@@ -290,7 +290,11 @@ private:
     std::unique_ptr<view_overlays> overlays_;
     // 0 idle, 2 the border is dragged.
     int splitter_mode_ = 0;
-    bool resize_cursor_ = false;
+    // The resize cursor shown over the border; never left behind the window.
+    struct resize_cursor {
+        bool shown = false;
+        ~resize_cursor();
+    } resize_cursor_;
     std::function<void(int32_t)> store_panel_width_;
     // A key-up waiting for its auto-repeat press.
     struct key_up {

@@ -174,9 +174,13 @@ bool CdovaDlg::InSplitterBand(const QPointF& global) const {
     return std::abs(static_cast<int>(global.x()) - left + splitter_band_offset) < splitter_band_reach;
 }
 
+CdovaDlg::resize_cursor::~resize_cursor() {
+    if (shown) QGuiApplication::restoreOverrideCursor();
+}
+
 void CdovaDlg::ShowResizeCursor(bool shown) {
-    if (shown == resize_cursor_) return;
-    resize_cursor_ = shown;
+    if (shown == resize_cursor_.shown) return;
+    resize_cursor_.shown = shown;
     if (shown) QGuiApplication::setOverrideCursor(Qt::SizeHorCursor);
     else QGuiApplication::restoreOverrideCursor();
 }
