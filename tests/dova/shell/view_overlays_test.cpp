@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -119,7 +120,9 @@ TEST_F(ViewOverlaysTest, EveryFigureDrawnTwiceLeavesTheScreenAsItWas) {
         r.draw();
         EXPECT_GT(changed(before, screen()).count, 0);
         r.draw();
-        EXPECT_EQ(screen(), before);
+        // Byte for byte, the unused alpha byte included.
+        ASSERT_EQ(screen().sizeInBytes(), before.sizeInBytes());
+        EXPECT_EQ(std::memcmp(screen().constBits(), before.constBits(), static_cast<std::size_t>(before.sizeInBytes())), 0);
     }
 }
 
