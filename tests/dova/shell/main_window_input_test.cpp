@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -632,6 +633,58 @@ TEST_F(MainWindowMouseTest, DraggingTheBorderWidensTheLayerPanel) {
     EXPECT_EQ(dlg.PanelWidth(), 280);
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_TRUE(log.empty()) << log.front();
+}
+
+}  // namespace
+
+namespace {
+
+// The board seen from below: the view is mirrored, so a pan moves it the
+// other way. The layout makes view widths multiples of 4, so the odd-width
+// case of the rule (one pixel off the negation) never arises in the window.
+class mirrored_window : public CdovaDlg {
+public:
+    using CdovaDlg::CdovaDlg;
+    bool BottomSideView() const override { return true; }
+};
+
+TEST(MirroredViewPan, XShiftIsTheNegatedDistance) {
+    fake_boardcore& fake = fake_boardcore::instance();
+    fake.reset();
+    BoardcoreExportTable table;
+    dova::test::fill_boardcore_table(table);
+    main_settings settings;
+    int work_token = 0;
+    mirrored_window dlg{{&table, 230}};
+    dlg.SetWork(&work_token);
+    dova::test::recording_overlay overlay;
+    ui::manual_clock clock;
+    dova::tools::tool_manager manager{table, settings};
+    manager.set_clock(clock);
+    manager.attach(dlg, overlay);
+    dlg.AttachTools(&manager);
+    dlg.show();
+    dlg.SetWindowReady(true);
+    quint64 stamp = 1;
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* view = dlg.board_view();
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(view, &e);
+    };
+    dlg.resize(1200, 900);
+    QCoreApplication::processEvents();
+    dlg.layout()->activate();
+    dlg.LayoutAll();
+    ASSERT_EQ(dlg.ViewSize().width % 4, 0);
+    fake.clear_log();
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {301, 103}, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {301, 103}, Qt::RightButton, Qt::NoButton);
+    std::vector<std::string> moves;
+    for (const std::string& l : fake.log())
+        if (l.rfind("_moveOffsetDP", 0) == 0) moves.push_back(l);
+    EXPECT_EQ(moves, (std::vector<std::string>{"_moveOffsetDP(ptr,1,-201)", "_moveOffsetDP(ptr,2,-3)"}));
 }
 
 }  // namespace
