@@ -118,8 +118,16 @@ BENCHMARK(BM_LayerDrawOnePercentClear)->Unit(benchmark::kMillisecond);
 void BM_LayerDrawOnePercentClearLast(benchmark::State& state) { draw_layer(state, clear_items::last); }
 BENCHMARK(BM_LayerDrawOnePercentClearLast)->Unit(benchmark::kMillisecond);
 
+// Built once; one conversion beforehand grows the heap, so neither
+// benchmark pays for that in its first run.
 board_layer& outline_board() {
     static board_layer b(clear_items::spread);
+    static const bool warm = [] {
+        Tbase_shapeEx out;
+        b.layer.get_outline(out);
+        return true;
+    }();
+    static_cast<void>(warm);
     return b;
 }
 

@@ -95,7 +95,7 @@ void gbr_layer::materialise_placements(item_list& out) {
             const size_t k = static_cast<size_t>(i);
             const bool clear = k < tags.size() && tags[k] < 0;
             auto trace = std::make_shared<gbr_item_trace>(clear ? polarity_clear : polarity_dark, nullptr, 0);
-            trace->shape = std::move(outline.at(i));
+            trace->shape = outline.is_lent(i) ? outline.at(i).clone() : std::move(outline.at(i));
             trace->group = group;
             trace->update_bounds();
             out.push_back(std::move(trace));

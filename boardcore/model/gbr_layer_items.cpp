@@ -8,7 +8,7 @@
 
 namespace dova::boardcore {
 
-void gbr_layer::add_items(draw_handle o, const item_list& added) {
+void gbr_layer::add_items(draw_handle o, std::span<const item_ptr> added) {
     gbr_sublayer& sub = first_sublayer();
     sub.selected.clear();
     sub.items.reserve(sub.items.size() + added.size());
@@ -20,11 +20,11 @@ void gbr_layer::add_items(draw_handle o, const item_list& added) {
     sub.bounds = geo_rect_empty;
 }
 
-void gbr_layer::remove_items(draw_handle o, const std::vector<gbr_item*>& removed) {
+void gbr_layer::remove_items(draw_handle o, std::span<const item_ptr> removed) {
     if (sublayers.empty() || removed.empty()) return;
     for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
         for (const item_ptr& item : sub->items) item->mark = 0;
-    for (gbr_item* item : removed) {
+    for (const item_ptr& item : removed) {
         if (!item) continue;
         item->mark = 1;
         if (o) item->draw(o, erase_colour, erase_colour);

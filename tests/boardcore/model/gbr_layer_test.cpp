@@ -378,7 +378,7 @@ TEST_F(layer_fixture, AddAndRemoveItems) {
     t.selected = {t.items[0].get()};
 
     const item_list taken = {s.items[1], t.items[0]};
-    layer.remove_items(rec.handle(), {taken[0].get(), taken[1].get()});
+    layer.remove_items(rec.handle(), taken);
     EXPECT_EQ(s.count(), 1);
     EXPECT_EQ(t.count(), 0);
     EXPECT_EQ(s.selected, std::vector<gbr_item*>{s.items[0].get()});
