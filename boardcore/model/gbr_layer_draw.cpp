@@ -53,10 +53,11 @@ void gbr_layer::draw_markers(draw_handle o) {
 
 void gbr_layer::draw_labels(draw_handle o) {
     if (!visible) return;
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers) {
+    // The selection's labels over every other label of the layer.
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
         for (const item_ptr& item : sub->items) item->draw_label(o, colour, colour2);
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
         for (gbr_item* item : sub->selected) item->draw_label(o, -1.0, selection_colour);
-    }
 }
 
 void gbr_layer::draw_placements(draw_handle o) {

@@ -15,6 +15,7 @@
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"
+#include "fake_outliner.h"
 #include "recording_boardpaint.h"
 #include "scoped_setting.h"
 
@@ -273,6 +274,24 @@ TEST_F(layer_fixture, ClearItemsDrawThroughTheTemporaryLayer) {
     layer.draw_labels(rec.handle());
     layer.draw_markers(rec.handle());
     EXPECT_TRUE(rec.calls().empty());
+}
+
+TEST_F(layer_fixture, LabelsOfTheSelectionComeLast) {
+    recording_boardpaint rec;
+    dova::test::fake_outliner outliner;
+    gbr_layer layer("lbl", &table, fixed_number);
+    layer.colour2 = 0x010203;
+    for (const char* name : {"a", "b"}) {
+        gbr_sublayer& s = layer.add_sublayer(name);
+        s.add_flash(square_aperture, polarity_dark, 0, 0, 0);
+        static_cast<gbr_item_flash&>(*s.items[0]).set_label(std::string("U") + name);
+    }
+    layer.sublayers[0]->selected = {layer.sublayers[0]->items[0].get()};
+    layer.draw_labels(rec.handle());
+    std::vector<int64_t> colours;
+    for (const recorded_call& c : rec.calls())
+        if (c.entry == "setC") colours.push_back(c.value);
+    EXPECT_EQ(colours, (std::vector<int64_t>{0x010203, 0x010203, selection_colour}));
 }
 
 // The mean point of each drawn polygon, in drawing order.
