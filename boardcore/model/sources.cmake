@@ -44,3 +44,12 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/gbr_layer_items.cpp
   model/gbr_layer_outline.cpp
 )
+# Sub-layer editing: list edits, array copies, flash explosion, pads from
+# drawn items, and trace edits at a point.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/sublayer_edit.cpp
+  model/sublayer_array_copy.cpp
+  model/flash_explode.cpp
+  model/sublayer_pad_from_items.cpp
+  model/trace_point_edit.cpp
+)
