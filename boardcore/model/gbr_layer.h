@@ -19,6 +19,7 @@
 namespace dova::boardcore {
 
 class gbr_dcode_table;
+struct flagged_flash;
 
 // The colours a new layer picks from (0x00BBGGRR).
 inline constexpr std::array<uint32_t, 16> layer_palette{
@@ -159,6 +160,49 @@ public:
     void get_flash_outline(Tbase_shapeEx& out);
     // The items whose cached box is wider or taller than size [in].
     void get_large_items_outline(Tbase_shapeEx& out, double size);
+
+    // Item collectors. Each appends to out (never clearing it) over the
+    // sub-layers in order; the items stay owned by their sub-layers. Those
+    // that are not const use the items' scratch mark and leave it as said.
+    //   collect_items, collect_flashes: all items / the flashes, list order.
+    //   collect_stroked_traces: the selected traces of a stroke (a track,
+    //     arc, polyline or arc polyline, zero width included), selection
+    //     order, an entry listed twice appended twice.
+    //   collect_selected_items: each selected item once, list order; marks
+    //     1 on selected items, 0 on the others.
+    //   collect_selected_once: the selection entries whose item it lists
+    //     exactly once, selection order; marks the number of entries.
+    //   collect_saved_selection: the highlighted lists as they stand.
+    //   collect_unselected_items: the items of no selection, list order;
+    //     marks 0 on selected items, 1 on the others.
+    //   collect_selected_flashes: the flash entries of the selection,
+    //     selection order, repeats kept.
+    void collect_items(std::vector<gbr_item*>& out) const;
+    void collect_flashes(std::vector<gbr_item*>& out) const;
+    void collect_stroked_traces(std::vector<gbr_item*>& out) const;
+    void collect_selected_items(std::vector<gbr_item*>& out);
+    void collect_selected_once(std::vector<gbr_item*>& out);
+    void collect_saved_selection(std::vector<gbr_item*>& out) const;
+    void collect_unselected_items(std::vector<gbr_item*>& out);
+    void collect_selected_flashes(std::vector<gbr_item*>& out) const;
+    // The offsets (selection minus copy) at which the selection's outline
+    // occurs again, translated, among the unselected items; appended.
+    void find_selection_copies(std::vector<geo_point>& offsets);
+
+    // Flash labels (model/flash_labels.h). With an item: empties each
+    // sub-layer's selection in turn until one holds the item, selects it
+    // there and gives its reference point: 1, else 0 (every selection
+    // then empty). Without: lists the flashes whose label starts with the
+    // display-flag attribute in flagged_flash_list, sets list to its first
+    // entry (null for none) and returns their number.
+    int32_t list_flagged_flashes(const flagged_flash*& list, gbr_item* item, geo_point& point);
+    // Hands every flash's visible label to the host's text drawing
+    // (gbr_item_flash::emit_label), sub-layers and items in order.
+    void emit_flash_labels();
+    // The text layer's name for its first sub-layer: a name renames it
+    // (made when the layer has none) and is returned; without one the first
+    // sub-layer's name, or null when there is none (nothing is made).
+    const char* text_sublayer_name(const char* name);
 
     std::string name;          // code page 936, by the name rule
     int32_t reserved_int = 1;  // kept and saved; reported, never taken from the host

@@ -53,3 +53,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_pad_from_items.cpp
   model/trace_point_edit.cpp
 )
+# Layer services: item collectors, flash labels and flagged flashes, the
+# text sub-layer, marker symbols.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_collectors.cpp
+  model/flash_labels.cpp
+  model/marker_symbols.cpp
+)
