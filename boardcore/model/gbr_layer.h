@@ -231,7 +231,6 @@ public:
 private:
     void draw_sublayers(draw_handle o, uint32_t c, uint32_t c2);
     void reset_convert_marks();
-    std::vector<gbr_item*> collect_all() const;
 };
 
 using layer_ptr = std::shared_ptr<gbr_layer>;

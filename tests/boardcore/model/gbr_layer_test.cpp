@@ -477,7 +477,7 @@ TEST_F(layer_fixture, PlainOutlineVariants) {
         std::vector<int32_t> tags;
     } rows[] = {
         {"all", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_outline(o); }, {1, -2, 3}},
-        {"selected (as listed)", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_selected_outline(o); }, {-1, -2, 3}},
+        {"selected, each once", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_selected_outline(o); }, {-1, 2}},
         {"unselected", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_unselected_outline(o); }, {1}},
         {"flashes", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_flash_outline(o); }, {1, 2}},
         {"large (over 0.5)", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_large_items_outline(o, 0.5); }, {-2}},
