@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_canvas.h"
 #include "counting_allocator.h"
 #include "document/boardpaint_binding.h"
 #include "document/settings.h"
@@ -77,25 +78,8 @@ struct board_layer {
     }
 };
 
-// A warm canvas of boardpaint.so over the board.
-struct canvas {
-    boardpaint_api::draw_handle o = nullptr;
-    canvas() {
-        if (bind_boardpaint() != 0) return;
-        const boardpaint_table& t = boardpaint_entries();
-        o = t.getDrawObj(2000, 2000);
-        if (!o) return;
-        t.setLogicRec(o, -0.05, -0.05, 10.1, 10.1);
-        t.setBkColor(o, 0);
-        t.setDrawMode(o, DRAW_FILLED);
-    }
-    ~canvas() {
-        if (o) boardpaint_entries().DestroyDrawObj(o);
-    }
-};
-
 void draw_layer(benchmark::State& state, clear_items clear) {
-    static canvas c;
+    static bench_canvas c;
     if (!c.o) {
         state.SkipWithError("boardpaint.so not bound");
         return;
