@@ -6,6 +6,7 @@
 #include "document/settings.h"
 #include "geometry/arc_fit.h"
 #include "geometry/shape.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_text.h"
@@ -33,6 +34,7 @@ int32_t gbr_sublayer::append_untagged(item_ptr item) {
     item->update_bounds();
     items.push_back(std::move(item));
     bounds = geo_rect_empty;
+    note_drawing_change();
     return count();
 }
 
@@ -173,6 +175,7 @@ void gbr_sublayer::remove_from(size_t from) {
     std::erase_if(highlighted, leaving);
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(from), items.end());
     bounds = geo_rect_empty;
+    note_drawing_change();
 }
 
 namespace {

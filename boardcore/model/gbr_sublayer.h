@@ -240,6 +240,32 @@ private:
                           uint32_t colour, uint32_t label_colour, bool drawing);
     // Removes items [from, end) and drops them from selection and highlight.
     void remove_from(size_t from);
+
+    // Batched drawing's records, kept between draws (sublayer_draw.cpp).
+    // They are used again only while everything they were made from is
+    // unchanged: drawing_generation (model/drawing_generation.h), the item
+    // list's storage and length, the draw mode and the label settings. Any
+    // change of the item list must call note_drawing_change().
+    struct draw_run {
+        size_t first = 0;  // index into records
+        uint32_t count = 0;
+        uint8_t polarity = polarity_dark;
+    };
+    struct kept_draw_records {
+        std::vector<ints_item> records;
+        std::vector<draw_run> runs;     // polarity runs that drew something
+        std::vector<gbr_item*> texts;  // the text items, in item order
+        bool made = false;
+        uint64_t generation = 0;
+        const item_ptr* items_data = nullptr;
+        size_t items_size = 0;
+        int32_t draw_mode = 0;
+        double label_size = 0.0;
+        uintptr_t outliner = 0;
+    };
+    bool kept_records_current() const;
+    void make_draw_records();
+    kept_draw_records kept_records_;
 };
 
 // Append a value unless present (widths: within 1e-6).
