@@ -32,8 +32,9 @@ inline constexpr int32_t drawn_kind_qr_code = 2002;
 // Aperture number of placement flashes ("spi_xy_shape").
 inline constexpr int32_t placement_aperture_number = -2;
 
-// Batched drawing: one list of draw-shape records reused by every sub-layer
-// draw, and the switch that image writers turn off to paint item by item.
+// Batched drawing: one list of draw-shape records, emptied at every
+// sub-layer draw (each sub-layer now keeps its own records between draws),
+// and the switch that image writers turn off to paint item by item.
 // Drawing runs on one thread at a time; neither is guarded.
 extern std::vector<ints_item> draw_shape_batch;
 extern std::atomic<bool> batched_draw_enabled;

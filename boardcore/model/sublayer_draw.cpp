@@ -61,25 +61,24 @@ void gbr_sublayer::make_draw_records() {
     k.draw_mode = current_draw_mode.load();
     k.label_size = flash_label_size.load();
     k.outliner = reinterpret_cast<uintptr_t>(text_outline_callback.load());
+    // Collected into the kept list's own storage: no second list of records
+    // is held.
+    k.records.clear();
+    k.records.reserve(items.size());  // most items make one record
     k.runs.clear();
     k.texts.clear();
-    draw_shape_batch.clear();
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
-        const size_t first = draw_shape_batch.size();
+        const size_t first = k.records.size();
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end)
-            items[end]->collect_draw_shapes(draw_shape_batch);
+            items[end]->collect_draw_shapes(k.records);
         run = end;
-        if (draw_shape_batch.size() > first)
-            k.runs.push_back({first, static_cast<uint32_t>(draw_shape_batch.size() - first), polarity});
+        if (k.records.size() > first)
+            k.runs.push_back({first, static_cast<uint32_t>(k.records.size() - first), polarity});
     }
     for (const item_ptr& item : items)
         if (item->kind() == item_kind_text) k.texts.push_back(item.get());
-    // The kept records' old storage becomes the scratch list of the next
-    // collection.
-    k.records.swap(draw_shape_batch);
-    draw_shape_batch.clear();
     k.made = true;
 }
 
