@@ -27,11 +27,17 @@ struct layer_para_ex {
     int32_t item_count = 0;       // items over all sub-layers, filled by a read
     int32_t selected_count = 0;   // host field: the program keeps the selected items here
 };
+static_assert(offsetof(layer_para_ex, index) == 0);
+static_assert(offsetof(layer_para_ex, visible) == 4);
 static_assert(offsetof(layer_para_ex, name) == 8);
 static_assert(offsetof(layer_para_ex, colour) == 16);
+static_assert(offsetof(layer_para_ex, colour2) == 20);
 static_assert(offsetof(layer_para_ex, kind) == 24);
+static_assert(offsetof(layer_para_ex, sub_kind) == 28);
 static_assert(offsetof(layer_para_ex, span_first) == 32);
+static_assert(offsetof(layer_para_ex, span_last) == 36);
 static_assert(offsetof(layer_para_ex, extra_param) == 48);
+static_assert(offsetof(layer_para_ex, reserved_int) == 52);
 static_assert(offsetof(layer_para_ex, label) == 56);
 static_assert(offsetof(layer_para_ex, editable) == 64);
 static_assert(offsetof(layer_para_ex, item_count) == 76);

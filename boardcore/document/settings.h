@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/geo_types.h"
+#include "common/host_settings.h"
 #include "document/host_progress.h"
 #include "document/polycalc_binding.h"
 
@@ -63,6 +64,15 @@ extern std::atomic<text_outline_fn> text_outline_callback;
 // the label text and its angle [deg]. Null until the host sets it.
 using flash_label_fn = void (*)(double x1, double y1, double x2, double y2, const char* text, double angle);
 extern std::atomic<flash_label_fn> flash_label_callback;
+
+// The host's settings record (placement colour, initial layer colours);
+// the host keeps it alive. Null until the host gives one.
+extern std::atomic<const dova::env_color_table*> host_settings;
+// The colour of placement outlines in the host's record.
+inline constexpr int env_placement_colour_index = 3;
+
+// Whoever makes a new group of items increments this and uses the new value.
+extern std::atomic<int32_t> group_counter;
 
 // Other names of the same settings.
 inline std::atomic<int32_t>& worker_count = worker_thread_count;

@@ -6,3 +6,7 @@ list(APPEND BOARDCORE_DOCUMENT_SOURCES
   document/host_progress.cpp
   document/settings.cpp
 )
+# Edit records: what one user action changed, layer by layer.
+list(APPEND BOARDCORE_DOCUMENT_SOURCES
+  document/edit_change.cpp
+)

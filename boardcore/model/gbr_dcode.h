@@ -102,7 +102,9 @@ public:
     uint8_t is_standard = 0;
     void* view = nullptr;  // not owned
     int32_t first_seen = 0;
-    gbr_dcode* mirror_twins[2]{};  // not owned
+    // Mirror twins (gbr_dcode_list.h), indexed by mirror_twin_y_negated and
+    // mirror_twin_x_negated; not owned.
+    gbr_dcode* mirror_twins[2]{};
     // Scratch mark of the item-to-shape conversions (model/item_shapes.h).
     int32_t convert_mark = 0;
 

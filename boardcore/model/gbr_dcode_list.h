@@ -63,6 +63,20 @@ private:
     mutable std::unordered_map<int32_t, std::vector<int32_t>> by_number_;
 };
 
+// Mirror twins. Direction 0 mirrors across a horizontal line (y negated),
+// any other value across a vertical line (x negated); only the low byte of
+// a direction counts. An aperture's twin for a direction is made on first
+// need, found in or added to the list like any other aperture
+// (gbr_dcode_list::find_or_add), and linked both ways, so that mirroring
+// twice in one direction comes back to the first aperture and adds none. A
+// symmetric aperture, and the placement-record aperture, is its own twin.
+// Mirroring the selection and undoing or redoing a mirror all go through
+// find_or_make_mirror_twin.
+inline constexpr int32_t mirror_twin_y_negated = 0;  // index into gbr_dcode::mirror_twins
+inline constexpr int32_t mirror_twin_x_negated = 1;
+bool mirror_negates_x(int32_t direction);
+gbr_dcode* find_or_make_mirror_twin(gbr_dcode_list& list, gbr_dcode& aperture, int32_t direction);
+
 // The oblong pad of width x height as one round-pen track centred on the
 // origin (a zero-length track when both are equal).
 shape_value oblong_track(double width, double height);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "model/gbr_dcode_list.h"
+#include "model/gbr_item.h"
 
 namespace dova::boardcore {
 
@@ -33,6 +35,13 @@ public:
     gbr_dcode* find_or_make_rect(double width, double height);
     gbr_dcode* find_or_make_oblong(double width, double height);
 
+    // Mirrors items about a point (direction as for the mirror twins):
+    // flashes take their aperture's twin from this table and its number,
+    // and their positions and angles are mirrored; trace shapes are
+    // mirrored; texts stay where they are. Every item's bounds are then
+    // recomputed. Nothing is drawn.
+    void mirror_items(geo_point centre, int32_t direction, std::span<const item_ptr> items);
+
     gbr_dcode_list& apertures() { return apertures_; }
     const gbr_dcode_list& apertures() const { return apertures_; }
 
@@ -43,5 +52,16 @@ private:
     dcode_primitive_list pending_primitives_;
     gbr_dcode_list apertures_;
 };
+
+class gbr_item_flash;
+
+// The angle [deg] of a mirrored flash or text: negated when its magnitude
+// exceeds 1 degree (nearly unturned flashes keep theirs), then brought into
+// [-1, 361]. A non-finite angle comes back unchanged.
+double mirrored_angle(double angle);
+// A point mirrored about centre in the direction.
+geo_point mirrored_point(geo_point p, geo_point centre, int32_t direction);
+// Mirrors one flash about a point onto its aperture's twin in the list.
+void mirror_flash(gbr_item_flash& flash, gbr_dcode_list& list, geo_point centre, int32_t direction);
 
 }  // namespace dova::boardcore

@@ -81,9 +81,13 @@ public:
     // which is not written yet: reports failure and writes nothing.
     bool write(std::ostream& out) const override;
 
-    // Hands the label's box to the host's label receiver (flash_label_callback);
-    // nothing for an empty or attribute label or without receiver.
-    void emit_label() const;
+    // Hands the label's box to the host's label receiver (flash_label_callback)
+    // with the label and the flash's angle: centred on the flash, one
+    // label_text_size wide per byte of the label and 1.55 of it tall. The host draws the text itself,
+    // so a label box that drawing on the board view added to the bounds is
+    // dropped (bounds recomputed). Nothing for an empty or attribute label
+    // or without receiver.
+    void emit_label();
 
     // Nonzero: drawn as the aperture outline turned by the angle, then
     // mirrored across the y axis.

@@ -146,11 +146,12 @@ void gbr_item_flash::draw_marker(draw_handle o, double, double) {
                          plain ? 0.0 : angle, program_dir.c_str(), 0);
 }
 
-void gbr_item_flash::emit_label() const {
+void gbr_item_flash::emit_label() {
     const std::string& text = label();
     if (text.empty() || is_attribute(text)) return;
     const flash_label_fn receiver = flash_label_callback.load();
     if (!receiver) return;
+    update_bounds();
     const double size = flash_label_size.load();
     const double w = static_cast<double>(text.size()) * size * 0.5;
     const double h = size * label_box_height_factor;

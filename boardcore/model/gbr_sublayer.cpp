@@ -34,7 +34,6 @@ int32_t gbr_sublayer::append_untagged(item_ptr item) {
     item->update_bounds();
     items.push_back(std::move(item));
     bounds = geo_rect_empty;
-    note_drawing_change();
     return count();
 }
 
@@ -175,7 +174,6 @@ void gbr_sublayer::remove_from(size_t from) {
     std::erase_if(highlighted, leaving);
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(from), items.end());
     bounds = geo_rect_empty;
-    note_drawing_change();
 }
 
 namespace {

@@ -8,11 +8,14 @@
 
 #include "common/draw_records.h"
 #include "common/geo_types.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_item.h"
 
 namespace dova::boardcore {
 
 class gbr_dcode_table;
+class gbr_item_flash;
+struct outline_edit_state;
 
 // The colour selected items are drawn in, over whatever their layer's colour is.
 inline constexpr uint32_t selection_colour = 0xFFFFFFFF;
@@ -81,6 +84,21 @@ inline constexpr int32_t sort_rows = 103;
 // The row step of sort_rows (0.2 mm).
 inline constexpr double sort_rows_tolerance = 0.007874015748031498;
 
+// A sub-layer's cached box. Whatever changes the item list resets it
+// (bounds = geo_rect_empty, as every adder and removal does), and that
+// assignment also marks every kept set of draw records out of date
+// (note_drawing_change), so the next draw is made from the items as they
+// are. The box's own recomputation changes no item and stores it quietly.
+struct sublayer_box : geo_rect {
+    sublayer_box& operator=(const geo_rect& r) {
+        note_drawing_change();
+        geo_rect::operator=(r);
+        return *this;
+    }
+    sublayer_box& operator=(const sublayer_box& r) { return *this = static_cast<const geo_rect&>(r); }
+    void store_computed(const geo_rect& r) { geo_rect::operator=(r); }
+};
+
 // A sub-layer: a layer's graphic items in drawing order (later items drawn
 // over earlier ones), sharing the layer's aperture table, with the
 // selection and highlight lists and a cached box.
@@ -147,6 +165,9 @@ public:
     // ones in 0xEEEEEEEE.
     void draw(draw_handle o, uint32_t colour, uint32_t label_colour);
     void move(geo_point offset);
+    // Empties the item, selection and highlight lists; for code that has
+    // handed the items to another owner.
+    void forget_items();
     // Previews: every (selected) item turned by angle [deg] about the
     // origin, then moved by offset.
     void draw_moved(draw_handle o, uint32_t colour, uint32_t label_colour, double angle, geo_point offset);
@@ -219,11 +240,86 @@ public:
     // Adds the flashes and traces of area below the limit [sq in].
     void select_small_items(double area_limit);
 
+    // List edits. Items taken out go into the caller's owning list (for
+    // remove_items they stay with the caller's list); only the conversions
+    // below free the items they replace. Every item that leaves is dropped
+    // from the selection and the highlight as well. A null draw handle draws
+    // nothing; colour 0 takes an item off the image. Additions reset the
+    // cached box, like the adders.
+
+    // The selected items leave in item order into out; selection emptied.
+    void extract_selected(draw_handle o, item_list& out);
+    // The selected items leave into out in selection order (each once); the
+    // new items take the place of the last selected one among the items
+    // kept and become the selection.
+    void replace_selected(draw_handle o, item_list& out, std::span<const item_ptr> new_items);
+    // Selected traces of stroke width below 1e-6 leave into out in selection
+    // order (each once); the selection is emptied.
+    void extract_zero_width_selected(item_list& out);
+    // The listed items leave the item list (drawn in colour 0 first).
+    void remove_items(draw_handle o, std::span<const item_ptr> list);
+    // Items of scratch mark 1 leave in item order into out, whose owner
+    // keeps them alive.
+    void drop_marked_items(item_list& out);
+    // Appends; returns how many.
+    int32_t add_items(std::span<const item_ptr> list);
+    void add_items_selected(std::span<const item_ptr> list);
+    // Empties the selection, then appends each item, drawn in the colours.
+    void add_items_drawn(draw_handle o, std::span<const item_ptr> list, uint32_t colour, uint32_t label_colour);
+    // Appends clones whose apertures are this sub-layer's table's (the same,
+    // an equal one, or a copy added under the lowest free number from 10).
+    // Without a table only items without aperture are cloned.
+    void add_clones(std::span<gbr_item* const> list);
+
+    // Collectors: plain pointers, appended to out.
+    void collect_items(std::vector<gbr_item*>& out) const;
+    // Selection order; returns the selection size.
+    int32_t collect_selected(std::vector<gbr_item*>& out) const;
+    void collect_selected_in_order(std::vector<gbr_item*>& out);
+    void collect_unselected(std::vector<gbr_item*>& out);
+    void collect_flashes(std::vector<gbr_item*>& out) const;
+    // Both in item order; leaves scratch mark 1 on selected items, 0 on others.
+    void split_by_selection(std::vector<gbr_item*>& selected_out, std::vector<gbr_item*>& others_out);
+
+    // Flips the polarity of the selected items (repeats dropped first) and
+    // moves them to the end in selection order; returns the selection size.
+    int32_t invert_selected_polarity();
+    // Stable: traces and texts first, then the flashes.
+    void traces_before_flashes();
+    // Array copies of the selection (each item once), appended to the items
+    // and to out. Type 0: a grid of round(c) columns at pitch a by round(d)
+    // rows at pitch b (at least 1 each), the selection's own cell left out.
+    // Type 1: round(d) - 1 copies turned about (a, b) by c degrees each;
+    // type 2: the same at 360 / round(d) degrees. Turned copies are traces
+    // without aperture, clear where the item was. Other types do nothing.
+    void array_copy_selected(int32_t type, double a, double b, double c, double d, item_list& out);
+    // Flashes that are turned (beyond 1e-4 degrees) or mirrored become, in
+    // place, one trace per outline shape of their aperture (mirrored across
+    // the y axis first, then turned, then placed) with the flash's polarity;
+    // a flash without aperture is removed. The selection is emptied.
+    void explode_flashes();
+    // The last n items become primitives of the flash's aperture after its
+    // first `kept` ones, relative to the flash; the flash takes the label.
+    // Nothing happens without a flash or aperture, for n < 1, or when the
+    // items have no geometry.
+    void set_display_shape(int32_t n, int32_t kept, const char* text, gbr_item_flash* flash);
+    // n = -1 labels the last item when it is a flash. Otherwise the last n
+    // items become one new aperture of this table (centred on their box)
+    // and a dark flash of it at the box centre with the label; kind1 and
+    // kind2 classify its first two shapes: 2 rectangle, 1 circle, 0 other
+    // or missing. Nothing is taken without a table or geometry.
+    void last_items_to_pad(int32_t n, const char* text, int32_t& kind1, int32_t& kind2);
+
+    // Outline edit of a trace at a point (model/trace_point_edit.h): type 1,
+    // 3, 5, 7 pick, 2, 4, 6, 8 commit; 1 when this sub-layer answered.
+    int32_t modify_trace_at_point(draw_handle o, geo_point p, double tolerance, int32_t type,
+                                  outline_edit_state& record, item_list& removed, item_list& added);
+
     std::string name;
     item_list items;
     gbr_dcode_table* dcode_table = nullptr;  // the layer's; not owned, may be null
     int32_t region_start = -1;               // item index where the open region began
-    geo_rect bounds{};
+    sublayer_box bounds{};
     std::vector<gbr_item*> selected;     // a subset of items, not owning
     std::vector<gbr_item*> highlighted;  // not owning
 
@@ -246,7 +342,8 @@ private:
     // They are used again only while everything they were made from is
     // unchanged: drawing_generation (model/drawing_generation.h), the item
     // list's storage and length, the draw mode and the label settings. Any
-    // change of the item list must call note_drawing_change().
+    // change of the item list resets `bounds` (or calls
+    // note_drawing_change() where the box stays, as for a reordering).
     struct draw_run {
         size_t first = 0;  // index into records
         uint32_t count = 0;

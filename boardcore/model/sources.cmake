@@ -34,3 +34,34 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_growth.cpp
   model/trace_pattern_grouping.cpp
 )
+# Mirroring items onto the mirror twins of their apertures.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/dcode_mirror_twin.cpp
+  model/item_mirror.cpp
+)
+# Sub-layer editing: list edits, array copies, flash explosion, pads from
+# drawn items, and trace edits at a point.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/sublayer_edit.cpp
+  model/sublayer_array_copy.cpp
+  model/flash_explode.cpp
+  model/sublayer_pad_from_items.cpp
+  model/trace_point_edit.cpp
+)
+# Layers: life and sub-layers, the name rule, parameters, drawing, items in
+# and out, plain outlines.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/gbr_layer.cpp
+  model/layer_name_rule.cpp
+  model/gbr_layer_params.cpp
+  model/gbr_layer_draw.cpp
+  model/gbr_layer_items.cpp
+  model/gbr_layer_outline.cpp
+)
+# Layer services: item collectors, flash labels and flagged flashes, the
+# text sub-layer, marker symbols.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_collectors.cpp
+  model/flash_labels.cpp
+  model/marker_symbols.cpp
+)

@@ -10,3 +10,8 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/outline_pad_record.cpp
   output/serpentine_order.cpp
 )
+# The worker pool and the sharing out of region unions onto it.
+list(APPEND BOARDCORE_OUTPUT_SOURCES
+  output/worker_pool.cpp
+  output/region_merge.cpp
+)

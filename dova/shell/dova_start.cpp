@@ -19,6 +19,7 @@
 #include "services/shortcut_table.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
+#include "shell/gerber_input_command.h"
 #include "shell/layer_commands.h"
 #include "shell/main_window.h"
 #include "shell/odb_step_choice.h"
@@ -64,6 +65,7 @@ dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindi
 }
 
 dova_session::~dova_session() {
+    RemoveGerberInputCommand();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -116,6 +118,10 @@ void dova_session::InitMainWindow(pixel_size screen) {
     });
     slot_links_ = ProjectSlotLinks(boardcore, dlg);
     AddLayerPanelCommands(*commands_, dlg, slot_links_);
+    AddGerberInputCommand(*commands_, dlg, *tools_, *bindings_, context_.layer_types,
+                          [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
+                              return texts.GetString(s, k, d);
+                          });
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

@@ -22,6 +22,13 @@ CVIEWBOX::CVIEWBOX(int row_height_px, QWidget* parent) : ui::check_list(row_heig
     set_left_up_hook([this](QPoint pos) {
         if (links_.left_up) links_.left_up(pos);
     });
+    connect(this, &ui::check_list::user_selection, this, &CVIEWBOX::sel_change);
+}
+
+void CVIEWBOX::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    check_list::keyPressEvent(event);
+    if (currentRow() != before) emit sel_change();
 }
 
 void CVIEWBOX::DrawItem(QPainter& painter, const QRect& area, int row, const row_states& states) const {

@@ -15,7 +15,8 @@ QString ViewBoxRowText(int row, const std::vector<std::string>& working_names);
 // The list of the layer rename dialog: row i is layer i of the board, its
 // check the layer's visibility. It shows the working names, not the item
 // texts, with the layer's colour and draw-mode marks; keys are the check
-// list's own.
+// list's own, and a key that moves the selection is a user's selection
+// change like a click.
 class CVIEWBOX : public ui::check_list {
     Q_OBJECT
 public:
@@ -36,6 +37,14 @@ public:
 
     void DrawItem(QPainter& painter, const QRect& area, int row, const row_states& states) const;
     void OnRButtonDown(QPoint pos);
+
+signals:
+    // The user changed the selection: a click on a row outside its check
+    // area (also on the row already selected), or a key that moved it.
+    void sel_change();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     links links_;

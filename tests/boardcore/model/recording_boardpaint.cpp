@@ -64,6 +64,8 @@ recording_boardpaint::recording_boardpaint() {
         c.text = r->text ? r->text : "";
         record(std::move(c));
     };
+    t.neg_mul_start = [](boardpaint_api::draw_handle) noexcept { record({"neg_mul_start"}); };
+    t.neg_mul_end = [](boardpaint_api::draw_handle) noexcept { record({"neg_mul_end"}); };
     earlier_ = dova::boardcore::install_boardpaint_entries(t);
 }
 

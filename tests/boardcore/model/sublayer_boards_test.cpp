@@ -14,8 +14,8 @@
 
 #include "document/boardpaint_binding.h"
 #include "document/settings.h"
-#include "dynlib/dynlib.h"
 #include "fixture_files.h"
+#include "board_readers.h"
 #include "forwarding_host.h"
 #include "model/gbr_item_flash.h"
 #include "test_support.h"
@@ -27,52 +27,6 @@ namespace {
 
 constexpr int32_t canvas_px = 900;
 constexpr uint32_t ink_colour = 0x00C0FF;
-
-struct readers {
-    dova::platform::dynamic_library gerber_lib, drill_lib;
-    reader_read_wide_fn gerber_read = nullptr;
-    reader_register_gerber_fn gerber_register = nullptr;
-    gerber_detect_fn gerber_detect = nullptr;
-    reader_read_wide_fn drill_read = nullptr;
-    reader_register_fn drill_register = nullptr;
-    bool ok = false;
-
-    readers() {
-        namespace pf = dova::platform;
-        const pf::entry_binding g[] = {pf::bind_slot("_AB", gerber_read), pf::bind_slot("_AC_ex2", gerber_register),
-                                       pf::bind_slot("_ZA", gerber_detect)};
-        const pf::entry_binding d[] = {pf::bind_slot("_AB", drill_read), pf::bind_slot("_AC", drill_register)};
-        ok = pf::load_and_bind(gerber_lib, "gerberread.so", g) == pf::bind_ok &&
-             pf::load_and_bind(drill_lib, "drillread.so", d) == pf::bind_ok;
-    }
-
-    // Reads the file into the host; the reader's result code.
-    int32_t read(const fs::path& file, dova::test::forwarding_host& host, bool& is_drill) const {
-        const std::u16string path = file.u16string();
-        char notation = 'A', units = 'E', zeros = 'L';
-        int32_t idig = 2, ddig = 4;
-        const reader_callbacks c = host.callbacks();
-        char folder[] = "/nowhere";
-        is_drill = gerber_detect(path.c_str(), &notation, &units, &zeros, &idig, &ddig) == file_kind_drill;
-        if (is_drill) {
-            drill_register(c.open_layer, c.begin_aperture, c.aperture_circle, c.aperture_rect, c.aperture_polygon,
-                           c.aperture_track, c.end_aperture, c.add_flash, c.add_trace, c.add_region, c.add_arc,
-                           c.add_text, nullptr, c.progress, nullptr, nullptr, nullptr, nullptr);
-            DrillReadOptions opt;
-            return drill_read(path.c_str(), host.work(), &opt, folder);
-        }
-        gerber_register(c.open_layer, c.begin_aperture, c.aperture_circle, c.aperture_rect, c.aperture_polygon,
-                        c.aperture_track, c.end_aperture, c.add_flash, c.add_trace, c.add_region, c.add_arc,
-                        c.add_text, c.progress, c.add_arc_region, nullptr, c.next_layer);
-        GerberReadOptions opt;
-        return gerber_read(path.c_str(), host.work(), &opt, folder);
-    }
-};
-
-const readers& plugins() {
-    static readers r;
-    return r;
-}
 
 std::vector<std::string> board_files() {
     return dova::test::fixture_files({"gerber/boards"}, [](std::string_view) { return true; });
@@ -174,11 +128,11 @@ void check_drawing(dova::test::forwarding_host& host, const std::string& name) {
 class SublayerBoards : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SublayerBoards, BatchedAndPlainDrawingAgree) {
-    ASSERT_TRUE(plugins().ok);
+    ASSERT_TRUE(dova::test::board_plugins().ok());
     const fs::path file = dova::test::fixture(GetParam());
     dova::test::forwarding_host host;
     bool is_drill = false;
-    if (plugins().read(file, host, is_drill) != 1) GTEST_SKIP() << "not a file either reader takes";
+    if (dova::test::board_plugins().read(file, host, is_drill) != 1) GTEST_SKIP() << "not a file either reader takes";
     ASSERT_FALSE(host.layers.empty());
     EXPECT_EQ(host.primitives_refused, 0);
     geo_rect box;
@@ -190,7 +144,7 @@ TEST_P(SublayerBoards, BatchedAndPlainDrawingAgree) {
 // Hand-made: flashes turned by the load rotation, and a drill tool used
 // without a size.
 TEST(SublayerBoardsHandMade, TurnedFlashesAndUnsizedTools) {
-    ASSERT_TRUE(plugins().ok);
+    ASSERT_TRUE(dova::test::board_plugins().ok());
     const auto folder = dova::test::make_test_folder();
     const fs::path gerber = folder.path() / "turned.gbr";
     const fs::path drill = folder.path() / "unsized.drl";
@@ -205,14 +159,14 @@ TEST(SublayerBoardsHandMade, TurnedFlashesAndUnsizedTools) {
     }
     dova::test::forwarding_host turned;
     bool is_drill = true;
-    ASSERT_EQ(plugins().read(gerber, turned, is_drill), 1);
+    ASSERT_EQ(dova::test::board_plugins().read(gerber, turned, is_drill), 1);
     EXPECT_FALSE(is_drill);
     geo_rect box;
     EXPECT_EQ(take_census(turned, box).turned, 11u);
     check_drawing(turned, "hand_made_turned");
 
     dova::test::forwarding_host unsized;
-    ASSERT_EQ(plugins().read(drill, unsized, is_drill), 1);
+    ASSERT_EQ(dova::test::board_plugins().read(drill, unsized, is_drill), 1);
     EXPECT_TRUE(is_drill);
     const host_census n = take_census(unsized, box);
     EXPECT_EQ(n.items, 3u);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "document/boardpaint_binding.h"
@@ -55,10 +56,14 @@ struct board {
     gbr_item_flash& flash(size_t i) { return static_cast<gbr_item_flash&>(*sub.items[i]); }
 };
 
-// A sub-layer of the same items, so of freshly made records.
+// A sub-layer of the same items and selection, so of freshly made records.
 struct fresh_copy {
     gbr_sublayer sub;
-    explicit fresh_copy(const gbr_sublayer& s) : sub(s.name.c_str(), s.dcode_table) { sub.items = s.items; }
+    explicit fresh_copy(const gbr_sublayer& s) : sub(s.name.c_str(), s.dcode_table) {
+        sub.items = s.items;
+        sub.selected = s.selected;
+        sub.highlighted = s.highlighted;
+    }
 };
 
 std::vector<uint8_t> paint(const boardpaint_table& t, boardpaint_api::draw_handle o, gbr_sublayer& s) {
@@ -81,6 +86,7 @@ TEST(SublayerKeptRecords, EveryChangeIsDrawnAsFreshRecordsDrawIt) {
     struct row {
         const char* name;
         std::function<void(board&)> change;
+        std::function<void(board&)> prepare = [](board&) {};  // before the first drawing
     };
     const row rows[] = {
         {"flash added", [](board& b) { b.sub.add_flash(10, polarity_dark, 0.9, 0.9, 0); }},
@@ -121,10 +127,36 @@ TEST(SublayerKeptRecords, EveryChangeIsDrawnAsFreshRecordsDrawIt) {
              b.sub.items[3]->update_bounds();
          }},
         {"items dropped from the list", [](board& b) { b.sub.items.resize(8); }},
+        // The sub-layer's edit operations.
+        {"selected item taken out",
+         [](board& b) {
+             item_list out;
+             b.sub.select_item(b.sub.items[1].get());
+             b.sub.extract_selected(nullptr, out);
+         }},
+        {"items removed", [](board& b) { b.sub.remove_items(nullptr, std::span(b.sub.items).subspan(7, 2)); }},
+        {"selected replaced",
+         [](board& b) {
+             item_list out;
+             const item_ptr added[] = {b.sub.items[0]->clone()};
+             added[0]->move({0.3, 0.35});
+             b.sub.select_item(b.sub.items[0].get());
+             b.sub.replace_selected(nullptr, out, added);
+         }},
+        {"selected polarity inverted",
+         [](board& b) {
+             b.sub.select_item(b.sub.items[3].get());
+             b.sub.invert_selected_polarity();
+             b.sub.selected.clear();  // drawn over in the selection colour it would hide the change
+         }},
+        {"traces put before flashes", [](board& b) { b.sub.traces_before_flashes(); },
+         // A clear track over the first flash, drawn after it.
+         [](board& b) { b.sub.add_line(11, polarity_clear, {0.05, 0.2}, {0.2, 0.21}); }},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         board b;
+        r.prepare(b);
         const std::vector<uint8_t> before = paint(t, o, b.sub);
         EXPECT_EQ(paint(t, o, b.sub), before) << "kept records draw the same";
         r.change(b);

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/boardpaint_api.h"
+#include "common/geo_types.h"
+#include "common/layer_para_ex.h"
+#include "geometry/shape_list.h"
+#include "model/gbr_item.h"
+#include "model/gbr_sublayer.h"
+
+namespace dova::boardcore {
+
+class gbr_dcode_table;
+struct flagged_flash;
+
+// The colours a new layer picks from (0x00BBGGRR).
+inline constexpr std::array<uint32_t, 16> layer_palette{
+    0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00C0C0, 0x0580FF,
+    0x00007F, 0x007F00, 0x007F7F, 0x7F0000, 0x7F007F, 0x7F7F00, 0x800080, 0xC08000};
+
+// The numbers behind the palette pick. The default is one process-wide
+// uniform generator that is never seeded, so a run picks the same colours
+// each time; tests pass their own.
+using palette_source = std::function<uint32_t()>;
+uint32_t next_palette_number();
+
+// Layer names are stored whole up to this many bytes [bytes]; a longer one
+// keeps its head and its tail (the file extension), cut between characters.
+inline constexpr size_t layer_name_max = 124;
+inline constexpr size_t layer_name_head = 118;
+inline constexpr size_t layer_name_tail = 4;
+
+// The name rule: text as stored in a layer name. Code page 936 text: a lead
+// byte (0x81 to 0xFE) and its trail byte are never parted, so the head may
+// keep one byte less and the tail one byte more or less.
+std::string layer_name_cut(std::string_view text);
+// Assigns text by the name rule; a null text leaves the target as it was.
+void layer_name_assign(std::string& target, const char* text);
+
+// Layer kinds the layer itself acts on.
+inline constexpr uint32_t layer_kind_plain = 0;
+inline constexpr uint32_t layer_kind_drill = 50;
+inline constexpr uint32_t layer_kind_net_objects = 600;
+
+// The drill span of a new layer, and the one set_params restores.
+inline constexpr int32_t layer_span_first = 0;
+inline constexpr int32_t layer_span_last = 255;
+
+// One placement of the net-object work layer: its outline turned by angle
+// [deg] about the origin, then moved by (x, y) [in]. The other fields
+// belong to the net selection that fills the list.
+struct placement_record {
+    double angle = 0.0;
+    double net_first = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    double net_second = 0.0;
+    double net_third = 0.0;
+};
+static_assert(sizeof(placement_record) == 48);
+
+// One connected group of a layer's merged outline: the contours split off
+// it (with their ids in that outline), and their union once merged
+// (outer contours positive ids, holes negative; empty until merged).
+struct outline_region {
+    Tbase_shapeEx contours;
+    Tbase_shapeEx union_outline;
+};
+
+// A drawing layer of the board document: the content of one file, or a
+// work layer a command made. It owns its sub-layers (drawing order) and
+// through them the items; its aperture table belongs to the document and
+// is shared by all its sub-layers. The document owns layers through
+// std::shared_ptr<gbr_layer>.
+//
+// Layers are used from the thread that drives the document. Colours are
+// boardpaint colour words 0x00BBGGRR, lengths inches, angles degrees.
+class gbr_layer {
+public:
+    using draw_handle = boardpaint_api::draw_handle;
+
+    // The name by the name rule (null: empty); one palette entry, chosen by
+    // the next number of source, becomes both colours.
+    gbr_layer(const char* name, gbr_dcode_table* table, const palette_source& source = next_palette_number);
+    ~gbr_layer();
+    gbr_layer(const gbr_layer&) = delete;
+    gbr_layer& operator=(const gbr_layer&) = delete;
+
+    // Deletes every sub-layer (and with them their items) and empties the
+    // saved lists; name, kind, colours, flags, span and caches stay.
+    void clear();
+    // Hands the sub-layers over to the caller (who becomes their owner) and
+    // empties the saved lists.
+    std::vector<std::unique_ptr<gbr_sublayer>> forget_sublayers();
+    // Appends a sub-layer sharing the aperture table; a null name gives the
+    // layer name followed by "_+1".
+    gbr_sublayer& add_sublayer(const char* name);
+    // The first sub-layer, made when the layer has none.
+    gbr_sublayer& first_sublayer();
+
+    // Moves every item and recomputes each sub-layer's box.
+    void move_by(geo_point offset);
+    // The union of the items' cached bounds (the empty box for none); the
+    // visible form gives the empty box for an invisible layer.
+    geo_rect get_bounds() const;
+    geo_rect get_visible_bounds() const;
+    // Items over all sub-layers.
+    int32_t item_count() const;
+
+    // Drawing. draw paints the sub-layers in colour and colour2; when some
+    // item is clear it paints them into boardpaint's temporary layer, so
+    // that clear items take material off this layer only. In the main
+    // application mode a net-object layer then draws its placements.
+    void draw(draw_handle o);
+    // Paints the layer's items off the image (undo and redo, before a change).
+    void erase(draw_handle o);
+    void draw_markers(draw_handle o);
+    void draw_labels(draw_handle o);
+    // The layer outline once per placement record.
+    void draw_placements(draw_handle o);
+    // Per placement record, traces made from the layer outline, one group
+    // each; the caller places them.
+    void materialise_placements(item_list& out);
+
+    // Recomputes has_clear_items and returns it.
+    int32_t update_has_clear_items();
+    // Per trace stroked with an aperture that is not one plain pad shape:
+    // a dark clone, and a dark flash of the aperture at each path point.
+    void collect_undefined_aperture_items(item_list& out) const;
+
+    // The host's parameter record. The name and label pointers of a record
+    // filled here point into this layer's own buffers and stay valid until
+    // the name or label changes or the layer is deleted.
+    void get_params(layer_para_ex& out) const;
+    // Applies the record: span reset to 0..255, editable untouched, a null
+    // or own-buffer name or label keeps the current one; the layer's
+    // reserved_int is written back into the record.
+    void set_params(layer_para_ex& record);
+
+    // Undo and redo. add_items appends to the first sub-layer (made when
+    // missing, its selection emptied), drawing each item when o is given;
+    // remove_items takes the listed items out of every sub-layer (drawn
+    // off the image first when o is given) without deleting them.
+    void add_items(draw_handle o, const item_list& items);
+    void remove_items(draw_handle o, const std::vector<gbr_item*>& items);
+
+    // Plain outlines: the wanted items of all sub-layers in order, as
+    // items_to_shapes makes them (ids item index + 1, negative for clear).
+    void get_outline(Tbase_shapeEx& out);
+    void get_selected_outline(Tbase_shapeEx& out);
+    void get_unselected_outline(Tbase_shapeEx& out);
+    void get_flash_outline(Tbase_shapeEx& out);
+    // The items whose cached box is wider or taller than size [in].
+    void get_large_items_outline(Tbase_shapeEx& out, double size);
+
+    // Item collectors. Each appends to out (never clearing it) over the
+    // sub-layers in order; the items stay owned by their sub-layers. Those
+    // that are not const use the items' scratch mark and leave it as said.
+    //   collect_items, collect_flashes: all items / the flashes, list order.
+    //   collect_stroked_traces: the selected traces of a stroke (a track,
+    //     arc, polyline or arc polyline, zero width included), selection
+    //     order, an entry listed twice appended twice.
+    //   collect_selected_items: each selected item once, list order; marks
+    //     1 on selected items, 0 on the others.
+    //   collect_selected_once: the selection entries whose item it lists
+    //     exactly once, selection order; marks the number of entries.
+    //   collect_saved_selection: the highlighted lists as they stand.
+    //   collect_unselected_items: the items of no selection, list order;
+    //     marks 0 on selected items, 1 on the others.
+    //   collect_selected_flashes: the flash entries of the selection,
+    //     selection order, repeats kept.
+    void collect_items(std::vector<gbr_item*>& out) const;
+    void collect_flashes(std::vector<gbr_item*>& out) const;
+    void collect_stroked_traces(std::vector<gbr_item*>& out) const;
+    void collect_selected_items(std::vector<gbr_item*>& out);
+    void collect_selected_once(std::vector<gbr_item*>& out);
+    void collect_saved_selection(std::vector<gbr_item*>& out) const;
+    void collect_unselected_items(std::vector<gbr_item*>& out);
+    void collect_selected_flashes(std::vector<gbr_item*>& out) const;
+    // The offsets (selection minus copy) at which the selection's outline
+    // occurs again, translated, among the unselected items; appended.
+    void find_selection_copies(std::vector<geo_point>& offsets);
+
+    // Flash labels (model/flash_labels.h). With an item: empties each
+    // sub-layer's selection in turn until one holds the item, selects it
+    // there and gives its reference point: 1, else 0 (every selection
+    // then empty). Without: lists the flashes whose label starts with the
+    // display-flag attribute in flagged_flash_list, sets list to its first
+    // entry (null for none) and returns their number.
+    int32_t list_flagged_flashes(const flagged_flash*& list, gbr_item* item, geo_point& point);
+    // Hands every flash's visible label to the host's text drawing
+    // (gbr_item_flash::emit_label), sub-layers and items in order.
+    void emit_flash_labels();
+    // The text layer's name for its first sub-layer: a name renames it
+    // (made when the layer has none) and is returned; without one the first
+    // sub-layer's name, or null when there is none (nothing is made).
+    const char* text_sublayer_name(const char* name);
+
+    std::string name;          // code page 936, by the name rule
+    int32_t reserved_int = 1;  // kept and saved; reported, never taken from the host
+    std::string label;         // code page 936
+    uint32_t kind = layer_kind_plain;
+    uint32_t sub_kind = 0;
+    gbr_dcode_table* dcode_table = nullptr;  // the document's; not owned
+    std::vector<std::unique_ptr<gbr_sublayer>> sublayers;
+    uint32_t colour = 0;
+    uint32_t colour2 = 0;
+    uint8_t visible = 1;
+    int32_t extra_param = 0;
+    int32_t span_first = layer_span_first;
+    int32_t span_last = layer_span_last;
+    int32_t editable = 1;
+    Tbase_shapeEx aux_outline;
+    Tbase_shapeEx merged_outline;
+    std::vector<std::unique_ptr<outline_region>> regions;
+    int32_t has_clear_items = 0;  // as of the last draw, erase or update
+    std::vector<uint64_t> saved_words;
+    std::vector<int32_t> saved_ints;  // parallel to saved_words
+    item_list net_values;             // held for the net selection
+    int32_t net_values_split = 0;
+    std::vector<placement_record> placements;
+
+private:
+    void draw_sublayers(draw_handle o, uint32_t c, uint32_t c2);
+    void reset_convert_marks();
+    std::vector<gbr_item*> collect_all() const;
+};
+
+using layer_ptr = std::shared_ptr<gbr_layer>;
+
+}  // namespace dova::boardcore

@@ -1,0 +1,56 @@
+// A layer's items as plain outlines, the input of its polygon work.
+#include "model/gbr_dcode.h"
+#include "model/gbr_dcode_table.h"
+#include "model/gbr_item.h"
+#include "model/gbr_layer.h"
+#include "model/item_shapes.h"
+
+namespace dova::boardcore {
+
+void gbr_layer::reset_convert_marks() {
+    if (!dcode_table) return;
+    const gbr_dcode_list& list = dcode_table->apertures();
+    for (int32_t i = 0; i < list.size(); ++i) list.at(i)->convert_mark = 0;
+}
+
+void gbr_layer::get_outline(Tbase_shapeEx& out) {
+    reset_convert_marks();
+    const std::vector<gbr_item*> all = collect_all();
+    items_to_shapes(std::span<gbr_item* const>(all), out);
+}
+
+void gbr_layer::get_selected_outline(Tbase_shapeEx& out) {
+    reset_convert_marks();
+    std::vector<gbr_item*> wanted;
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
+        wanted.insert(wanted.end(), sub->selected.begin(), sub->selected.end());
+    items_to_shapes(std::span<gbr_item* const>(wanted), out);
+}
+
+void gbr_layer::get_unselected_outline(Tbase_shapeEx& out) {
+    reset_convert_marks();
+    std::vector<gbr_item*> wanted;
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers) {
+        sub->mark_selected();
+        for (const item_ptr& item : sub->items)
+            if (!item->selected_mark) wanted.push_back(item.get());
+    }
+    items_to_shapes(std::span<gbr_item* const>(wanted), out);
+}
+
+void gbr_layer::get_flash_outline(Tbase_shapeEx& out) {
+    reset_convert_marks();
+    std::vector<gbr_item*> wanted;
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
+        for (const item_ptr& item : sub->items)
+            if (item->kind() == item_kind_flash) wanted.push_back(item.get());
+    items_to_shapes(std::span<gbr_item* const>(wanted), out);
+}
+
+void gbr_layer::get_large_items_outline(Tbase_shapeEx& out, double size) {
+    reset_convert_marks();
+    const std::vector<gbr_item*> all = collect_all();
+    large_items_to_shapes(std::span<gbr_item* const>(all), out, size);
+}
+
+}  // namespace dova::boardcore

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/gbr_sublayer.h"
+
+namespace dova::boardcore {
+
+// Shared steps of the sub-layer list edits.
+
+// Items whose scratch mark is nonzero leave the item list, order kept,
+// appended to out when given; selection and highlight drop them too. The
+// marks of every item and of every selected or highlighted one must be set.
+void take_marked_items(gbr_sublayer& s, item_list* out);
+
+// Scratch marks: 0 on every item, then 1, 2, ... on the selected items in
+// the order of their first selection entry; returns how many were ranked.
+int32_t rank_selection(gbr_sublayer& s);
+
+// The selected items ranked by rank_selection, in rank order.
+item_list ranked_items(const gbr_sublayer& s, int32_t ranked);
+
+}  // namespace dova::boardcore
