@@ -24,6 +24,7 @@
 #include "fake_host.h"
 #include "forwarding_host.h"
 #include "gerber_reader.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
@@ -167,6 +168,23 @@ void BM_DrawSublayerBatched(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.sub.items.size()));
 }
 BENCHMARK(BM_DrawSublayerBatched)->Unit(benchmark::kMillisecond);
+
+// The same draw with the kept records out of date at every iteration: what
+// a draw after any change costs (collection of the records included).
+void BM_DrawSublayerBatchedAfterChange(benchmark::State& state) {
+    draw_setup& d = drawing();
+    if (!d.o) {
+        state.SkipWithError("boardpaint.so not bound");
+        return;
+    }
+    batched_draw_enabled.store(true);
+    for (auto _ : state) {
+        note_drawing_change();
+        d.sub.draw(d.o, 0x00ffff, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.sub.items.size()));
+}
+BENCHMARK(BM_DrawSublayerBatchedAfterChange)->Unit(benchmark::kMillisecond);
 
 void BM_DrawRecordsDirect(benchmark::State& state) {
     draw_setup& d = drawing();
