@@ -173,14 +173,14 @@ BENCHMARK(BM_DrawSublayerBatched)->Unit(benchmark::kMillisecond);
 // a draw after any change costs (collection of the records included).
 void BM_DrawSublayerBatchedAfterChange(benchmark::State& state) {
     draw_setup& d = drawing();
-    if (!d.o) {
+    if (!d.canvas.o) {
         state.SkipWithError("boardpaint.so not bound");
         return;
     }
     batched_draw_enabled.store(true);
     for (auto _ : state) {
         note_drawing_change();
-        d.sub.draw(d.o, 0x00ffff, 0);
+        d.sub.draw(d.canvas.o, 0x00ffff, 0);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.sub.items.size()));
 }
