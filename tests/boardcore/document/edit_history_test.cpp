@@ -14,12 +14,14 @@
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"
+#include "recording_boardpaint.h"
 
 using namespace dova::boardcore;
 
 namespace {
 
-uint32_t first_colour() { return 0; }
+uint32_t first_colour() { return 0; }  // 0x0000FF
+uint32_t second_colour() { return 1; }  // 0x00FF00
 
 // The document's modified flag until the document exists.
 struct owner_stand_in {
@@ -71,7 +73,7 @@ bool holds(const gbr_layer& layer, const item_ptr& item) {
 TEST(edit_history, undo_removes_added_items_before_restoring_taken_ones) {
     gbr_dcode_table table;
     layer_ptr a = new_layer(table, "A");
-    layer_ptr b = new_layer(table, "B");
+    auto b = std::make_shared<gbr_layer>("B", &table, second_colour);
     item_ptr gone = triangle_in(*a, {0, 0}, {1, 0}, {0, 1});
     a->remove_items(nullptr, {gone.get()});
     item_ptr added = triangle_in(*b, {0, 0}, {1, 0}, {0, 1});
@@ -81,15 +83,28 @@ TEST(edit_history, undo_removes_added_items_before_restoring_taken_ones) {
     step->changes.push_back(edit_change::added(b, {added}));
     EXPECT_EQ(owner.modified_count, 1);
 
-    // Both layers' item lists, seen at each redraw-free change, in the
-    // order undo applies them: B emptied while A is still empty.
-    ASSERT_TRUE(owner.history.undo(nullptr));
+    // The colours drawn in tell the order: B's item erased (colour 0)
+    // before A's item is drawn back in A's colour.
+    dova::test::recording_boardpaint paint;
+    ASSERT_TRUE(owner.history.undo(paint.handle()));
+    std::vector<int64_t> colours;
+    for (const auto& call : paint.calls())
+        if (call.entry == "setC") colours.push_back(call.value);
+    ASSERT_FALSE(colours.empty());
+    EXPECT_EQ(colours.front(), erase_colour);
+    EXPECT_EQ(colours.back(), a->colour);
     EXPECT_TRUE(holds(*a, gone));
     EXPECT_FALSE(holds(*b, added));
-    const std::vector<size_t> order = step->undo_order();
-    EXPECT_EQ(order, (std::vector<size_t>{1, 0}));
     EXPECT_FALSE(owner.history.undo(nullptr)) << "nothing left to undo";
-    ASSERT_TRUE(owner.history.redo(nullptr));
+
+    paint.calls().clear();
+    ASSERT_TRUE(owner.history.redo(paint.handle()));
+    colours.clear();
+    for (const auto& call : paint.calls())
+        if (call.entry == "setC") colours.push_back(call.value);
+    ASSERT_FALSE(colours.empty());
+    EXPECT_EQ(colours.front(), erase_colour) << "redo keeps the stored order: A's item goes first";
+    EXPECT_EQ(colours.back(), b->colour);
     EXPECT_FALSE(holds(*a, gone));
     EXPECT_TRUE(holds(*b, added));
     EXPECT_FALSE(owner.history.redo(nullptr)) << "nothing left to redo";
