@@ -4,6 +4,7 @@
 // still holds (these cases also run under the address sanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "model/gbr_dcode.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
+#include "model/gbr_item_text.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"
 #include "recording_boardpaint.h"
@@ -199,6 +201,7 @@ TEST(edit_history, move_and_rotation_come_back_exactly) {
         redo_change(change, nullptr);
         owner_stand_in owner;
         owner.history.begin_step()->changes.push_back(change);
+        dova::test::recording_boardpaint paint;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             const std::vector<geo_point> done = state();
@@ -208,7 +211,15 @@ TEST(edit_history, move_and_rotation_come_back_exactly) {
                 EXPECT_NEAR(done[i].y, r.done[i].y, 1e-12) << i;
             }
             EXPECT_NEAR(static_cast<gbr_item_flash&>(*flash).angle, r.flash_angle, 1e-12);
-            ASSERT_TRUE(owner.history.undo(nullptr));
+            paint.calls().clear();
+            ASSERT_TRUE(owner.history.undo(paint.handle()));
+            // Erased where they were, then drawn highlighted where they are.
+            std::vector<int64_t> colours;
+            for (const auto& call : paint.calls())
+                if (call.entry == "setC") colours.push_back(call.value);
+            ASSERT_FALSE(colours.empty());
+            EXPECT_EQ(colours.front(), erase_colour);
+            EXPECT_NE(std::find(colours.begin(), colours.end(), int64_t{selection_colour}), colours.end());
             const std::vector<geo_point> back = state();
             for (size_t i = 0; i < back.size(); ++i) {
                 EXPECT_NEAR(back[i].x, start[i].x, 1e-12) << i;
@@ -217,7 +228,7 @@ TEST(edit_history, move_and_rotation_come_back_exactly) {
             EXPECT_NEAR(static_cast<gbr_item_flash&>(*flash).angle, 30.0, 1e-12);
             const geo_rect box = tri->bounds;
             EXPECT_NEAR(box.x1, 0.25, 1e-12) << "bounds follow the items";
-            ASSERT_TRUE(owner.history.redo(nullptr));
+            ASSERT_TRUE(owner.history.redo(paint.handle()));
         }
     }
 }
@@ -244,6 +255,39 @@ TEST(edit_history, mirror_undo_angles) {
         EXPECT_EQ(f.pos.y, 0.5);
         EXPECT_EQ(f.dcode, d);
     }
+}
+
+// Traces and texts mirror about the recorded line; a text's insertion point
+// is mirrored, so undo and redo give back exactly what they started from.
+TEST(edit_history, mirror_undo_of_traces_and_texts) {
+    gbr_dcode_table table;
+    layer_ptr layer = new_layer(table, "L");
+    item_ptr tri = triangle_in(*layer, {2, 0}, {3, 0}, {2, 1});
+    text_record r;
+    r.height = 0.1;
+    r.char_width = 0.08;
+    r.x = 2.0;
+    r.y = 0.5;
+    r.angle = 30;
+    r.text = "AB";
+    auto text = std::make_shared<gbr_item_text>(r);
+    text->update_bounds();
+    layer->first_sublayer().add_items(std::vector<item_ptr>{text});
+    owner_stand_in owner;
+    owner.history.begin_step()->changes.push_back(edit_change::mirrored(layer, {tri, text}, {1, 0}, false));
+    ASSERT_TRUE(owner.history.undo(nullptr));
+    const std::vector<geo_point> pts = points_of(tri);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_EQ(pts[2].x, 2.0);
+    EXPECT_EQ(pts[2].y, -1.0);
+    EXPECT_EQ(text->pos.x, 2.0);
+    EXPECT_EQ(text->pos.y, -0.5);
+    EXPECT_EQ(text->angle, 330.0);
+    EXPECT_LT(text->bounds.y2, 0.0) << "bounds recomputed";
+    ASSERT_TRUE(owner.history.redo(nullptr));
+    EXPECT_EQ(points_of(tri)[2].y, 1.0);
+    EXPECT_EQ(text->pos.y, 0.5);
+    EXPECT_EQ(text->angle, 30.0);
 }
 
 // The flash's aperture was replaced after the mirror by one that has no
