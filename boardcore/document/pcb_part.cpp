@@ -41,21 +41,22 @@ constexpr double name_box_share = 0.95;
 
 bool view_on(view_switch s) { return part_view.switches[s] != 0; }
 
-// Pins below the first number are drawn as centre lines.
-class pin_draw_mode {
+// Sets a draw mode for its lifetime and restores the earlier one; with
+// keep, leaves the mode alone.
+class scoped_draw_mode {
 public:
-    pin_draw_mode(draw_handle o, int32_t mode) : o_(o) {
+    scoped_draw_mode(draw_handle o, int32_t mode, bool keep = false) : o_(o) {
         const boardpaint_table& t = boardpaint_entries();
-        if (!t.getDrawMode || !t.setDrawMode) return;
+        if (keep || !t.getDrawMode || !t.setDrawMode) return;
         earlier_ = t.getDrawMode(o);
         t.setDrawMode(o, mode);
         set_ = true;
     }
-    ~pin_draw_mode() {
+    ~scoped_draw_mode() {
         if (set_) boardpaint_entries().setDrawMode(o_, earlier_);
     }
-    pin_draw_mode(const pin_draw_mode&) = delete;
-    pin_draw_mode& operator=(const pin_draw_mode&) = delete;
+    scoped_draw_mode(const scoped_draw_mode&) = delete;
+    scoped_draw_mode& operator=(const scoped_draw_mode&) = delete;
 
 private:
     draw_handle o_;
@@ -63,7 +64,9 @@ private:
     bool set_ = false;
 };
 
-int32_t pin_mode(const pcb_pin& pin) { return pin.number <= unnumbered_pin ? DRAW_CENTRELINE : current_draw_mode.load(); }
+// Pins below the first number are drawn as centre lines; the others in the
+// mode the draw object is in.
+bool keeps_mode(const pcb_pin& pin) { return pin.number > unnumbered_pin; }
 
 // Shapes drawn at the part's position, already mirrored and turned.
 void draw_shapes_at(draw_handle o, const Tbase_shapeEx& shapes, geo_point at, uint32_t colour) {
@@ -161,11 +164,11 @@ void pcb_part::draw_pins(draw_handle o, uint32_t colour, bool pin1_own_colour) {
     const boardpaint_table& t = boardpaint_entries();
     if (view_on(sw_pins)) {
         for (const std::unique_ptr<pcb_pin>& pin : package->pins) {
-            pin_draw_mode mode(o, pin_mode(*pin));
+            scoped_draw_mode mode(o, DRAW_CENTRELINE, keeps_mode(*pin));
             const bool own = pin1_own_colour && pin->number == 1;
             draw_pads(o, *pin, own ? part_view.colours[col_pin1] : colour);
         }
-        pin_draw_mode mode(o, DRAW_FILLED);
+        scoped_draw_mode mode(o, DRAW_FILLED);
         for (const std::unique_ptr<pcb_pin>& pin : package->pins)
             if (pin->hole > part_hole_above) draw_hole(o, *pin);
     }
@@ -203,7 +206,7 @@ void pcb_part::draw_highlighted(draw_handle o) {
         std::vector<gbr_item*> selected;
         pin->pads->collect_selected(selected);
         if (selected.empty()) continue;
-        pin_draw_mode mode(o, pin_mode(*pin));
+        scoped_draw_mode mode(o, DRAW_CENTRELINE, keeps_mode(*pin));
         if (mirror != 1) {
             for (gbr_item* item : selected) item->draw_moved(o, white, white, angle, {x, y});
             continue;
@@ -222,7 +225,7 @@ void pcb_part::draw_pin(draw_handle o, int32_t index) {
     const pcb_pin& pin = *package->pins[static_cast<size_t>(index)];
     draw_pads(o, pin, pin_highlight_colour);
     if (pin.hole > pin_hole_above) {
-        pin_draw_mode mode(o, DRAW_FILLED);
+        scoped_draw_mode mode(o, DRAW_FILLED);
         draw_hole(o, pin);
     }
     const boardpaint_table& t = boardpaint_entries();

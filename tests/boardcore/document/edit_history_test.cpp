@@ -63,6 +63,14 @@ std::vector<geo_point> points_of(const item_ptr& item) {
     return out;
 }
 
+// The colours set on the recording stand-in, in order.
+std::vector<int64_t> colours_set(dova::test::recording_boardpaint& paint) {
+    std::vector<int64_t> colours;
+    for (const auto& call : paint.calls())
+        if (call.entry == "setC") colours.push_back(call.value);
+    return colours;
+}
+
 bool holds(const gbr_layer& layer, const item_ptr& item) {
     for (const auto& sub : layer.sublayers)
         for (const item_ptr& i : sub->items)
@@ -89,9 +97,7 @@ TEST(edit_history, undo_removes_added_items_before_restoring_taken_ones) {
     // before A's item is drawn back in A's colour.
     dova::test::recording_boardpaint paint;
     ASSERT_TRUE(owner.history.undo(paint.handle()));
-    std::vector<int64_t> colours;
-    for (const auto& call : paint.calls())
-        if (call.entry == "setC") colours.push_back(call.value);
+    std::vector<int64_t> colours = colours_set(paint);
     ASSERT_FALSE(colours.empty());
     EXPECT_EQ(colours.front(), erase_colour);
     EXPECT_EQ(colours.back(), a->colour);
@@ -101,9 +107,7 @@ TEST(edit_history, undo_removes_added_items_before_restoring_taken_ones) {
 
     paint.calls().clear();
     ASSERT_TRUE(owner.history.redo(paint.handle()));
-    colours.clear();
-    for (const auto& call : paint.calls())
-        if (call.entry == "setC") colours.push_back(call.value);
+    colours = colours_set(paint);
     ASSERT_FALSE(colours.empty());
     EXPECT_EQ(colours.front(), erase_colour) << "redo keeps the stored order: A's item goes first";
     EXPECT_EQ(colours.back(), b->colour);
@@ -214,9 +218,7 @@ TEST(edit_history, move_and_rotation_come_back_exactly) {
             paint.calls().clear();
             ASSERT_TRUE(owner.history.undo(paint.handle()));
             // Erased where they were, then drawn highlighted where they are.
-            std::vector<int64_t> colours;
-            for (const auto& call : paint.calls())
-                if (call.entry == "setC") colours.push_back(call.value);
+            const std::vector<int64_t> colours = colours_set(paint);
             ASSERT_FALSE(colours.empty());
             EXPECT_EQ(colours.front(), erase_colour);
             EXPECT_NE(std::find(colours.begin(), colours.end(), int64_t{selection_colour}), colours.end());

@@ -3,6 +3,7 @@
 // boardpaint.so into a picture).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "recording_boardpaint.h"
 
 using namespace dova::boardcore;
+using dova::test::recorded_call;
 
 namespace {
 
@@ -164,21 +166,27 @@ TEST(pcb_part, pin_numbers_and_centre_line_pins) {
     pcb_part part("U1", 0, 0, 0, &package, 0);
 
     dova::test::recording_boardpaint paint;
+    paint.set_mode(DRAW_OUTLINE);
     part.draw(paint.handle(), 0xFF);
     ASSERT_EQ(outlined.size(), 2u) << "numbers for pins 1 and 2 only";
     EXPECT_EQ(outlined[0].second, "1");
     EXPECT_EQ(outlined[1].second, "2");
     EXPECT_NEAR(outlined[0].first / outlined[1].first, 0.88, 1e-12);
 
-    // Draw modes around each pin's pads: 2 only for the pin numbered 0.
-    std::vector<int64_t> modes;
-    for (const auto& call : paint.calls())
-        if (call.entry == "setDrawMode") modes.push_back(call.value);
-    ASSERT_GE(modes.size(), 6u);
-    const int64_t normal = modes[0];
-    EXPECT_EQ(modes[2], normal);  // pin 2
-    EXPECT_EQ(modes[4], DRAW_CENTRELINE);  // pin 0
-    EXPECT_NE(normal, DRAW_CENTRELINE);
+    // Each pad in the mode it was drawn in: the centre-line mode only for
+    // the pin numbered 0 (at x = 2), the draw object's own mode otherwise.
+    int64_t mode = paint.mode();
+    std::vector<std::pair<double, int64_t>> pads;
+    for (const auto& call : paint.calls()) {
+        if (call.entry == "setDrawMode") mode = call.value;
+        if (call.entry.rfind("drawObjFlash", 0) == 0 && (pads.empty() || pads.back().first != call.position.x))
+            pads.emplace_back(call.position.x, mode);
+    }
+    ASSERT_EQ(pads.size(), 3u);
+    EXPECT_EQ(pads[0], (std::pair<double, int64_t>{0.0, paint.mode()}));
+    EXPECT_EQ(pads[1], (std::pair<double, int64_t>{1.0, paint.mode()}));
+    EXPECT_EQ(pads[2], (std::pair<double, int64_t>{2.0, DRAW_CENTRELINE}));
+    EXPECT_EQ(mode, paint.mode()) << "the mode is restored";
 
     // One pin highlighted: its number through boardpaint's stroke font,
     // none for the pin numbered 0, nothing for an index outside.
@@ -191,6 +199,50 @@ TEST(pcb_part, pin_numbers_and_centre_line_pins) {
     for (const auto& call : paint.calls())
         if (call.entry == "text_01_angleFirst") ++texts;
     EXPECT_EQ(texts, 1);
+}
+
+// The name is scaled into 0.95 of the body box, centred on it, turned with
+// the part, and rendered once.
+TEST(pcb_part, name_fills_the_body_box) {
+    scoped_view view;
+    part_view.switches = {0, 0, 1, 1, 0, 0};
+    scoped_outliner outliner;
+    gbr_dcode_table table;
+    const int32_t pad = rect_aperture(table, 10, 0.5, 0.5);
+    pcb_package package("p", &table);
+    package.pin_sublayer(1, nullptr).add_flash(pad, polarity_dark, 1.75, 0, 0);
+    package.pin_sublayer(2, nullptr).add_flash(pad, polarity_dark, 0.25, 0, 0);
+    // Pads' box x 0 .. 2, y -0.25 .. 0.25: centre (1, 0); mirrored (-1, 0).
+    struct row {
+        const char* name;
+        int32_t mirror;
+        double centre_y;  // after the turn by 90 degrees
+    };
+    const row rows[] = {{"plain", 0, 1.0}, {"mirrored", 1, -1.0}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        outlined.clear();
+        pcb_part part("U1", 5, 5, 90, &package, r.mirror, 0, "", "", 0);
+        dova::test::recording_boardpaint paint;
+        part.draw(paint.handle(), 0xFF);
+        part.draw(paint.handle(), 0xFF);
+        EXPECT_EQ(outlined.size(), 1u) << "strokes made once";
+        std::vector<recorded_call> lines;
+        for (const auto& call : paint.flashes())
+            if (!call.points.empty()) lines.push_back(call);
+        ASSERT_EQ(lines.size(), 2u);
+        const recorded_call& c = lines[0];
+        EXPECT_EQ(c.position.x, 5.0);
+        EXPECT_EQ(c.position.y, 5.0);
+        // The stroke: as wide as 0.95 of the box, along y after the turn.
+        geo_rect box = geo_rect_empty;
+        for (geo_point p : c.points) box = {std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x),
+                                            std::max(box.y2, p.y)};
+        EXPECT_NEAR(box.y2 - box.y1, 0.95 * 2, 1e-9);
+        EXPECT_NEAR((box.y1 + box.y2) / 2, r.centre_y, 1e-9);
+        EXPECT_NEAR(box.x1, 0.0, 1e-9);
+        EXPECT_NEAR(box.x2, 0.0, 1e-9);
+    }
 }
 
 TEST(pcb_part, mirrored_pads_and_body_drawn_at_their_places) {
