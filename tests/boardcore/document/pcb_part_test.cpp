@@ -287,6 +287,9 @@ TEST(pcb_part, drawn_by_the_real_painter) {
     package.pin_sublayer(1, "A").add_flash(pad, polarity_dark, 0.5, 0, 0);
     package.set_pin_hole(1, {0.5, 0}, 0.15);
     package.pin_sublayer(2, "B").add_flash(pad, polarity_dark, -0.5, 0, 0);
+    // A wide stroke on a pin numbered 0: drawn as a line, not filled.
+    const int32_t pen = round_aperture(table, 11, 0.2);
+    package.pin_sublayer(0, "mark").add_line(pen, polarity_dark, {-0.5, 0.3}, {0.5, 0.3});
     package.body = {{-1, -0.4}, {1, -0.4}, {1, 0.4}, {-1, 0.4}, {-1, -0.4}};
     std::vector<pcb_part> parts;
     parts.emplace_back("U1", 1, 2, 90, &package, 0, 0, "", "", 0);
@@ -310,8 +313,9 @@ TEST(pcb_part, drawn_by_the_real_painter) {
         const char* name;
         geo_point hole;   // pin 1, drilled
         geo_point other;  // pin 2
+        geo_point line;   // the middle of pin 0's stroke
     };
-    const row rows[] = {{"U1 at 90", {1, 2.5}, {1, 1.5}}, {"U2 at 90 mirrored", {3, 1.5}, {3, 2.5}}};
+    const row rows[] = {{"U1 at 90", {1, 2.5}, {1, 1.5}, {0.7, 2}}, {"U2 at 90 mirrored", {3, 1.5}, {3, 2.5}, {2.7, 2}}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const auto hole = pixel(r.hole);
@@ -321,6 +325,12 @@ TEST(pcb_part, drawn_by_the_real_painter) {
         EXPECT_NE(hole, ring);
         EXPECT_EQ(pixel(r.other), ring) << "the undrilled pad";
         EXPECT_EQ(pixel({r.hole.x + 0.6, r.hole.y}), background);
+        // Pin 0's stroke is drawn in the centre-line mode: a line near it
+        // (the painter puts it at a pen radius), not the filled width.
+        int drawn = 0;
+        for (double dx = -0.1; dx <= 0.1001; dx += 0.02) drawn += pixel({r.line.x + dx, r.line.y}) != background;
+        EXPECT_GE(drawn, 1) << "pin 0's line";
+        EXPECT_LE(drawn, 3) << "not its width";
     }
     std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
     t.saveToBmpFile(o, DOVA_SCREENSHOTS_DIR "/parts_drilled_pads.bmp");
