@@ -22,13 +22,6 @@ using draw_handle = boardpaint_api::draw_handle;
 constexpr int32_t twin_direction_y_negated = 0;
 constexpr int32_t twin_direction_x_negated = 1;
 
-std::vector<gbr_item*> plain(const edit_change::item_vector& items) {
-    std::vector<gbr_item*> out;
-    out.reserve(items.size());
-    for (const item_ptr& item : items) out.push_back(item.get());
-    return out;
-}
-
 void draw_all(draw_handle o, const edit_change::item_vector& items, uint32_t colour) {
     if (!o) return;
     for (const item_ptr& item : items)
@@ -118,11 +111,11 @@ void apply(const edit_change& c, draw_handle o, bool undo) {
         if (undo)
             c.layer->add_items(o, c.items);
         else
-            c.layer->remove_items(o, plain(c.items));
+            c.layer->remove_items(o, c.items);
         break;
     case edit_op_added:
         if (undo)
-            c.layer->remove_items(o, plain(c.items));
+            c.layer->remove_items(o, c.items);
         else
             c.layer->add_items(o, c.items);
         break;

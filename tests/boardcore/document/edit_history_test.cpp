@@ -85,7 +85,7 @@ TEST(edit_history, undo_removes_added_items_before_restoring_taken_ones) {
     layer_ptr a = new_layer(table, "A");
     auto b = std::make_shared<gbr_layer>("B", &table, second_colour);
     item_ptr gone = triangle_in(*a, {0, 0}, {1, 0}, {0, 1});
-    a->remove_items(nullptr, {gone.get()});
+    a->remove_items(nullptr, std::vector<item_ptr>{gone});
     item_ptr added = triangle_in(*b, {0, 0}, {1, 0}, {0, 1});
     owner_stand_in owner;
     edit_step* step = owner.history.begin_step();
@@ -355,9 +355,9 @@ TEST(edit_history_ownership, taken_out_items_dropped_with_their_step) {
     std::weak_ptr<gbr_item> watch_kept = kept;
     std::weak_ptr<gbr_item> watch_gone = gone;
     owner_stand_in owner;
-    layer->remove_items(nullptr, {kept.get()});
+    layer->remove_items(nullptr, std::vector<item_ptr>{kept});
     owner.history.begin_step()->changes.push_back(edit_change::taken_out(layer, {kept}));
-    layer->remove_items(nullptr, {gone.get()});
+    layer->remove_items(nullptr, std::vector<item_ptr>{gone});
     owner.history.begin_step()->changes.push_back(edit_change::taken_out(layer, {gone}));
     kept.reset();
     gone.reset();
@@ -382,7 +382,7 @@ TEST(edit_history_ownership, reset_while_changes_hold_the_only_references) {
         watch_layer = layer;
         item_ptr item = triangle_in(*layer, {0, 0}, {1, 0}, {0, 1});
         watch = item;
-        layer->remove_items(nullptr, {item.get()});
+        layer->remove_items(nullptr, std::vector<item_ptr>{item});
         edit_step* step = owner.history.begin_step();
         step->changes.push_back(edit_change::taken_out(layer, {item}));
         step->changes.push_back(edit_change::moved(layer, {item}, {1, 1}));
