@@ -51,7 +51,8 @@ int32_t enclosing_outer(const Tbase_shapeEx& united, const std::vector<int32_t>&
     double best_area = std::numeric_limits<double>::infinity();
     for (const int32_t k : outers) {
         const shape_value& s = united.at(k);
-        if (!s.contains_point(p)) continue;
+        const geo_rect b = s.get_bounds();
+        if (p.x < b.x1 || p.x > b.x2 || p.y < b.y1 || p.y > b.y2 || !s.contains_point(p)) continue;
         const double area = s.get_area();
         if (area < best_area) {
             best_area = area;
