@@ -48,9 +48,7 @@ void apply_backwards(gbr_layer& layer, const edit_step& step) {
     for (const size_t i : step.undo_order()) {
         const edit_change& c = step.changes[i];
         if (c.op == edit_op_added) {
-            std::vector<gbr_item*> raw;
-            for (const item_ptr& item : c.items) raw.push_back(item.get());
-            layer.remove_items(nullptr, raw);
+            layer.remove_items(nullptr, c.items);
         } else if (c.op == edit_op_taken_out) {
             layer.add_items(nullptr, c.items);
         }
