@@ -20,6 +20,7 @@ namespace dova::boardcore {
 
 class gbr_dcode_table;
 struct flagged_flash;
+struct edit_step;
 
 // The colours a new layer picks from (0x00BBGGRR).
 inline constexpr std::array<uint32_t, 16> layer_palette{
@@ -67,6 +68,15 @@ struct placement_record {
 };
 static_assert(sizeof(placement_record) == 48);
 
+// One target of a copy to placements: the outline of the selection, taken
+// relative to the first placement, turned by -angle [deg] about the origin
+// and moved to (x, y) [in].
+struct copy_placement {
+    double x = 0.0;
+    double y = 0.0;
+    double angle = 0.0;
+};
+
 // One connected group of a layer's merged outline: the contours split off
 // it (with their ids in that outline), and their union once merged
 // (outer contours positive ids, holes negative; empty until merged).
@@ -83,7 +93,7 @@ struct outline_region {
 //
 // Layers are used from the thread that drives the document. Colours are
 // boardpaint colour words 0x00BBGGRR, lengths inches, angles degrees.
-class gbr_layer {
+class gbr_layer : public std::enable_shared_from_this<gbr_layer> {
 public:
     using draw_handle = boardpaint_api::draw_handle;
 
@@ -204,6 +214,118 @@ public:
     // sub-layer's name, or null when there is none (nothing is made).
     const char* text_sublayer_name(const char* name);
 
+    // --- Selection and editing of the layer, and transforms of its
+    // selection (model/layer_selection.cpp, layer_edit_codes.cpp,
+    // layer_copies.cpp, selection_transforms.cpp). Each runs over the
+    // sub-layers in order; a null draw handle draws nothing.
+
+    // Selection. The pick and the rectangle need an editable layer;
+    // inversion, group and similar growth also a visible one (otherwise
+    // nothing changes and the pick answers 0). select_at_point asks the
+    // sub-layers in turn until one picks or toggles an item (then 1).
+    int32_t select_at_point(draw_handle o, geo_point p, int32_t& code, bool toggle);
+    void select_in_rect(draw_handle o, const geo_rect& rect, uint32_t filter, int32_t& flashes, int32_t& traces);
+    void invert_selection();
+    void select_same_group();
+    void select_similar();
+    void select_all();
+    void clear_selection();
+    // The selection into the items' selected_mark; a hidden or locked
+    // layer has its selection emptied first, so every mark becomes 0.
+    void refresh_selection_marks();
+    // Each sub-layer's highlight becomes a copy of its selection.
+    void save_selection();
+    // Draws the selected items in the layer colours, then empties the
+    // selection.
+    void deselect_and_redraw(draw_handle o);
+    // The selection becomes the listed items of each sub-layer, item
+    // order; returns how many are selected.
+    int32_t select_listed_items(const std::vector<gbr_item*>& list);
+    // Per sub-layer, the first flash within 1e-5 in x and y of p whose
+    // label equals label byte for byte is appended to the selection;
+    // returns the number of sub-layers that found one.
+    int32_t select_flash_at(geo_point p, std::string_view label);
+    // The selected items leave into out (drawn off the image first).
+    void remove_selected_items(draw_handle o, item_list& out);
+    // The union of the selected items' cached boxes (the empty box for none).
+    geo_rect get_selection_bounds() const;
+    // Every selected item drawn, with its running number (1, 2, ...) over
+    // it in the complement of the layer colour.
+    void draw_selection_numbers(draw_handle o);
+
+    // Edits. Those given an edit step record an op-1 change (the items
+    // taken out, now kept alive by the step) and an op-2 change (the new
+    // items) with this layer; with nothing selected they change and record
+    // nothing. A layer not owned through a shared pointer records its
+    // changes without a layer.
+    // The selection goes to the target's first sub-layer (made with the
+    // name "" when it has none), drawn there in its colours, or in colour 0
+    // when it is hidden. Records nothing.
+    void move_selected_to_layer(draw_handle o, gbr_layer& target);
+    // The selection becomes zero-width traces along its outlines / filled
+    // traces of the regions it covers, in the first sub-layer (not drawn).
+    void convert_selected_to_outline_lines(draw_handle o, edit_step& step);
+    void convert_selected_to_polygons(draw_handle o, edit_step& step);
+    // The selected zero-width traces: each connected group enclosing areas
+    // becomes one dark filled polygon per area, bounded by the centre
+    // lines; a group enclosing nothing comes back as its lines. d [in] is
+    // the band width the lines are grown by to find the groups; a d that
+    // is not a positive finite number does nothing. Every selection is
+    // emptied. Returns the number of new traces (0: nothing done).
+    int32_t grow_merge_shrink_selected(edit_step& step, double d);
+    // At most one trace, the first whose vertex lies within tolerance of
+    // p, is replaced by the trace without that vertex; the old one goes to
+    // removed, the new one to added (and to the layer).
+    void rebuild_traces_at_point(draw_handle o, geo_point p, double tolerance, item_list& removed,
+                                 item_list& added);
+
+    // Copies whose apertures are this layer's table's (the same, an equal
+    // one, or a copy added under the lowest free number from 10), appended
+    // to the first sub-layer undrawn; add_flash_copies copies only flashes,
+    // add_item_copies every item and hands the copies out too. Without a
+    // table only items without aperture are copied.
+    void add_flash_copies(std::span<gbr_item* const> list);
+    void add_item_copies(std::span<gbr_item* const> list, item_list& copies);
+    // The outline becomes an aperture (an equal one of the table, or a new
+    // one), centred on its box centre c; a dark flash of it at c and one at
+    // c - offset for each offset, appended to the first sub-layer and drawn.
+    void add_pad_from_outline(Tbase_shapeEx outline, draw_handle o, std::span<const geo_point> offsets);
+    // The nearest snap point of the items near p within r, in out (p when
+    // none); returns its distance, r when none is nearer. The second form
+    // asks the items' second snap search.
+    double find_snap_point(geo_point p, double r, geo_point& out) const;
+    double find_snap_point2(geo_point p, double r, geo_point& out) const;
+
+    // Transforms of the selection. Those that refresh the marks first
+    // (all but the copy to placements) leave a hidden or locked layer's
+    // selection empty and do nothing there. The affected items (moved
+    // ones, or the new copies) are appended to out in sub-layer and item
+    // order; the result is their number (array copies: the sub-layer
+    // count). Nothing is recorded here: callers make the history's change
+    // from out. A non-finite offset, centre, angle, pitch or count changes
+    // nothing and returns 0.
+    // Moved items are drawn off the image, moved and drawn in the
+    // selection colour.
+    int32_t move_selected(draw_handle o, geo_point offset, item_list& out);
+    // The selection is redrawn in the layer colours and deselected; its
+    // copies (apertures re-homed as for add_item_copies) are appended to
+    // the last sub-layer as the new selection, moved by offset and drawn
+    // in white.
+    int32_t copy_selected(draw_handle o, geo_point offset, item_list& out);
+    // For every placement after the first, traces of the selection's
+    // outline placed there, appended to the first sub-layer; nothing
+    // without at least two placements. Not drawn.
+    int32_t copy_selected_to_placements(std::span<const copy_placement> placements, item_list& out);
+    // Mirrors about centre (direction as for the mirror twins): flashes
+    // onto their apertures' twins, trace shapes, and texts' insertion
+    // points and angles. Needs the layer's aperture table.
+    int32_t mirror_selected(draw_handle o, geo_point centre, int32_t direction, item_list& out);
+    // Turns the selection by angle [deg] about centre.
+    int32_t rotate_selected(draw_handle o, geo_point centre, double angle, item_list& out);
+    // gbr_sublayer::array_copy_selected on every sub-layer (undrawn).
+    int32_t array_copy_selected(int32_t type, double p, double q, double c, double d, item_list& out);
+    // --- end of selection and editing
+
     std::string name;          // code page 936, by the name rule
     int32_t reserved_int = 1;  // kept and saved; reported, never taken from the host
     std::string label;         // code page 936
@@ -229,6 +351,9 @@ public:
     std::vector<placement_record> placements;
 
 private:
+    // The selected items of all sub-layers, each once, sub-layer and item
+    // order (marks as collect_selected_items leaves them).
+    item_list selected_item_list();
     void draw_sublayers(draw_handle o, uint32_t c, uint32_t c2);
     void reset_convert_marks();
 };

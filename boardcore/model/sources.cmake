@@ -39,6 +39,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/dcode_mirror_twin.cpp
   model/item_mirror.cpp
 )
+# Outlines back into trace items, one polarity rule for every edit.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/shape_traces.cpp
+)
 # Sub-layer editing: list edits, array copies, flash explosion, pads from
 # drawn items, and trace edits at a point.
 list(APPEND BOARDCORE_MODEL_SOURCES
@@ -64,4 +68,13 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_collectors.cpp
   model/flash_labels.cpp
   model/marker_symbols.cpp
+)
+# Layer selection and editing: selection over the sub-layers, the edit
+# codes, copies into the layer's table, pads from outlines, snap points; and
+# the transforms of the selection.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_selection.cpp
+  model/layer_edit_codes.cpp
+  model/layer_copies.cpp
+  model/selection_transforms.cpp
 )

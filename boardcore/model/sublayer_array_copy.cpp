@@ -8,6 +8,7 @@
 #include "model/gbr_item_trace.h"
 #include "model/gbr_sublayer.h"
 #include "model/item_shapes.h"
+#include "model/shape_traces.h"
 #include "model/sublayer_edit_p.h"
 #include "model/sublayer_input_p.h"
 
@@ -45,24 +46,23 @@ void add_grid_copies(const item_list& sources, double a, double b, double c, dou
 }
 
 // Copy i (1 .. n-1) of the sources' shapes turned by i * step degrees about
-// the centre; a shape of negative tag gives a clear trace.
+// the centre, as traces by the shape trace rule (clear for a negative tag).
 void add_turned_copies(const item_list& sources, geo_point centre, double step, int32_t n, item_list& made) {
     Tbase_shapeEx shapes;
     items_to_shapes(std::span<const item_ptr>(sources), shapes);
-    const std::vector<int32_t>& tags = shapes.tags();
+    shapes.remove_empty();  // texts have no outline
+    shapes.move_by({-centre.x, -centre.y});
     for (int32_t i = 1; i < n; ++i) {
+        Tbase_shapeEx turned;
         for (int32_t k = 0; k < shapes.size(); ++k) {
-            if (!shapes.at(k).has_payload()) continue;  // texts have no outline
-            shape_value turned = shapes.at(k).clone();
-            turned.move_by({-centre.x, -centre.y});
-            turned.rotate(i * step);
-            turned.move_by(centre);
-            const int32_t tag = static_cast<size_t>(k) < tags.size() ? tags[static_cast<size_t>(k)] : shapes.current_tag();
-            auto trace = std::make_shared<gbr_item_trace>(tag > 0 ? polarity_dark : polarity_clear, nullptr, 0);
-            trace->shape = std::move(turned);
-            trace->update_bounds();
-            made.push_back(std::move(trace));
+            shape_value copy = shapes.at(k).clone();
+            copy.rotate(i * step);
+            copy.move_by(centre);
+            const size_t at = static_cast<size_t>(k);
+            turned.set_current_tag(at < shapes.tags().size() ? shapes.tags()[at] : shapes.current_tag());
+            turned.add_shape(std::move(copy));
         }
+        take_shapes_as_traces(turned, made);
     }
 }
 

@@ -17,7 +17,13 @@ namespace {
 // Strokes thinner than this are outline drawings, not copper [in].
 constexpr double zero_width_below = 1e-6;
 
-bool has_zero_width(const gbr_item& item) {
+void erase_drawn(gbr_sublayer::draw_handle o, gbr_item& item) {
+    if (o) item.draw(o, erase_colour, erase_colour);
+}
+
+}  // namespace
+
+bool has_zero_width_stroke(const gbr_item& item) {
     if (item.kind() != item_kind_trace) return false;
     const shape_value& s = static_cast<const gbr_item_trace&>(item).shape;
     if (const auto* t = s.payload_as<shape_track>()) return t->w < zero_width_below;
@@ -27,11 +33,19 @@ bool has_zero_width(const gbr_item& item) {
     return false;
 }
 
-void erase_drawn(gbr_sublayer::draw_handle o, gbr_item& item) {
-    if (o) item.draw(o, erase_colour, erase_colour);
+item_ptr clone_for_table(const gbr_item& item, gbr_dcode_table* table) {
+    gbr_dcode* home = nullptr;
+    if (item.dcode) {
+        // An aperture of another table must not be shared: that table may go first.
+        if (!table) return nullptr;
+        home = table->apertures().find_or_add(item.dcode);
+    }
+    item_ptr copy = item.clone();
+    copy->dcode = home;
+    copy->dcode_number = home ? home->number() : 0;
+    copy->update_bounds();
+    return copy;
 }
-
-}  // namespace
 
 void take_marked_items(gbr_sublayer& s, item_list* out) {
     const auto leaving = [](const gbr_item* item) { return item->mark != 0; };
@@ -101,7 +115,7 @@ void gbr_sublayer::extract_zero_width_selected(item_list& out) {
     for (const item_ptr& item : items) item->mark = 0;
     int32_t ranked = 0;
     for (gbr_item* item : selected)
-        if (item->mark == 0 && has_zero_width(*item)) item->mark = ++ranked;
+        if (item->mark == 0 && has_zero_width_stroke(*item)) item->mark = ++ranked;
     const item_list leaving = ranked_items(*this, ranked);
     take_marked_items(*this, nullptr);
     out.insert(out.end(), leaving.begin(), leaving.end());
@@ -157,17 +171,7 @@ void gbr_sublayer::add_items_drawn(draw_handle o, std::span<const item_ptr> list
 void gbr_sublayer::add_clones(std::span<gbr_item* const> list) {
     for (const gbr_item* item : list) {
         if (!item) continue;
-        gbr_dcode* home = nullptr;
-        if (item->dcode) {
-            // An aperture of another table must not be shared: that table may go first.
-            if (!dcode_table) continue;
-            home = dcode_table->apertures().find_or_add(item->dcode);
-        }
-        item_ptr copy = item->clone();
-        copy->dcode = home;
-        copy->dcode_number = home ? home->number() : 0;
-        copy->update_bounds();
-        items.push_back(std::move(copy));
+        if (item_ptr copy = clone_for_table(*item, dcode_table)) items.push_back(std::move(copy));
     }
     bounds = geo_rect_empty;
 }

@@ -20,4 +20,12 @@ int32_t rank_selection(gbr_sublayer& s);
 // The selected items ranked by rank_selection, in rank order.
 item_list ranked_items(const gbr_sublayer& s, int32_t ranked);
 
+// A trace stroked thinner than 1e-6 in: an outline drawing, not copper.
+bool has_zero_width_stroke(const gbr_item& item);
+
+// A clone whose aperture is the table's (the same, an equal one, or a copy
+// added under the lowest free number from 10), D-code number and bounds
+// set; null for an item with an aperture when there is no table.
+item_ptr clone_for_table(const gbr_item& item, gbr_dcode_table* table);
+
 }  // namespace dova::boardcore

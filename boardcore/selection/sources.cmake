@@ -1,4 +1,5 @@
 # Selection engine: whole-board edits of the selection, built on the model.
+# (Shapes back into traces, the rule the model's edits share, lives in
+# model/shape_traces.h.)
 list(APPEND BOARDCORE_SELECTION_SOURCES
-  selection/shape_traces.cpp
 )

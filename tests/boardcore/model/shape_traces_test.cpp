@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "selection/shape_traces.h"
+#include "model/shape_traces.h"
 
 using namespace dova::boardcore;
 

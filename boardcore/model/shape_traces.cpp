@@ -1,4 +1,4 @@
-#include "selection/shape_traces.h"
+#include "model/shape_traces.h"
 
 #include <utility>
 
