@@ -65,3 +65,9 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/flash_labels.cpp
   model/marker_symbols.cpp
 )
+# Layer outline caches: the merged outline, its regions and their unions.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_merged_outline.cpp
+  model/layer_regions.cpp
+  model/region_union.cpp
+)
