@@ -107,6 +107,12 @@ void merge_regions(benchmark::State& state, gbr_layer& layer, int32_t workers) {
     state.counters["regions"] = static_cast<double>(got.size());
     state.counters["shapes"] = static_cast<double>(shapes);
     state.counters["largest"] = static_cast<double>(largest);
+    int64_t contours = 0, holes = 0;
+    for (const auto& r : layer.regions)
+        for (int32_t i = 0; i < r->union_outline.size(); ++i)
+            ++(r->union_outline.tags()[static_cast<size_t>(i)] < 0 ? holes : contours);
+    state.counters["outer"] = static_cast<double>(contours);
+    state.counters["holes"] = static_cast<double>(holes);
 }
 
 void BM_RegionsMergeRandom(benchmark::State& state) {
