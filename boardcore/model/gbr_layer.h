@@ -171,6 +171,38 @@ public:
     // The items whose cached box is wider or taller than size [in].
     void get_large_items_outline(Tbase_shapeEx& out, double size);
 
+    // Outline caches and regions (model/layer_merged_outline.cpp,
+    // model/layer_regions.cpp, model/layer_regions.h). Outlines and unions
+    // handed out are independent copies; get_regions lends pointers to the
+    // layer's own records. The members that return bool give false when
+    // polycalc is missing or one of its steps failed: the cache being built
+    // is then left empty and the items are never touched.
+    //   build_merged_outline: merged_outline = the items with clear ones cut
+    //     away, ids 1..n; any regions are freed first.
+    //   get_merged_outline: rebuilds, then appends copies with their ids.
+    //   build_separated_regions: unless there are regions, splits the merged
+    //     outline (built when empty) so that shapes which touch share one.
+    //   get_regions: splits the merged outline (rebuilt when empty) into
+    //     regions and appends their pointers; no union is made.
+    //   build_regions: get_regions, then the unions of the regions.
+    //   collect_region_outlines(_each, _split): renews the scratch outline,
+    //     builds the regions and appends copies of their unions: all to out;
+    //     one outline per region with shapes; single-contour unions to the
+    //     first outline, the others to the second.
+    //   forget_regions: hands the region records over to the caller.
+    //   reset_outline_caches: empties merged outline and regions; renews the
+    //     process-wide scratch outline and returns it.
+    bool build_merged_outline();
+    bool get_merged_outline(Tbase_shapeEx& out);
+    bool build_separated_regions();
+    bool get_regions(std::vector<outline_region*>& out);
+    bool build_regions();
+    bool collect_region_outlines(Tbase_shapeEx& out);
+    bool collect_region_outlines_each(std::vector<Tbase_shapeEx>& out);
+    bool collect_region_outlines_split(Tbase_shapeEx& single, Tbase_shapeEx& several);
+    std::vector<std::unique_ptr<outline_region>> forget_regions();
+    Tbase_shapeEx& reset_outline_caches();
+
     // Item collectors. Each appends to out (never clearing it) over the
     // sub-layers in order; the items stay owned by their sub-layers. Those
     // that are not const use the items' scratch mark and leave it as said.

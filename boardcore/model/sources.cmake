@@ -78,3 +78,9 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_copies.cpp
   model/selection_transforms.cpp
 )
+# Layer outline caches: the merged outline, its regions and their unions.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_merged_outline.cpp
+  model/layer_regions.cpp
+  model/region_union.cpp
+)

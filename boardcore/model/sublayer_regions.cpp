@@ -8,6 +8,7 @@
 #include "model/gbr_item_trace.h"
 #include "model/gbr_sublayer.h"
 #include "model/item_shapes.h"
+#include "output/calc_list_handle.h"
 #include "output/calc_outline.h"
 
 namespace dova::boardcore {
@@ -15,23 +16,6 @@ namespace dova::boardcore {
 namespace {
 
 int32_t no_progress(uint32_t, uint32_t, uint32_t) noexcept { return 0; }
-
-// A polycalc list destroyed with its owner.
-class calc_list_handle {
-public:
-    explicit calc_list_handle(const polycalc_table& pc)
-        : pc_(pc), list_(pc.create(0, worker_threads_for_polycalc())) {}
-    ~calc_list_handle() {
-        if (list_) pc_.destroy(list_);
-    }
-    calc_list_handle(const calc_list_handle&) = delete;
-    calc_list_handle& operator=(const calc_list_handle&) = delete;
-    polycalc_api::list get() const { return list_; }
-
-private:
-    const polycalc_table& pc_;
-    polycalc_api::list list_;
-};
 
 // The pieces' polarity resolved into out; false when polycalc is missing,
 // no piece gave an object or the resolution failed.

@@ -13,6 +13,7 @@
 #include "geometry/hull.h"
 #include "geometry/plane.h"
 #include "geometry/shape_list.h"
+#include "output/calc_list_handle.h"
 #include "output/calc_outline.h"
 #include "output/calc_shape_adders.h"
 #include "output/point_distance_table.h"
@@ -27,22 +28,6 @@ using shape_adder = int32_t (*)(polycalc_api::list, const shape_value&);
 constexpr int64_t flatten_spare_points = 6;
 // Angles beyond this wrap to the turn below.
 constexpr double full_turn_limit_deg = 359.99;
-
-// A polycalc list, freed with the scope.
-class calc_list {
-public:
-    explicit calc_list(const polycalc_table& pc) : pc_(pc), list_(pc.create(0, worker_threads_for_polycalc())) {}
-    ~calc_list() {
-        if (list_) pc_.destroy(list_);
-    }
-    calc_list(const calc_list&) = delete;
-    calc_list& operator=(const calc_list&) = delete;
-    polycalc_api::list get() const { return list_; }
-
-private:
-    const polycalc_table& pc_;
-    polycalc_api::list list_;
-};
 
 bool lists_bound(const polycalc_table& pc) { return pc.create && pc.destroy && pc.set_tag && pc.rewind && pc.read; }
 
@@ -97,7 +82,7 @@ std::optional<shape_value> largest_piece(const Tbase_shapeEx& outline, shape_add
     const polycalc_table& pc = polycalc();
     const auto unite = reinterpret_cast<polycalc_api::side_polygons_fn>(pc.side_polygons);
     if (!lists_bound(pc) || !unite) return std::nullopt;
-    const calc_list shapes(pc), united(pc);
+    const calc_list_handle shapes(pc), united(pc);
     if (!shapes.get() || !united.get()) return std::nullopt;
     pc.set_tag(shapes.get(), 1);
     int32_t added = 0;
@@ -224,7 +209,7 @@ bool outline_path_points(const Tbase_shapeEx& outline, std::vector<geo_point>& p
     const polycalc_table& pc = polycalc();
     const auto offset = reinterpret_cast<polycalc_api::offset_fn>(pc.offset);
     if (!offset || !pc.insert_polygon) return false;
-    const calc_list source(pc), cleaned(pc);
+    const calc_list_handle source(pc), cleaned(pc);
     if (!source.get() || !cleaned.get()) return false;
     pc.set_tag(source.get(), 1);
     pc.insert_polygon(source.get(), points.data(), static_cast<int32_t>(points.size()));

@@ -2,9 +2,11 @@
 // keep the objects added to them and read them back in order; the offset
 // grows each polygon's box by the distance and then appends whatever the
 // test scripted; the polarity resolution keeps the dark objects and turns
-// each clear rectangle into a hole. What the calls received is recorded for
+// each clear rectangle into a hole; the separation puts every object into
+// one group. What the calls received is recorded for
 // the test to inspect. A test can make the operations fail: they return 0
-// and leave their results as they were, as polycalc's do.
+// and leave their results as they were, as polycalc's do (or only the
+// union fails).
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +31,7 @@ std::vector<int32_t> join_types;   // every join type set
 double last_offset = 0.0;
 int32_t lists_alive = 0;
 bool failing = false;  // the operations report failure and leave their results alone
+bool failing_union = false;  // only the union reports failure
 
 using progress_fn = int32_t (*)(uint32_t, uint32_t, uint32_t);
 
@@ -57,6 +60,7 @@ DOVA_EXPORT std::vector<int32_t>* scripted_join_types() noexcept { return &join_
 DOVA_EXPORT double scripted_last_offset() noexcept { return last_offset; }
 DOVA_EXPORT int32_t scripted_lists_alive() noexcept { return lists_alive; }
 DOVA_EXPORT void scripted_set_failing(bool fail) noexcept { failing = fail; }
+DOVA_EXPORT void scripted_set_failing_union(bool fail) noexcept { failing_union = fail; }
 
 DOVA_EXPORT const char* _ac_code_cp(const char*, const void*, const void*, const void*) noexcept { return "fake"; }
 DOVA_EXPORT void* _ac_code_Nw(int64_t, int32_t) noexcept {
@@ -140,7 +144,7 @@ DOVA_EXPORT int32_t _ac_prc_obj_ofs(void* src, void* dst, double d, progress_fn 
 // real entry it takes no progress callback: its third word is ignored.
 DOVA_EXPORT int32_t _ac_prc_objs_sidepol(void* src, void* dst, int64_t /*unused*/) noexcept {
     united = static_cast<list*>(src)->objects;
-    if (failing) return 0;
+    if (failing || failing_union) return 0;
     for (const object& o : scripted) static_cast<list*>(dst)->objects.push_back(o);
     return 1;
 }
@@ -181,7 +185,12 @@ DOVA_EXPORT void _ac_code_GSp3() noexcept {}
 DOVA_EXPORT void _ac_code_ResetIDsort() noexcept {}
 DOVA_EXPORT void _ac_code_id_GSp() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_getconnects() noexcept {}
-DOVA_EXPORT void _ac_prc_objs_separate() noexcept {}
+// Every object in one group.
+DOVA_EXPORT int32_t _ac_prc_objs_separate(void* l, uint32_t* groups, int64_t /*unused*/) noexcept {
+    if (failing) return 0;
+    for (size_t i = 0; i < static_cast<list*>(l)->objects.size(); ++i) groups[i] = 1;
+    return 1;
+}
 DOVA_EXPORT void _ac_prc_objs_separate_spizrol() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_separate_spis() noexcept {}
 DOVA_EXPORT void _ac_prc_cut_pads() noexcept {}
