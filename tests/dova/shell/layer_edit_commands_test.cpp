@@ -192,6 +192,10 @@ TEST_F(LayerEditCommandsTest, RenameCutsRetypesAndRegistersNothingNew) {
             fake_layer("c", 0)});
     auto& board = fake.work(&work).layers;
     board[4].colour = 0x111111;
+    // A layer the panel lists but has not registered yet.
+    board.push_back(fake_layer("d", 0));
+    dlg.RefillLayerList();
+    ASSERT_EQ(dlg.LayerPanel().first_unregistered(), 5);
     dlg.LayerPanel().set_selected_row(3);
     const std::string lead_at_18 = "abcdefghijklmnopq\xB2\xE2";
     runner.expect([&](QDialog& d) {
@@ -217,7 +221,7 @@ TEST_F(LayerEditCommandsTest, RenameCutsRetypesAndRegistersNothingNew) {
     EXPECT_EQ(board[2].kind, 0);  // no type in the name: kind and colour stay
     EXPECT_EQ(dlg.layer_list()->item(4)->text(), QStringLiteral("board.gtl"));
     EXPECT_STREQ(dlg.LayerPanel().record(3)->name, "abcdefghijklmnopq");
-    EXPECT_EQ(dlg.LayerPanel().first_unregistered(), 5);
+    EXPECT_EQ(dlg.LayerPanel().first_unregistered(), 6);
     EXPECT_EQ(dlg.LayerPanel().selected_row(), 3);
     EXPECT_EQ(dlg.layer_list()->currentRow(), 3);
     // A later registration gives the renamed layers no new colours.
