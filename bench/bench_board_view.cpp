@@ -5,12 +5,11 @@
 #include <QImage>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "dynlib/dynlib.h"
-#include "fake_canvas.h"
+#include "board_canvas.h"
 #include "shell/board_picture.h"
 
 namespace {
@@ -18,19 +17,9 @@ namespace {
 constexpr int side = 1920;
 const QSize view(1916, 1076);  // a maximised window's view on a 1920 x 1080 screen
 
-// A board-like canvas: mostly empty, with runs of a few layer colours.
 struct board_canvas {
     dova::test::fake_canvas canvas{side, side};
-    board_canvas() {
-        std::mt19937 rng(62);
-        for (int i = 1; i < 8; ++i) canvas.set_palette(i, 0x203040u * uint32_t(i));
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side;) {
-                const int run = 1 + int(rng() % 40);
-                const auto index = uint8_t(rng() % 3 == 0 ? 1 + rng() % 7 : 0);
-                for (int k = 0; k < run && x < side; ++k, ++x) canvas.set_pixel(x, y, index);
-            }
-    }
+    board_canvas() { PaintBoardLikeCanvas(canvas, side); }
 };
 
 const board_canvas& shared_canvas() {

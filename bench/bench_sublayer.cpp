@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_canvas.h"
 #include "counting_allocator.h"
 #include "document/boardpaint_binding.h"
 #include "document/settings.h"
 #include "fake_host.h"
 #include "forwarding_host.h"
 #include "gerber_reader.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
@@ -134,7 +136,7 @@ BENCHMARK(BM_ReadGeneratedIntoRecordingHost)->Unit(benchmark::kMillisecond);
 struct draw_setup {
     gbr_dcode_table table;
     gbr_sublayer sub{"draw", &table};
-    boardpaint_api::draw_handle o = nullptr;
+    bench_canvas canvas;
 
     draw_setup() {
         round_aperture(table, 10, 0.01);
@@ -144,19 +146,9 @@ struct draw_setup {
                 sub.add_flash(10, polarity_dark, x * 0.02, y * 0.01, 0);
                 sub.add_line(11, polarity_dark, {x * 0.02 + 0.01, y * 0.01}, {x * 0.02 + 0.015, y * 0.01});
             }
-        if (bind_boardpaint() != 0) return;
-        const boardpaint_table& t = boardpaint_entries();
-        o = t.getDrawObj(2000, 2000);
-        if (!o) return;
-        t.setLogicRec(o, -0.05, -0.05, 10.1, 10.1);
-        t.setBkColor(o, 0);
-        t.setDrawMode(o, DRAW_FILLED);
         // boardpaint builds its own caches on the first draw: both
         // benchmarks start warm.
-        sub.draw(o, 0x00ffff, 0);
-    }
-    ~draw_setup() {
-        if (o) boardpaint_entries().DestroyDrawObj(o);
+        if (canvas.o) sub.draw(canvas.o, 0x00ffff, 0);
     }
 };
 
@@ -167,19 +159,36 @@ draw_setup& drawing() {
 
 void BM_DrawSublayerBatched(benchmark::State& state) {
     draw_setup& d = drawing();
-    if (!d.o) {
+    if (!d.canvas.o) {
         state.SkipWithError("boardpaint.so not bound");
         return;
     }
     batched_draw_enabled.store(true);
-    for (auto _ : state) d.sub.draw(d.o, 0x00ffff, 0);
+    for (auto _ : state) d.sub.draw(d.canvas.o, 0x00ffff, 0);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.sub.items.size()));
 }
 BENCHMARK(BM_DrawSublayerBatched)->Unit(benchmark::kMillisecond);
 
+// The same draw with the kept records out of date at every iteration: what
+// a draw after any change costs (collection of the records included).
+void BM_DrawSublayerBatchedAfterChange(benchmark::State& state) {
+    draw_setup& d = drawing();
+    if (!d.canvas.o) {
+        state.SkipWithError("boardpaint.so not bound");
+        return;
+    }
+    batched_draw_enabled.store(true);
+    for (auto _ : state) {
+        note_drawing_change();
+        d.sub.draw(d.canvas.o, 0x00ffff, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.sub.items.size()));
+}
+BENCHMARK(BM_DrawSublayerBatchedAfterChange)->Unit(benchmark::kMillisecond);
+
 void BM_DrawRecordsDirect(benchmark::State& state) {
     draw_setup& d = drawing();
-    if (!d.o) {
+    if (!d.canvas.o) {
         state.SkipWithError("boardpaint.so not bound");
         return;
     }
@@ -187,8 +196,8 @@ void BM_DrawRecordsDirect(benchmark::State& state) {
     for (const item_ptr& item : d.sub.items) item->collect_draw_shapes(records);
     const boardpaint_table& t = boardpaint_entries();
     for (auto _ : state) {
-        t.setC(d.o, 0x00ffff);
-        t.drawObjINTS(d.o, records.data(), static_cast<uint32_t>(records.size()), DRAW_FILLED);
+        t.setC(d.canvas.o, 0x00ffff);
+        t.drawObjINTS(d.canvas.o, records.data(), static_cast<uint32_t>(records.size()), DRAW_FILLED);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.sub.items.size()));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/polygon_operations.h"
+#include "model/drawing_generation.h"
 #include "output/polycalc_operations.h"
 
 namespace dova::boardcore {
@@ -29,6 +30,9 @@ geo_point turned(geo_point p, double angle) {
 }  // namespace
 
 gbr_dcode::gbr_dcode(int32_t number, const char* name) : number_(number), name_(name ? name : "") {}
+
+// Kept draw records may point into a removed aperture.
+gbr_dcode::~gbr_dcode() { note_drawing_change(); }
 
 std::unique_ptr<gbr_dcode> gbr_dcode::from_outline(int32_t number, Tbase_shapeEx& shapes) {
     auto d = std::make_unique<gbr_dcode>(number, "aoipad");
@@ -74,6 +78,8 @@ void gbr_dcode::append_shapes(Tbase_shapeEx& shapes, int32_t n) {
 }
 
 void gbr_dcode::drop_outline_caches() {
+    // Kept draw records point into the outline and the rotated entries.
+    note_drawing_change();
     rotated_.clear();
     side_outline_.clear();
     outline_path_.clear();

@@ -42,6 +42,7 @@ inline constexpr int32_t dcode_number_wanted = -1;
 class gbr_dcode {
 public:
     gbr_dcode(int32_t number = 0, const char* name = nullptr);
+    ~gbr_dcode();
     // A custom aperture "aoipad": the outline takes over the shapes of the
     // list (left empty); pad data stays 0.
     static std::unique_ptr<gbr_dcode> from_outline(int32_t number, Tbase_shapeEx& shapes);

@@ -53,14 +53,16 @@ public:
     gbr_item(const gbr_item&) = delete;
     gbr_item& operator=(const gbr_item&) = delete;
 
-    // Recomputes `bounds` from the item; must follow any change of geometry
-    // or aperture other than move and rotate.
+    // Recomputes `bounds` from the item and tells kept draw records that
+    // they are out of date (note_drawing_change); must follow any change of
+    // geometry, polarity or aperture other than move and rotate.
     virtual void update_bounds() = 0;
     virtual int32_t kind() const = 0;
     virtual geo_rect get_bounds() const = 0;
     // Appends records for a batched draw; they point into the item or its
     // aperture and stay valid while both are unchanged.
     virtual void collect_draw_shapes(std::vector<ints_item>&) {}
+    // Only text items draw here; batched drawing calls it for them alone.
     virtual void draw_text_part(draw_handle, uint32_t /*colour*/, uint32_t /*label_colour*/) {}
     virtual void draw(draw_handle o, uint32_t colour, uint32_t label_colour) = 0;
     // A copy rotated about the origin by angle, then moved by offset (previews).

@@ -6,6 +6,7 @@
 #include "geometry/plane.h"
 #include "geometry/shape_measures.h"
 #include "geometry/shape_snap.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_dcode.h"
 
 namespace dova::boardcore {
@@ -48,7 +49,9 @@ gbr_item_flash::label_data& gbr_item_flash::labels() {
 void gbr_item_flash::set_label(std::string text) {
     label_data& l = labels();
     l.label = std::move(text);
-    // The cached strokes show the old text.
+    // The cached strokes show the old text, and kept draw records point
+    // into them.
+    note_drawing_change();
     l.rendered = false;
     l.strokes.clear();
     l.outline.clear();
@@ -70,6 +73,7 @@ geo_point gbr_item_flash::from_aperture(geo_point q) const {
 }
 
 void gbr_item_flash::update_bounds() {
+    note_drawing_change();
     if (dcode) {
         const geo_rect b =
             std::fabs(angle) > flash_turn_above_deg ? dcode->get_rotated_bounds(angle) : dcode->get_bounds();

@@ -10,6 +10,7 @@
 #include "document/settings.h"
 #include "geometry/plane.h"
 #include "geometry/shape.h"
+#include "model/drawing_generation.h"
 
 namespace dova::boardcore {
 
@@ -76,6 +77,7 @@ bool gbr_item_text::drawable() const {
 }
 
 void gbr_item_text::update_bounds() {
+    note_drawing_change();
     tag = 0;
     mark = 0;
     bounds = geo_rect_empty;

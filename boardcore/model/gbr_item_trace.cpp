@@ -5,6 +5,7 @@
 #include "document/boardpaint_binding.h"
 #include "document/settings.h"
 #include "geometry/shape_snap.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_dcode.h"
 
 namespace dova::boardcore {
@@ -43,6 +44,7 @@ void gbr_item_trace::apply_pen() {
 }
 
 void gbr_item_trace::update_bounds() {
+    note_drawing_change();
     apply_pen();
     bounds = shape.get_bounds();
 }

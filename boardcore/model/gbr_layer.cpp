@@ -82,14 +82,6 @@ int32_t gbr_layer::update_has_clear_items() {
     return has_clear_items;
 }
 
-std::vector<gbr_item*> gbr_layer::collect_all() const {
-    std::vector<gbr_item*> all;
-    all.reserve(static_cast<size_t>(item_count()));
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
-        for (const item_ptr& item : sub->items) all.push_back(item.get());
-    return all;
-}
-
 void gbr_sublayer::forget_items() {
     // The items' owner is elsewhere now; the shared pointers kept here are
     // dropped, which deletes nothing the new owner still holds.

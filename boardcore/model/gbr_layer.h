@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,8 +149,8 @@ public:
     // missing, its selection emptied), drawing each item when o is given;
     // remove_items takes the listed items out of every sub-layer (drawn
     // off the image first when o is given) without deleting them.
-    void add_items(draw_handle o, const item_list& items);
-    void remove_items(draw_handle o, const std::vector<gbr_item*>& items);
+    void add_items(draw_handle o, std::span<const item_ptr> items);
+    void remove_items(draw_handle o, std::span<const item_ptr> items);
 
     // Plain outlines: the wanted items of all sub-layers in order, as
     // items_to_shapes makes them (ids item index + 1, negative for clear).
@@ -230,7 +231,6 @@ public:
 private:
     void draw_sublayers(draw_handle o, uint32_t c, uint32_t c2);
     void reset_convert_marks();
-    std::vector<gbr_item*> collect_all() const;
 };
 
 using layer_ptr = std::shared_ptr<gbr_layer>;

@@ -53,10 +53,11 @@ void gbr_layer::draw_markers(draw_handle o) {
 
 void gbr_layer::draw_labels(draw_handle o) {
     if (!visible) return;
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers) {
+    // The selection's labels over every other label of the layer.
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
         for (const item_ptr& item : sub->items) item->draw_label(o, colour, colour2);
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
         for (gbr_item* item : sub->selected) item->draw_label(o, -1.0, selection_colour);
-    }
 }
 
 void gbr_layer::draw_placements(draw_handle o) {
@@ -95,7 +96,7 @@ void gbr_layer::materialise_placements(item_list& out) {
             const size_t k = static_cast<size_t>(i);
             const bool clear = k < tags.size() && tags[k] < 0;
             auto trace = std::make_shared<gbr_item_trace>(clear ? polarity_clear : polarity_dark, nullptr, 0);
-            trace->shape = std::move(outline.at(i));
+            trace->shape = outline.is_lent(i) ? outline.at(i).clone() : std::move(outline.at(i));
             trace->group = group;
             trace->update_bounds();
             out.push_back(std::move(trace));

@@ -1,6 +1,5 @@
 // Items in and out of a layer: undo and redo, and the error items of
 // traces stroked with apertures that are no plain pad shape.
-#include "document/settings.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
@@ -8,34 +7,12 @@
 
 namespace dova::boardcore {
 
-void gbr_layer::add_items(draw_handle o, const item_list& added) {
-    gbr_sublayer& sub = first_sublayer();
-    sub.selected.clear();
-    sub.items.reserve(sub.items.size() + added.size());
-    for (const item_ptr& item : added) {
-        if (!item) continue;
-        sub.items.push_back(item);
-        if (o) item->draw(o, colour, colour2);
-    }
-    sub.bounds = geo_rect_empty;
+void gbr_layer::add_items(draw_handle o, std::span<const item_ptr> added) {
+    first_sublayer().add_items_drawn(o, added, colour, colour2);
 }
 
-void gbr_layer::remove_items(draw_handle o, const std::vector<gbr_item*>& removed) {
-    if (sublayers.empty() || removed.empty()) return;
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
-        for (const item_ptr& item : sub->items) item->mark = 0;
-    for (gbr_item* item : removed) {
-        if (!item) continue;
-        item->mark = 1;
-        if (o) item->draw(o, erase_colour, erase_colour);
-    }
-    const auto marked = [](const gbr_item* item) { return item->mark == 1; };
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers) {
-        std::erase_if(sub->items, [&](const item_ptr& item) { return marked(item.get()); });
-        std::erase_if(sub->selected, marked);
-        std::erase_if(sub->highlighted, marked);
-        sub->bounds = geo_rect_empty;
-    }
+void gbr_layer::remove_items(draw_handle o, std::span<const item_ptr> removed) {
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers) sub->remove_items(o, removed);
 }
 
 void gbr_layer::collect_undefined_aperture_items(item_list& out) const {

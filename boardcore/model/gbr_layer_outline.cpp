@@ -15,42 +15,39 @@ void gbr_layer::reset_convert_marks() {
 
 void gbr_layer::get_outline(Tbase_shapeEx& out) {
     reset_convert_marks();
-    const std::vector<gbr_item*> all = collect_all();
-    items_to_shapes(std::span<gbr_item* const>(all), out);
+    std::vector<gbr_item*> wanted;
+    wanted.reserve(static_cast<size_t>(item_count()));
+    collect_items(wanted);
+    items_to_shapes(std::span<gbr_item* const>(wanted), out);
 }
 
 void gbr_layer::get_selected_outline(Tbase_shapeEx& out) {
     reset_convert_marks();
     std::vector<gbr_item*> wanted;
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
-        wanted.insert(wanted.end(), sub->selected.begin(), sub->selected.end());
+    collect_selected_items(wanted);
     items_to_shapes(std::span<gbr_item* const>(wanted), out);
 }
 
 void gbr_layer::get_unselected_outline(Tbase_shapeEx& out) {
     reset_convert_marks();
     std::vector<gbr_item*> wanted;
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers) {
-        sub->mark_selected();
-        for (const item_ptr& item : sub->items)
-            if (!item->selected_mark) wanted.push_back(item.get());
-    }
+    collect_unselected_items(wanted);
     items_to_shapes(std::span<gbr_item* const>(wanted), out);
 }
 
 void gbr_layer::get_flash_outline(Tbase_shapeEx& out) {
     reset_convert_marks();
     std::vector<gbr_item*> wanted;
-    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers)
-        for (const item_ptr& item : sub->items)
-            if (item->kind() == item_kind_flash) wanted.push_back(item.get());
+    collect_flashes(wanted);
     items_to_shapes(std::span<gbr_item* const>(wanted), out);
 }
 
 void gbr_layer::get_large_items_outline(Tbase_shapeEx& out, double size) {
     reset_convert_marks();
-    const std::vector<gbr_item*> all = collect_all();
-    large_items_to_shapes(std::span<gbr_item* const>(all), out, size);
+    std::vector<gbr_item*> wanted;
+    wanted.reserve(static_cast<size_t>(item_count()));
+    collect_items(wanted);
+    large_items_to_shapes(std::span<gbr_item* const>(wanted), out, size);
 }
 
 }  // namespace dova::boardcore

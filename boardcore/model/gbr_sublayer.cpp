@@ -6,6 +6,7 @@
 #include "document/settings.h"
 #include "geometry/arc_fit.h"
 #include "geometry/shape.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_text.h"

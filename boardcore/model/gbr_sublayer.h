@@ -8,6 +8,7 @@
 
 #include "common/draw_records.h"
 #include "common/geo_types.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_item.h"
 
 namespace dova::boardcore {
@@ -34,8 +35,9 @@ inline constexpr int32_t drawn_kind_qr_code = 2002;
 // Aperture number of placement flashes ("spi_xy_shape").
 inline constexpr int32_t placement_aperture_number = -2;
 
-// Batched drawing: one list of draw-shape records reused by every sub-layer
-// draw, and the switch that image writers turn off to paint item by item.
+// Batched drawing: one list of draw-shape records, emptied at every
+// sub-layer draw (each sub-layer now keeps its own records between draws),
+// and the switch that image writers turn off to paint item by item.
 // Drawing runs on one thread at a time; neither is guarded.
 extern std::vector<ints_item> draw_shape_batch;
 extern std::atomic<bool> batched_draw_enabled;
@@ -81,6 +83,21 @@ inline constexpr int32_t sort_angle_descending = 102;
 inline constexpr int32_t sort_rows = 103;
 // The row step of sort_rows (0.2 mm).
 inline constexpr double sort_rows_tolerance = 0.007874015748031498;
+
+// A sub-layer's cached box. Whatever changes the item list resets it
+// (bounds = geo_rect_empty, as every adder and removal does), and that
+// assignment also marks every kept set of draw records out of date
+// (note_drawing_change), so the next draw is made from the items as they
+// are. The box's own recomputation changes no item and stores it quietly.
+struct sublayer_box : geo_rect {
+    sublayer_box& operator=(const geo_rect& r) {
+        note_drawing_change();
+        geo_rect::operator=(r);
+        return *this;
+    }
+    sublayer_box& operator=(const sublayer_box& r) { return *this = static_cast<const geo_rect&>(r); }
+    void store_computed(const geo_rect& r) { geo_rect::operator=(r); }
+};
 
 // A sub-layer: a layer's graphic items in drawing order (later items drawn
 // over earlier ones), sharing the layer's aperture table, with the
@@ -302,7 +319,7 @@ public:
     item_list items;
     gbr_dcode_table* dcode_table = nullptr;  // the layer's; not owned, may be null
     int32_t region_start = -1;               // item index where the open region began
-    geo_rect bounds{};
+    sublayer_box bounds{};
     std::vector<gbr_item*> selected;     // a subset of items, not owning
     std::vector<gbr_item*> highlighted;  // not owning
 
@@ -320,6 +337,33 @@ private:
                           uint32_t colour, uint32_t label_colour, bool drawing);
     // Removes items [from, end) and drops them from selection and highlight.
     void remove_from(size_t from);
+
+    // Batched drawing's records, kept between draws (sublayer_draw.cpp).
+    // They are used again only while everything they were made from is
+    // unchanged: drawing_generation (model/drawing_generation.h), the item
+    // list's storage and length, the draw mode and the label settings. Any
+    // change of the item list resets `bounds` (or calls
+    // note_drawing_change() where the box stays, as for a reordering).
+    struct draw_run {
+        size_t first = 0;  // index into records
+        uint32_t count = 0;
+        uint8_t polarity = polarity_dark;
+    };
+    struct kept_draw_records {
+        std::vector<ints_item> records;
+        std::vector<draw_run> runs;     // polarity runs that drew something
+        std::vector<gbr_item*> texts;  // the text items, in item order
+        bool made = false;
+        uint64_t generation = 0;
+        const item_ptr* items_data = nullptr;
+        size_t items_size = 0;
+        int32_t draw_mode = 0;
+        double label_size = 0.0;
+        uintptr_t outliner = 0;
+    };
+    bool kept_records_current() const;
+    void make_draw_records();
+    kept_draw_records kept_records_;
 };
 
 // Append a value unless present (widths: within 1e-6).

@@ -1,9 +1,12 @@
-// Painting a sub-layer: batched polarity runs or item by item, then the
-// selection and highlight overlays; its box and its move.
+// Painting a sub-layer: batched polarity runs (their records kept between
+// draws) or item by item, then the selection and highlight overlays; its
+// box and its move.
 #include <algorithm>
 
 #include "document/boardpaint_binding.h"
 #include "document/settings.h"
+#include "model/drawing_generation.h"
+#include "model/gbr_item_flash.h"
 #include "model/gbr_sublayer.h"
 
 namespace dova::boardcore {
@@ -23,8 +26,9 @@ constexpr uint32_t preview_colour = 0xFFFFFF;
 geo_rect gbr_sublayer::get_bounds() {
     // Written so that a NaN extent also counts as too narrow.
     if (!(bounds.x2 - bounds.x1 >= trusted_box_size && bounds.y2 - bounds.y1 >= trusted_box_size)) {
-        bounds = geo_rect_empty;
-        for (const item_ptr& item : items) unite_box(bounds, item->get_bounds());
+        geo_rect box = geo_rect_empty;
+        for (const item_ptr& item : items) unite_box(box, item->get_bounds());
+        bounds.store_computed(box);
     }
     return bounds;
 }
@@ -40,27 +44,61 @@ void gbr_sublayer::draw(draw_handle o, uint32_t colour, uint32_t label_colour) {
     for (gbr_item* item : highlighted) item->draw(o, highlight_colour, highlight_colour);
 }
 
+bool gbr_sublayer::kept_records_current() const {
+    const kept_draw_records& k = kept_records_;
+    return k.made && k.generation == drawing_generation.load(std::memory_order_relaxed) &&
+           k.items_data == items.data() && k.items_size == items.size() &&
+           k.draw_mode == current_draw_mode.load() && k.label_size == flash_label_size.load() &&
+           k.outliner == reinterpret_cast<uintptr_t>(text_outline_callback.load());
+}
+
+void gbr_sublayer::make_draw_records() {
+    kept_draw_records& k = kept_records_;
+    // Read before collecting: a change made while collecting leaves the
+    // records out of date, never taken for current.
+    k.generation = drawing_generation.load(std::memory_order_relaxed);
+    k.items_data = items.data();
+    k.items_size = items.size();
+    k.draw_mode = current_draw_mode.load();
+    k.label_size = flash_label_size.load();
+    k.outliner = reinterpret_cast<uintptr_t>(text_outline_callback.load());
+    // Collected into the kept list's own storage: no second list of records
+    // is held.
+    k.records.clear();
+    k.records.reserve(items.size());  // most items make one record
+    k.runs.clear();
+    k.texts.clear();
+    for (size_t run = 0; run < items.size();) {
+        const uint8_t polarity = items[run]->polarity;
+        const size_t first = k.records.size();
+        size_t end = run;
+        for (; end < items.size() && items[end]->polarity == polarity; ++end)
+            items[end]->collect_draw_shapes(k.records);
+        run = end;
+        if (k.records.size() > first)
+            k.runs.push_back({first, static_cast<uint32_t>(k.records.size() - first), polarity});
+    }
+    for (const item_ptr& item : items)
+        if (item->kind() == item_kind_text) k.texts.push_back(item.get());
+    k.made = true;
+}
+
 void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_colour) {
     const boardpaint_table& t = boardpaint_entries();
     if (!t.setC || !t.drawObjINTS) return;
     const int32_t mode = current_draw_mode.load();
+    if (!kept_records_current()) make_draw_records();
     t.setC(o, colour);
-    for (size_t run = 0; run < items.size();) {
-        const uint8_t polarity = items[run]->polarity;
-        draw_shape_batch.clear();
-        size_t end = run;
-        for (; end < items.size() && items[end]->polarity == polarity; ++end)
-            items[end]->collect_draw_shapes(draw_shape_batch);
-        run = end;
-        if (draw_shape_batch.empty()) continue;
+    for (const draw_run& run : kept_records_.runs) {
         // A clear run drawn filled takes itself off the image, except in
         // a selection-colour draw.
         t.setC(o, colour);
-        if (polarity == polarity_clear && mode == DRAW_FILLED) t.setC(o, erase_colour);
+        if (run.polarity == polarity_clear && mode == DRAW_FILLED) t.setC(o, erase_colour);
         if (colour == selection_colour) t.setC(o, selection_colour);
-        t.drawObjINTS(o, draw_shape_batch.data(), static_cast<uint32_t>(draw_shape_batch.size()), mode);
+        t.drawObjINTS(o, kept_records_.records.data() + run.first, run.count, mode);
     }
-    for (const item_ptr& item : items) item->draw_text_part(o, colour, label_colour);
+    // Only text items have a text part.
+    for (gbr_item* item : kept_records_.texts) item->draw_text_part(o, colour, label_colour);
 }
 
 void gbr_sublayer::move(geo_point offset) {

@@ -46,6 +46,7 @@ void take_marked_items(gbr_sublayer& s, item_list* out) {
             out->push_back(std::move(item));
     }
     s.items = std::move(kept);
+    s.bounds = geo_rect_empty;
 }
 
 int32_t rank_selection(gbr_sublayer& s) {
@@ -211,12 +212,15 @@ int32_t gbr_sublayer::invert_selected_polarity() {
     for (const item_ptr& item : moved) item->polarity = item->polarity == polarity_clear ? polarity_dark : polarity_clear;
     std::erase_if(items, [](const item_ptr& item) { return item->mark != 0; });
     items.insert(items.end(), moved.begin(), moved.end());
+    // Same items, same box: only the drawing changes.
+    note_drawing_change();
     return static_cast<int32_t>(selected.size());
 }
 
 void gbr_sublayer::traces_before_flashes() {
     std::stable_partition(items.begin(), items.end(),
                           [](const item_ptr& item) { return item->kind() != item_kind_flash; });
+    note_drawing_change();  // same box, another drawing order
 }
 
 }  // namespace dova::boardcore

@@ -144,6 +144,11 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
                                            const view_compose_options& options) {
     FillViewBitmap(canvas, parts_colour);
     ++changes_;
+    return ComposeVisible(view_, options);
+}
+
+QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_options& options) const {
+    if (bitmap.size() != QSize(side_, side_) || bitmap.format() != QImage::Format_RGB32) return {};
     const QSize view = options.view.boundedTo({side_, side_}).expandedTo({0, 0});
     const QPoint o = VisibleOffset(side_, view);
     QImage visible(view, QImage::Format_RGB32);
@@ -151,7 +156,7 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
     const QRgb bg = options.background & rgb_mask;
     for (int y = 0; y < view.height(); ++y) {
         const int r = o.y() + y;
-        const auto* src = reinterpret_cast<const QRgb*>(view_.constScanLine(r));
+        const auto* src = reinterpret_cast<const QRgb*>(bitmap.constScanLine(r));
         auto* dst = reinterpret_cast<QRgb*>(visible.scanLine(y));
         // Seen from below, each row of the whole bitmap is reversed: output
         // column x reads bitmap column side - 1 - (o.x + x).

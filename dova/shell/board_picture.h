@@ -80,6 +80,10 @@ public:
     // itself keeps boardcore's colours, so a composition over a canvas that
     // could not be read shows the last board again, never mirrored twice.
     QImage PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour, const view_compose_options& options);
+    // The same picture from another bitmap of the side (a preview drawn over
+    // a copy of the view bitmap); a null image for a bitmap of another size
+    // or format.
+    QImage ComposeVisible(const QImage& bitmap, const view_compose_options& options) const;
 
 private:
     QImage& made(QImage& image);

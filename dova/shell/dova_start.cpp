@@ -26,7 +26,6 @@
 #include "shell/main_window.h"
 #include "shell/odb_step_choice.h"
 #include "shell/startup_rules.h"
-#include "tools/overlay_surface.h"
 #include "tools/tool_manager.h"
 #include "ui/main_window.h"
 
@@ -108,9 +107,8 @@ void dova_session::InitMainWindow(pixel_size screen) {
     recent_.UpdateRecentProjects("");
     dlg.BuildMenusAndToolbars(context_.records, texts, recent_, context_.picture);
 
-    overlay_ = std::make_unique<dova::tools::overlay_surface>();
     tools_ = std::make_unique<dova::tools::tool_manager>(boardcore, settings);
-    tools_->attach(dlg, *overlay_);
+    tools_->attach(dlg, dlg.Overlays());
     tools_->attach_settings(context_.files.env_ini(), context_.files.languages());
     dlg.AttachTools(tools_.get());
     commands_ = std::make_unique<command_dispatcher>(*tools_, context_.user_files / clipboard_file_name);
@@ -130,6 +128,11 @@ void dova_session::InitMainWindow(pixel_size screen) {
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
+    // A border drag's panel width is saved at once.
+    dlg.SetPanelWidthStore([this, &settings](int32_t width) {
+        settings.gm_VIEW_SHAPEHEIGHT = width;
+        tools_->WriteSetting("DOVA_MAIN", "gm_VIEW_SHAPEHEIGHT", std::to_string(width));
+    });
     dlg.SetUnitSetting(&settings, [this] { SaveMainSettings(context_.settings, context_.files.env_ini()); });
     settings.update_unit_button = [this] { window_->UpdateUnitButton(); };
 

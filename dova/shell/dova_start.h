@@ -24,7 +24,6 @@ struct layer_type_table;
 struct main_settings;
 
 namespace dova::tools {
-class overlay_surface;
 class tool_manager;
 }  // namespace dova::tools
 
@@ -99,7 +98,6 @@ private:
     project_slot_links slot_links_;
     // Destroyed in reverse: the tools (which talk to the window) go first.
     std::unique_ptr<CdovaDlg> window_;
-    std::unique_ptr<dova::tools::overlay_surface> overlay_;
     std::unique_ptr<dova::tools::tool_manager> tools_;
     std::unique_ptr<command_dispatcher> commands_;
 };

@@ -107,9 +107,8 @@ under_board_picture CImageView::UnderPicture(const QImage* image) const {
     return {image, QPoint(device[0], device[1]) + o, QPoint(device[2], device[3]) + o};
 }
 
-void CImageView::Compose() {
-    DrawMeasureLines();
-    board_picture& pic = picture();
+view_compose_options CImageView::ComposeOptions() {
+    picture();  // the under picture's place needs the side
     view_compose_options options;
     options.view = VisibleSize();
     options.background = Background();
@@ -117,10 +116,25 @@ void CImageView::Compose() {
     const dova::tools::tool_manager* tools = links_.tools;
     if (links_.under_picture) options.under = UnderPicture(links_.under_picture());
     if (tools != nullptr && tools->view_tips && links_.caption_text) options.caption = links_.caption_text();
+    return options;
+}
+
+void CImageView::Compose() {
+    DrawMeasureLines();
+    board_picture& pic = picture();
+    const view_compose_options options = ComposeOptions();
     const raster_canvas* canvas = nullptr;
     if (links_.core != nullptr && links_.core->_getBmpPtr != nullptr)
         canvas = links_.core->_getBmpPtr(links_.host != nullptr ? links_.host->Work() : nullptr);
+    const dova::tools::tool_manager* tools = links_.tools;
     screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options);
+}
+
+void CImageView::ShowBitmap(const QImage& bitmap) {
+    QImage shown = picture().ComposeVisible(bitmap, ComposeOptions());
+    if (shown.isNull()) return;
+    screen_ = std::move(shown);
+    repaint();
 }
 
 void CImageView::paint_now() {

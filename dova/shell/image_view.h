@@ -63,6 +63,10 @@ public:
     bool view_ready = true;
 
     void paint_now();
+    // Shows a bitmap of the view bitmap's size in place of the board, as the
+    // board is shown (background, mirror, caption), at once; the next
+    // composition brings the board back.
+    void ShowBitmap(const QImage& bitmap);
     // The picture the window shows; overlays draw on it, then update().
     QImage& screen_image() { return screen_; }
     // The part of the view bitmap shown: the view size boardcore was told,
@@ -78,6 +82,7 @@ protected:
 
 private:
     void Compose();
+    view_compose_options ComposeOptions();
     void DrawMeasureLines();
     under_board_picture UnderPicture(const QImage* picture) const;
     QRgb Background() const;

@@ -3,6 +3,7 @@
 #include "shell/main_keys.h"
 
 #include "services/shortcut_table.h"
+#include "shell/snap_points.h"
 #include "tools/tool_manager.h"
 
 using dova::tools::device_point;
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int32_t key_0 = 48;
 constexpr int32_t key_9 = 57;
+constexpr int32_t key_e = 69;
 constexpr int32_t key_f = 70;
 constexpr int32_t draw_mode_count = 3;
 
@@ -35,14 +37,28 @@ bool main_keys::HandleKeyUp(int32_t key, bool ctrl, bool shift) {
     dova::tools::tool_manager* const tools = links_.tools;
     if (tools) {
         if (key >= key_0 && key <= key_9) {
-            // Every digit starts a new set of snap points; the grids that
-            // Ctrl and Shift mark over the selection are not built yet, so
-            // those digits only redraw.
+            // Every digit starts a new set of snap points: Ctrl marks a grid
+            // over the selection ('0' its corners, '9' 11 × 11 points),
+            // Shift samples along each selected outline.
             tools->snap_points.clear();
+            const int g = key - key_0 + 2;
+            if (ctrl) {
+                const std::optional<measured_size> size = MarkSelectionGrid(*tools, g);
+                if (size && links_.measured_size) links_.measured_size(size->width, size->height);
+            } else if (shift) {
+                MarkSelectionSamples(*tools, g);
+            }
             if (ctrl || shift) {
                 tools->Redraw();
                 return true;
             }
+        } else if (key == key_e && shift && !ctrl) {
+            // Onto the object nearest to the cursor.
+            const device_point p = links_.cursor_point ? links_.cursor_point() : device_point{};
+            geo_point b = tools->to_board(p);
+            SnapToObjectPoint(*tools, p, b);
+            tools->Redraw();
+            return true;
         } else if (key == key_f && !ctrl && !shift) {
             tools->draw_mode = (tools->draw_mode + 1) % draw_mode_count;
             tools->RedrawBoard();

@@ -46,6 +46,9 @@ struct main_key_links {
     // While the pads-from-image window checks pads one by one, Page Up and
     // Page Down are its own.
     std::function<bool()> page_keys_taken;
+    // The edit objects' measured size pair (long side, short side) [inches],
+    // which Ctrl with a digit over two or more objects sets.
+    std::function<void(double, double)> measured_size;
 };
 
 // The keyboard of the main window: key-downs go to the current tool; key-ups

@@ -241,6 +241,7 @@ void CdovaDlg::BuildMenusAndToolbars(definition_records& records, language_table
         connect(bar, &CViewToolBar_adbmp::command, this, [this](int id) { OnCommand(id); });
     BuildToolbar(*top_bar_, records.top, picture);
     BuildToolbar(*left_bar_, records.left, picture);
+    ApplyToolTips();
     // A list has buttons when its first record carries a command.
     top_buttons_ = !records.top.empty() && records.top.front().command_id != 0;
     left_buttons_ = !records.left.empty() && records.left.front().command_id != 0;

@@ -18,6 +18,7 @@
 #include "services/dialog_texts.h"
 #include "shell/main_keys.h"
 #include "shell/main_menus.h"
+#include "shell/view_overlays.h"
 #include "tools/tool_host.h"
 #include "ui/clock.h"
 #include "ui/pre_translate_filter.h"
@@ -35,6 +36,7 @@ class QLabel;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 namespace dova::tools {
 class tool_manager;
 }
@@ -167,6 +169,24 @@ public:
     // The cursor the view events read, in view client coordinates.
     dova::tools::device_point LogicalCursor() const { return cursor_; }
     void MoveCursorToViewPoint(dova::tools::device_point p) override;
+    bool SnapToObjectPoint(dova::tools::device_point device, geo_point& board) override;
+    bool AddSnapPoint(geo_point board) override;
+    // How long a key-up waits for a press that shows it was an unmarked
+    // auto-repeat [ms]; 0 handles key-ups at once.
+    void SetKeyUpWait(int ms) { key_up_wait_ms_ = ms; }
+    // The tool tip of a toolbar command: the first non-empty text of its
+    // buttons, the top toolbar's list first.
+    bool OnToolTipText(int32_t command_id, std::u16string& text) const;
+    // The layer panel width a border drag chose, to be stored.
+    void SetPanelWidthStore(std::function<void(int32_t)> store) { store_panel_width_ = std::move(store); }
+    int32_t PanelWidth() const { return env_.panel_width; }
+    // The figures the tools draw over the board view.
+    view_overlays& Overlays() { return *overlays_; }
+    // The scroll bars (main_window_scroll.cpp): ranges from the board's
+    // extents about the view centre; a scroll moves the view.
+    void UpdateScrollBars() override;
+    void OnHScroll(int action);
+    void OnVScroll(int action);
     floating_panels& FloatingPanels() { return floating_; }
     // The line-width panel the tools take their width and angle from
     // (main_window_panels.cpp).
@@ -241,6 +261,15 @@ private:
     bool RouteMouse(const QMouseEvent& event);
     bool RouteWheel(const QWheelEvent& event);
     void PanTo(QPoint p);
+    void ApplyToolTips();
+    void ConnectScrollBars();
+    bool OnScroll(QScrollBar& bar, int action, int axis);
+    // The border between view and layer panel: the band test, a drag step,
+    // the resize cursor.
+    bool InSplitterBand(const QPointF& global) const;
+    void DragSplitter(const QPointF& global);
+    void ShowResizeCursor(bool shown);
+    void RunKeyUp();
     // A view client point of an event; false when it is not inside the view.
     bool ViewPoint(const QPointF& global, QPoint& p);
     // The logical cursor to a point, with the system cursor where it can.
@@ -268,4 +297,26 @@ private:
         bool operator==(const mouse_mark&) const = default;
     };
     mouse_mark last_mouse_;
+    std::unique_ptr<view_overlays> overlays_;
+    // 0 idle, 2 the border is dragged.
+    int splitter_mode_ = 0;
+    // The resize cursor shown over the border; never left behind the window.
+    struct resize_cursor {
+        bool shown = false;
+        ~resize_cursor();
+    } resize_cursor_;
+    std::function<void(int32_t)> store_panel_width_;
+    // A key-up waiting for its auto-repeat press.
+    struct key_up {
+        int vk = 0;
+        bool ctrl = false;
+        bool shift = false;
+        bool alt = false;
+        quint32 scan_code = 0;
+        quint64 timestamp = 0;
+    };
+    bool HandleKeyUpNow(const key_up& k);
+    std::optional<key_up> pending_up_;
+    QTimer* key_up_timer_ = nullptr;
+    int key_up_wait_ms_ = 5;
 };

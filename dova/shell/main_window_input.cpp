@@ -1,9 +1,13 @@
 // The main window's input routing: every key of the window goes to the key
 // handlers before any control sees it, so that a key never moves the layer
 // list or presses a button, and Esc and Enter never close the window.
+#include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -12,6 +16,8 @@
 #include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/menu_records.h"
+#include "shell/snap_points.h"
+#include "services/view_toolbar.h"
 #include "tools/tool_manager.h"
 
 using dova::tools::device_point;
@@ -25,6 +31,14 @@ constexpr std::int64_t pan_hold_ms = 200;
 constexpr int default_pan_threshold_px = 100;
 // One notch of the wheel.
 constexpr int wheel_step = 120;
+// The border band: a left press within 4 pixels of 3 pixels left of the
+// scroll bar's left edge grabs the border between view and layer panel.
+constexpr int splitter_band_offset = 3;
+constexpr int splitter_band_reach = 5;
+// The layer panel stays wider than this and no wider than this share of
+// the largest screen side.
+constexpr int32_t panel_min_exclusive_px = 200;
+constexpr double panel_max_screen_share = 0.4;
 
 bool held(bool down, const std::optional<std::int64_t>& released, std::int64_t now) {
     return down || (released && now - *released < modifier_grace_ms);
@@ -47,6 +61,10 @@ void CdovaDlg::CreateKeyHandlers() {
     k.cursor_point = [this] { return cursor_; };
     k.move_cursor = [this](device_point p) { MoveCursorToViewPoint(p); };
     k.view_size = [this] { return device_point{view_size_.width, view_size_.height}; };
+    key_up_timer_ = new QTimer(this);
+    key_up_timer_->setSingleShot(true);
+    connect(key_up_timer_, &QTimer::timeout, this, [this] { RunKeyUp(); });
+    ConnectScrollBars();
 }
 
 void CdovaDlg::SetShortcutSource(std::function<std::span<const ShortcutKey>()> source) {
@@ -68,6 +86,13 @@ bool CdovaDlg::pre_translate(QEvent* event) {
 }
 
 bool CdovaDlg::RouteKeyPress(const QKeyEvent& event) {
+    // X11 leaves some auto-repeat releases unmarked: such a release and the
+    // next press of the key share a timestamp. The waiting key-up was one.
+    if (pending_up_ && pending_up_->scan_code == event.nativeScanCode() && pending_up_->timestamp == event.timestamp()) {
+        pending_up_.reset();
+        key_up_timer_->stop();
+    }
+    RunKeyUp();
     const int vk = vk_.on_press(event);
     // Keys with Alt are the menu bar's (its mnemonics).
     if (event.modifiers() & Qt::AltModifier) return false;
@@ -89,9 +114,33 @@ bool CdovaDlg::RouteKeyRelease(const QKeyEvent& event) {
     const Qt::KeyboardModifiers m = event.modifiers();
     const bool ctrl = held((m & Qt::ControlModifier) != 0, ctrl_release_, now);
     const bool shift = held((m & Qt::ShiftModifier) != 0, shift_release_, now);
-    if (m & Qt::AltModifier) return keys_.HandleSysKeyUp(ctrl, shift, vk);
-    keys_.HandleKeyUp(vk, ctrl, shift);
+    const bool alt = (m & Qt::AltModifier) != 0;
+    RunKeyUp();  // keys go up in order
+    const key_up k{vk, ctrl, shift, alt, event.nativeScanCode(), event.timestamp()};
+    if (key_up_wait_ms_ <= 0) {
+        const bool ran = HandleKeyUpNow(k);
+        if (alt) return ran;
+    } else {
+        // Waited for, a system key-up that runs a command has already gone
+        // on to the framework, which does nothing with it.
+        pending_up_ = k;
+        key_up_timer_->start(key_up_wait_ms_);
+    }
     return vk == vk::escape || vk == vk::enter;
+}
+
+bool CdovaDlg::HandleKeyUpNow(const key_up& k) {
+    if (k.alt) return keys_.HandleSysKeyUp(k.ctrl, k.shift, k.vk);
+    keys_.HandleKeyUp(k.vk, k.ctrl, k.shift);
+    return false;
+}
+
+void CdovaDlg::RunKeyUp() {
+    if (!pending_up_) return;
+    const key_up k = *pending_up_;
+    pending_up_.reset();
+    key_up_timer_->stop();
+    HandleKeyUpNow(k);
 }
 
 void CdovaDlg::PutCursor(device_point p) {
@@ -102,7 +151,73 @@ void CdovaDlg::PutCursor(device_point p) {
 
 void CdovaDlg::MoveCursorToViewPoint(device_point p) {
     PutCursor(p);
-    if (tools_) tools_->current().SetCursorPoint(p, tools_->to_board(p));
+    if (tools_ == nullptr) return;
+    tools_->current().SetCursorPoint(p, tools_->to_board(p));
+    // A moved cursor is followed by one mouse move at its new place, later,
+    // as the window system reports a move it made.
+    QMetaObject::invokeMethod(
+        view_,
+        [view = view_, at = QPoint(p.x, p.y)] {
+            view->OnMouseMove(at, QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+        },
+        Qt::QueuedConnection);
+}
+
+bool CdovaDlg::SnapToObjectPoint(device_point device, geo_point& board) {
+    return tools_ != nullptr && ::SnapToObjectPoint(*tools_, device, board);
+}
+
+bool CdovaDlg::AddSnapPoint(geo_point board) { return tools_ != nullptr && AddSnapMarker(*tools_, board); }
+
+bool CdovaDlg::InSplitterBand(const QPointF& global) const {
+    const int left = vertical_->mapToGlobal(QPoint(0, 0)).x();
+    return std::abs(static_cast<int>(global.x()) - left + splitter_band_offset) < splitter_band_reach;
+}
+
+CdovaDlg::resize_cursor::~resize_cursor() {
+    if (shown) QGuiApplication::restoreOverrideCursor();
+}
+
+void CdovaDlg::ShowResizeCursor(bool shown) {
+    if (shown == resize_cursor_.shown) return;
+    resize_cursor_.shown = shown;
+    if (shown) QGuiApplication::setOverrideCursor(Qt::SizeHorCursor);
+    else QGuiApplication::restoreOverrideCursor();
+}
+
+void CdovaDlg::DragSplitter(const QPointF& global) {
+    ShowResizeCursor(true);
+    const int dx = static_cast<int>(global.x()) - vertical_->mapToGlobal(QPoint(0, 0)).x();
+    if (dx == 0) return;
+    const int32_t width = env_.panel_width - dx;
+    if (width <= panel_min_exclusive_px || width > panel_max_screen_share * view_->picture().side()) return;
+    env_.panel_width = width;
+    if (store_panel_width_) store_panel_width_(width);
+    LayoutAll();
+}
+
+void CdovaDlg::ApplyToolTips() {
+    if (records_ == nullptr) return;
+    for (CViewToolBar_adbmp* bar : {top_bar_, left_bar_})
+        for (const std::vector<dova_instance_item>* list : {&records_->top, &records_->left})
+            for (const dova_instance_item& r : *list) {
+                if (r.closes_list()) break;
+                std::u16string tip;
+                if (QAction* a = bar->action_of(r.command_id); a != nullptr && OnToolTipText(r.command_id, tip))
+                    a->setToolTip(QString::fromStdU16String(tip));
+            }
+}
+
+bool CdovaDlg::OnToolTipText(int32_t command_id, std::u16string& text) const {
+    if (records_ == nullptr) return false;
+    for (const std::vector<dova_instance_item>* list : {&records_->top, &records_->left})
+        for (const dova_instance_item& r : *list) {
+            if (r.closes_list()) break;
+            if (r.command_id != command_id || r.label.empty()) continue;
+            text = r.label;
+            return true;
+        }
+    return false;
 }
 
 bool CdovaDlg::ViewPoint(const QPointF& global, QPoint& p) {
@@ -132,10 +247,41 @@ bool CdovaDlg::RouteMouse(const QMouseEvent& event) {
     const QEvent::Type type = event.type();
     const Qt::MouseButton button = event.button();
     if (type == QEvent::MouseMove) {
+        if (splitter_mode_ == 2 && (event.buttons() & Qt::LeftButton)) {
+            DragSplitter(event.globalPosition());
+            return false;
+        }
+        if (InSplitterBand(event.globalPosition())) {
+            ShowResizeCursor(true);
+            return false;
+        }
+        splitter_mode_ = 0;
+        ShowResizeCursor(false);
         if (pan_state_ != 0 && inside && (event.buttons() & Qt::RightButton)) PanTo(p);
     } else if (type == QEvent::MouseButtonPress && button == Qt::LeftButton) {
+        // The border's press is the border's alone: the scroll bar under
+        // its right edge does not page.
+        if (InSplitterBand(event.globalPosition())) {
+            ShowResizeCursor(true);
+            splitter_mode_ = 2;
+            return true;
+        }
+        if (inside && ((ctrl && !shift) || tools_->object_snap)) {
+            // Onto the nearest snap point or object: the event is the
+            // cursor's new place.
+            geo_point found = b;
+            if (SnapToObjectPoint(d, found)) {
+                d = cursor_;
+                b = tools_->to_board(d);
+            }
+        }
         if (inside) tools_->current().OnLButtonDown(d, b, ctrl, shift);
     } else if (type == QEvent::MouseButtonRelease && button == Qt::LeftButton) {
+        // The release of a border drag is the border's, as its press was.
+        const bool dragged = splitter_mode_ == 2;
+        splitter_mode_ = 0;
+        if (!InSplitterBand(event.globalPosition())) ShowResizeCursor(false);
+        if (dragged) return true;
         if (inside) tools_->current().OnLButtonUp(d, b, ctrl, shift);
     } else if (type == QEvent::MouseButtonPress && button == Qt::RightButton) {
         if (inside) {

@@ -16,12 +16,14 @@ void CdovaDlg::CreateBoardView() {
     links.sync_layer_list = [this] { SyncLayerList(); };
     links.caption_text = [this] { return status_right_ ? status_right_->text().toStdU16String() : std::u16string(); };
     view_->Attach(std::move(links));
+    overlays_ = std::make_unique<view_overlays>(*view_);
 }
 
 void CdovaDlg::AttachTools(dova::tools::tool_manager* tools) {
     tools_ = tools;
     keys_.links().tools = tools;
     view_->links().tools = tools;
+    overlays_->set_tools(tools);
     layer_panel_->set_tools(tools);
 }
 

@@ -51,6 +51,8 @@ struct point_buffer {
     // polygons; both keep their capacity between shapes.
     std::vector<arc_vertex> arcs;
     std::vector<geo_point> flat;
+    // Points as int32 pairs for the fills (pixel_ints.h).
+    std::vector<int32_t> ints;
 };
 
 struct draw_object {

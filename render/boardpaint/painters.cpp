@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pixel_arcs.h"
+#include "pixel_ints.h"
 
 namespace dova::paint {
 
@@ -97,6 +98,14 @@ struct painter {
 
     void polygon(const shape_polygon& s) const {
         if (s.count <= 0 || !s.points) return;
+        if (st == style::filled && fam == family::job) {
+            // The batched drawing's turned pads come this way: straight to
+            // int32 pixels in one pass.
+            int32_t* q = grow_ints(buf, s.count);
+            to_pixel_ints(o.view, pos, s.points, s.count, q);
+            r()._xxd(t, c(), q, s.count);
+            return;
+        }
         geo_point* p = points(s.count);
         for (int32_t i = 0; i < s.count; ++i) p[i] = px(s.points[i].x, s.points[i].y);
         polygon_px(p, s.count);

@@ -86,12 +86,12 @@ int32_t round_to_int(double v);
 
 // A double pixel coordinate as int32, truncated toward zero; values far
 // beyond any canvas are pinned far outside it.
+// Beyond this a pixel coordinate lies far outside any canvas the fills
+// handle, and stays there after truncation to int32.
+inline constexpr double pixel_int_limit = 1 << 29;
 inline int32_t to_pixel_int(double v) {
-    // Beyond this a pixel coordinate lies far outside any canvas the fills
-    // handle, and stays there after truncation to int32.
-    constexpr double pixel_limit = 1 << 29;
-    if (!(v > -pixel_limit)) return -static_cast<int32_t>(pixel_limit);  // also NaN
-    if (v > pixel_limit) return static_cast<int32_t>(pixel_limit);
+    if (!(v > -pixel_int_limit)) return -static_cast<int32_t>(pixel_int_limit);  // also NaN
+    if (v > pixel_int_limit) return static_cast<int32_t>(pixel_int_limit);
     return static_cast<int32_t>(v);
 }
 

@@ -16,10 +16,22 @@ constexpr int32_t min_split_processors = 3;
 // that taking one costs nothing against drawing it.
 constexpr uint32_t chunks_per_thread = 16;
 constexpr uint32_t max_chunk_items = 4096;
+// Records ahead of the one drawn whose shapes are fetched into the cache:
+// shapes lie wherever their owners keep them (items, the apertures' turned
+// outlines), so each is otherwise a wait on memory. A shape's record and its
+// payload usually share its first two cache lines.
+constexpr uint32_t prefetch_ahead = 8;
+constexpr size_t cache_line = 64;
 }  // namespace
 
 void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count, int32_t mode) {
     for (uint32_t i = 0; i < count; ++i) {
+        if (i + prefetch_ahead < count) {
+            if (const shape_entry* ahead = items[i + prefetch_ahead].shape) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + cache_line);
+            }
+        }
         const ints_item& it = items[i];
         if (!it.shape) continue;
         if (it.positioned) {

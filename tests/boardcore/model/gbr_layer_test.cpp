@@ -15,6 +15,7 @@
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"
+#include "fake_outliner.h"
 #include "recording_boardpaint.h"
 #include "scoped_setting.h"
 
@@ -275,6 +276,24 @@ TEST_F(layer_fixture, ClearItemsDrawThroughTheTemporaryLayer) {
     EXPECT_TRUE(rec.calls().empty());
 }
 
+TEST_F(layer_fixture, LabelsOfTheSelectionComeLast) {
+    recording_boardpaint rec;
+    dova::test::fake_outliner outliner;
+    gbr_layer layer("lbl", &table, fixed_number);
+    layer.colour2 = 0x010203;
+    for (const char* name : {"a", "b"}) {
+        gbr_sublayer& s = layer.add_sublayer(name);
+        s.add_flash(square_aperture, polarity_dark, 0, 0, 0);
+        static_cast<gbr_item_flash&>(*s.items[0]).set_label(std::string("U") + name);
+    }
+    layer.sublayers[0]->selected = {layer.sublayers[0]->items[0].get()};
+    layer.draw_labels(rec.handle());
+    std::vector<int64_t> colours;
+    for (const recorded_call& c : rec.calls())
+        if (c.entry == "setC") colours.push_back(c.value);
+    EXPECT_EQ(colours, (std::vector<int64_t>{0x010203, 0x010203, selection_colour}));
+}
+
 // The mean point of each drawn polygon, in drawing order.
 std::vector<geo_point> drawn_centres(const std::vector<recorded_call>& calls) {
     std::vector<geo_point> out;
@@ -378,7 +397,7 @@ TEST_F(layer_fixture, AddAndRemoveItems) {
     t.selected = {t.items[0].get()};
 
     const item_list taken = {s.items[1], t.items[0]};
-    layer.remove_items(rec.handle(), {taken[0].get(), taken[1].get()});
+    layer.remove_items(rec.handle(), taken);
     EXPECT_EQ(s.count(), 1);
     EXPECT_EQ(t.count(), 0);
     EXPECT_EQ(s.selected, std::vector<gbr_item*>{s.items[0].get()});
@@ -458,7 +477,7 @@ TEST_F(layer_fixture, PlainOutlineVariants) {
         std::vector<int32_t> tags;
     } rows[] = {
         {"all", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_outline(o); }, {1, -2, 3}},
-        {"selected (as listed)", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_selected_outline(o); }, {-1, -2, 3}},
+        {"selected, each once", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_selected_outline(o); }, {-1, 2}},
         {"unselected", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_unselected_outline(o); }, {1}},
         {"flashes", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_flash_outline(o); }, {1, 2}},
         {"large (over 0.5)", [](gbr_layer& l, Tbase_shapeEx& o) { l.get_large_items_outline(o, 0.5); }, {-2}},

@@ -49,9 +49,13 @@ recording_boardpaint::recording_boardpaint() {
         c.text = text ? text : "";
         record(std::move(c));
     };
-    t.drawObjINTS = [](boardpaint_api::draw_handle, const ints_item*, uint32_t n, int32_t mode) noexcept {
+    t.drawObjINTS = [](boardpaint_api::draw_handle, const ints_item* items, uint32_t n, int32_t mode) noexcept {
         recorded_call c{"drawObjINTS", 0, nullptr, {}, 0.0, mode};
         c.count = n;
+        for (uint32_t i = 0; i < n; ++i) {
+            c.records.push_back(shape_call("record", items[i].shape, items[i].position, 0.0));
+            c.records.back().value = items[i].positioned;
+        }
         record(std::move(c));
     };
     t.drawObjText = [](boardpaint_api::draw_handle, const text_record* r) noexcept {

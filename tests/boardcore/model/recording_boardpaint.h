@@ -25,6 +25,9 @@ struct recorded_call {
     std::vector<geo_point> points{};
     // Batched draws (drawObjINTS): the record count; value holds the mode.
     uint32_t count = 0;
+    // and each record as a drawObjFlash call would show it (value: the
+    // record's positioned flag).
+    std::vector<recorded_call> records{};
 };
 
 class recording_boardpaint {

@@ -161,6 +161,25 @@ TEST_F(CommandEntryTest, TheToggleRulesDecideTheStatesAndTheCommand) {
 
 // A click on a checkable button toggles it before the command arrives; the
 // rules set the state that stands.
+TEST_F(CommandEntryTest, ToolTipsComeFromTheTopListFirst) {
+    const int32_t move = records.top[0].command_id;
+    const int32_t copy = records.left[1].command_id;
+    std::u16string tip;
+    records.top[0].label = u"move (top)";
+    records.left[0].label = u"move (left)";
+    ASSERT_TRUE(dlg.OnToolTipText(move, tip));
+    EXPECT_EQ(tip, u"move (top)");
+    // An empty tip is passed over; a command on the left only has its own.
+    records.top[0].label.clear();
+    ASSERT_TRUE(dlg.OnToolTipText(move, tip));
+    EXPECT_EQ(tip, u"move (left)");
+    ASSERT_TRUE(dlg.OnToolTipText(copy, tip));
+    EXPECT_EQ(tip, records.left[1].label);
+    EXPECT_FALSE(dlg.OnToolTipText(4242, tip));
+    // The buttons show them.
+    EXPECT_EQ(dlg.toolbar(toolbar_side::left)->action_of(copy)->toolTip().toStdU16String(), records.left[1].label);
+}
+
 TEST_F(CommandEntryTest, AClickedToolbarButtonShowsTheRulesStateNotQtsToggle) {
     dlg.resize(640, 400);
     dlg.SetWindowReady(true);

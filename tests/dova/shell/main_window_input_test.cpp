@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -21,6 +25,8 @@
 #include "services/shortcut_table.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
+#include "shell/snap_points.h"
+#include "tools/edit_shapes.h"
 #include "tools/tool_manager.h"
 
 namespace {
@@ -44,9 +50,12 @@ public:
     void OnLButtonUp(dova::tools::device_point p, geo_point, bool, bool) override { log_.push_back(at("lup", p)); }
     void OnRButtonDown(dova::tools::device_point p, geo_point, bool, bool) override { log_.push_back(at("rdown", p)); }
     void OnRButtonUp(dova::tools::device_point p, geo_point, bool, bool) override { log_.push_back(at("rup", p)); }
-    void OnMouseMove(dova::tools::device_point, geo_point, bool, bool) override {}
+    void OnMouseMove(dova::tools::device_point p, geo_point, bool, bool) override {
+        if (log_moves) log_.push_back(at("move", p));
+    }
     void OnViewChanged() override { log_.push_back("view changed"); }
     bool takes_key_ups = false;
+    bool log_moves = false;
 
 private:
     static std::string at(const char* what, dova::tools::device_point p) {
@@ -88,6 +97,8 @@ protected:
             return true;
         };
         dlg.SetCommandHandler([this](int32_t id) { direct.push_back(id); });
+        // Key-ups at once; the wait for unmarked auto-repeats has its own test.
+        dlg.SetKeyUpWait(0);
         dlg.show();
         log.clear();
     }
@@ -104,6 +115,13 @@ protected:
     void send(QWidget* w, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers m) {
         QKeyEvent e(type, key, m, key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde ? QString(QChar(key)) : QString());
         e.setTimestamp(++stamp);
+        QApplication::sendEvent(w, &e);
+    }
+    // A key event as X11 gives it: with its scan code and a timestamp of
+    // the window system's.
+    void send_native(QWidget* w, QEvent::Type type, Qt::Key key, quint32 scan, quint64 timestamp) {
+        QKeyEvent e(type, key, Qt::NoModifier, scan, 0, 0, QString(QChar(key)));
+        e.setTimestamp(timestamp);
         QApplication::sendEvent(w, &e);
     }
     quint64 stamp = 1000;
@@ -249,10 +267,18 @@ protected:
         view = dlg.board_view();
         fake.clear_log();
     }
-    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, keys);
         e.setTimestamp(++stamp);
         QApplication::sendEvent(view, &e);
+    }
+    // An event at a screen point, to the window's client area.
+    void mouse_at_global(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* client = dlg.client();
+        QMouseEvent e(type, QPointF(client->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(client, &e);
     }
     void wheel(QWidget* w, QPoint at, QPoint angle) {
         QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
@@ -334,6 +360,331 @@ TEST_F(MainWindowMouseTest, LeftButtonReachesTheToolAndMiddleUpPrintsTheBoardPoi
     mouse(QEvent::MouseButtonRelease, {40, 50}, Qt::MiddleButton, Qt::NoButton);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("middle up ", 0), 0u) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Board points compared as pairs (geo_point has no equality).
+std::pair<double, double> xy(geo_point p) { return {p.x, p.y}; }
+std::vector<std::pair<double, double>> xy(const std::vector<geo_point>& points) {
+    std::vector<std::pair<double, double>> out;
+    for (geo_point p : points) out.push_back(xy(p));
+    return out;
+}
+
+// The object centre the scripted _find_near_center_dova finds, if any, and
+// the reach it was asked for.
+std::optional<geo_point> near_centre;
+double asked_reach = 0.0;
+bool scripted_near_centre(void*, const geo_point*, double reach, geo_point* out) {
+    asked_reach = reach;
+    if (!near_centre) return false;
+    *out = *near_centre;
+    return true;
+}
+
+// The selection _dova_select_obj_types hands out.
+std::vector<host_primitive> selection;
+int32_t scripted_selection(void*, const void** out) {
+    *out = selection.empty() ? nullptr : selection.data();
+    return static_cast<int32_t>(selection.size());
+}
+
+// A w × h rectangle turned by the angle about c, as a polygon record.
+struct turned_rectangle {
+    turned_rectangle(geo_point c, double w, double h, double angle) {
+        const double a = angle * dova::tools::deg_to_rad;
+        for (const geo_point q : {geo_point{-w / 2, -h / 2}, geo_point{w / 2, -h / 2}, geo_point{w / 2, h / 2},
+                                  geo_point{-w / 2, h / 2}})
+            corners.push_back({c.x + q.x * std::cos(a) - q.y * std::sin(a), c.y + q.x * std::sin(a) + q.y * std::cos(a)});
+        record.kind = host_kind_polygon;
+        record.points = corners.data();
+        record.count = 4;
+    }
+    std::vector<geo_point> corners;
+    host_primitive record;
+};
+
+// Snap points and object snap over a view of 4 pixels per inch, where every
+// pixel is an exact board point.
+class SnapPointsTest : public MainWindowMouseTest {
+protected:
+    void SetUp() override {
+        MainWindowMouseTest::SetUp();
+        fake.work(&work_token).view.scale = 0.25;
+        table._find_near_center_dova = &scripted_near_centre;
+        table._dova_select_obj_types = &scripted_selection;
+        near_centre.reset();
+        selection.clear();
+        log.clear();
+    }
+    static geo_point board_of(QPoint p) { return {p.x() * 0.25, p.y() * 0.25}; }
+};
+
+TEST_F(SnapPointsTest, CtrlLeftPressSnapsOntoANearObjectCentre) {
+    // 20 pixels away with a snap width of 60: the cursor moves, and the
+    // press and its release in place are at the found point.
+    near_centre = board_of({220, 150});
+    mouse(QEvent::MouseButtonPress, {200, 150}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    mouse(QEvent::MouseButtonRelease, {200, 150}, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    EXPECT_EQ(log, (std::vector<std::string>{"cursor 220,150", "ldown 220,150", "lup 220,150"}));
+    EXPECT_DOUBLE_EQ(asked_reach, 60 * 0.25);
+    EXPECT_EQ(xy(manager.last_snap_point), xy(*near_centre));
+
+    // 63 pixels away is beyond the width and two: the raw point.
+    log.clear();
+    near_centre = board_of({263, 150});
+    mouse(QEvent::MouseButtonPress, {200, 160}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(log, std::vector<std::string>{"ldown 200,160"});
+
+    // A stored snap point near the cursor comes before any object.
+    log.clear();
+    manager.snap_points = {board_of({190, 175})};
+    mouse(QEvent::MouseButtonPress, {200, 170}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(log, (std::vector<std::string>{"cursor 190,175", "ldown 190,175"}));
+}
+
+TEST_F(SnapPointsTest, NearestStoredPointByManhattanDistance) {
+    const struct row {
+        const char* name;
+        std::vector<QPoint> stored;
+        std::optional<QPoint> found;
+    } rows[] = {
+        {"none stored", {}, std::nullopt},
+        {"a tie takes the earlier", {{110, 100}, {90, 100}, {100, 110}}, QPoint(110, 100)},
+        {"nearest in sum", {{120, 100}, {105, 106}, {93, 95}}, QPoint(105, 106)},
+        {"35 pixels each way at most", {{136, 100}, {100, 64}}, std::nullopt},
+        {"35 is still in", {{135, 135}}, QPoint(135, 135)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        manager.snap_points.clear();
+        for (QPoint p : r.stored) manager.snap_points.push_back(board_of(p));
+        dova::tools::device_point d{100, 100};
+        geo_point b{};
+        ASSERT_EQ(FindNearestSnapPoint(manager, d, b), r.found.has_value());
+        if (!r.found) continue;
+        EXPECT_EQ(d, (dova::tools::device_point{r.found->x(), r.found->y()}));
+        EXPECT_EQ(xy(b), xy(board_of(*r.found)));
+    }
+}
+
+TEST_F(SnapPointsTest, AFullListStillDrawsTheMarker) {
+    manager.snap_points.assign(dova::tools::tool_manager::max_snap_points - 1, geo_point{1.0, 1.0});
+    EXPECT_TRUE(AddSnapMarker(manager, {2.0, 2.0}));
+    const std::size_t lines = overlay.lines.size();
+    EXPECT_FALSE(AddSnapMarker(manager, {3.0, 3.0}));
+    EXPECT_EQ(manager.snap_points.size(), dova::tools::tool_manager::max_snap_points);
+    EXPECT_EQ(xy(manager.snap_points.back()), xy({2.0, 2.0}));
+    EXPECT_EQ(overlay.lines.size(), lines + 6);  // the cross and the square
+}
+
+TEST_F(SnapPointsTest, CtrlDigitsMarkAGridOverTheSelection) {
+    const turned_rectangle r({10.0, 8.0}, 4.0, 2.0, 30.0);
+    selection = {r.record};
+    manager.selected_count = 1;
+    // '0': the four corners.
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp('0', true, false));
+    ASSERT_EQ(manager.snap_points.size(), 4u);
+    for (const geo_point& corner : r.corners) {
+        const bool marked = std::any_of(manager.snap_points.begin(), manager.snap_points.end(), [&](geo_point p) {
+            return std::abs(p.x - corner.x) < 1e-9 && std::abs(p.y - corner.y) < 1e-9;
+        });
+        EXPECT_TRUE(marked) << corner.x << "," << corner.y;
+    }
+    // '9': 11 × 11, the old points gone.
+    dlg.Keys().HandleKeyUp('9', true, false);
+    EXPECT_EQ(manager.snap_points.size(), 121u);
+
+    // Over 20 selected objects only a redraw: the selection is not read.
+    manager.selected_count = 21;
+    fake.clear_log();
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp('5', true, false));
+    EXPECT_TRUE(manager.snap_points.empty());
+    EXPECT_TRUE(calls("_dova_select_obj_types").empty());
+
+    // An empty selection (a count of 0 or no list) marks nothing.
+    manager.selected_count = 1;
+    selection.clear();
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp('5', true, false));
+    EXPECT_TRUE(manager.snap_points.empty());
+}
+
+TEST_F(SnapPointsTest, CtrlDigitOverSeveralObjectsCoversThemAllAndMeasuresTheFirst) {
+    // Two upright 2 × 4 boxes side by side: the first measures 4 by 2 (long
+    // side first), the grid covers both.
+    const turned_rectangle a({0.0, 0.0}, 2.0, 4.0, 0.0);
+    const turned_rectangle b({6.0, 0.0}, 2.0, 4.0, 0.0);
+    selection = {a.record, b.record};
+    manager.selected_count = 2;
+    std::vector<std::pair<double, double>> measured;
+    dlg.Keys().links().measured_size = [&](double w, double h) { measured.emplace_back(w, h); };
+    dlg.Keys().HandleKeyUp('0', true, false);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_NEAR(measured[0].first, 4.0, 1e-9);
+    EXPECT_NEAR(measured[0].second, 2.0, 1e-9);
+    ASSERT_EQ(manager.snap_points.size(), 4u);
+    for (geo_point p : manager.snap_points) {
+        EXPECT_NEAR(std::abs(p.x - 3.0), 4.0, 1e-9);
+        EXPECT_NEAR(std::abs(p.y), 2.0, 1e-9);
+    }
+}
+
+TEST_F(SnapPointsTest, ShiftDigitSamplesTheOutlinesAndShiftESnapsAtTheCursor) {
+    const turned_rectangle r({10.0, 8.0}, 4.0, 2.0, 0.0);
+    selection = {r.record};
+    manager.selected_count = 1;
+    std::vector<geo_point> samples;
+    dova::tools::SampleEditObjPoints(selection, 4, samples);
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp('2', false, true));
+    EXPECT_FALSE(samples.empty());
+    EXPECT_EQ(xy(manager.snap_points), xy(samples));
+
+    // Shift+E: onto the object nearest the logical cursor.
+    near_centre = board_of({130, 95});
+    dlg.MoveCursorToViewPoint({120, 100});
+    log.clear();
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp('E', false, true));
+    EXPECT_EQ(log, std::vector<std::string>{"cursor 130,95"});
+    EXPECT_EQ(xy(manager.last_snap_point), xy(*near_centre));
+    // E alone is the tool's.
+    log.clear();
+    dlg.Keys().HandleKeyUp('E', false, false);
+    EXPECT_EQ(log, std::vector<std::string>{"up 69"});
+}
+
+TEST_F(MainWindowMouseTest, PageKeysZoomAtTheCursorUnlessThePickModeHasThem) {
+    dlg.MoveCursorToViewPoint({300, 200});
+    fake.clear_log();
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp(vk::page_up, false, false));
+    EXPECT_TRUE(dlg.Keys().HandleKeyUp(vk::page_down, false, false));
+    const std::string centre = std::to_string(dlg.ViewSize().width / 2) + "," + std::to_string(dlg.ViewSize().height / 2);
+    EXPECT_EQ(calls("_zoom("), (std::vector<std::string>{"_zoom(ptr,0.5,300,200)", "_zoom(ptr,2," + centre + ")"}));
+
+    dlg.Keys().links().page_keys_taken = [] { return true; };
+    fake.clear_log();
+    log.clear();
+    EXPECT_FALSE(dlg.Keys().HandleKeyUp(vk::page_up, false, false));
+    EXPECT_TRUE(calls("_zoom(").empty());
+    EXPECT_EQ(log, std::vector<std::string>{"up 33"});
+}
+
+TEST_F(MainWindowMouseTest, AProgramMoveIsFollowedByOneMouseMoveThere) {
+    // Moves the platform made for earlier cursor moves go first.
+    QCoreApplication::processEvents();
+    tool->log_moves = true;
+    dlg.MoveCursorToViewPoint({120, 80});
+    EXPECT_EQ(log, std::vector<std::string>{"cursor 120,80"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "move 120,80"), 1) << testing::PrintToString(log);
+}
+
+TEST_F(MainWindowKeysTest, AKeyUpWaitsForAnAutoRepeatPressOfTheSameTimestamp) {
+    dlg.SetKeyUpWait(5);
+    QWidget* w = dlg.layer_list();
+    constexpr quint32 scan_a = 38;
+    send_native(w, QEvent::KeyPress, Qt::Key_A, scan_a, 5000);
+    // An unmarked auto-repeat: its release and the next press share a time.
+    send_native(w, QEvent::KeyRelease, Qt::Key_A, scan_a, 5100);
+    send_native(w, QEvent::KeyPress, Qt::Key_A, scan_a, 5100);
+    QTest::qWait(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 65", "down 65"}));
+
+    // The real release goes up after the wait.
+    send_native(w, QEvent::KeyRelease, Qt::Key_A, scan_a, 5200);
+    EXPECT_EQ(log.size(), 2u);
+    QTest::qWait(30);
+    EXPECT_EQ(log.back(), "up 65");
+
+    // Another key's press lets a waiting key-up go first.
+    log.clear();
+    send_native(w, QEvent::KeyRelease, Qt::Key_B, 56, 5300);
+    send_native(w, QEvent::KeyPress, Qt::Key_C, 54, 5300);
+    EXPECT_EQ(log, (std::vector<std::string>{"up 66", "down 67"}));
+}
+
+TEST_F(MainWindowMouseTest, DraggingTheBorderWidensTheLayerPanel) {
+    auto* bar = dlg.findChild<QScrollBar*>(QStringLiteral("id_1017"));
+    ASSERT_NE(bar, nullptr);
+    std::vector<int32_t> stored;
+    dlg.SetPanelWidthStore([&](int32_t width) { stored.push_back(width); });
+    const auto bar_left = [&] { return bar->mapToGlobal(QPoint(0, 0)).x(); };
+    const int y = bar->mapToGlobal(QPoint(0, 100)).y();
+    const int start = bar_left();
+
+    // Grabbed 3 pixels left of the bar; the bar's edge follows the cursor.
+    mouse_at_global(QEvent::MouseButtonPress, {start - 3, y}, Qt::LeftButton, Qt::LeftButton);
+    mouse_at_global(QEvent::MouseMove, {start - 50, y}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dlg.PanelWidth(), 280);
+    EXPECT_EQ(stored, std::vector<int32_t>{280});
+    EXPECT_EQ(bar_left(), start - 50);
+
+    // 200 pixels or less, or more than 0.4 of the screen side: ignored.
+    mouse_at_global(QEvent::MouseMove, {bar_left() + 80, y}, Qt::NoButton, Qt::LeftButton);
+    const int too_wide = static_cast<int>(0.4 * dlg.board_view()->picture().side());
+    mouse_at_global(QEvent::MouseMove, {bar_left() - too_wide, y}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dlg.PanelWidth(), 280);
+
+    // Let go, the border stays; neither press nor release reached the tool.
+    mouse_at_global(QEvent::MouseButtonRelease, {bar_left() - 30, y}, Qt::LeftButton, Qt::NoButton);
+    mouse_at_global(QEvent::MouseMove, {bar_left() - 60, y}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dlg.PanelWidth(), 280);
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+}  // namespace
+
+namespace {
+
+// The board seen from below: the view is mirrored, so a pan moves it the
+// other way. The layout makes view widths multiples of 4, so the odd-width
+// case of the rule (one pixel off the negation) never arises in the window.
+class mirrored_window : public CdovaDlg {
+public:
+    using CdovaDlg::CdovaDlg;
+    bool BottomSideView() const override { return true; }
+};
+
+TEST(MirroredViewPan, XShiftIsTheNegatedDistance) {
+    fake_boardcore& fake = fake_boardcore::instance();
+    fake.reset();
+    BoardcoreExportTable table;
+    dova::test::fill_boardcore_table(table);
+    main_settings settings;
+    int work_token = 0;
+    mirrored_window dlg{{&table, 230}};
+    dlg.SetWork(&work_token);
+    dova::test::recording_overlay overlay;
+    ui::manual_clock clock;
+    dova::tools::tool_manager manager{table, settings};
+    manager.set_clock(clock);
+    manager.attach(dlg, overlay);
+    dlg.AttachTools(&manager);
+    dlg.show();
+    dlg.SetWindowReady(true);
+    quint64 stamp = 1;
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* view = dlg.board_view();
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(view, &e);
+    };
+    dlg.resize(1200, 900);
+    QCoreApplication::processEvents();
+    dlg.layout()->activate();
+    dlg.LayoutAll();
+    ASSERT_EQ(dlg.ViewSize().width % 4, 0);
+    fake.clear_log();
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {301, 103}, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {301, 103}, Qt::RightButton, Qt::NoButton);
+    std::vector<std::string> moves;
+    for (const std::string& l : fake.log())
+        if (l.rfind("_moveOffsetDP", 0) == 0) moves.push_back(l);
+    EXPECT_EQ(moves, (std::vector<std::string>{"_moveOffsetDP(ptr,1,-201)", "_moveOffsetDP(ptr,2,-3)"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // tool manager, view_ready, and the floating panels that follow a move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -62,7 +64,10 @@ TEST_F(MainWindowViewTest, TheViewTakesControl1011AndTheRedrawWaitsForViewReady)
     manager.RedrawBoard();
     EXPECT_EQ(board_calls(), (std::vector<std::string>{"_clearImage(ptr)", "_draw(ptr,2,null)"}));
     // The redraw also composes the view from boardcore's image.
-    EXPECT_EQ(fake.log().back().rfind("_getBmpPtr", 0), 0u) << fake.log().back();
+    const std::vector<std::string>& log = fake.log();
+    const auto drawn = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("_draw(", 0) == 0; });
+    EXPECT_NE(std::find_if(drawn, log.end(), [](const std::string& l) { return l.rfind("_getBmpPtr", 0) == 0; }),
+              log.end());
 
     // Parts-colour mode hands _draw the callback, its pass counter reset.
     manager.see_through = true;

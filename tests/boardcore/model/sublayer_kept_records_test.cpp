@@ -1,0 +1,242 @@
+// Kept draw records through the built boardpaint.so: after each kind of
+// change, the next batched draw paints what freshly made records paint, and
+// the change shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "document/boardpaint_binding.h"
+#include "document/settings.h"
+#include "fake_outliner.h"
+#include "recording_boardpaint.h"
+#include "model/gbr_dcode_table.h"
+#include "model/gbr_item_flash.h"
+#include "model/gbr_sublayer.h"
+#include "scoped_setting.h"
+
+using namespace dova::boardcore;
+using dova::test::recorded_call;
+using dova::test::recording_boardpaint;
+using dova::test::scoped_setting;
+
+namespace {
+
+constexpr int32_t canvas_px = 120;
+
+// Thirteen items (enough for the batched path): six flashes of aperture
+// 10, an off-centre rectangle so that turning and mirroring show, the last
+// one turned (its records point into the aperture's rotated outlines); five
+// tracks of aperture 11; a flash of aperture 13, a rectangle bitten by a
+// clear circle, whose filled outline differs from its primitives; one flash
+// of number 12, which the table lacks.
+struct board {
+    gbr_dcode_table table;
+    gbr_sublayer sub{"kept", &table};
+
+    board() {
+        table.start(10, "R");
+        table.add_rect(1, 0.02, 0.01, 0.06, 0.03);
+        table.commit();
+        table.start(11, "C");
+        table.add_circle(1, 0, 0, 0.02);
+        table.commit();
+        table.start(13, "bitten");
+        table.add_rect(1, 0, 0, 0.16, 0.08);
+        table.add_circle(0, 0.08, 0, 0.08);
+        table.commit();
+        for (int32_t i = 0; i < 6; ++i) sub.add_flash(10, polarity_dark, 0.1 + 0.15 * i, 0.2, i == 5 ? 30.0 : 0.0);
+        for (int32_t i = 0; i < 5; ++i) sub.add_line(11, polarity_dark, {0.1 + 0.15 * i, 0.5}, {0.2 + 0.15 * i, 0.7});
+        sub.add_flash(13, polarity_dark, 0.2, 0.9, 0);
+        sub.add_flash(12, polarity_dark, 0.5, 0.9, 0);
+    }
+    gbr_dcode& aperture(int32_t number) { return *table.apertures().find(number); }
+    gbr_item_flash& flash(size_t i) { return static_cast<gbr_item_flash&>(*sub.items[i]); }
+};
+
+// A sub-layer of the same items and selection, so of freshly made records.
+struct fresh_copy {
+    gbr_sublayer sub;
+    explicit fresh_copy(const gbr_sublayer& s) : sub(s.name.c_str(), s.dcode_table) {
+        sub.items = s.items;
+        sub.selected = s.selected;
+        sub.highlighted = s.highlighted;
+    }
+};
+
+std::vector<uint8_t> paint(const boardpaint_table& t, boardpaint_api::draw_handle o, gbr_sublayer& s) {
+    t.clearImage(o);
+    s.draw(o, 0x00C0FF, 0x00C0FF);
+    const raster_canvas* c = t.getWinBmp(o);
+    return std::vector<uint8_t>(c->bits, c->bits + static_cast<size_t>(c->stride) * c->height);
+}
+
+TEST(SublayerKeptRecords, EveryChangeIsDrawnAsFreshRecordsDrawIt) {
+    ASSERT_EQ(bind_boardpaint(), 0);
+    const boardpaint_table& t = boardpaint_entries();
+    boardpaint_api::draw_handle o = t.getDrawObj(canvas_px, canvas_px);
+    ASSERT_NE(o, nullptr);
+    t.setLogicRec(o, -0.05, -0.05, 1.1, 1.1);
+    t.setBkColor(o, 0);
+    t.setDrawMode(o, DRAW_FILLED);
+    ASSERT_TRUE(batched_draw_enabled.load());
+
+    struct row {
+        const char* name;
+        std::function<void(board&)> change;
+        std::function<void(board&)> prepare = [](board&) {};  // before the first drawing
+    };
+    const row rows[] = {
+        {"flash added", [](board& b) { b.sub.add_flash(10, polarity_dark, 0.9, 0.9, 0); }},
+        {"sub-layer moved", [](board& b) { b.sub.move({0.05, 0.03}); }},
+        {"one flash turned in place",
+         [](board& b) {
+             const geo_point p = b.flash(2).pos;
+             b.flash(2).rotate(90.0);  // about the origin
+             b.flash(2).move({p.x - b.flash(2).pos.x, p.y - b.flash(2).pos.y});
+         }},
+        {"aperture reshaped",
+         [](board& b) {
+             dcode_primitive_list p;
+             shape_value s;
+             s.set_center_rect({0, 0}, 0.1, 0.1);
+             p.emplace_back(std::move(s), 1);
+             b.aperture(10).set_primitives(std::move(p));
+         }},
+        {"aperture mirrored", [](board& b) { b.aperture(10).mirror_x(); }},
+        {"pen of the tracks' aperture widened",
+         [](board& b) {
+             dcode_primitive_list p;
+             shape_value s;
+             s.set_circle({0, 0}, 0.06);
+             p.emplace_back(std::move(s), 1);
+             b.aperture(11).set_primitives(std::move(p));
+         }},
+        {"unknown number bound later",
+         [](board& b) {
+             b.table.start(12, "C");
+             b.table.add_circle(1, 0, 0, 0.08);
+             b.table.commit();
+             b.sub.resolve_apertures();
+         }},
+        {"polarity flipped",
+         [](board& b) {
+             b.sub.items[3]->polarity = polarity_clear;
+             b.sub.items[3]->update_bounds();
+         }},
+        {"items dropped from the list", [](board& b) { b.sub.items.resize(8); }},
+        // The sub-layer's edit operations.
+        {"selected item taken out",
+         [](board& b) {
+             item_list out;
+             b.sub.select_item(b.sub.items[1].get());
+             b.sub.extract_selected(nullptr, out);
+         }},
+        {"items removed", [](board& b) { b.sub.remove_items(nullptr, std::span(b.sub.items).subspan(7, 2)); }},
+        {"selected replaced",
+         [](board& b) {
+             item_list out;
+             const item_ptr added[] = {b.sub.items[0]->clone()};
+             added[0]->move({0.3, 0.35});
+             b.sub.select_item(b.sub.items[0].get());
+             b.sub.replace_selected(nullptr, out, added);
+         }},
+        {"selected polarity inverted",
+         [](board& b) {
+             b.sub.select_item(b.sub.items[3].get());
+             b.sub.invert_selected_polarity();
+             b.sub.selected.clear();  // drawn over in the selection colour it would hide the change
+         }},
+        {"traces put before flashes", [](board& b) { b.sub.traces_before_flashes(); },
+         // A clear track over the first flash, drawn after it.
+         [](board& b) { b.sub.add_line(11, polarity_clear, {0.05, 0.2}, {0.2, 0.21}); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        board b;
+        r.prepare(b);
+        const std::vector<uint8_t> before = paint(t, o, b.sub);
+        EXPECT_EQ(paint(t, o, b.sub), before) << "kept records draw the same";
+        r.change(b);
+        const std::vector<uint8_t> after = paint(t, o, b.sub);
+        fresh_copy f(b.sub);
+        const std::vector<uint8_t> fresh = paint(t, o, f.sub);
+        EXPECT_NE(fresh, before) << "the change shows";
+        EXPECT_EQ(after, fresh);
+    }
+
+    // Settings the records depend on.
+    {
+        SCOPED_TRACE("draw mode");
+        board b;
+        const std::vector<uint8_t> before = paint(t, o, b.sub);
+        scoped_setting<int32_t> outline(current_draw_mode, DRAW_OUTLINE);
+        t.setDrawMode(o, DRAW_OUTLINE);
+        const std::vector<uint8_t> after = paint(t, o, b.sub);
+        EXPECT_NE(after, before);
+        fresh_copy f(b.sub);
+        EXPECT_EQ(after, paint(t, o, f.sub));
+        t.setDrawMode(o, DRAW_FILLED);
+    }
+    t.DestroyDrawObj(o);
+}
+
+// Label strokes have no width, so the real painter shows none of them:
+// their records are compared as the recording stand-in receives them.
+struct record_view {
+    int32_t shape_type;
+    geo_point position;
+    int64_t positioned;
+    std::vector<geo_point> points;
+    bool operator==(const record_view& o) const {
+        return shape_type == o.shape_type && position.x == o.position.x && position.y == o.position.y &&
+               positioned == o.positioned && points.size() == o.points.size() &&
+               std::equal(points.begin(), points.end(), o.points.begin(),
+                          [](geo_point a, geo_point b) { return a.x == b.x && a.y == b.y; });
+    }
+};
+
+std::vector<record_view> drawn_records(gbr_sublayer& s) {
+    recording_boardpaint paint;
+    s.draw(recording_boardpaint::handle(), 0x00C0FF, 0x00C0FF);
+    std::vector<record_view> out;
+    for (const recorded_call& c : paint.calls())
+        for (const recorded_call& r : c.records) out.push_back({r.shape_type, r.position, r.value, r.points});
+    return out;
+}
+
+// The records of the next draw after a change against those of a fresh
+// sub-layer.
+void expect_fresh(gbr_sublayer& s, const std::vector<record_view>& before) {
+    const std::vector<record_view> after = drawn_records(s);
+    fresh_copy f(s);
+    const std::vector<record_view> fresh = drawn_records(f.sub);
+    EXPECT_FALSE(fresh == before) << "the change shows";
+    EXPECT_TRUE(after == fresh);
+}
+
+TEST(SublayerKeptRecords, LabelChangesMakeNewRecords) {
+    scoped_setting<double> size(flash_label_size, flash_label_size_default);
+    board b;
+    b.flash(0).set_label("A");
+    std::vector<record_view> before = drawn_records(b.sub);
+    {
+        SCOPED_TRACE("outliner installed");
+        dova::test::fake_outliner outliner;
+        expect_fresh(b.sub, before);
+        before = drawn_records(b.sub);
+        {
+            SCOPED_TRACE("label size");
+            flash_label_size.store(2 * flash_label_size_default);
+            expect_fresh(b.sub, before);
+        }
+        before = drawn_records(b.sub);
+        SCOPED_TRACE("second label");
+        b.flash(1).set_label("B");
+        expect_fresh(b.sub, before);
+    }
+}
+
+}  // namespace
