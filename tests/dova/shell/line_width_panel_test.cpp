@@ -127,6 +127,8 @@ TEST_F(LineWidthPanelTest, OtherKeysGoToTheMainWindow) {
     edit().deselect();
     ASSERT_EQ(manager.draw_mode, 0);
     QTest::keyClick(&edit(), Qt::Key_F);  // the main window's draw-mode key
+    // The main window runs key-up work a few milliseconds after the release.
+    for (int waited = 0; waited < 1000 && manager.draw_mode == 0; waited += 10) QTest::qWait(10);
     EXPECT_EQ(manager.draw_mode, 1);
     EXPECT_EQ(edit().text(), QStringLiteral("1.2"));
     QTest::keyClick(&edit(), Qt::Key_Backspace);
