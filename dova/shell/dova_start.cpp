@@ -21,6 +21,8 @@
 #include "shell/command_entry.h"
 #include "shell/gerber_input_command.h"
 #include "shell/layer_commands.h"
+#include "shell/layer_edit_commands.h"
+#include "shell/panel_commands.h"
 #include "shell/main_window.h"
 #include "shell/odb_step_choice.h"
 #include "shell/startup_rules.h"
@@ -116,6 +118,9 @@ void dova_session::InitMainWindow(pixel_size screen) {
     });
     slot_links_ = ProjectSlotLinks(boardcore, dlg);
     AddLayerPanelCommands(*commands_, dlg, slot_links_);
+    AddLayerEditCommands(*commands_, dlg, &context_.layer_types);
+    AddPanelCommands(*commands_, dlg);
+    dlg.LineWidthPanel().connections().settings = &context_.files.env_ini();
     AddGerberInputCommand(*commands_, dlg, *tools_, *bindings_, context_.layer_types,
                           [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
                               return texts.GetString(s, k, d);

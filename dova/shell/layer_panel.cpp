@@ -53,6 +53,16 @@ const layer_para_ex* layer_panel::record(int row) const {
     return &records_[static_cast<std::size_t>(row)];
 }
 
+void layer_panel::set_selected_row(int row) {
+    if (row < 0 || row >= count() || row >= list_.count()) row = -1;
+    selected_row_ = row;
+    list_.setCurrentRow(row);
+}
+
+void layer_panel::set_record_visible(int row, int32_t on) {
+    if (row >= 0 && row < count()) records_[static_cast<std::size_t>(row)].visible = on;
+}
+
 void layer_panel::ReloadLayerRecords() {
     records_.clear();
     names_.clear();

@@ -95,6 +95,12 @@ public:
     int first_unregistered() const { return first_unregistered_; }
     const std::vector<int32_t>& order_list() const { return order_; }
     void set_tools(dova::tools::tool_manager* tools) { links_.tools = tools; }
+    // For the rename command: the selected row (shown selected in the list;
+    // -1 or a row past the layers selects none), a record's visible flag
+    // and the first layer RegisterNewLayers will colour.
+    void set_selected_row(int row);
+    void set_record_visible(int row, int32_t on);
+    void set_first_unregistered(int row) { first_unregistered_ = row; }
 
     // How new layers are coloured (the open and import commands switch them).
     bool recolour_new_layers = true;

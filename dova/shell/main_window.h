@@ -13,6 +13,7 @@
 #include "common/boardcore_api.h"
 #include "shell/floating_panels.h"
 #include "shell/layer_panel.h"
+#include "shell/line_width_panel.h"
 #include "shell/main_layout.h"
 #include "services/dialog_texts.h"
 #include "shell/main_keys.h"
@@ -187,6 +188,14 @@ public:
     void OnHScroll(int action);
     void OnVScroll(int action);
     floating_panels& FloatingPanels() { return floating_; }
+    // The line-width panel the tools take their width and angle from
+    // (main_window_panels.cpp).
+    add_line_width_panel& LineWidthPanel();
+    bool ToolOptionPanelExists() const override;
+    void ShowToolOptionPanel(bool show) override;
+    double ReadToolOptionWidth() override;
+    void SetToolOptionPanel(std::u16string_view label, std::u16string_view value) override;
+    double ReadToolOptionAngle() override;
     bool RepaintEnabled() const override;
     void PaintBoardView() override;
     void ResetSeeThroughCounter() override;
@@ -219,6 +228,7 @@ private:
     std::map<int32_t, QPushButton*> panel_buttons_;  // by command id
     CImageView* view_ = nullptr;
     floating_panels floating_;
+    std::unique_ptr<add_line_width_panel> line_width_;
     QScrollBar* vertical_ = nullptr;
     QScrollBar* horizontal_ = nullptr;
     QLabel* status_left_ = nullptr;
