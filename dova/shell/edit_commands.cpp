@@ -56,9 +56,11 @@ struct edit_family {
     void store(const char* section, const char* key, double value) const {
         if (links.settings) links.settings->WriteDouble(section, key, value);
     }
-    int colour(int kind) const {
-        const std::string key = "tp_" + std::to_string(kind);
-        return links.settings ? links.settings->GetInt("LS_COLOR_TYPE", key, 255) : 255;
+    int setting_int(const char* section, const std::string& key, int fallback) const {
+        return links.settings ? links.settings->GetInt(section, key, fallback) : fallback;
+    }
+    int colour(int kind, int fallback = 255) const {
+        return setting_int("LS_COLOR_TYPE", "tp_" + std::to_string(kind), fallback);
     }
     std::optional<double> ask_number(std::u16string_view caption, std::u16string_view prompt,
                                      std::u16string_view initial) const {
@@ -216,6 +218,31 @@ void recognise_parts(edit_family& f, int32_t op, int32_t list_mode) {
     else host.SelectPartListRow(list_mode);
 }
 
+// What the outline-from-image extraction takes: lengths [inches], whether
+// corners become arcs and the colour of the layer it makes.
+struct image_outline_record {
+    double connect = 0.0;
+    double add = 0.0;
+    double safe = 0.0;
+    int32_t arcs = 0;
+    int32_t colour = 0;
+};
+static_assert(sizeof(image_outline_record) == 32);
+
+void extract_image_outline(edit_family& f) {
+    constexpr double inches_per_mm = 0.03937007874015748;
+    image_outline_record r;
+    r.connect = f.setting("DOVA_MAIN", "stepstep_connt", 0.7) * inches_per_mm;
+    r.add = f.setting("DOVA_MAIN", "stepstep_add", 0.5) * inches_per_mm;
+    r.safe = f.setting("DOVA_MAIN", "stepstep_safe", 0.3) * inches_per_mm;
+    r.arcs = f.setting_int("DOVA_MAIN", "stepstep_arc", 1);
+    r.colour = f.colour(76, 65535);
+    f.core()._select_test(f.work(), 81, nullptr, nullptr, 0, 0, &r);
+    f.commands.HistoryReset();
+    f.tools().host().RefillLayerList();
+    f.tools().RedrawBoard();
+}
+
 // A stored snap point at the cursor; a cursor within two pixels of the last
 // one takes that point exactly, so two clicks at one place give one point.
 void add_point_at_cursor(edit_family& f) {
@@ -313,7 +340,13 @@ std::vector<std::pair<int32_t, command_body>> edit_rows() {
         {81010, expand_selection},
         {81011, selection([](edit_family& f) { find_pads(f, -4, f.tools().host().SelectedLayerRow()); })},
         {81016, net(-2002, 0)},
+        {81030, extract_image_outline},
         {81036, [](edit_family& f) { gap_command(f, op_cut_line_connect); }},
+        {90001, [](edit_family& f) {
+             f.core()._select_test(f.work(), 1, nullptr, nullptr, 0, 0, nullptr);
+             f.tools().host().RegisterNewLayers();
+             f.commands.HistoryReset();
+         }},
         {90010, [](edit_family& f) { recognise_parts(f, 5001, -1); }},
         {90011, [](edit_family& f) { recognise_parts(f, 5004, -1); }},
         {90012, [](edit_family& f) { recognise_parts(f, 5002, -2); }},

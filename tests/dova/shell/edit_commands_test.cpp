@@ -72,6 +72,18 @@ int32_t record_arcs(void*, double radius) {
     return expand_count;
 }
 
+int32_t record_select_test(void*, int32_t op, const char*, const void*, int32_t, int32_t, void* record) {
+    if (!record) {
+        sent.push_back(text_of("_select_test(%g,null)", op, 0, 0, 0));
+        return 0;
+    }
+    const auto* d = static_cast<const double*>(record);
+    const auto* n = reinterpret_cast<const int32_t*>(d + 3);
+    sent.push_back(text_of("_select_test(%g,%.6f,%.6f,%.6f", op, d[0], d[1], d[2]) +
+                   text_of(",%g,%g)", n[0], n[1], 0, 0));
+    return 0;
+}
+
 // Message boxes with their captions and owners.
 class box_recorder final : public ui::message_box {
 public:
@@ -93,6 +105,7 @@ protected:
         table._s_gbr_to_cad = &record_to_cad;
         table._get_select_expand = &record_expand;
         table._get_select_angletoarc = &record_arcs;
+        table._select_test = &record_select_test;
         sent.clear();
         has_selection = false;
         expand_count = 0;
@@ -419,6 +432,57 @@ TEST_F(EditCommandsTest, SelectionCommandsSendTheirCodes) {
         for (const char* p : {"_select_types", "_get_findpads", "_EDIT_UNDO", "_EDIT_REDO"})
             if (l.rfind(p, 0) == 0) calls.push_back(l);
     EXPECT_EQ(calls, expected);
+}
+
+TEST_F(EditCommandsTest, SelectAllClearsThenInvertsAndPointCodesAreSent) {
+    commands.DoCommand(30007);
+    std::vector<std::string> all = log_of("_EDIT_sellectClear");
+    for (const std::string& l : log_of("_EDIT_sellectObjectChg")) all.push_back(l);
+    EXPECT_EQ(all, (std::vector<std::string>{"_EDIT_sellectClear(ptr)", "_EDIT_sellectObjectChg(ptr,0,ptr)"}));
+    const auto clear_at = std::find(fake.log().begin(), fake.log().end(), all[0]);
+    EXPECT_LT(clear_at, std::find(fake.log().begin(), fake.log().end(), all[1]));
+
+    commands.DoCommand(30008);
+    auto args = fake.last_args<X::_EDIT_sellectObjectPoint>();
+    ASSERT_TRUE(args);
+    EXPECT_EQ(std::get<0>(*args), 1);
+    EXPECT_EQ(std::get<1>(*args), &work_token);
+    // The pointers were the command's own; the codes went in as logged.
+    EXPECT_EQ(log_of("_EDIT_sellectObjectPoint").size(), 1u);
+}
+
+TEST_F(EditCommandsTest, ImageOutlineTakesMillimetreSettingsInInches) {
+    ini.WriteDouble("DOVA_MAIN", "stepstep_connt", 25.4);
+    commands.DoCommand(81030);
+    commands.DoCommand(90001);
+    EXPECT_EQ(sent, (std::vector<std::string>{"_select_test(81,1.000000,0.019685,0.011811,1,65535)",
+                                              "_select_test(1,null)"}));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "RefillLayerList()"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "RegisterNewLayers()"), 1);
+}
+
+TEST(AskForText, EmptyOrCancelledGivesFalseAndAnEmptyResult) {
+    scripted_runner runner;
+    ui::scoped_modal_runner use(runner);
+    auto answer = [&runner](QString typed, int button) {
+        runner.expect([typed, button](QDialog& d) {
+            auto& dialog = static_cast<CDialog_GetA_String&>(d);
+            EXPECT_EQ(static_cast<QLineEdit*>(dialog.item(CDialog_GetA_String::id_edit))->text(), "start");
+            static_cast<QLineEdit*>(dialog.item(CDialog_GetA_String::id_edit))->setText(typed);
+            dova::test::click(dialog, button);
+        });
+    };
+    std::u16string result = u"old";
+    answer("typed", 1);
+    EXPECT_TRUE(AskForText(u"c", u"p", result, u"start"));
+    EXPECT_EQ(result, u"typed");
+    answer("", 1);
+    EXPECT_FALSE(AskForText(u"c", u"p", result, u"start"));
+    EXPECT_TRUE(result.empty());
+    result = u"old";
+    answer("typed", 2);
+    EXPECT_FALSE(AskForText(u"c", u"p", result, u"start"));
+    EXPECT_TRUE(result.empty());
 }
 
 }  // namespace
