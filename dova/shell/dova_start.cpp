@@ -20,6 +20,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
 #include "shell/edit_commands.h"
+#include "shell/print_command.h"
 #include "shell/gerber_input_command.h"
 #include "shell/layer_commands.h"
 #include "shell/main_window.h"
@@ -129,6 +130,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     };
     edit_links.cursor_in_view = [&dlg] { return std::optional(dlg.LogicalCursor()); };
     AddEditCommands(*commands_, std::move(edit_links));
+    AddPrintCommand(*commands_);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

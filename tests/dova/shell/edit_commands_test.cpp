@@ -22,6 +22,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell/command_index.h"
 #include "shell/edit_commands.h"
+#include "shell/print_command.h"
 #include "tools/tool_manager.h"
 #include "ui/check_list.h"
 #include "ui_test_support.h"
@@ -82,6 +83,14 @@ int32_t record_select_test(void*, int32_t op, const char*, const void*, int32_t,
     sent.push_back(text_of("_select_test(%g,%.6f,%.6f,%.6f", op, d[0], d[1], d[2]) +
                    text_of(",%g,%g)", n[0], n[1], 0, 0));
     return 0;
+}
+
+// The board's extent, for a print service that shows every layer on its way.
+double print_extent = 0.0;
+void extent_showing_all_layers(void* w, double* box) {
+    for (fake_layer& l : fake_boardcore::instance().work(w).layers) l.visible = 1;
+    box[0] = box[1] = 0.0;
+    box[2] = box[3] = print_extent;
 }
 
 // Message boxes with their captions and owners.
@@ -459,6 +468,29 @@ TEST_F(EditCommandsTest, ImageOutlineTakesMillimetreSettingsInInches) {
                                               "_select_test(1,null)"}));
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "RefillLayerList()"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "RegisterNewLayers()"), 1);
+}
+
+// Without a dialog (an empty board, or no print dialog yet) as with one.
+TEST_F(EditCommandsTest, PrintLeavesEveryLayersVisibilityAsItWas) {
+    AddPrintCommand(commands);
+    table._getPCBDrawLayRect = &extent_showing_all_layers;
+    auto& layers = fake.work(&work_token).layers;
+    layers = {fake_layer("top", 11), fake_layer("inner", 31), fake_layer("bottom", 21)};
+    layers[1].visible = 0;
+    layers[2].visible = 0;
+    for (double extent : {0.0, 1.0}) {
+        SCOPED_TRACE(extent);
+        print_extent = extent;
+        journal.clear();
+        commands.DoCommand(print_command);
+        EXPECT_EQ(layers[0].visible, 1);
+        EXPECT_EQ(layers[1].visible, 0);
+        EXPECT_EQ(layers[2].visible, 0);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "RefillLayerList()"), 1);
+    }
+    // The second run found the board wide enough and asked for the dialog,
+    // which is not there yet.
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 TEST(AskForText, EmptyOrCancelledGivesFalseAndAnEmptyResult) {
