@@ -243,20 +243,42 @@ void extract_image_outline(edit_family& f) {
     f.tools().RedrawBoard();
 }
 
+// The board point under the cursor; the view's origin without a window.
+geo_point cursor_point(const edit_family& f) {
+    dova::tools::device_point c{};
+    if (f.links.cursor_in_view) c = f.links.cursor_in_view().value_or(c);
+    geo_point p{static_cast<double>(c.x), static_cast<double>(c.y)};
+    f.core()._DPtoLPx(f.work(), &p, 1);
+    return p;
+}
+
 // A stored snap point at the cursor; a cursor within two pixels of the last
 // one takes that point exactly, so two clicks at one place give one point.
 void add_point_at_cursor(edit_family& f) {
     tool_manager& t = f.tools();
-    const dova::tools::device_point c =
-        f.links.cursor_in_view ? f.links.cursor_in_view().value_or(dova::tools::device_point{}) : dova::tools::device_point{};
-    geo_point p{static_cast<double>(c.x), static_cast<double>(c.y)};
-    f.core()._DPtoLPx(f.work(), &p, 1);
+    geo_point p = cursor_point(f);
     const double near = 2 * t.pixel_length();
     if (std::fabs(p.x - t.last_snap_point.x) < near && std::fabs(p.y - t.last_snap_point.y) < near)
         p = t.last_snap_point;
     t.last_snap_point = p;
     AddSnapMarker(t, p);
     t.Redraw();
+}
+
+// The board point under the cursor becomes the origin, and the view centres
+// on it with the cursor in the middle.
+void move_origin_to_cursor(edit_family& f) {
+    tool_manager& t = f.tools();
+    geo_point p = cursor_point(f);
+    f.core()._pcbLayerMoveLayerOrg(f.work(), &p);
+    f.core()._moveLPtoMiddle(f.work(), 0.0, 0.0, 0.0, 0.0);
+    f.core()._cf_drawRect(f.work(), 0.0, 0.0, 0.0, 0.0);
+    t.RedrawBoard();
+    const dova::tools::view_size v = t.host().ViewSize();
+    t.host().MoveCursorToViewPoint({v.width / 2, v.height / 2});
+    f.commands.HistoryReset();
+    f.commands.BoardRedraw();
+    f.commands.FullRefresh();
 }
 
 // The commands in id order with their bodies; a command ends with the
@@ -321,6 +343,7 @@ std::vector<std::pair<int32_t, command_body>> edit_rows() {
              f.commands.FullRefresh();
          }},
         {60043, add_point_at_cursor},
+        {60044, move_origin_to_cursor},
         {60085, [](edit_family& f) { move_to_sub_layer(f, 60001, 71, true); }},
         {60086, [](edit_family& f) { move_to_sub_layer(f, 60002, 72, false); }},
         {60087, [](edit_family& f) { move_to_sub_layer(f, 60003, 73, false); }},

@@ -85,6 +85,8 @@ int32_t record_select_test(void*, int32_t op, const char*, const void*, int32_t,
     return 0;
 }
 
+void record_origin(void*, const geo_point* p) { sent.push_back(text_of("_pcbLayerMoveLayerOrg(%g,%g)", p->x, p->y, 0, 0)); }
+
 // The board's extent, for a print service that shows every layer on its way.
 double print_extent = 0.0;
 void extent_showing_all_layers(void* w, double* box) {
@@ -115,6 +117,7 @@ protected:
         table._get_select_expand = &record_expand;
         table._get_select_angletoarc = &record_arcs;
         table._select_test = &record_select_test;
+        table._pcbLayerMoveLayerOrg = &record_origin;
         sent.clear();
         has_selection = false;
         expand_count = 0;
@@ -391,6 +394,22 @@ TEST_F(EditCommandsTest, TwoPointsAtOnePixelAreOnePoint) {
     commands.DoCommand(60043);
     ASSERT_EQ(tools.snap_points.size(), 3u);
     EXPECT_NE(tools.snap_points[2].x, first.x);
+}
+
+TEST_F(EditCommandsTest, TheOriginMovesToTheCursorAndTheViewCentresOnIt) {
+    auto& view = fake.work(&work_token).view;
+    view.scale = 0.001;
+    view.offset_x = 10;
+    view.offset_y = 20;
+    cursor = {110, 70};
+    tools.last_snap_point = {5, 6};
+    commands.DoCommand(60044);
+    EXPECT_EQ(sent, std::vector<std::string>{"_pcbLayerMoveLayerOrg(0.1,0.05)"});
+    EXPECT_EQ(log_of("_moveLPtoMiddle"), std::vector<std::string>{"_moveLPtoMiddle(ptr,0,0,0,0)"});
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "MoveCursorToViewPoint(200,150)"), journal.end());
+    EXPECT_EQ(log_of("_EDIT_canUnDoReDo(ptr,null,null)").size(), 1u);  // the history reset
+    EXPECT_EQ(tools.last_snap_point.x, 5);
+    EXPECT_EQ(tools.last_snap_point.y, 6);
 }
 
 TEST_F(EditCommandsTest, SubLayerMovesSendTheKindsColour) {
