@@ -19,6 +19,8 @@
 #include "services/shortcut_table.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
+#include "shell/edit_commands.h"
+#include "shell/print_command.h"
 #include "shell/gerber_input_command.h"
 #include "shell/layer_commands.h"
 #include "shell/layer_edit_commands.h"
@@ -125,6 +127,15 @@ void dova_session::InitMainWindow(pixel_size screen) {
                           [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
                               return texts.GetString(s, k, d);
                           });
+    edit_command_links edit_links;
+    edit_links.settings = &context_.files.env_ini();
+    edit_links.parent = &dlg;
+    edit_links.lookup = [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
+        return texts.GetString(s, k, d);
+    };
+    edit_links.cursor_in_view = [&dlg] { return std::optional(dlg.LogicalCursor()); };
+    AddEditCommands(*commands_, std::move(edit_links));
+    AddPrintCommand(*commands_);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
