@@ -20,6 +20,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
 #include "shell/gerber_input_command.h"
+#include "shell/open_files_command.h"
 #include "shell/layer_commands.h"
 #include "shell/main_window.h"
 #include "shell/odb_step_choice.h"
@@ -116,10 +117,13 @@ void dova_session::InitMainWindow(pixel_size screen) {
     });
     slot_links_ = ProjectSlotLinks(boardcore, dlg);
     AddLayerPanelCommands(*commands_, dlg, slot_links_);
-    AddGerberInputCommand(*commands_, dlg, *tools_, *bindings_, context_.layer_types,
-                          [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
-                              return texts.GetString(s, k, d);
-                          });
+    const text_lookup lookup = [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
+        return texts.GetString(s, k, d);
+    };
+    AddGerberInputCommand(*commands_, dlg, *tools_, *bindings_, context_.layer_types, lookup);
+    const queued_files_opener open_queued = AddOpenFilesCommands(
+        *commands_, dlg, WindowImportLinks(dlg, *bindings_, context_.layer_types, lookup, context_.user_files),
+        import_routes_, context_.files.env_ini());
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
@@ -149,7 +153,13 @@ void dova_session::InitMainWindow(pixel_size screen) {
         ClearTmpsFolder(context_.user_files);
         return true;
     });
-    OpenQueuedFilesLater(dlg, queued_, context_.open_files);
+    OpenQueuedFilesLater(dlg, queued_,
+                         context_.open_files ? context_.open_files
+                                             : [open_queued](const std::vector<std::filesystem::path>& files) {
+                                                   std::vector<std::u16string> wide;
+                                                   for (const auto& f : files) wide.push_back(f.u16string());
+                                                   open_queued(wide);
+                                               });
     dlg.SetFirstShowHandler([this] {
         RestoreViewTips(context_.files.env_ini(), context_.records, *window_, [this](int32_t id) { RunCommand(id); });
     });
