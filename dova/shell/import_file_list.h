@@ -56,7 +56,6 @@ class import_route_table {
 public:
     using handler = std::function<void(const std::string& path)>;  // code page 936
     void set(import_route route, handler h) { routes_[static_cast<std::size_t>(route)] = std::move(h); }
-    bool filled(import_route route) const { return static_cast<bool>(routes_[static_cast<std::size_t>(route)]); }
     void run(import_route route, const std::string& path) const;
 
 private:
