@@ -10,3 +10,11 @@ list(APPEND BOARDCORE_DOCUMENT_SOURCES
 list(APPEND BOARDCORE_DOCUMENT_SOURCES
   document/edit_change.cpp
 )
+# The board document above the model (the board layer, see
+# boardcore/CMakeLists.txt): the edit history, packages and parts.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/edit_history.cpp
+  document/edit_apply.cpp
+  document/pcb_package.cpp
+  document/pcb_part.cpp
+)
