@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,11 +38,7 @@ int main(int argc, char** argv) {
         .layer_types = LayerTypeTable(),
         .locale_name = system_locale_name(),
         .picture = [](const char* name) { return LoadPackImage(name); },
-        // Opening files lands with the file commands; until then they are listed.
-        .open_files =
-            [](const std::vector<std::filesystem::path>& files) {
-                for (const auto& f : files) std::printf("queued: %s\n", f.string().c_str());
-            },
+        .open_files = {},  // opened as queued files
         // The command families register here as they land; until then only
         // the frame's own commands and the tools run, and the menus grey the
         // others.

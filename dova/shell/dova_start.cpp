@@ -22,6 +22,7 @@
 #include "shell/edit_commands.h"
 #include "shell/print_command.h"
 #include "shell/gerber_input_command.h"
+#include "shell/open_files_command.h"
 #include "shell/layer_commands.h"
 #include "shell/layer_edit_commands.h"
 #include "shell/panel_commands.h"
@@ -123,16 +124,17 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddLayerEditCommands(*commands_, dlg, &context_.layer_types);
     AddPanelCommands(*commands_, dlg);
     dlg.LineWidthPanel().connections().settings = &context_.files.env_ini();
-    AddGerberInputCommand(*commands_, dlg, *tools_, *bindings_, context_.layer_types,
-                          [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
-                              return texts.GetString(s, k, d);
-                          });
+    const text_lookup lookup = [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
+        return texts.GetString(s, k, d);
+    };
+    AddGerberInputCommand(*commands_, dlg, *tools_, *bindings_, context_.layer_types, lookup);
+    const queued_files_opener open_queued = AddOpenFilesCommands(
+        *commands_, dlg, WindowImportLinks(dlg, *bindings_, context_.layer_types, lookup, context_.user_files),
+        import_routes_, context_.files.env_ini());
     edit_command_links edit_links;
     edit_links.settings = &context_.files.env_ini();
     edit_links.parent = &dlg;
-    edit_links.lookup = [&texts](std::u16string_view s, std::u16string_view k, std::u16string_view d) {
-        return texts.GetString(s, k, d);
-    };
+    edit_links.lookup = lookup;
     edit_links.cursor_in_view = [&dlg] { return std::optional(dlg.LogicalCursor()); };
     AddEditCommands(*commands_, std::move(edit_links));
     AddPrintCommand(*commands_);
@@ -165,7 +167,13 @@ void dova_session::InitMainWindow(pixel_size screen) {
         ClearTmpsFolder(context_.user_files);
         return true;
     });
-    OpenQueuedFilesLater(dlg, queued_, context_.open_files);
+    OpenQueuedFilesLater(dlg, queued_,
+                         context_.open_files ? context_.open_files
+                                             : [open_queued](const std::vector<std::filesystem::path>& files) {
+                                                   std::vector<std::u16string> wide;
+                                                   for (const auto& f : files) wide.push_back(f.u16string());
+                                                   open_queued(wide);
+                                               });
     dlg.SetFirstShowHandler([this] {
         RestoreViewTips(context_.files.env_ini(), context_.records, *window_, [this](int32_t id) { RunCommand(id); });
     });

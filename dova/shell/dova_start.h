@@ -11,6 +11,7 @@
 #include "services/ini_store.h"
 #include "services/library_bindings.h"
 #include "shell/main_layout.h"
+#include "shell/import_file_list.h"
 #include "shell/main_menus.h"
 #include "shell/project_slots.h"
 #include "shell/recent_projects.h"
@@ -42,7 +43,8 @@ struct startup_context {
     std::string locale_name;  // decides the language of a first start
     picture_loader picture;
     binding_trace trace = print_binding_trace;
-    // Gets the command-line files at the first tick of the start-up timer.
+    // Gets the command-line files at the first tick of the start-up timer;
+    // empty: they are opened as queued files.
     std::function<void(const std::vector<std::filesystem::path>&)> open_files;
     // Registers the command families' handlers with the dispatcher, once,
     // before the main window runs its first command.
@@ -84,6 +86,8 @@ public:
     // Every command, through the dispatcher.
     void RunCommand(int32_t id);
     bool HasHandler(int32_t id) const;
+    // The single-file roads of command 20005, filled by the parts that own them.
+    import_route_table& import_routes() { return import_routes_; }
 
 private:
     void InitMainWindow(pixel_size screen);
@@ -96,6 +100,7 @@ private:
     recent_project_list recent_;
     project_slots projects_;
     project_slot_links slot_links_;
+    import_route_table import_routes_;
     // Destroyed in reverse: the tools (which talk to the window) go first.
     std::unique_ptr<CdovaDlg> window_;
     std::unique_ptr<dova::tools::tool_manager> tools_;

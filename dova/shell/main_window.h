@@ -200,8 +200,13 @@ public:
     void PaintBoardView() override;
     void ResetSeeThroughCounter() override;
     boardcore_layer_callback SeeThroughCallback() const override;
+    // Dropped local files, in the drop's order (main_window_drop.cpp);
+    // drops are ignored while the edit centre is open.
+    void SetDropHandler(std::function<void(const std::vector<std::u16string>&)> h) { drop_handler_ = std::move(h); }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -276,6 +281,7 @@ private:
     void PutCursor(dova::tools::device_point p);
     std::int64_t Now() const;
     dova::tools::tool_manager* tools_ = nullptr;
+    std::function<void(const std::vector<std::u16string>&)> drop_handler_;
     main_keys keys_{{}};
     ui::vk_tracker vk_;
     ui::steady_clock own_clock_;

@@ -143,6 +143,8 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
+std::span<const ui::file_filter> GerberFileFilters() { return gerber_filters; }
+
 InputGbrFormat::InputGbrFormat(links l, QWidget* parent) : dlg_base(input_template, parent), links_(std::move(l)) {
     OnInitDialog();
 }
@@ -197,7 +199,7 @@ void InputGbrFormat::on_command(int id) {
 void InputGbrFormat::OnBnClickedAddFile() {
     const std::string start = links_.folders ? links_.folders->GetLastReadPath() : std::string();
     std::vector<std::string> paths;
-    if (ShowOpenFileDialog(this, "Open Gerber File", start, gerber_filters, paths) > 0) {
+    if (ShowOpenFileDialog(this, "Open Gerber File", start, GerberFileFilters(), paths) > 0) {
         if (links_.folders) {
             const std::string folder = folder_of(paths.front());
             links_.folders->SetLastReadPath(folder, static_cast<int32_t>(2 * folder.size()));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 #include "common/boardcore_api.h"
 #include "dialogs/layers/gerber_input_edit.h"
 #include "services/dialog_texts.h"
 #include "ui/dlg_base.h"
+#include "ui/file_dialogs.h"
 
 class folder_memory;
 struct OutsideEntryTable;
@@ -18,6 +20,9 @@ class report_list;
 // and number format the detectors found for each, corrects them per file
 // or for all, and "Import" reads every Gerber and drill file of the list
 // into new layers. Modeless; OK, Cancel and Esc only hide it.
+// The two filters of every "Open Gerber File" choice: all files first.
+std::span<const ui::file_filter> GerberFileFilters();
+
 class InputGbrFormat : public ui::dlg_base {
     Q_OBJECT
 public:

@@ -20,6 +20,8 @@
 #include "dynlib/dynlib.h"
 #include "fake_boardcore.h"
 #include "fs/fs.h"
+#include "gerber_input_test_support.h"
+#include "services/progress_window.h"
 #include "services/image_pack.h"
 #include "services/main_settings.h"
 #include "services/processor_count.h"
@@ -201,7 +203,7 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     QAction* open_item = nullptr;
     for (QAction* a : dlg.menu_bar()->findChildren<QAction*>()) {
         if (CommandOf(a) == exit_now_command) exit_item = a;
-        if (CommandOf(a) == 20005) open_item = a;
+        if (CommandOf(a) == 20008) open_item = a;
     }
     ASSERT_NE(exit_item, nullptr);
     ASSERT_NE(open_item, nullptr);
@@ -227,6 +229,39 @@ TEST_F(StartDovaTest, AStartEndsWithSlotZeroCurrent) {
     EXPECT_EQ(slots_menu->actions()[0]->text(), QStringLiteral("** empty project"));
     EXPECT_EQ(dlg.Work(), started.session->projects().work[0]);
     EXPECT_EQ(started.session->projects().names[0], "empty project");
+}
+
+TEST_F(StartDovaTest, CommandLineFilesAreReadAtTheFirstTickWithTheBuiltDetectors) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    for (const char* reader : {"gerberread.so", "drillread.so"})
+        fs::copy_file(dova::platform::program_folder() / reader, program() / reader);
+    dova::test::recorded_boxes boxes;
+    ui::scoped_message_box box_seam{boxes};
+    startup_context c = context();
+    c.open_files = nullptr;  // the program's own opener
+    const fs::path board = dova::test::fixture("gerber/boards/8bit-mixtape");
+    testing::internal::CaptureStdout();
+    start_result started = StartDova(c, {(board / "mixtape.gtl").string(), (board / "mixtape.txt").string()}, "/");
+    ASSERT_NE(started.session, nullptr);
+    const auto reads = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : module_log(program() / "boardcore.so"))
+            if (line.starts_with("_readGerbData(")) out.push_back(line);
+        return out;
+    };
+    EXPECT_TRUE(reads().empty());
+    QElapsedTimer clock;
+    clock.start();
+    while (reads().size() < 2 && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    // The copper file as Gerber (type 1), the drill file as drill (type 10).
+    EXPECT_EQ(reads(), (std::vector<std::string>{"_readGerbData(ptr,ptr,ptr,1,ptr)", "_readGerbData(ptr,ptr,ptr,10,ptr)"}));
+    EXPECT_NE(trace.find("end\r\nend\r\n"), std::string::npos);
+    // The recording module refuses both reads: each path is shown.
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text.toStdString(), (board / "mixtape.txt").string());
+    ASSERT_NE(process_progress().window(), nullptr);
+    EXPECT_FALSE(process_progress().window()->isVisible());
 }
 
 TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoEmptiesTheTemporaryFolder) {

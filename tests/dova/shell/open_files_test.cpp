@@ -1,0 +1,459 @@
+// Opening files without a dialog of their own: the queue's project test and
+// folder, drops on the main window, and the reading loop over the recording
+// boardcore with the built readers' detectors.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "dialogs/layers/folder_memory.h"
+#include "dialogs/layers/layer_type_recognition.h"
+#include "dialogs/layers/layer_type_table.h"
+#include "fake_boardcore.h"
+#include "gerber_input_test_support.h"
+#include "recorded_lookup.h"
+#include "services/main_settings.h"
+#include "services/progress_window.h"
+#include "shell/command_dispatcher.h"
+#include "shell/main_window.h"
+#include "shell/open_files.h"
+#include "shell/open_files_command.h"
+#include "test_support.h"
+#include "tools/tool_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dova::test::fake_boardcore;
+using dova::test::fixture;
+using X = boardcore_export;
+
+void write_file(const fs::path& p, std::string_view bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(SplitFileName, SplitsAtTheLastSlashThenTheLastDot) {
+    struct split_case {
+        std::u16string path, extension, second;
+    };
+    const split_case cases[] = {
+        {u"/b/board.top.gtl", u"gtl", u"/b"},
+        {u"C:\\jobs\\x.DOVA", u"DOVA", u"C:\\jobs"},
+        {u"a\\b/c\\d.txt", u"txt", u"a\\b"},  // '/' wins over a later '\'
+        {u"/b/dova", u"dova", u"dova"},      // no dot: the whole name twice
+        {u"x.gbl", u"gbl", u""},
+        {u"/b/.", u"", u"/b"},
+    };
+    for (const split_case& c : cases) {
+        const file_name_split s = SplitFileName(c.path);
+        EXPECT_EQ(s.extension, c.extension) << QString::fromStdU16String(c.path).toStdString();
+        EXPECT_EQ(s.folder_or_name, c.second) << QString::fromStdU16String(c.path).toStdString();
+    }
+}
+
+// ---- the queue ------------------------------------------------------------------
+
+class QueuedFiles : public testing::Test {
+protected:
+    dova::platform::temp_folder root = dova::test::make_test_folder();
+    std::vector<int32_t> commands;
+    std::vector<std::string> folders;
+    std::vector<std::vector<import_file>> imports;
+    queued_file_links links{[this](int32_t id) { commands.push_back(id); },
+                            [this](const std::string& f) { folders.push_back(f); },
+                            [this](const std::vector<import_file>& f) { imports.push_back(f); }};
+
+    std::u16string file(const std::string& name, std::string_view bytes = "G04 x*\n") {
+        const fs::path p = root.path() / name;
+        fs::create_directories(p.parent_path());
+        write_file(p, bytes);
+        return p.u16string();
+    }
+    std::string gbk(const std::u16string& p) { return WideToGbk(p); }
+};
+
+TEST_F(QueuedFiles, ATaggedProjectOpensAloneThroughTheQueuedProjectCommand) {
+    const std::u16string gtl = file("a.gtl"), project = file("x.dova", "GBR5.4 rest"), second = file("y.DOVA", "GBR5.6");
+    OpenQueuedFiles({gtl, project, second, file("b.gbl")}, links);
+    EXPECT_EQ(commands, std::vector<int32_t>{open_queued_project_command});
+    EXPECT_EQ(open_project_path(), gbk(project));  // the first of two projects
+    EXPECT_TRUE(imports.empty());
+    EXPECT_TRUE(folders.empty());
+}
+
+TEST_F(QueuedFiles, UntaggedOrMisnamedProjectsAreLayerFilesReadInOrder) {
+    open_project_path().clear();
+    const std::vector<std::u16string> queued{
+        file("one/Job.Dova", "GBR5.4"),  // the extension is case-exact
+        file("two/a.dova", "GBR5."),     // five bytes
+        file("two/b.dova", "GBR4.0 x"),  // no project tag
+        file("three/c.gtl"),
+    };
+    OpenQueuedFiles(queued, links);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(open_project_path().empty());
+    EXPECT_EQ(folders, std::vector<std::string>{gbk((root.path() / "three").u16string())});
+    ASSERT_EQ(imports.size(), 1u);
+    ASSERT_EQ(imports[0].size(), queued.size());
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        EXPECT_EQ(imports[0][i].wide, queued[i]);
+        EXPECT_EQ(imports[0][i].path, gbk(queued[i]));
+    }
+}
+
+TEST_F(QueuedFiles, AMissingProjectIsReadLikeAnyOtherFile) {
+    OpenQueuedFiles({(root.path() / "gone.dova").u16string()}, links);
+    EXPECT_TRUE(commands.empty());
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].size(), 1u);
+}
+
+// ---- the reading loop -------------------------------------------------------
+
+struct read_call {
+    int32_t type = 0;
+    std::u16string path;
+    std::vector<int32_t> record;
+    QString progress_title, progress_item;
+    bool progress_shown = false;
+};
+std::vector<read_call> reads;
+int added_per_read = 1;
+
+int32_t recording_read(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
+                       void* options) noexcept {
+    fake_boardcore& fake = fake_boardcore::instance();
+    const int32_t result = fake.call<X::_readGerbData>(w, path, progress, type, options);
+    read_call c;
+    c.type = type;
+    c.path = static_cast<const char16_t*>(path);
+    const std::size_t bytes =
+        type == 1 ? offsetof(GerberReadOptions, lp_new_layer) + sizeof(int32_t) : sizeof(DrillReadOptions);
+    c.record.resize(bytes / sizeof(int32_t));
+    std::memcpy(c.record.data(), options, bytes);
+    if (const dlg_prc* strip = process_progress().window()) {
+        c.progress_title = strip->windowTitle();
+        c.progress_item = strip->cell().cell_text();
+        c.progress_shown = strip->isVisible();
+    }
+    for (int i = 0; i < added_per_read; ++i) fake.work(w).layers.emplace_back(fs::path(c.path).stem().string(), type);
+    reads.push_back(std::move(c));
+    return result;
+}
+
+// The built detectors, counted.
+int za_calls = 0, za2_calls = 0;
+int32_t counted_za(const char16_t* p, char* a, char* b, char* c, int32_t* d, int32_t* e) noexcept {
+    ++za_calls;
+    return dova::test::program_readers().outside()._ZA(p, a, b, c, d, e);
+}
+int32_t counted_za2(const char16_t* p, DrillFormatInfo* info) noexcept {
+    ++za2_calls;
+    return dova::test::program_readers().outside()._ZA2(p, info);
+}
+
+const fs::path gtl = fixture("gerber/boards/8bit-mixtape/mixtape.gtl");
+const fs::path drill = fixture("gerber/boards/8bit-mixtape/mixtape.txt");
+
+class ReadingLoop : public testing::Test {
+protected:
+    dova::platform::temp_folder root = dova::test::make_test_folder();
+    fake_boardcore& fake = fake_boardcore::instance();
+    BoardcoreExportTable core{};
+    int work_object = 0;
+    void* const work = &work_object;
+    OutsideEntryTable detectors;
+    layer_type_table types;
+    dova::test::recorded_lookup lookup;
+    dova::test::scripted_file_choice files;
+    dova::test::recorded_boxes boxes;
+    ui::scoped_file_dialogs file_seam{files};
+    ui::scoped_message_box box_seam{boxes};
+    QWidget main_window;
+    int32_t layer_count = 0;
+    std::vector<std::string> events;  // panel and view calls, in order
+    import_links links;
+    import_route_table routes;
+    std::vector<std::string> routed;
+
+    void SetUp() override {
+        ASSERT_NE(dova::test::program_readers().outside()._ZA, nullptr) << "gerberread.so did not bind";
+        ASSERT_NE(dova::test::program_readers().outside()._ZA2, nullptr) << "drillread.so did not bind";
+        fake.reset();
+        reads.clear();
+        added_per_read = 1;
+        za_calls = za2_calls = 0;
+        detectors._ZA = counted_za;
+        detectors._ZA2 = counted_za2;
+        dova::test::fill_boardcore_table(core);
+        core._readGerbData = recording_read;
+        fake.script<X::_readGerbData>(1);
+        fake.work(work).layers = {{"PADS", 580}, {"ReadyPads", 581}};
+        for (int n = 1; n <= layer_type_row_count; ++n) types.rows.push_back(builtin_layer_type(n));
+        links.core = &core;
+        links.work = [this] { return work; };
+        links.outside = &detectors;
+        links.types = &types;
+        links.layer_count = [this] { return layer_count; };
+        links.default_project = root.path() / "default.dova";
+        links.set_recolour_new_layers = [this](bool on) { events.push_back(on ? "recolour on" : "recolour off"); };
+        links.refresh_layer_panel = [this] { events.push_back("refresh"); };
+        links.register_new_layers = [this] { events.push_back("register"); };
+        links.repaint_view = [this] { events.push_back("paint"); };
+        links.lookup = lookup.fn();
+        links.main_window = &main_window;
+        for (import_route r : {import_route::project, import_route::picture, import_route::dxf, import_route::stc_job})
+            routes.set(r, [this, r](const std::string& p) {
+                routed.push_back(std::to_string(static_cast<int>(r)) + " " + fs::path(p).filename().string());
+            });
+    }
+    void TearDown() override { ResetProgress(); }
+
+    static import_file file_of(const fs::path& p) { return {WideToGbk(p.u16string()), p.u16string()}; }
+    std::string traced_read(const std::vector<import_file>& f) {
+        testing::internal::CaptureStdout();
+        ImportFileList(f, links);
+        return testing::internal::GetCapturedStdout();
+    }
+    std::vector<std::string> calls_named(std::string_view name) const {
+        std::vector<std::string> out;
+        for (const std::string& line : fake.log())
+            if (line.starts_with(name)) out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(ReadingLoop, ACopperAndADrillFileAreReadWithTheirRecords) {
+    const std::string trace = traced_read({file_of(gtl), file_of(drill)});
+    EXPECT_EQ(za_calls, 2);
+    EXPECT_EQ(za2_calls, 1);
+    EXPECT_EQ(trace, "end\r\nend\r\n");
+    ASSERT_EQ(reads.size(), 2u);
+    int32_t drl_colour = 0, drl_draw = 0;
+    RecognizeLayerType(types, "DRL", &drl_colour, &drl_draw);
+    // The reserved host value (two ints), five -1 format fields, one unset int,
+    // kind, colour, draw flag, and the two new-layer flags.
+    EXPECT_EQ(reads[0].type, 1);
+    EXPECT_EQ(reads[0].path, gtl.u16string());
+    EXPECT_EQ(reads[0].record, (std::vector<int32_t>{0, 0, -1, -1, -1, -1, -1, 0, 11, 0x80FF00, 1, 0, 0}));
+    EXPECT_EQ(reads[1].type, 10);
+    EXPECT_EQ(reads[1].path, drill.u16string());
+    EXPECT_EQ(reads[1].record, (std::vector<int32_t>{1, 1, 1, 2, 4, 0, 50, drl_colour, drl_draw}));
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(reads[i].progress_shown);
+        EXPECT_EQ(reads[i].progress_title, QStringLiteral("Load ..."));
+        EXPECT_TRUE(reads[i].progress_item.endsWith(QString::fromStdU16String(reads[i].path))) << reads[i].progress_item.toStdString();
+    }
+    EXPECT_FALSE(process_progress().window()->isVisible());
+    EXPECT_EQ(events, (std::vector<std::string>{"register", "paint"}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ReadingLoop, FailedReadsShowTheirPathAtOnceAndErrorLayersTheLineCodeText) {
+    fake.script<X::_readGerbData>(0);
+    traced_read({file_of(gtl), file_of(drill), file_of(gtl)});
+    ASSERT_EQ(reads.size(), 3u);
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    for (const auto& b : boxes.shown) {
+        EXPECT_EQ(b.parent, nullptr);
+        EXPECT_EQ(b.caption, QStringLiteral("error"));
+    }
+    EXPECT_EQ(boxes.shown[1].text.toStdU16String(), drill.u16string());
+    EXPECT_TRUE(calls_named("_readGerbData_error_ret").empty());
+
+    boxes.shown.clear();
+    fake.script<X::_readGerbData>(1);
+    fake.script<X::_readGerbData_error_ret>(1);
+    traced_read({file_of(gtl)});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].parent, &main_window);
+    EXPECT_EQ(lookup.asked, std::vector<std::u16string>{u"main_gbr_err_info/line_code"});
+}
+
+TEST_F(ReadingLoop, ANameCodePage936CannotHoldIsReadThroughItsUtf16Path) {
+    const fs::path smiley = root.path() / fs::path(u"\U0001F600.gtl");
+    fs::copy_file(gtl, smiley);
+    const std::string trace = [&] {
+        testing::internal::CaptureStdout();
+        std::vector<std::u16string> queued{smiley.u16string()};
+        queued_file_links q;
+        q.import_files = [this](const std::vector<import_file>& f) { ImportFileList(f, links); };
+        OpenQueuedFiles(queued, q);
+        return testing::internal::GetCapturedStdout();
+    }();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].path, smiley.u16string());
+    EXPECT_EQ(reads[0].type, 1);  // the detector read the file: Gerber
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ReadingLoop, MissingDetectorsReadGerberAndKeepTheDrillDefaults) {
+    detectors._ZA2 = nullptr;
+    traced_read({file_of(drill)});
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].type, 10);
+    EXPECT_EQ((std::vector<int32_t>(reads[0].record.begin(), reads[0].record.begin() + 5)),
+              (std::vector<int32_t>{1, 1, 1, 2, 4}));
+    detectors._ZA = nullptr;
+    traced_read({file_of(drill)});
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[1].type, 1);
+}
+
+TEST_F(ReadingLoop, TheDefaultProjectIsReadFirstIntoAnEmptyBoardOnly) {
+    traced_read({file_of(gtl)});
+    EXPECT_TRUE(calls_named("_readLLHfile").empty());  // none there yet
+
+    write_file(links.default_project, "GBR5.6");
+    fake.clear_log();
+    events.clear();
+    traced_read({file_of(gtl)});
+    const std::vector<std::string> log = fake.log();
+    const auto at = [&](std::string_view name) {
+        return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(name); });
+    };
+    ASSERT_NE(at("_readLLHfile("), log.end());
+    EXPECT_LT(at("_readLLHfile("), at("_readGerbData("));
+    EXPECT_NE(at("_readLLHfile(")->find("default.dova"), std::string::npos);
+    EXPECT_EQ(events, (std::vector<std::string>{"recolour off", "refresh", "recolour on", "register", "paint"}));
+
+    layer_count = 3;
+    fake.clear_log();
+    traced_read({file_of(gtl)});
+    EXPECT_TRUE(calls_named("_readLLHfile").empty());
+}
+
+TEST_F(ReadingLoop, TheAutomaticImportRoutesSingleFilesByEnding) {
+    struct route_case {
+        std::vector<fs::path> chosen;
+        std::vector<std::string> routed;
+        std::size_t reads;
+    };
+    const route_case cases[] = {
+        {{"/j/BOARD.DOVA"}, {"0 BOARD.DOVA"}, 0},
+        {{"/j/x.Dova"}, {"0 x.Dova"}, 0},
+        {{"/j/p.jpg"}, {"1 p.jpg"}, 0},
+        {{"/j/p.BMP"}, {"1 p.BMP"}, 0},
+        {{"/j/d.dxf"}, {"2 d.dxf"}, 0},
+        {{gtl, gtl}, {}, 2},
+    };
+    for (const route_case& c : cases) {
+        routed.clear();
+        reads.clear();
+        files.answer(c.chosen);
+        testing::internal::CaptureStdout();
+        ImportFilesAuto(links, routes);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(routed, c.routed) << c.chosen.front();
+        EXPECT_EQ(reads.size(), c.reads) << c.chosen.front();
+    }
+    EXPECT_EQ(files.asked.back().caption, QStringLiteral("Open Gerber File"));
+
+    // Two DXF files go through the loop; a cancelled choice does nothing.
+    reads.clear();
+    const fs::path dxf_a = root.path() / "a.dxf", dxf_b = root.path() / "b.dxf";
+    write_file(dxf_a, "0\nEOF\n");
+    write_file(dxf_b, "0\nEOF\n");
+    files.answer({dxf_a, dxf_b});
+    testing::internal::CaptureStdout();
+    ImportFilesAuto(links, routes);
+    files.cancel();
+    ImportFilesAuto(links, routes);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(routed.empty());
+}
+
+TEST_F(ReadingLoop, AJobFileThatAddsNoLayerTakesItsRoadThenTheErrorBox) {
+    const fs::path stc = root.path() / "job.stc";
+    write_file(stc, "not gerber");
+    added_per_read = 0;
+    fake.script<X::_readGerbData>(0);
+    files.answer({stc});
+    testing::internal::CaptureStdout();
+    ImportFilesAuto(links, routes);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(routed, std::vector<std::string>{"4 job.stc"});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.toStdString(), stc.string());
+
+    // The job added a layer: no box. An empty road only traces.
+    routed.clear();
+    boxes.shown.clear();
+    routes.set(import_route::stc_job, [this](const std::string&) { fake.work(work).layers.emplace_back("job", 20); });
+    files.answer({stc});
+    testing::internal::CaptureStdout();
+    ImportFilesAuto(links, routes);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const fs::path lmd = root.path() / "job.lmd";
+    write_file(lmd, "x");
+    files.answer({lmd});
+    testing::internal::CaptureStdout();
+    ImportFilesAuto(links, routes);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("no lmd job road yet"), std::string::npos);
+}
+
+// ---- the main window ---------------------------------------------------------------
+
+TEST_F(ReadingLoop, DropsOnTheMainWindowOpenTheirLocalFilesInOrder) {
+    main_settings settings;
+    CdovaDlg window({&core, 230});
+    dova::tools::tool_manager tools(core, settings);
+    window.AttachTools(&tools);
+    command_dispatcher commands(tools, root.path() / "clip.bn");
+    CIni ini;
+    testing::internal::CaptureStdout();
+    ini.Load(root.path() / "env_dova.ini");
+    testing::internal::GetCapturedStdout();
+    links.main_window = &window;
+    const queued_files_opener open = AddOpenFilesCommands(commands, window, links, routes, ini);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(commands.has_handler(import_auto_command));
+
+    const fs::path third = root.path() / "c.gbl";
+    fs::copy_file(fixture("gerber/boards/8bit-mixtape/mixtape.gbl"), third);
+    const auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        // Qt hands a drop to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        testing::internal::CaptureStdout();
+        QCoreApplication::sendEvent(&window, &enter);
+        QCoreApplication::sendEvent(&window, &event);
+        testing::internal::GetCapturedStdout();
+    };
+    const QUrl a = QUrl::fromLocalFile(QString::fromStdU16String(gtl.u16string()));
+    const QUrl b = QUrl::fromLocalFile(QString::fromStdU16String(drill.u16string()));
+    const QUrl c = QUrl::fromLocalFile(QString::fromStdU16String(third.u16string()));
+
+    tools.edit_centre_open = true;
+    drop({a});
+    drop({});
+    EXPECT_TRUE(reads.empty());
+    tools.edit_centre_open = false;
+    drop({QUrl("http://example.com/x.gtl")});
+    EXPECT_TRUE(reads.empty());
+
+    drop({a, QUrl("http://example.com/x.gtl"), b, c});
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_EQ(reads[0].path, gtl.u16string());
+    EXPECT_EQ(reads[1].path, drill.u16string());
+    EXPECT_EQ(reads[2].path, third.u16string());
+    // The third file's folder is remembered for the next Gerber choice.
+    folder_memory_links memory_links;
+    memory_links.settings = &ini;
+    folder_memory memory(memory_links);
+    const std::u16string folder = root.path().u16string() + std::u16string(2, u'\0');
+    EXPECT_EQ(memory.GetReadGerberPath(), std::string(reinterpret_cast<const char*>(folder.data()), 2 * folder.size()));
+}
+
+}  // namespace
