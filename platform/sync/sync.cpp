@@ -6,6 +6,7 @@ void manual_reset_event::set() {
     {
         std::lock_guard lock(mutex_);
         set_ = true;
+        polled_.store(true, std::memory_order_release);
     }
     changed_.notify_all();
 }
@@ -13,6 +14,7 @@ void manual_reset_event::set() {
 void manual_reset_event::reset() {
     std::lock_guard lock(mutex_);
     set_ = false;
+    polled_.store(false, std::memory_order_release);
 }
 
 bool manual_reset_event::is_set() const {
@@ -23,6 +25,20 @@ bool manual_reset_event::is_set() const {
 void manual_reset_event::wait() const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return set_; });
+}
+
+bool manual_reset_event::spin_until_set(std::chrono::nanoseconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        // The clock is read once per round of polls: it costs more than one.
+        for (int i = 0; i < 64; ++i) {
+            if (polled_.load(std::memory_order_acquire)) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end) return polled_.load(std::memory_order_acquire);
+    }
 }
 
 bool manual_reset_event::wait_for(std::chrono::milliseconds limit) const {

@@ -1,6 +1,7 @@
 #include "workers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <system_error>
 
@@ -22,6 +23,11 @@ constexpr uint32_t max_chunk_items = 4096;
 // payload usually share its first two cache lines.
 constexpr uint32_t prefetch_ahead = 8;
 constexpr size_t cache_line = 64;
+// How long a thread polls for the next hand-over before it sleeps. A layer
+// with clear items spread among the dark ones comes as thousands of short
+// arrays, one after the other: sleeping between them costs a wake-up of every
+// thread per array, far more than drawing the array.
+constexpr std::chrono::microseconds hand_over_spin{30};
 }  // namespace
 
 void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count, int32_t mode) {
@@ -94,7 +100,7 @@ void draw_pool::start_workers() {
 
 void draw_pool::run(worker& w) {
     for (;;) {
-        w.start.wait();
+        if (!w.start.spin_until_set(hand_over_spin)) w.start.wait();
         if (stopping_) return;
         try {
             draw_chunks(w.index);
@@ -148,7 +154,7 @@ void draw_pool::draw(draw_object& o, const ints_item* items, uint32_t count, int
     // calling thread's share failed.
     for (auto& w : workers_) {
         if (!w->running) continue;
-        w->done.wait();
+        if (!w->done.spin_until_set(hand_over_spin)) w->done.wait();
         w->done.reset();
     }
     if (failure) std::rethrow_exception(failure);

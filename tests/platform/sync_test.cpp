@@ -27,6 +27,25 @@ TEST(Sync, ManualResetEventReleasesEveryWaiterUntilReset) {
     EXPECT_FALSE(start.is_set());
 }
 
+// The poll sees what was written before set(), follows reset(), and gives
+// up at its limit.
+TEST(Sync, ManualResetEventPollSeesTheSetAndItsData) {
+    manual_reset_event ready;
+    EXPECT_FALSE(ready.spin_until_set(50us));
+    int payload = 0;
+    std::thread writer([&] {
+        payload = 42;
+        ready.set();
+    });
+    while (!ready.spin_until_set(1ms)) {
+    }
+    EXPECT_EQ(payload, 42);
+    writer.join();
+    ready.reset();
+    EXPECT_FALSE(ready.spin_until_set(0us));
+    EXPECT_TRUE(manual_reset_event(true).spin_until_set(0us));
+}
+
 TEST(Sync, SemaphoreCountsPostsForAPool) {
     semaphore done;
     std::vector<std::thread> workers;
