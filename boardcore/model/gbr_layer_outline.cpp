@@ -15,6 +15,11 @@ void gbr_layer::reset_convert_marks() {
 
 void gbr_layer::get_outline(Tbase_shapeEx& out) {
     reset_convert_marks();
+    // Most layers hold one sub-layer: its list is the wanted list as it is.
+    if (sublayers.size() == 1) {
+        items_to_shapes(std::span<const item_ptr>(sublayers.front()->items), out);
+        return;
+    }
     std::vector<gbr_item*> wanted;
     wanted.reserve(static_cast<size_t>(item_count()));
     collect_items(wanted);
