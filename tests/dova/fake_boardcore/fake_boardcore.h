@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -95,6 +96,14 @@ public:
     void reset();
     const std::vector<std::string>& log() const { return log_; }
     void clear_log() { log_.clear(); }
+    // The logged calls whose text starts with the prefix, in order, and their number.
+    std::vector<std::string> calls_named(std::string_view prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& line : log_)
+            if (line.starts_with(prefix)) out.push_back(line);
+        return out;
+    }
+    int count_calls(std::string_view prefix) const { return static_cast<int>(calls_named(prefix).size()); }
 
     template <boardcore_export E>
     void script(export_result<E> value) {

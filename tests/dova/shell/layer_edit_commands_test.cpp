@@ -36,11 +36,6 @@ using dova::test::fake_boardcore;
 using dova::test::fake_layer;
 using X = boardcore_export;
 
-int count_calls(const std::vector<std::string>& log, const std::string& prefix) {
-    return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
 layer_type_table builtin_types() {
     layer_type_table t;
     for (int n = 1; n <= layer_type_row_count; ++n) t.rows.push_back(builtin_layer_type(n));
@@ -180,7 +175,7 @@ TEST_F(LayerEditCommandsTest, EachIdReachesItsBodyAndTheGuardedOnesWaitForTheEdi
     manager.edit_centre_open = true;
     fake.clear_log();
     for (int32_t id : {30003, 30006, 90057}) commands.DoCommand(id);
-    EXPECT_EQ(count_calls(fake.log(), "_EDIT_canUnDoReDo(ptr,null,null)"), 0);
+    EXPECT_EQ(fake.count_calls("_EDIT_canUnDoReDo(ptr,null,null)"), 0);
     EXPECT_TRUE(box.texts.empty());
     runner.expect(dialog_title(titles));
     commands.DoCommand(30005);
@@ -227,7 +222,7 @@ TEST_F(LayerEditCommandsTest, RenameCutsRetypesAndRegistersNothingNew) {
     // A later registration gives the renamed layers no new colours.
     fake.clear_log();
     dlg.RegisterNewLayers();
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerParaEx"), 0);
+    EXPECT_EQ(fake.count_calls("_setLayerParaEx"), 0);
 }
 
 TEST_F(LayerEditCommandsTest, RenameCancelRestoresTheChecksFromTheRecords) {
@@ -244,12 +239,12 @@ TEST_F(LayerEditCommandsTest, RenameCancelRestoresTheChecksFromTheRecords) {
     });
     fake.clear_log();
     commands.DoCommand(30005);
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerParaEx"), 0);
+    EXPECT_EQ(fake.count_calls("_setLayerParaEx"), 0);
     EXPECT_EQ(fake.work(&work).layers[2].name, "a");
     EXPECT_FALSE(dlg.layer_list()->is_checked(2));
     EXPECT_TRUE(dlg.layer_list()->is_checked(3));
     EXPECT_EQ(dlg.LayerPanel().first_unregistered(), 5);
-    EXPECT_EQ(count_calls(fake.log(), "_EDIT_sellectClear"), 2);
+    EXPECT_EQ(fake.count_calls("_EDIT_sellectClear"), 2);
 }
 
 TEST_F(LayerEditCommandsTest, CopyToTheNewLayerRowAddsLayer4AndCopiesIntoIt) {
@@ -282,14 +277,14 @@ TEST_F(LayerEditCommandsTest, CopyToTheNewLayerRowAddsLayer4AndCopiesIntoIt) {
     fake.clear_log();
     commands.DoCommand(50006);
     EXPECT_EQ(copy_calls, (std::vector<std::vector<double>>{{2, 0}, {4, 0}}));
-    EXPECT_EQ(count_calls(fake.log(), "_addLayer"), 0);
+    EXPECT_EQ(fake.count_calls("_addLayer"), 0);
 
     // Cancel calls nothing.
     runner.expect([](QDialog& d) { d.done(ui::id_cancel); });
     fake.clear_log();
     commands.DoCommand(50006);
-    EXPECT_EQ(count_calls(fake.log(), "_addLayer"), 0);
-    EXPECT_EQ(count_calls(fake.log(), "_EDIT_sellecDO"), 0);
+    EXPECT_EQ(fake.count_calls("_addLayer"), 0);
+    EXPECT_EQ(fake.count_calls("_EDIT_sellecDO"), 0);
 }
 
 TEST_F(LayerEditCommandsTest, CopyOnAnEmptyBoardNamesTheLayerLayer1AndIgnoresRowsBeyond) {
@@ -299,8 +294,8 @@ TEST_F(LayerEditCommandsTest, CopyOnAnEmptyBoardNamesTheLayerLayer1AndIgnoresRow
         picker.done(ui::id_ok);
     });
     commands.DoCommand(50006);
-    EXPECT_EQ(count_calls(fake.log(), "_addLayer(ptr,\"Layer_1\",0)"), 1);
-    EXPECT_EQ(count_calls(fake.log(), "_addLayer"), 1);
+    EXPECT_EQ(fake.count_calls("_addLayer(ptr,\"Layer_1\",0)"), 1);
+    EXPECT_EQ(fake.count_calls("_addLayer"), 1);
     EXPECT_EQ(copy_calls, (std::vector<std::vector<double>>{{0, 0}}));
 }
 
@@ -323,8 +318,8 @@ TEST_F(LayerEditCommandsTest, ExtractPadsIntoTheChosenLayer) {
     runner.expect([](QDialog& d) { d.done(ui::id_cancel); });
     fake.clear_log();
     commands.DoCommand(81009);
-    EXPECT_EQ(count_calls(fake.log(), "_d_select_netobj_s"), 0);
-    EXPECT_EQ(count_calls(fake.log(), "_EDIT_canUnDoReDo(ptr,null,null)"), 0);
+    EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), 0);
+    EXPECT_EQ(fake.count_calls("_EDIT_canUnDoReDo(ptr,null,null)"), 0);
 }
 
 TEST_F(LayerEditCommandsTest, RemoveLayersRegistersAfterARemoval) {
@@ -337,14 +332,14 @@ TEST_F(LayerEditCommandsTest, RemoveLayersRegistersAfterARemoval) {
         form.accept();
     });
     commands.DoCommand(30003);
-    EXPECT_EQ(count_calls(fake.log(), "_removeLayer(ptr,3)"), 1);
+    EXPECT_EQ(fake.count_calls("_removeLayer(ptr,3)"), 1);
     EXPECT_EQ(dlg.LayerPanel().count(), 4);
-    EXPECT_EQ(count_calls(fake.log(), "_setDrawPart(ptr,1,1)"), 1);
+    EXPECT_EQ(fake.count_calls("_setDrawPart(ptr,1,1)"), 1);
 
     runner.expect([](QDialog& d) { d.done(ui::id_cancel); });
     fake.clear_log();
     commands.DoCommand(30003);
-    EXPECT_EQ(count_calls(fake.log(), "_setDrawPart"), 0);
+    EXPECT_EQ(fake.count_calls("_setDrawPart"), 0);
 }
 
 TEST_F(LayerEditCommandsTest, PadShapeWithNothingToChangeSkipsTheDialogAndStillClears) {
@@ -356,7 +351,7 @@ TEST_F(LayerEditCommandsTest, PadShapeWithNothingToChangeSkipsTheDialogAndStillC
         manager.current_command = 0;
         fake.clear_log();
         commands.DoCommand(60007);  // no dialog scripted: running one fails
-        EXPECT_EQ(count_calls(fake.log(), "_EDIT_sellectClear"), 1);
+        EXPECT_EQ(fake.count_calls("_EDIT_sellectClear"), 1);
         EXPECT_EQ(manager.selected_count, 0);
         EXPECT_TRUE(dlg.board_view()->view_ready);
         EXPECT_TRUE(manager.is_current(dova::tools::tool_id::select));

@@ -37,11 +37,6 @@ using dova::test::fake_boardcore;
 using dova::test::fake_layer;
 using X = boardcore_export;
 
-int count_calls(const std::vector<std::string>& log, const std::string& prefix) {
-    return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
 layer_type_table types_with_found_pads() {
     layer_type_table t;
     for (int n = 1; n <= layer_type_row_count; ++n) t.rows.push_back(builtin_layer_type(n));
@@ -187,7 +182,7 @@ TEST_F(LayerPanelTest, NewLayersTakeTheirNameGroupsColourAndOnlyTheyAreSent) {
     layers.push_back(fake_layer("job.drl", 10));
     clear_logs();
     panel->RegisterNewLayers();
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerParaEx"), 3);
+    EXPECT_EQ(fake.count_calls("_setLayerParaEx"), 3);
     EXPECT_EQ(layers[0].colour, 5u);
     EXPECT_EQ(layers[1].colour, 6u);
     EXPECT_EQ(layers[2].colour, 0x111111u);
@@ -212,7 +207,7 @@ TEST_F(LayerPanelTest, ColourByTypeTakesTheTableColourAndSkipsOtherKinds) {
     layers[3].colour = 0x77;
     clear_logs();
     panel->RegisterNewLayers();
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerParaEx"), 2);  // kinds 75 and 11
+    EXPECT_EQ(fake.count_calls("_setLayerParaEx"), 2);  // kinds 75 and 11
     EXPECT_EQ(layers[2].colour, 0x123456u);
     EXPECT_EQ(layers[2].colour2, 0x123456u);
     EXPECT_EQ(layers[3].colour, 0x77u);
@@ -248,9 +243,9 @@ TEST_F(LayerPanelTest, FitViewToBoardRunsHomeCursorSnapRedrawInOrder) {
     clear_logs();
     host.clear_log();
     panel->RegisterNewLayers();
-    EXPECT_EQ(count_calls(fake.log(), "_drawHome"), 0);
-    EXPECT_EQ(count_calls(fake.log(), "_LPtoDPex"), 0);
-    EXPECT_EQ(count_calls(fake.log(), "_clearImage"), 0);
+    EXPECT_EQ(fake.count_calls("_drawHome"), 0);
+    EXPECT_EQ(fake.count_calls("_LPtoDPex"), 0);
+    EXPECT_EQ(fake.count_calls("_clearImage"), 0);
     EXPECT_TRUE(host.log().empty());
 }
 
@@ -282,8 +277,8 @@ TEST_F(LayerPanelTest, ColourSwatchOfTheSelectedRowOpensThePicker) {
     const fake_layer& top = fake.work(&work_token).layers[2];
     EXPECT_EQ(top.colour, 0x00C0FFu);
     EXPECT_EQ(top.colour2, 0x00C0FFu);
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerParaEx"), 1);
-    EXPECT_EQ(count_calls(fake.log(), "_clearImage"), 1);
+    EXPECT_EQ(fake.count_calls("_setLayerParaEx"), 1);
+    EXPECT_EQ(fake.count_calls("_clearImage"), 1);
     EXPECT_EQ(ini.GetInt("LS_COLOR_TYPE", "tp_11", 0), 0x00C0FF);
     // Row 0 remembers its colour under the pads' group.
     box.setCurrentRow(0);
@@ -315,12 +310,12 @@ TEST_F(LayerPanelTest, CheckBoxesTakeEffectAtTheNextSelectionChange) {
     panel->OnLayerListSelChange();
     EXPECT_EQ(fake.work(&work_token).layers[3].visible, 0);
     EXPECT_EQ(fake.work(&work_token).current_layer, 1);
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerDraw"), 1);
-    EXPECT_EQ(count_calls(fake.log(), "_clearImage"), 1);
+    EXPECT_EQ(fake.count_calls("_setLayerDraw"), 1);
+    EXPECT_EQ(fake.count_calls("_clearImage"), 1);
     // Same row, nothing flipped: no redraw.
     clear_logs();
     panel->OnLayerListSelChange();
-    EXPECT_EQ(count_calls(fake.log(), "_clearImage"), 0);
+    EXPECT_EQ(fake.count_calls("_clearImage"), 0);
 }
 
 TEST_F(LayerPanelTest, ClicksInTheListReachThePanel) {
@@ -331,14 +326,14 @@ TEST_F(LayerPanelTest, ClicksInTheListReachThePanel) {
     clear_logs();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, box.item_rect(3).center().y()));
     EXPECT_FALSE(box.is_checked(3));
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerDraw"), 0);
+    EXPECT_EQ(fake.count_calls("_setLayerDraw"), 0);
     EXPECT_EQ(marks(), std::vector<std::string>{"focus 1001"});  // the release outside the swatch
     // Selecting row 1 by its text applies the check.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(120, box.item_rect(1).center().y()));
     EXPECT_EQ(box.currentRow(), 1);
     EXPECT_EQ(panel->selected_row(), 1);
     EXPECT_EQ(fake.work(&work_token).layers[3].visible, 0);
-    EXPECT_EQ(count_calls(fake.log(), "_setLayerDraw(ptr,3,0)"), 1);
+    EXPECT_EQ(fake.count_calls("_setLayerDraw(ptr,3,0)"), 1);
     // A click on the selected row's swatch opens the picker.
     picked = 0x0000FF;
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, box.item_rect(1).center().y()));
@@ -529,14 +524,14 @@ TEST_F(LayerCommandsTest, RemovalSkipsThePadLayersAndSelectsTheRowAbove) {
     dlg.layer_list()->setCurrentRow(1);
     fake.clear_log();
     commands.DoCommand(60071);
-    EXPECT_EQ(count_calls(fake.log(), "_removeLayer"), 0);
+    EXPECT_EQ(fake.count_calls("_removeLayer"), 0);
     EXPECT_EQ(names().size(), 5u);
     EXPECT_TRUE(ended_with_reset_and_redraw());
 
     dlg.layer_list()->setCurrentRow(3);
     fake.clear_log();
     commands.DoCommand(60071);
-    EXPECT_EQ(count_calls(fake.log(), "_removeLayer(ptr,3)"), 1);
+    EXPECT_EQ(fake.count_calls("_removeLayer(ptr,3)"), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"pads", "ready", "a", "c"}));
     EXPECT_EQ(dlg.layer_list()->currentRow(), 2);
     EXPECT_EQ(dlg.SelectedLayerRow(), 2);

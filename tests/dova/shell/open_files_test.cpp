@@ -221,12 +221,7 @@ protected:
         ImportFileList(f, links);
         return testing::internal::GetCapturedStdout();
     }
-    std::vector<std::string> calls_named(std::string_view name) const {
-        std::vector<std::string> out;
-        for (const std::string& line : fake.log())
-            if (line.starts_with(name)) out.push_back(line);
-        return out;
-    }
+    std::vector<std::string> calls_named(std::string_view name) const { return fake.calls_named(name); }
 };
 
 TEST_F(ReadingLoop, ACopperAndADrillFileAreReadWithTheirRecords) {

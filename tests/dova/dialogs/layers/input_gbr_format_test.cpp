@@ -215,12 +215,7 @@ protected:
         for (const auto& l : fake.work(work).layers) names.push_back(l.name);
         return names;
     }
-    std::vector<std::string> calls_named(std::string_view name) const {
-        std::vector<std::string> out;
-        for (const std::string& line : fake.log())
-            if (line.starts_with(name)) out.push_back(line);
-        return out;
-    }
+    std::vector<std::string> calls_named(std::string_view name) const { return fake.calls_named(name); }
 };
 
 TEST_F(GerberInput, TranslatesItsTemplateInOrderThenTheColumnHeadings) {
