@@ -330,7 +330,7 @@ TEST(polarity_property, clear_shapes_found_by_box_cut_as_all_pairs_do) {
         // A clear shape with no box to place it by, one over the whole field,
         // and a dark one without a box: each meets every query.
         shapes.insert(shapes.begin() + 50, tagged(make_round({std::nan(""), 1}, 0.1), -900));
-        shapes.insert(shapes.begin() + 20, tagged(make_rect(0.1, 0.1, 1.9, 0.3), -901));
+        shapes.insert(shapes.begin() + 300, tagged(make_rect(0.1, 0.1, 1.9, 0.6), -901));
         shapes.insert(shapes.begin(), tagged(make_round({1, std::nan("")}, 0.1), 902));
         std::vector<shape_ptr> got;
         ASSERT_TRUE(resolve_list_polarity(pointers(shapes), got, nullptr, 0));
