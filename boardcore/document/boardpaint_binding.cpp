@@ -16,6 +16,7 @@ namespace {
 
 boardpaint_table table;
 std::mutex bind_mutex;
+std::string library_file = "boardpaint.so";
 
 // Libraries stay open for the life of the process: the table points into
 // them.
@@ -97,12 +98,19 @@ boardpaint_table install_boardpaint_entries(const boardpaint_table& replacement)
     return earlier;
 }
 
+void use_boardpaint_file(const std::string& file_name) {
+    std::lock_guard lock(bind_mutex);
+    library_file = file_name;
+}
+
 int32_t bind_boardpaint() {
+    std::string file;
     {
         std::lock_guard lock(bind_mutex);
         if (all_bound(table)) return dova::platform::bind_ok;
+        file = library_file;
     }
-    return bind_boardpaint_file("boardpaint.so");
+    return bind_boardpaint_file(file);
 }
 
 int32_t bind_boardpaint_file(const std::string& file_name) {

@@ -34,6 +34,7 @@ std::vector<dova::platform::dynamic_library>& open_libraries() {
 // The binder runs on the user-interface thread; the lock only keeps two
 // first uses from loading at once.
 std::mutex bind_mutex;
+std::string library_file = "polycalc.so";
 
 std::vector<entry_binding> required_entries(polycalc_table& t) {
     return {
@@ -110,7 +111,19 @@ void hand_over_folder() {
 
 const polycalc_table& polycalc() { return table; }
 
-int32_t bind_polycalc() { return bind_polycalc_file("polycalc.so"); }
+void use_polycalc_file(const std::string& file_name) {
+    std::lock_guard lock(bind_mutex);
+    library_file = file_name;
+}
+
+int32_t bind_polycalc() {
+    std::string file;
+    {
+        std::lock_guard lock(bind_mutex);
+        file = library_file;
+    }
+    return bind_polycalc_file(file);
+}
 
 int32_t bind_polycalc_file(const std::string& file_name) {
     std::lock_guard lock(bind_mutex);
