@@ -4,6 +4,7 @@
 
 #include "common/dova_export.h"
 #include "document/flat_exports_p.h"
+#include "document/work_exports.h"
 #include "document/settings.h"
 
 using namespace dova::boardcore;

@@ -6,6 +6,7 @@
 
 #include "common/dova_export.h"
 #include "document/flat_exports_p.h"
+#include "document/work_exports.h"
 #include "document/polygon_offset_type.h"
 #include "document/settings.h"
 #include "dynlib/dynlib.h"
