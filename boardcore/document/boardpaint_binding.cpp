@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "document/bound_libraries.h"
 #include "dynlib/dynlib.h"
 
 namespace dova::boardcore {
@@ -17,13 +18,6 @@ namespace {
 boardpaint_table table;
 std::mutex bind_mutex;
 std::string library_file = "boardpaint.so";
-
-// Libraries stay open for the life of the process: the table points into
-// them.
-std::vector<dova::platform::dynamic_library>& open_libraries() {
-    static std::vector<dova::platform::dynamic_library> libs;
-    return libs;
-}
 
 // boardpaint keeps the folder pointer it is given, so every folder handed
 // over lives for the process.
@@ -81,11 +75,7 @@ std::vector<entry_binding> entries(boardpaint_table& t) {
     };
 }
 
-bool all_bound(boardpaint_table& t) {
-    for (const auto& e : entries(t))
-        if (!*e.slot) return false;
-    return true;
-}
+bool all_bound(boardpaint_table& t) { return every_entry_bound(entries(t)); }
 
 }  // namespace
 
@@ -124,7 +114,7 @@ int32_t bind_boardpaint_file(const std::string& file_name) {
     }
     if (rc != dova::platform::bind_ok) return 1;
     table = fresh;
-    open_libraries().push_back(std::move(lib));
+    keep_library_open(std::move(lib));
     table.getVersion(lasting_folder_text());
     // Makes boardpaint load its raster library; no draw object comes back.
     table.getDrawObj(0, 0);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "document/bound_libraries.h"
 #include "dynlib/dynlib.h"
 
 namespace dova::boardcore {
@@ -15,13 +16,6 @@ namespace {
 pdfwriter_table table;
 std::mutex bind_mutex;
 
-// Libraries stay open for the life of the process: the table points into
-// them.
-std::vector<dova::platform::dynamic_library>& open_libraries() {
-    static std::vector<dova::platform::dynamic_library> libs;
-    return libs;
-}
-
 std::vector<entry_binding> entries(pdfwriter_table& t) {
     return {
         bind_slot("expfun", t.expfun), bind_slot("create", t.create), bind_slot("setcolor", t.setcolor),
@@ -30,11 +24,7 @@ std::vector<entry_binding> entries(pdfwriter_table& t) {
     };
 }
 
-bool all_bound(pdfwriter_table& t) {
-    for (const auto& e : entries(t))
-        if (!*e.slot) return false;
-    return true;
-}
+bool all_bound(pdfwriter_table& t) { return every_entry_bound(entries(t)); }
 
 }  // namespace
 
@@ -61,7 +51,7 @@ bool bind_pdfwriter_file(const std::string& file_name) {
     dova::platform::dynamic_library lib;
     if (dova::platform::load_and_bind(lib, file_name, entries(fresh)) != dova::platform::bind_ok) return false;
     table = fresh;
-    open_libraries().push_back(std::move(lib));
+    keep_library_open(std::move(lib));
     return true;
 }
 

@@ -22,6 +22,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_DOCUMENT_SOURCES
   document/pdfwriter_binding.cpp
   document/pdf_context.cpp
+  document/bound_libraries.cpp
 )
 # The work object (board layer): the document, its layer list and the
 # polygon offset setting it hands polycalc.
