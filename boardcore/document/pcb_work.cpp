@@ -10,16 +10,36 @@ namespace dova::boardcore {
 
 namespace {
 
-boardpaint_api::draw_handle process_draw_object = nullptr;
+// The process's draw object. It is handed back to boardpaint when this
+// library goes (unloaded, or the process ends): the holder is made after
+// boardpaint was first kept open, so it goes first, while boardpaint is
+// still there.
+struct draw_object_holder {
+    boardpaint_api::draw_handle object = nullptr;
+    ~draw_object_holder() {
+        if (object && boardpaint_entries().DestroyDrawObj) boardpaint_entries().DestroyDrawObj(object);
+    }
+};
+
+draw_object_holder& process_draw_object() {
+    static draw_object_holder holder;
+    return holder;
+}
+
+// Asking for the draw object must not make the holder before boardpaint is
+// kept open, or it would go after boardpaint.
+bool draw_object_made = false;
 
 }  // namespace
 
-boardpaint_api::draw_handle shared_draw_object() { return process_draw_object; }
+boardpaint_api::draw_handle shared_draw_object() { return draw_object_made ? process_draw_object().object : nullptr; }
 
 pcb_work::pcb_work(int32_t width, int32_t height) : history([this] { modified = 1; }) {
     if (bind_boardpaint() != 0) return;  // no draw object: the document draws nothing
-    if (!process_draw_object) process_draw_object = boardpaint_entries().getDrawObj(width, height);
-    draw_obj = process_draw_object;
+    draw_object_holder& shared = process_draw_object();
+    if (!shared.object) shared.object = boardpaint_entries().getDrawObj(width, height);
+    draw_object_made = shared.object != nullptr;
+    draw_obj = shared.object;
 }
 
 pcb_work::pcb_work(detached) {}
