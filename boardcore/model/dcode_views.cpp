@@ -23,7 +23,13 @@ constexpr double start_text_size = 0.2;
 constexpr double start_text_spacing = 0.02;
 constexpr uint32_t highlight_colour = 0xFFFFFFFF;
 
-double distance(geo_point a, geo_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// Board coordinates are far from overflow: the plain root, not hypot's
+// slower guarded one.
+double distance(geo_point a, geo_point b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 double path_length(geo_point start, const std::vector<geo_point>& points) {
     if (points.empty()) return 0.0;
@@ -57,7 +63,12 @@ int32_t gbr_dcode_list::build_views(std::vector<dcode_view>& views, const std::f
 int32_t build_dcode_views(dcode_view_set& set, std::span<const layer_ptr> layers, const dcode_view*& first,
                           const palette_source& colour_source) {
     set.views.clear();
-    set.groups.clear();
+    // The groups keep their storage from one build to the next: the views
+    // are built again whenever the host asks for them.
+    for (dcode_view_set::group& g : set.groups) {
+        g.flashes.clear();
+        g.points.clear();
+    }
     set.selected = -1;
     set.start = start_unset;
     first = nullptr;
@@ -66,29 +77,31 @@ int32_t build_dcode_views(dcode_view_set& set, std::span<const layer_ptr> layers
 
     layer.dcode_table->apertures().build_views(
         set.views, [&] { return layer_palette[colour_source() & view_colour_mask]; });
-    set.groups.assign(set.views.size(), {});
+    set.groups.resize(set.views.size());
     // Which aperture got which record is this build's own knowledge: an
     // aperture's view pointer may still name a record of an earlier build.
     std::unordered_map<const void*, size_t> record_of;
     record_of.reserve(set.views.size());
     for (size_t i = 0; i < set.views.size(); ++i) record_of.emplace(set.views[i].dcode, i);
 
-    std::vector<gbr_item*> flashes;
-    layer.collect_flashes(flashes);
-    for (gbr_item* flash : flashes) {
-        if (!flash->dcode) continue;
-        const auto it = record_of.find(flash->dcode);
-        if (it != record_of.end()) set.groups[it->second].flashes.push_back(flash);
-        const geo_point p = flash->ref_point();
-        set.start.x = std::min(set.start.x, p.x);
-        set.start.y = std::min(set.start.y, p.y);
-    }
+    // The flashes of the sub-layers in order (as collect_flashes lists
+    // them), each read once: boards hold millions.
+    for (const std::unique_ptr<gbr_sublayer>& sub : layer.sublayers)
+        for (const item_ptr& item : sub->items) {
+            if (item->kind() != item_kind_flash || !item->dcode) continue;
+            const geo_point p = item->ref_point();
+            const auto it = record_of.find(item->dcode);
+            if (it != record_of.end()) {
+                set.groups[it->second].flashes.push_back(item.get());
+                set.groups[it->second].points.push_back(p);
+            }
+            set.start.x = std::min(set.start.x, p.x);
+            set.start.y = std::min(set.start.y, p.y);
+        }
     set.start = {set.start.x - start_margin_in, set.start.y - start_margin_in};
 
     for (size_t i = 0; i < set.views.size(); ++i) {
-        dcode_view_set::group& g = set.groups[i];
-        g.points.reserve(g.flashes.size());
-        for (void* f : g.flashes) g.points.push_back(static_cast<gbr_item*>(f)->ref_point());
+        const dcode_view_set::group& g = set.groups[i];
         dcode_view& v = set.views[i];
         v.flash_count = static_cast<int32_t>(g.flashes.size());
         v.path_length = path_length(set.start, g.points);
