@@ -119,7 +119,11 @@ void BM_dcode_views(benchmark::State& state) {
     std::uniform_real_distribution<double> pos(0.0, 20.0);
     std::uniform_int_distribution<int32_t> aperture(10, 10 + view_apertures - 1);
     for (int64_t i = 0; i < state.range(0); ++i) sub.add_flash(aperture(rng), 1, pos(rng), pos(rng), 0.0);
+    // The document keeps its set and builds it again whenever the host
+    // asks: measured is such a repeated build, after a first one.
     dcode_view_set set;
+    const dcode_view* warm = nullptr;
+    build_dcode_views(set, layers, warm);
     for (auto _ : state) {
         const dcode_view* first = nullptr;
         benchmark::DoNotOptimize(build_dcode_views(set, layers, first));
