@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -16,11 +17,15 @@
 #include "model/gbr_item.h"
 #include "model/gbr_sublayer.h"
 
+struct char_hit;
+struct xy_record;
+
 namespace dova::boardcore {
 
 class gbr_dcode_table;
 struct flagged_flash;
 struct edit_step;
+struct glyph_entry;
 
 // The colours a new layer picks from (0x00BBGGRR).
 inline constexpr std::array<uint32_t, 16> layer_palette{
@@ -357,6 +362,43 @@ public:
     // gbr_sublayer::array_copy_selected on every sub-layer (undrawn).
     int32_t array_copy_selected(int32_t type, double p, double q, double c, double d, item_list& out);
     // --- end of selection and editing
+
+    // Character finding and placement records (model/char_search.h,
+    // model/char_finding.cpp, char_results.cpp, char_words.cpp,
+    // xy_records.cpp).
+    // Searches the merged outline (set by the caller; emptied) for the
+    // glyphs of the library no larger than 1.3 size [in] and for the
+    // distinct region shapes of at most size, then shows the results on
+    // this layer. Pictures of the results go into the pictures folder
+    // (made when missing). The results stay in char_search() until the
+    // next search; null and count 0 when there are none.
+    const char_hit* find_characters(double size, int32_t& count, std::vector<glyph_entry>& glyphs);
+    const char_hit* find_characters(double size, int32_t& count, std::vector<glyph_entry>& glyphs,
+                                    const std::filesystem::path& pictures);
+    // The last search's results as text items on this layer (its content
+    // replaced); named glyph hits rename their glyphs first.
+    void show_glyph_library(std::vector<glyph_entry>& glyphs);
+    // The selection's outline as a new glyph named text; false when the
+    // selection gave no shape.
+    bool add_selection_as_glyph(std::vector<glyph_entry>& glyphs, const char* text);
+    // Glyph hits count a use; unnamed results whose name starts with a
+    // letter or digit become glyphs (their names are then cleared).
+    void learn_glyphs(std::vector<glyph_entry>& glyphs);
+    // Texts near each other become one word text each; lone texts and
+    // every other item go. Nothing changes with fewer than two texts or
+    // when polycalc cannot group them.
+    void group_characters_into_words();
+    // Placement records of one side (bottom 0 or 1) become placement
+    // flashes on this layer, whose content they replace (millimetres to
+    // inches); with fit, data that does not sit well inside the target is
+    // moved 2 mm inside its lower left corner. A record whose position or
+    // angle is not finite is skipped. Returns the number of flashes made.
+    int32_t load_xy_records(const xy_record* records, int32_t count, bool fit, const geo_rect& target,
+                            int32_t side);
+    // One record per flash, appended; texts point into the flashes.
+    void export_xy_records(int32_t layer_number, std::vector<xy_record>& out) const;
+    // Boxes and labels of the placement runs (the inspection view).
+    void draw_flash_labels(draw_handle o) const;
 
     std::string name;          // code page 936, by the name rule
     int32_t reserved_int = 1;  // kept and saved; reported, never taken from the host

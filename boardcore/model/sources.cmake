@@ -84,3 +84,13 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_regions.cpp
   model/region_union.cpp
 )
+# Character finding and glyph learning, placement records and their label
+# view, and the aperture views.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/char_search.cpp
+  model/char_finding.cpp
+  model/char_results.cpp
+  model/char_words.cpp
+  model/xy_records.cpp
+  model/dcode_views.cpp
+)
