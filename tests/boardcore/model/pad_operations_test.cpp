@@ -100,6 +100,21 @@ TEST_F(pad_ops, SeparationLinesNeedANarrowGap) {
     EXPECT_EQ(table.apertures().find_round(0.01), nullptr);
 }
 
+TEST_F(pad_ops, HiddenLayerSeparatesWhatIsNotSelected) {
+    // A hidden layer keeps its selection as it is: the regions come from the
+    // unselected pads.
+    flash(square, 0.05, 0.05, false);
+    flash(square, 0.154, 0.05, false);
+    flash(square, 2.0, 2.0, true);
+    layer->visible = 0;
+    ASSERT_EQ(separate(clearance_op_lines, 0.01), clearance_status::done);
+    ASSERT_EQ(step.changes.size(), 1u);
+    ASSERT_EQ(step.changes[0].items.size(), 1u);
+    const geo_rect b = step.changes[0].items[0]->bounds;
+    EXPECT_NEAR((b.x1 + b.x2) / 2, 0.102, 1e-9);
+    EXPECT_EQ(layer->item_count(), 4);
+}
+
 TEST_F(pad_ops, SeparationCutReplacesTheSelectionByCutRegions) {
     flash(square, 0.05, 0.05, true);
     gbr_item* kept = flash(square, 2.0, 2.0, false);
