@@ -72,12 +72,7 @@ void split_run(std::span<const item_ptr> flashes, const std::vector<size_t>& run
 geo_rect members_box(const pad_group& g) {
     geo_rect box = geo_rect_empty;
     for (const std::weak_ptr<gbr_item>& w : g.members) {
-        const item_ptr m = w.lock();
-        if (!m) continue;
-        box.x1 = std::min(box.x1, m->bounds.x1);
-        box.y1 = std::min(box.y1, m->bounds.y1);
-        box.x2 = std::max(box.x2, m->bounds.x2);
-        box.y2 = std::max(box.y2, m->bounds.y2);
+        if (const item_ptr m = w.lock()) unite_box(box, m->bounds);
     }
     return box;
 }
