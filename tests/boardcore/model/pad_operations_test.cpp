@@ -213,6 +213,24 @@ TEST_F(pad_ops, SteppedAreasKeepTheirMarginsAndDistances) {
     }
 }
 
+TEST_F(pad_ops, SteppedAreasBridgeGapsNarrowerThanTwiceTheLargerMargin) {
+    struct row {
+        const char* name;
+        double p1;
+        size_t areas;
+    } rows[] = {{"no bridge", 0.0, 2}, {"bridged", 0.05, 1}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        layer->clear();
+        polygon(0, 0, 1, 1, true);
+        polygon(1.05, 0, 2.05, 1, true);
+        item_list out;
+        ASSERT_TRUE(layer->build_stepped_areas(r.p1, 0, 0, out));
+        EXPECT_EQ(out.size(), r.areas);
+        EXPECT_GE(total_area(out), 2.0 - 1e-6);
+    }
+}
+
 TEST_F(pad_ops, SteppedAreasNeedASelection) {
     polygon(0, 0, 1, 1, false);
     item_list out;
