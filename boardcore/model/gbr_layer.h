@@ -26,6 +26,7 @@ class gbr_dcode_table;
 struct flagged_flash;
 struct edit_step;
 struct glyph_entry;
+enum class clearance_status : int32_t;
 
 // The colours a new layer picks from (0x00BBGGRR).
 inline constexpr std::array<uint32_t, 16> layer_palette{
@@ -423,6 +424,38 @@ public:
     item_list net_values;             // held for the net selection
     int32_t net_values_split = 0;
     std::vector<placement_record> placements;
+
+    // Pads: separation, stepped areas and cuts (model/layer_pad_separation.cpp,
+    // model/layer_stepped_areas.cpp, model/layer_pad_cuts.cpp). When the
+    // polygon work fails the layer is left as it was.
+    // Keeps the regions of the selection apart (output/clearance_report.h):
+    // op 5106 adds a clear round-ended line of the width across every gap
+    // narrower than the width, keeping every item; any other op replaces the
+    // selection by dark traces of its regions cut apart along those gaps.
+    // Afterwards every item is in the first sub-layer and nothing is
+    // selected; the step gets an op-1 change of the replaced items (when
+    // there are any) and an op-2 change of the new traces. The report pair
+    // goes to report_folder (the user-files folder in the first form). A
+    // width that is not positive and finite changes nothing (failed).
+    clearance_status separate_pads(int32_t op, double width, edit_step& step);
+    clearance_status separate_pads(int32_t op, double width, edit_step& step,
+                                   const std::filesystem::path& report_folder);
+    // Step areas around the selected pads, as new traces appended to out
+    // (the layer is not changed): the selected pads grown by p2 [in] with
+    // gaps below about 2 max(p1, p2) bridged, minus the other pads grown by
+    // p3, smoothed. Nothing without a selection. False, out untouched, for
+    // a value that is not finite or when a polygon step failed.
+    bool build_stepped_areas(double p1, double p2, double p3, item_list& out);
+    // The selected items leave into removed and are replaced by dark traces
+    // without aperture appended to added and to the first sub-layer: their
+    // connected areas cut along their centre lines into lengths of about
+    // distance [in] with cuts gap [in] wide (holes of a piece are dropped),
+    // or their strokes and outlines cut into dashes of dash_length with gaps
+    // of gap (clear items disappear). Both return 0; nothing changes without
+    // a selection, for a length that is not positive and finite, or when
+    // the cut could not be made.
+    int32_t cut_selected_pads(item_list& removed, item_list& added, double distance, double gap);
+    int32_t cut_selected_paths(item_list& removed, item_list& added, double dash_length, double gap);
 
 private:
     // The selected items of all sub-layers, each once, sub-layer and item

@@ -94,3 +94,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/xy_records.cpp
   model/dcode_views.cpp
 )
+# Pads: group recognition, separation, stepped areas and cuts.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/pad_groups.cpp
+  model/layer_pad_separation.cpp
+  model/layer_stepped_areas.cpp
+  model/layer_pad_cuts.cpp
+)
