@@ -225,8 +225,11 @@ TEST(draw_tools_real_boardcore, ACircleAndAPolygonOnAnEmptyBoardAreTwoItemsUndon
         ASSERT_EQ(core._getLayerNum(work), 0);
         draw_circle_and_polygon(w);
         EXPECT_EQ(core._getLayerObjNum(work, 0, nullptr), 2);
+        // The layer records one by one, bounded by the layer count.
+        const int32_t layers = core._getLayerNum(work);
+        EXPECT_GE(layers, 1);
         layer_para_ex record{};
-        while (core._getLayerParaEx(work, &record) != 0)
+        for (int32_t i = 0; i < layers && core._getLayerParaEx(work, &record) != 0; ++i)
             EXPECT_STRNE(record.name, "tmplayer");
         leave_rubber_rounded_rectangle(w, 0.2);
         save_screenshot(*w.dlg().board_view(), "draw_tools.png");
