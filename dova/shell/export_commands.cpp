@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -267,33 +268,41 @@ void ExportLaserJob(laser_job type, const export_links& l) {
     if (result == job_written_with_errors) s.ShowBox(s.text(k.saved_section, u"savederrorinfo", k.errors_text), caption);
 }
 
-void ExportDxfFile(const export_links& l) {
+namespace {
+
+// A writer of one file whose extension is its name ("dxf", "cam"): the save
+// dialog, the call, its trace line, and the box or pop-up by a non-zero
+// result.
+void write_named_file(const export_links& l, const std::string& kind, std::u16string_view saved_section,
+                      std::u16string_view saved_text, const std::function<int32_t(const char*)>& write) {
     const export_steps s(l);
-    const std::string path = choose_output(s, "Save dxf", u"dxf Files(*.dxf)", u"*.dxf", ".dxf", default_name(l));
+    const std::u16string wide = GbkToWide(kind);
+    const std::string path = choose_output(s, "Save " + kind, wide + u" Files(*." + wide + u")", u"*." + wide,
+                                           "." + kind, default_name(l));
     if (path.empty()) return;
-    const double factor = l.main ? l.main->DisplayUnitFactor : 1.0;
     const stopwatch watch;
-    const int32_t result = s.core()._si_out_dxf ? s.core()._si_out_dxf(s.work(), factor, path.c_str()) : 0;
-    std::printf("si_out_dxf  %d\r\n", watch.elapsed_ms());
+    const int32_t result = write(path.c_str());
+    std::printf("si_out_%s  %d\r\n", kind.c_str(), watch.elapsed_ms());
     if (result == 0) {
-        ShowInfoPopup("dxf error", "Out Put dxf file error!");
+        ShowInfoPopup(kind + " error", "Out Put " + kind + " file error!");
         return;
     }
-    saved(s, u"savedxf", u"dxf files saved!");
+    saved(s, saved_section, saved_text);
+}
+
+}  // namespace
+
+void ExportDxfFile(const export_links& l) {
+    const double factor = l.main ? l.main->DisplayUnitFactor : 1.0;
+    write_named_file(l, "dxf", u"savedxf", u"dxf files saved!", [&l, factor](const char* path) {
+        return l.core->_si_out_dxf ? l.core->_si_out_dxf(l.work ? l.work() : nullptr, factor, path) : 0;
+    });
 }
 
 void ExportCamFile(const export_links& l) {
-    const export_steps s(l);
-    const std::string path = choose_output(s, "Save cam", u"cam Files(*.cam)", u"*.cam", ".cam", default_name(l));
-    if (path.empty()) return;
-    const stopwatch watch;
-    const int32_t result = s.core()._si_out_cam ? s.core()._si_out_cam(s.work(), 0, path.c_str()) : 0;
-    std::printf("si_out_cam  %d\r\n", watch.elapsed_ms());
-    if (result == 0) {
-        ShowInfoPopup("cam error", "Out Put cam file error!");
-        return;
-    }
-    saved(s, u"savecam", u"cam files saved!");
+    write_named_file(l, "cam", u"savecam", u"cam files saved!", [&l](const char* path) {
+        return l.core->_si_out_cam ? l.core->_si_out_cam(l.work ? l.work() : nullptr, 0, path) : 0;
+    });
 }
 
 bool ExportPadsToLines(const export_links& l) {
