@@ -129,8 +129,10 @@ void export_chosen_layers(int32_t mode, const export_steps& s, const export_link
     form.choices.assign(static_cast<std::size_t>(count + spare_choices), 0);
     {
         const pending_scope scope(form);
-        const QString caption = q(s.text(u"CForm_expert_sel_lay_path", u"Caption", u"Export Gerber"));
-        if (ui::dialogs().run(layer_export_template_id, caption, l.parent) != ui::id_ok) return;
+        // The dialog translates its own caption; this one names it while it has no maker.
+        if (ui::dialogs().run(layer_export_template_id, QStringLiteral("Export layers to Gerber"), l.parent) !=
+            ui::id_ok)
+            return;
     }
     std::optional<std::string> folder = dova::platform::utf16_to_gbk_exact(form.folder);
     if (!folder || folder->empty()) {
