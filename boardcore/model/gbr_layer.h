@@ -12,6 +12,7 @@
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "common/layer_para_ex.h"
+#include "common/polycalc_api.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_item.h"
 #include "model/gbr_sublayer.h"
@@ -381,6 +382,24 @@ public:
     item_list net_values;             // held for the net selection
     int32_t net_values_split = 0;
     std::vector<placement_record> placements;
+
+    // Pads from outlines and calc lists (model/layer_calc_items.cpp).
+    // Items from a polycalc list, appended to the first sub-layer (made
+    // with the default name when the layer has none); the list is only
+    // read. Both return the number of items added.
+    //   add_items_from_calc_contours: one dark trace without aperture per
+    //     shape the list reads back as (calc_list_read_outline); tags are
+    //     not looked at.
+    //   add_items_from_calc_list: rounds and rectangles become flashes and
+    //     lines two-point traces of round or rectangle apertures found or
+    //     made in the layer's table (sizes within 1e-5 share one), polygons
+    //     and arc polygons filled traces; arcs and arc polylines add
+    //     nothing, nor does an object of no size or one needing an aperture
+    //     without a table. Negative tags give clear items (skipped under
+    //     calc_skip_clear_objects); with use_tags each object's tag becomes
+    //     current_item_tag before its item is made, and stays at the last.
+    int32_t add_items_from_calc_contours(polycalc_api::list list);
+    int32_t add_items_from_calc_list(polycalc_api::list list, bool use_tags);
 
 private:
     // The selected items of all sub-layers, each once, sub-layer and item

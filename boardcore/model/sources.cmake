@@ -84,3 +84,8 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_regions.cpp
   model/region_union.cpp
 )
+# Pads from outlines: items from polycalc lists, polarity flattening and pad
+# outlines to flashes, template copy finding.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_calc_items.cpp
+)
