@@ -400,6 +400,28 @@ public:
     //     current_item_tag before its item is made, and stays at the last.
     int32_t add_items_from_calc_contours(polycalc_api::list list);
     int32_t add_items_from_calc_list(polycalc_api::list list, bool use_tags);
+    // Polarity flattening and pad outlines to flashes
+    // (model/layer_pad_flashes.cpp). The layer is rebuilt only once polycalc
+    // has produced the whole result: false, with the layer as it was, when
+    // polycalc is missing or one of its steps failed. A rebuilt layer holds
+    // one new sub-layer of the default name; texts and sub-layer names go.
+    //   flatten_polarity: when some clear item takes part in the outline,
+    //     every item is replaced by the dark area left once the clear ones
+    //     are cut away (as add_items_from_calc_list makes items); otherwise
+    //     nothing changes. True then too.
+    //   split_outline_into_pads: the outline of all items cut into its
+    //     connected groups of shapes, one outline per pad in group order,
+    //     appended; the layer is not changed.
+    //   convert_pad_outlines_to_flashes: flattens, splits, finds the pads
+    //     that are translated copies of an earlier pad, and rebuilds the
+    //     layer as dark flashes at angle 0: one aperture per distinct pad
+    //     outline (centred on the outline's box, an equal aperture of the
+    //     table reused), each master pad followed by its copies. The flashes
+    //     are drawn on o (may be null) in the layer colours, except in the
+    //     inspection mode. Needs the layer's aperture table.
+    bool flatten_polarity();
+    bool split_outline_into_pads(std::vector<Tbase_shapeEx>& pads);
+    bool convert_pad_outlines_to_flashes(draw_handle o);
 
 private:
     // The selected items of all sub-layers, each once, sub-layer and item

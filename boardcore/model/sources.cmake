@@ -88,4 +88,5 @@ list(APPEND BOARDCORE_MODEL_SOURCES
 # outlines to flashes, template copy finding.
 list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_calc_items.cpp
+  model/layer_pad_flashes.cpp
 )
