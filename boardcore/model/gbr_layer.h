@@ -422,6 +422,32 @@ public:
     bool flatten_polarity();
     bool split_outline_into_pads(std::vector<Tbase_shapeEx>& pads);
     bool convert_pad_outlines_to_flashes(draw_handle o);
+    // Template copy finding (model/template_copies.cpp): the places where
+    // the template (items the caller has already taken out of the layer)
+    // occurs again on the layer, moved, every item of a copy of the same
+    // kind, aperture, D-code, polarity and (flashes) angle as its template
+    // item. Every selection is emptied first. Each copy's items leave the
+    // layer into matched (template order is not kept: the group of the
+    // template item with the fewest matches leads, the others follow by
+    // sort key), one group of the template's size per offset appended to
+    // offsets (template position minus copy position); no item serves two
+    // copies. Returns the number of copies; 0 leaves the layer's items and
+    // both outputs as they were. A template item without a finite position
+    // changes nothing, selections included.
+    // The variant also needs, for every template item whose hole has a
+    // diameter over 0.001, a hole of `holes` (through holes, any order)
+    // within 0.001 in x and y of where the copy puts it. template_holes
+    // runs parallel to the template (missing entries: no hole).
+    struct template_hole {
+        double x = 0.0;
+        double y = 0.0;
+        double diameter = 0.0;
+    };
+    int32_t find_template_copies(std::span<const item_ptr> templ, item_list& matched,
+                                 std::vector<geo_point>& offsets);
+    int32_t find_template_copies_with_holes(std::span<const item_ptr> templ, item_list& matched,
+                                            std::vector<geo_point>& offsets, std::span<const template_hole> holes,
+                                            std::span<const template_hole> template_holes);
 
 private:
     // The selected items of all sub-layers, each once, sub-layer and item

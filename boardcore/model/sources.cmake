@@ -89,4 +89,5 @@ list(APPEND BOARDCORE_MODEL_SOURCES
 list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_calc_items.cpp
   model/layer_pad_flashes.cpp
+  model/template_copies.cpp
 )
