@@ -27,6 +27,7 @@ using hole = gbr_layer::template_hole;
 // Damaged keys sort last, so the sort stays a strict ordering.
 double sortable(double key) { return std::isnan(key) ? HUGE_VAL : key; }
 
+// Sort records of the template: index, key, matches.
 std::vector<shape_sort_record> key_records(std::span<gbr_item* const> items) {
     std::vector<shape_sort_record> records(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
@@ -37,6 +38,19 @@ std::vector<shape_sort_record> key_records(std::span<gbr_item* const> items) {
     return records;
 }
 
+// The layer's items as (key, index), in the same order; compact, as a
+// board holds many. Every item's mark becomes 0 on the way.
+std::vector<std::pair<double, int32_t>> layer_key_order(std::span<gbr_item* const> items) {
+    std::vector<std::pair<double, int32_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        keys.emplace_back(sortable(items[i]->sort_key()), static_cast<int32_t>(i));
+        items[i]->mark = 0;
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 bool finite_point(geo_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool same_offset(geo_point a, geo_point b) {
@@ -44,37 +58,64 @@ bool same_offset(geo_point a, geo_point b) {
 }
 
 // One template record's matches, searchable by offset: the first match in
-// match order (ascending key) that is free and lies at an offset.
+// match order (ascending key) that is free and lies at an offset. The
+// matches are put into buckets of offset x, as many as there are matches
+// over their range, when first asked: a candidate copy that fails, as most
+// do, asks one record only.
 class match_finder {
 public:
-    explicit match_finder(const shape_sort_record& record) : matches_(record.matches) {
-        by_x_.resize(matches_.size());
-        for (size_t i = 0; i < by_x_.size(); ++i) by_x_[i] = static_cast<int32_t>(i);
-        std::sort(by_x_.begin(), by_x_.end(), [&](int32_t a, int32_t b) {
-            const double xa = matches_[static_cast<size_t>(a)].offset.x, xb = matches_[static_cast<size_t>(b)].offset.x;
-            return xa != xb ? xa < xb : a < b;
-        });
-    }
+    explicit match_finder(const shape_sort_record& record) : matches_(&record.matches) {}
 
     // The index of the layer item taken, or -1.
-    int32_t find(geo_point offset, const std::vector<gbr_item*>& items) const {
-        const auto from = std::partition_point(by_x_.begin(), by_x_.end(), [&](int32_t i) {
-            return matches_[static_cast<size_t>(i)].offset.x <= offset.x - copy_offset_same_in;
-        });
+    int32_t find(geo_point offset, const std::vector<gbr_item*>& items) {
+        const std::vector<shape_match>& matches = *matches_;
+        if (starts_.empty()) build();
+        if (!(offset.x + copy_offset_same_in >= low_ && offset.x - copy_offset_same_in <= high_)) return -1;
+        const size_t first = bucket(offset.x - copy_offset_same_in), last = bucket(offset.x + copy_offset_same_in);
         int32_t best = -1;
-        for (auto it = from; it != by_x_.end(); ++it) {
-            const shape_match& m = matches_[static_cast<size_t>(*it)];
-            if (m.offset.x >= offset.x + copy_offset_same_in) break;
-            if ((best < 0 || *it < best) && items[static_cast<size_t>(m.index)]->mark == 0 &&
-                same_offset(m.offset, offset))
-                best = *it;
+        for (size_t e = starts_[first]; e < starts_[last + 1]; ++e) {
+            const int32_t i = members_[e];
+            const shape_match& m = matches[static_cast<size_t>(i)];
+            // The offset first: it is at hand, the item's mark is not.
+            if ((best < 0 || i < best) && same_offset(m.offset, offset) &&
+                items[static_cast<size_t>(m.index)]->mark == 0)
+                best = i;
         }
-        return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
+        return best < 0 ? -1 : matches[static_cast<size_t>(best)].index;
     }
 
 private:
-    const std::vector<shape_match>& matches_;
-    std::vector<int32_t> by_x_;  // match positions by offset x
+    size_t bucket(double x) const {
+        const double b = std::floor((x - low_) * scale_);
+        // Also damaged offsets land in a bucket; same_offset refuses them.
+        if (!(b > 0)) return 0;
+        return b >= static_cast<double>(buckets_ - 1) ? buckets_ - 1 : static_cast<size_t>(b);
+    }
+    void build() {
+        const std::vector<shape_match>& matches = *matches_;
+        buckets_ = std::max<size_t>(matches.size(), 1);
+        low_ = HUGE_VAL;
+        high_ = -HUGE_VAL;
+        for (const shape_match& m : matches)
+            if (std::isfinite(m.offset.x)) {
+                low_ = std::min(low_, m.offset.x);
+                high_ = std::max(high_, m.offset.x);
+            }
+        scale_ = high_ > low_ ? static_cast<double>(buckets_) / (high_ - low_) : 0.0;
+        // Counting sort by bucket, match order kept inside each.
+        starts_.assign(buckets_ + 1, 0);
+        for (const shape_match& m : matches) ++starts_[bucket(m.offset.x) + 1];
+        for (size_t b = 0; b < buckets_; ++b) starts_[b + 1] += starts_[b];
+        members_.resize(matches.size());
+        std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < matches.size(); ++i) members_[fill[bucket(matches[i].offset.x)]++] = static_cast<int32_t>(i);
+    }
+
+    const std::vector<shape_match>* matches_;
+    size_t buckets_ = 1;
+    double low_ = 0.0, high_ = 0.0, scale_ = 0.0;
+    std::vector<uint32_t> starts_;   // bucket b holds members_[starts_[b] .. starts_[b + 1])
+    std::vector<int32_t> members_;  // match positions
 };
 
 // Whether a copy at offset has every drilled template pad's hole.
@@ -107,32 +148,48 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     layer.clear_selection();
     std::vector<gbr_item*> items;
     layer.collect_items(items);
-    for (gbr_item* item : items) item->mark = 0;
+    const std::vector<std::pair<double, int32_t>> layer_keys = layer_key_order(items);
     if (templ.empty() || items.size() < templ.size()) return 0;
 
     std::vector<gbr_item*> wanted(templ.size());
     for (size_t i = 0; i < templ.size(); ++i) wanted[i] = templ[i].get();
-    const std::vector<shape_sort_record> layer_keys = key_records(items);
     std::vector<shape_sort_record> template_keys = key_records(wanted);
 
-    // Matches of every template item among the layer items of nearby key,
-    // in ascending key order; the rarest record leads the copies.
+    // Matches of every template item among the layer items whose key lies
+    // within reach of its own, in ascending key order. One sweep over the
+    // layer's keys asks each item of every template record whose window
+    // holds it, so an item is fetched once for all of them: the records
+    // [r_lo, r_hi) are those within reach of the current key.
+    const double reach = template_key_reach;
+    auto it = std::partition_point(layer_keys.begin(), layer_keys.end(),
+                                   [&](const auto& k) { return !(k.first > template_keys.front().key - reach); });
+    for (shape_sort_record& t : template_keys) {
+        const auto lo = std::partition_point(it, layer_keys.end(), [&](const auto& k) { return !(k.first > t.key - reach); });
+        const auto hi = std::partition_point(lo, layer_keys.end(), [&](const auto& k) { return k.first < t.key + reach; });
+        t.matches.reserve(static_cast<size_t>(hi - lo));
+    }
+    size_t r_lo = 0, r_hi = 0;
+    for (; it != layer_keys.end() && it->first < template_keys.back().key + reach; ++it) {
+        const double k = it->first;
+        while (r_hi < template_keys.size() && template_keys[r_hi].key - reach < k) ++r_hi;
+        while (r_lo < r_hi && !(k < template_keys[r_lo].key + reach)) ++r_lo;
+        const gbr_item& candidate = *items[static_cast<size_t>(it->second)];
+        for (size_t r = r_lo; r < r_hi; ++r) {
+            shape_sort_record& t = template_keys[r];
+            geo_point offset{};
+            if (wanted[static_cast<size_t>(t.index)]->offset_to(candidate, offset))
+                t.matches.push_back({it->second, offset});
+        }
+    }
+    // The rarest record leads the copies; every record needs a match.
     size_t rarest = 0;
     size_t rarest_count = 990000000;
     for (size_t r = 0; r < template_keys.size(); ++r) {
-        shape_sort_record& t = template_keys[r];
-        const auto lo = std::partition_point(layer_keys.begin(), layer_keys.end(), [&](const shape_sort_record& k) {
-            return !(k.key > t.key - template_key_reach);
-        });
-        const gbr_item& item = *wanted[static_cast<size_t>(t.index)];
-        for (auto it = lo; it != layer_keys.end() && it->key < t.key + template_key_reach; ++it) {
-            geo_point offset{};
-            if (item.offset_to(*items[static_cast<size_t>(it->index)], offset)) t.matches.push_back({it->index, offset});
-        }
-        if (t.matches.empty()) return 0;
-        if (t.matches.size() < rarest_count) {
+        const size_t n = template_keys[r].matches.size();
+        if (n == 0) return 0;
+        if (n < rarest_count) {
             rarest = r;
-            rarest_count = t.matches.size();
+            rarest_count = n;
         }
     }
 
