@@ -58,7 +58,8 @@ void BM_TemplateSearch(benchmark::State& state) {
         const geo_point at{pos(rng), pos(rng)};
         for (const auto& [number, p] : pads) sub.add_flash(number, polarity_dark, at.x + p.x, at.y + p.y, 0.0);
     }
-    while (sub.count() < count) sub.add_flash(numbers[static_cast<size_t>(kind(rng))], polarity_dark, pos(rng), pos(rng), 0.0);
+    while (sub.count() < count)
+        sub.add_flash(numbers[static_cast<size_t>(kind(rng))], polarity_dark, pos(rng), pos(rng), 0.0);
 
     item_list matched;
     std::vector<geo_point> offsets;
@@ -85,7 +86,9 @@ void fill_drawn_pads(gbr_layer& layer, int32_t count) {
     gbr_sublayer& sub = layer.first_sublayer();
     const auto side = static_cast<int32_t>(std::ceil(std::sqrt(count)));
     const auto rect = [&](geo_point c, double w, double h) {
-        const geo_point p[] = {{c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2},
+        const geo_point p[] = {{c.x - w / 2, c.y - h / 2},
+                               {c.x + w / 2, c.y - h / 2},
+                               {c.x + w / 2, c.y + h / 2},
                                {c.x - w / 2, c.y + h / 2}};
         sub.add_polygon(polarity_dark, p, 4);
     };

@@ -117,8 +117,7 @@ int32_t add_calc_list_items(gbr_sublayer& target, gbr_dcode_table* table, polyca
             }
             break;
         case polycalc_api::read_rect:
-            if (aperture)
-                target.add_flash(aperture->number(), polarity, (o.a.x + o.b.x) / 2, (o.a.y + o.b.y) / 2, 0.0);
+            if (aperture) target.add_flash(aperture->number(), polarity, (o.a.x + o.b.x) / 2, (o.a.y + o.b.y) / 2, 0.0);
             break;
         case polycalc_api::read_arc_polygon:
             if (o.data) target.add_arc_polygon(polarity, static_cast<const arc_vertex*>(o.data), o.count);

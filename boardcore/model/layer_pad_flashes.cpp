@@ -130,8 +130,8 @@ std::vector<pad_match> match_pad_copies(const std::vector<Tbase_shapeEx>& pads, 
     for (size_t a = 0; a < n; ++a) {
         if (a > 0) report_list_progress(a, n);
         const Tbase_shapeEx& pad = pads[a];
-        const pad_bucket key{pad.size(), pad.size() > 0 ? pad.at(0).type() : 0,
-                             bucket_cell(boxes[a].x2 - boxes[a].x1), bucket_cell(boxes[a].y2 - boxes[a].y1)};
+        const pad_bucket key{pad.size(), pad.size() > 0 ? pad.at(0).type() : 0, bucket_cell(boxes[a].x2 - boxes[a].x1),
+                             bucket_cell(boxes[a].y2 - boxes[a].y1)};
         // The first master in pad order that this pad is a copy of, as a
         // scan over all earlier masters would find it.
         candidates.clear();

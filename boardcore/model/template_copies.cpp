@@ -108,13 +108,14 @@ private:
         for (size_t b = 0; b < buckets_; ++b) starts_[b + 1] += starts_[b];
         members_.resize(matches.size());
         std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
-        for (size_t i = 0; i < matches.size(); ++i) members_[fill[bucket(matches[i].offset.x)]++] = static_cast<int32_t>(i);
+        for (size_t i = 0; i < matches.size(); ++i)
+            members_[fill[bucket(matches[i].offset.x)]++] = static_cast<int32_t>(i);
     }
 
     const std::vector<shape_match>* matches_;
     size_t buckets_ = 1;
     double low_ = 0.0, high_ = 0.0, scale_ = 0.0;
-    std::vector<uint32_t> starts_;   // bucket b holds members_[starts_[b] .. starts_[b + 1])
+    std::vector<uint32_t> starts_;  // bucket b holds members_[starts_[b] .. starts_[b + 1])
     std::vector<int32_t> members_;  // match positions
 };
 
@@ -164,8 +165,10 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     auto it = std::partition_point(layer_keys.begin(), layer_keys.end(),
                                    [&](const auto& k) { return !(k.first > template_keys.front().key - reach); });
     for (shape_sort_record& t : template_keys) {
-        const auto lo = std::partition_point(it, layer_keys.end(), [&](const auto& k) { return !(k.first > t.key - reach); });
-        const auto hi = std::partition_point(lo, layer_keys.end(), [&](const auto& k) { return k.first < t.key + reach; });
+        const auto lo =
+            std::partition_point(it, layer_keys.end(), [&](const auto& k) { return !(k.first > t.key - reach); });
+        const auto hi =
+            std::partition_point(lo, layer_keys.end(), [&](const auto& k) { return k.first < t.key + reach; });
         t.matches.reserve(static_cast<size_t>(hi - lo));
     }
     size_t r_lo = 0, r_hi = 0;

@@ -64,9 +64,9 @@ TEST_F(TemplateCopies, MismatchesAndMissingMatchesFindNothing) {
         uint8_t layer_polarity;
         bool second_template_item;  // a D11 pad with no match anywhere
     };
-    for (const row& r : {row{"angle 90 against 0", 90, polarity_dark, false},
-                         row{"clear against dark", 0, polarity_clear, false},
-                         row{"one template item unmatched", 0, polarity_dark, true}}) {
+    for (const row& r :
+         {row{"angle 90 against 0", 90, polarity_dark, false}, row{"clear against dark", 0, polarity_clear, false},
+          row{"one template item unmatched", 0, polarity_dark, true}}) {
         SCOPED_TRACE(r.name);
         gbr_layer l("L", &table);
         l.first_sublayer().add_flash(d10, r.layer_polarity, 3, 1, 0);
@@ -128,7 +128,8 @@ TEST_F(TemplateCopies, DrilledPadsNeedTheirHoles) {
         hole copy_hole;
         int32_t copies;
     };
-    for (const row& r : {row{"half a mil off", {2.0005, 2.9995, 0.03}, 1}, row{"two mils off", {2.002, 3.0, 0.03}, 0}}) {
+    for (const row& r :
+         {row{"half a mil off", {2.0005, 2.9995, 0.03}, 1}, row{"two mils off", {2.002, 3.0, 0.03}, 0}}) {
         SCOPED_TRACE(r.name);
         gbr_layer l("L", &table);
         // The drilled template pad at (1, 2) needs a hole at (2, 3) on the copy.
@@ -190,7 +191,8 @@ TEST_F(TemplateCopies, RandomTemplatesAreFoundWhereTheyWerePlaced) {
                 copy_items.insert(everything.back().get());
             }
         }
-        for (int n = 0; n < 200; ++n) everything.push_back(place(scratch, {pick(rng), {coord(rng) * 6, coord(rng)}}, {0, 0}));
+        for (int n = 0; n < 200; ++n)
+            everything.push_back(place(scratch, {pick(rng), {coord(rng) * 6, coord(rng)}}, {0, 0}));
         std::shuffle(everything.begin(), everything.end(), rng);
         for (size_t i = 0; i < everything.size(); ++i) l.sublayers[i % 2]->add_items({&everything[i], 1});
 
