@@ -6,28 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "document/polycalc_binding.h"
-#include "dynlib/dynlib.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
-#include "test_support.h"
+#include "scripted_calc.h"
 
 using namespace dova::boardcore;
 
 namespace {
-
-struct scripted_calc {
-    dova::platform::dynamic_library lib;
-    void (*set_failing)(bool) = nullptr;
-    int32_t (*lists_alive)() = nullptr;
-
-    scripted_calc() {
-        const auto path = dova::test::test_module("scripted_polycalc.so");
-        if (bind_polycalc_file(path.string()) != 0 || !lib.open(path)) return;
-        set_failing = reinterpret_cast<void (*)(bool)>(lib.symbol("scripted_set_failing"));
-        lists_alive = reinterpret_cast<int32_t (*)()>(lib.symbol("scripted_lists_alive"));
-    }
-};
 
 void add_square(gbr_sublayer& sub, uint8_t polarity, double x, double size) {
     const geo_point p[] = {{x, 0}, {x + size, 0}, {x + size, size}, {x, size}};
@@ -47,7 +32,7 @@ struct layer_state {
 };
 
 TEST(PadFlashesScripted, AFailedResolutionOrSeparationLeavesTheLayerAsItWas) {
-    static scripted_calc poly;
+    dova::test::scripted_calc& poly = dova::test::scripted_polycalc();
     ASSERT_TRUE(poly.set_failing && poly.lists_alive);
     struct row {
         const char* name;
