@@ -27,14 +27,24 @@ using hole = gbr_layer::template_hole;
 // Damaged keys sort last, so the sort stays a strict ordering.
 double sortable(double key) { return std::isnan(key) ? HUGE_VAL : key; }
 
-// Sort records of the template: index, key, matches.
-std::vector<shape_sort_record> key_records(std::span<gbr_item* const> items) {
-    std::vector<shape_sort_record> records(items.size());
+// A template item: its index in the template, its sort key, and its
+// matches, a range of the one match store of a search.
+struct template_record {
+    int32_t index = 0;
+    double key = 0.0;
+    size_t first = 0;
+    size_t count = 0;
+};
+
+std::vector<template_record> template_records(std::span<gbr_item* const> items) {
+    std::vector<template_record> records(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         records[i].index = static_cast<int32_t>(i);
         records[i].key = sortable(items[i]->sort_key());
     }
-    sort_by_key(records);
+    std::sort(records.begin(), records.end(), [](const template_record& a, const template_record& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
     return records;
 }
 
@@ -64,11 +74,11 @@ bool same_offset(geo_point a, geo_point b) {
 // do, asks one record only.
 class match_finder {
 public:
-    explicit match_finder(const shape_sort_record& record) : matches_(&record.matches) {}
+    explicit match_finder(std::span<const shape_match> matches) : matches_(matches) {}
 
     // The index of the layer item taken, or -1.
     int32_t find(geo_point offset, const std::vector<gbr_item*>& items) {
-        const std::vector<shape_match>& matches = *matches_;
+        const std::span<const shape_match> matches = matches_;
         if (starts_.empty()) build();
         if (!(offset.x + copy_offset_same_in >= low_ && offset.x - copy_offset_same_in <= high_)) return -1;
         const size_t first = bucket(offset.x - copy_offset_same_in), last = bucket(offset.x + copy_offset_same_in);
@@ -92,7 +102,7 @@ private:
         return b >= static_cast<double>(buckets_ - 1) ? buckets_ - 1 : static_cast<size_t>(b);
     }
     void build() {
-        const std::vector<shape_match>& matches = *matches_;
+        const std::span<const shape_match> matches = matches_;
         buckets_ = std::max<size_t>(matches.size(), 1);
         low_ = HUGE_VAL;
         high_ = -HUGE_VAL;
@@ -112,7 +122,7 @@ private:
             members_[fill[bucket(matches[i].offset.x)]++] = static_cast<int32_t>(i);
     }
 
-    const std::vector<shape_match>* matches_;
+    std::span<const shape_match> matches_;
     size_t buckets_ = 1;
     double low_ = 0.0, high_ = 0.0, scale_ = 0.0;
     std::vector<uint32_t> starts_;  // bucket b holds members_[starts_[b] .. starts_[b + 1])
@@ -154,23 +164,27 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
 
     std::vector<gbr_item*> wanted(templ.size());
     for (size_t i = 0; i < templ.size(); ++i) wanted[i] = templ[i].get();
-    std::vector<shape_sort_record> template_keys = key_records(wanted);
+    std::vector<template_record> template_keys = template_records(wanted);
 
     // Matches of every template item among the layer items whose key lies
-    // within reach of its own, in ascending key order. One sweep over the
+    // within reach of its own, in ascending key order, all in one store in
+    // which each record has room for its whole window. One sweep over the
     // layer's keys asks each item of every template record whose window
     // holds it, so an item is fetched once for all of them: the records
     // [r_lo, r_hi) are those within reach of the current key.
     const double reach = template_key_reach;
     auto it = std::partition_point(layer_keys.begin(), layer_keys.end(),
                                    [&](const auto& k) { return !(k.first > template_keys.front().key - reach); });
-    for (shape_sort_record& t : template_keys) {
+    size_t room = 0;
+    for (template_record& t : template_keys) {
         const auto lo =
             std::partition_point(it, layer_keys.end(), [&](const auto& k) { return !(k.first > t.key - reach); });
         const auto hi =
             std::partition_point(lo, layer_keys.end(), [&](const auto& k) { return k.first < t.key + reach; });
-        t.matches.reserve(static_cast<size_t>(hi - lo));
+        t.first = room;
+        room += static_cast<size_t>(hi - lo);
     }
+    std::vector<shape_match> store(room);
     size_t r_lo = 0, r_hi = 0;
     for (; it != layer_keys.end() && it->first < template_keys.back().key + reach; ++it) {
         const double k = it->first;
@@ -178,17 +192,18 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
         while (r_lo < r_hi && !(k < template_keys[r_lo].key + reach)) ++r_lo;
         const gbr_item& candidate = *items[static_cast<size_t>(it->second)];
         for (size_t r = r_lo; r < r_hi; ++r) {
-            shape_sort_record& t = template_keys[r];
+            template_record& t = template_keys[r];
             geo_point offset{};
             if (wanted[static_cast<size_t>(t.index)]->offset_to(candidate, offset))
-                t.matches.push_back({it->second, offset});
+                store[t.first + t.count++] = {it->second, offset};
         }
     }
+    const auto matches_of = [&](const template_record& t) { return std::span(store).subspan(t.first, t.count); };
     // The rarest record leads the copies; every record needs a match.
     size_t rarest = 0;
     size_t rarest_count = 990000000;
     for (size_t r = 0; r < template_keys.size(); ++r) {
-        const size_t n = template_keys[r].matches.size();
+        const size_t n = template_keys[r].count;
         if (n == 0) return 0;
         if (n < rarest_count) {
             rarest = r;
@@ -198,12 +213,12 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
 
     std::vector<match_finder> finders;
     finders.reserve(template_keys.size());
-    for (const shape_sort_record& t : template_keys) finders.emplace_back(t);
+    for (const template_record& t : template_keys) finders.emplace_back(matches_of(t));
 
     std::vector<int32_t> copy_items;  // copy after copy, in the order taken
     std::vector<int32_t> taken;
     int32_t copies = 0;
-    for (const shape_match& m : template_keys[rarest].matches) {
+    for (const shape_match& m : matches_of(template_keys[rarest])) {
         if (items[static_cast<size_t>(m.index)]->mark != 0) continue;
         taken.assign(1, m.index);
         items[static_cast<size_t>(m.index)]->mark = 1;
