@@ -181,7 +181,7 @@ item_list flashes_of_pads(std::vector<Tbase_shapeEx>& pads, gbr_dcode_table& tab
         gbr_dcode* aperture = table.apertures().find_or_add_outline(outline);
         flashes.push_back(flash_at(aperture, centre));
         for (const size_t l : copies[j]) {
-            report_list_progress(l, pads.size());
+            report_list_progress(flashes.size(), pads.size());
             flashes.push_back(flash_at(aperture, {centre.x + matches[l].offset.x, centre.y + matches[l].offset.y}));
         }
     }
