@@ -48,23 +48,39 @@ std::vector<template_record> template_records(std::span<gbr_item* const> items) 
     return records;
 }
 
-// The layer's items as (key, index), in the same order; compact, as a
-// board holds many. Every item's mark becomes 0 on the way.
-std::vector<std::pair<double, int32_t>> layer_key_order(std::span<gbr_item* const> items) {
-    std::vector<std::pair<double, int32_t>> keys;
+// The layer's items as (key, index), in the same order, into keys; every
+// item's mark becomes 0 on the way.
+void layer_key_order(std::span<gbr_item* const> items, std::vector<std::pair<double, int32_t>>& keys) {
+    keys.clear();
     keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         keys.emplace_back(sortable(items[i]->sort_key()), static_cast<int32_t>(i));
         items[i]->mark = 0;
     }
     std::sort(keys.begin(), keys.end());
-    return keys;
 }
 
 bool finite_point(geo_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool same_offset(geo_point a, geo_point b) {
     return (a.x == b.x && a.y == b.y) || std::hypot(a.x - b.x, a.y - b.y) < copy_offset_same_in;
+}
+
+// The search's working memory, kept per thread from one search to the
+// next. On a board of 1e5 pads these buffers run to megabytes, and taking
+// fresh pages for them each time costs more than the search itself; their
+// contents never outlive a search.
+struct search_scratch {
+    std::vector<gbr_item*> items;
+    std::vector<std::pair<double, int32_t>> keys;  // (key, item index), ascending
+    std::vector<shape_match> store;                // every template item's matches
+    std::vector<uint32_t> starts;                  // the finders' buckets
+    std::vector<int32_t> members;
+};
+
+search_scratch& scratch() {
+    thread_local search_scratch s;
+    return s;
 }
 
 // One template record's matches, searchable by offset: the first match in
@@ -74,24 +90,24 @@ bool same_offset(geo_point a, geo_point b) {
 // do, asks one record only.
 class match_finder {
 public:
-    explicit match_finder(std::span<const shape_match> matches) : matches_(matches) {}
+    match_finder(std::span<const shape_match> matches, search_scratch& scratch)
+        : matches_(matches), starts_(scratch.starts), members_(scratch.members) {}
 
     // The index of the layer item taken, or -1.
     int32_t find(geo_point offset, const std::vector<gbr_item*>& items) {
-        const std::span<const shape_match> matches = matches_;
-        if (starts_.empty()) build();
+        if (!built_) build();
         if (!(offset.x + copy_offset_same_in >= low_ && offset.x - copy_offset_same_in <= high_)) return -1;
         const size_t first = bucket(offset.x - copy_offset_same_in), last = bucket(offset.x + copy_offset_same_in);
         int32_t best = -1;
-        for (size_t e = starts_[first]; e < starts_[last + 1]; ++e) {
+        for (size_t e = starts_[starts_base_ + first]; e < starts_[starts_base_ + last + 1]; ++e) {
             const int32_t i = members_[e];
-            const shape_match& m = matches[static_cast<size_t>(i)];
+            const shape_match& m = matches_[static_cast<size_t>(i)];
             // The offset first: it is at hand, the item's mark is not.
             if ((best < 0 || i < best) && same_offset(m.offset, offset) &&
                 items[static_cast<size_t>(m.index)]->mark == 0)
                 best = i;
         }
-        return best < 0 ? -1 : matches[static_cast<size_t>(best)].index;
+        return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
     }
 
 private:
@@ -101,32 +117,41 @@ private:
         if (!(b > 0)) return 0;
         return b >= static_cast<double>(buckets_ - 1) ? buckets_ - 1 : static_cast<size_t>(b);
     }
+    // Counting sort of the match positions by bucket, match order kept
+    // inside each, appended to the shared bucket arrays.
     void build() {
-        const std::span<const shape_match> matches = matches_;
-        buckets_ = std::max<size_t>(matches.size(), 1);
+        built_ = true;
+        buckets_ = std::max<size_t>(matches_.size(), 1);
         low_ = HUGE_VAL;
         high_ = -HUGE_VAL;
-        for (const shape_match& m : matches)
+        for (const shape_match& m : matches_)
             if (std::isfinite(m.offset.x)) {
                 low_ = std::min(low_, m.offset.x);
                 high_ = std::max(high_, m.offset.x);
             }
         scale_ = high_ > low_ ? static_cast<double>(buckets_) / (high_ - low_) : 0.0;
-        // Counting sort by bucket, match order kept inside each.
-        starts_.assign(buckets_ + 1, 0);
-        for (const shape_match& m : matches) ++starts_[bucket(m.offset.x) + 1];
-        for (size_t b = 0; b < buckets_; ++b) starts_[b + 1] += starts_[b];
-        members_.resize(matches.size());
-        std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
-        for (size_t i = 0; i < matches.size(); ++i)
-            members_[fill[bucket(matches[i].offset.x)]++] = static_cast<int32_t>(i);
+        starts_base_ = starts_.size();
+        const auto members_base = static_cast<uint32_t>(members_.size());
+        starts_.resize(starts_base_ + buckets_ + 1, 0);
+        uint32_t* count = starts_.data() + starts_base_;
+        for (const shape_match& m : matches_) ++count[bucket(m.offset.x) + 1];
+        count[0] = members_base;
+        for (size_t b = 0; b < buckets_; ++b) count[b + 1] += count[b];
+        // Placing moves each bucket's start to its end; shifted back after.
+        members_.resize(members_base + matches_.size());
+        for (size_t i = 0; i < matches_.size(); ++i)
+            members_[count[bucket(matches_[i].offset.x)]++] = static_cast<int32_t>(i);
+        for (size_t b = buckets_; b > 0; --b) count[b] = count[b - 1];
+        count[0] = members_base;
     }
 
     std::span<const shape_match> matches_;
+    std::vector<uint32_t>& starts_;  // this finder's buckets from starts_base_
+    std::vector<int32_t>& members_;
+    bool built_ = false;
+    size_t starts_base_ = 0;
     size_t buckets_ = 1;
     double low_ = 0.0, high_ = 0.0, scale_ = 0.0;
-    std::vector<uint32_t> starts_;  // bucket b holds members_[starts_[b] .. starts_[b + 1])
-    std::vector<int32_t> members_;  // match positions
 };
 
 // Whether a copy at offset has every drilled template pad's hole.
@@ -157,9 +182,12 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     for (const item_ptr& t : templ)
         if (!t || !finite_point(t->ref_point())) return 0;
     layer.clear_selection();
-    std::vector<gbr_item*> items;
+    search_scratch& work = scratch();
+    std::vector<gbr_item*>& items = work.items;
+    items.clear();
     layer.collect_items(items);
-    const std::vector<std::pair<double, int32_t>> layer_keys = layer_key_order(items);
+    const std::vector<std::pair<double, int32_t>>& layer_keys = work.keys;
+    layer_key_order(items, work.keys);
     if (templ.empty() || items.size() < templ.size()) return 0;
 
     std::vector<gbr_item*> wanted(templ.size());
@@ -184,7 +212,8 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
         t.first = room;
         room += static_cast<size_t>(hi - lo);
     }
-    std::vector<shape_match> store(room);
+    std::vector<shape_match>& store = work.store;
+    store.assign(room, shape_match{});
     size_t r_lo = 0, r_hi = 0;
     for (; it != layer_keys.end() && it->first < template_keys.back().key + reach; ++it) {
         const double k = it->first;
@@ -213,7 +242,9 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
 
     std::vector<match_finder> finders;
     finders.reserve(template_keys.size());
-    for (const template_record& t : template_keys) finders.emplace_back(matches_of(t));
+    work.starts.clear();
+    work.members.clear();
+    for (const template_record& t : template_keys) finders.emplace_back(matches_of(t), work);
 
     std::vector<int32_t> copy_items;  // copy after copy, in the order taken
     std::vector<int32_t> taken;
