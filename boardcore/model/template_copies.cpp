@@ -63,7 +63,8 @@ void layer_key_order(std::span<gbr_item* const> items, std::vector<std::pair<dou
 bool finite_point(geo_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool same_offset(geo_point a, geo_point b) {
-    return (a.x == b.x && a.y == b.y) || std::hypot(a.x - b.x, a.y - b.y) < copy_offset_same_in;
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return (a.x == b.x && a.y == b.y) || dx * dx + dy * dy < copy_offset_same_in * copy_offset_same_in;
 }
 
 // The search's working memory, kept per thread from one search to the
@@ -76,6 +77,7 @@ struct search_scratch {
     std::vector<shape_match> store;                // every template item's matches
     std::vector<uint32_t> starts;                  // the finders' buckets
     std::vector<int32_t> members;
+    std::vector<uint8_t> used;  // per item: taken by a copy (the items' marks, at hand)
 };
 
 search_scratch& scratch() {
@@ -94,7 +96,7 @@ public:
         : matches_(matches), starts_(scratch.starts), members_(scratch.members) {}
 
     // The index of the layer item taken, or -1.
-    int32_t find(geo_point offset, const std::vector<gbr_item*>& items) {
+    int32_t find(geo_point offset, const std::vector<uint8_t>& used) {
         if (!built_) build();
         if (!(offset.x + copy_offset_same_in >= low_ && offset.x - copy_offset_same_in <= high_)) return -1;
         const size_t first = bucket(offset.x - copy_offset_same_in), last = bucket(offset.x + copy_offset_same_in);
@@ -102,9 +104,7 @@ public:
         for (size_t e = starts_[starts_base_ + first]; e < starts_[starts_base_ + last + 1]; ++e) {
             const int32_t i = members_[e];
             const shape_match& m = matches_[static_cast<size_t>(i)];
-            // The offset first: it is at hand, the item's mark is not.
-            if ((best < 0 || i < best) && same_offset(m.offset, offset) &&
-                items[static_cast<size_t>(m.index)]->mark == 0)
+            if ((best < 0 || i < best) && !used[static_cast<size_t>(m.index)] && same_offset(m.offset, offset))
                 best = i;
         }
         return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
@@ -246,27 +246,29 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     work.members.clear();
     for (const template_record& t : template_keys) finders.emplace_back(matches_of(t), work);
 
+    std::vector<uint8_t>& used = work.used;
+    used.assign(items.size(), 0);
     std::vector<int32_t> copy_items;  // copy after copy, in the order taken
     std::vector<int32_t> taken;
     int32_t copies = 0;
     for (const shape_match& m : matches_of(template_keys[rarest])) {
-        if (items[static_cast<size_t>(m.index)]->mark != 0) continue;
+        if (used[static_cast<size_t>(m.index)]) continue;
         taken.assign(1, m.index);
-        items[static_cast<size_t>(m.index)]->mark = 1;
+        used[static_cast<size_t>(m.index)] = 1;
         bool complete = true;
         for (size_t r = 0; r < template_keys.size() && complete; ++r) {
             if (r == rarest) continue;
-            const int32_t found = finders[r].find(m.offset, items);
+            const int32_t found = finders[r].find(m.offset, used);
             if (found < 0) {
                 complete = false;
                 break;
             }
             taken.push_back(found);
-            items[static_cast<size_t>(found)]->mark = 1;
+            used[static_cast<size_t>(found)] = 1;
         }
         if (complete && holes) complete = copy_has_holes(m.offset, holes->sorted, holes->per_template);
         if (!complete) {
-            for (const int32_t i : taken) items[static_cast<size_t>(i)]->mark = 0;
+            for (const int32_t i : taken) used[static_cast<size_t>(i)] = 0;
             continue;
         }
         offsets.push_back(m.offset);
@@ -275,7 +277,9 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     }
     if (copies == 0) return 0;
 
-    // The marked items leave their sub-layers and come out copy by copy.
+    // The matched items, marked, leave their sub-layers and come out copy
+    // by copy.
+    for (const int32_t i : copy_items) items[static_cast<size_t>(i)]->mark = 1;
     item_list leaving;
     for (const auto& sub : layer.sublayers) sub->drop_marked_items(leaving);
     std::unordered_map<const gbr_item*, item_ptr> owner;
