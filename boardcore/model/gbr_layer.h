@@ -13,6 +13,7 @@
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "common/layer_para_ex.h"
+#include "common/polycalc_api.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_item.h"
 #include "model/gbr_sublayer.h"
@@ -456,6 +457,71 @@ public:
     // the cut could not be made.
     int32_t cut_selected_pads(item_list& removed, item_list& added, double distance, double gap);
     int32_t cut_selected_paths(item_list& removed, item_list& added, double dash_length, double gap);
+    // Pads from outlines and calc lists (model/layer_calc_items.cpp).
+    // Items from a polycalc list, appended to the first sub-layer (made
+    // with the default name when the layer has none); the list is only
+    // read. Both return the number of items added.
+    //   add_items_from_calc_contours: one dark trace without aperture per
+    //     shape the list reads back as (calc_list_read_outline); tags are
+    //     not looked at.
+    //   add_items_from_calc_list: rounds and rectangles become flashes and
+    //     lines two-point traces of round or rectangle apertures found or
+    //     made in the layer's table (sizes within 1e-5 share one), polygons
+    //     and arc polygons filled traces; arcs and arc polylines add
+    //     nothing, nor does an object of no size or one needing an aperture
+    //     without a table. Negative tags give clear items (skipped under
+    //     calc_skip_clear_objects); with use_tags each object's tag becomes
+    //     current_item_tag before its item is made, and stays at the last.
+    int32_t add_items_from_calc_contours(polycalc_api::list list);
+    int32_t add_items_from_calc_list(polycalc_api::list list, bool use_tags);
+    // Polarity flattening and pad outlines to flashes
+    // (model/layer_pad_flashes.cpp). The layer is rebuilt only once polycalc
+    // has produced the whole result: false, with the layer as it was, when
+    // polycalc is missing or one of its steps failed. A rebuilt layer holds
+    // one new sub-layer of the default name; texts and sub-layer names go.
+    //   flatten_polarity: when some clear item takes part in the outline,
+    //     every item is replaced by the dark area left once the clear ones
+    //     are cut away (as add_items_from_calc_list makes items); otherwise
+    //     nothing changes. True then too.
+    //   split_outline_into_pads: the outline of all items cut into its
+    //     connected groups of shapes, one outline per pad in group order,
+    //     appended; the layer is not changed.
+    //   convert_pad_outlines_to_flashes: flattens, splits, finds the pads
+    //     that are translated copies of an earlier pad, and rebuilds the
+    //     layer as dark flashes at angle 0: one aperture per distinct pad
+    //     outline (centred on the outline's box, an equal aperture of the
+    //     table reused), each master pad followed by its copies. The flashes
+    //     are drawn on o (may be null) in the layer colours, except in the
+    //     inspection mode. Needs the layer's aperture table.
+    bool flatten_polarity();
+    bool split_outline_into_pads(std::vector<Tbase_shapeEx>& pads);
+    bool convert_pad_outlines_to_flashes(draw_handle o);
+    // Template copy finding (model/template_copies.cpp): the places where
+    // the template (items the caller has already taken out of the layer)
+    // occurs again on the layer, moved, every item of a copy of the same
+    // kind, aperture, D-code, polarity and (flashes) angle as its template
+    // item. Every selection is emptied first. Each copy's items leave the
+    // layer into matched (template order is not kept: the group of the
+    // template item with the fewest matches leads, the others follow by
+    // sort key), one group of the template's size per offset appended to
+    // offsets (template position minus copy position); no item serves two
+    // copies. Returns the number of copies; 0 leaves the layer's items and
+    // both outputs as they were. A template item without a finite position
+    // changes nothing, selections included.
+    // The variant also needs, for every template item whose hole has a
+    // diameter over 0.001, a hole of `holes` (through holes, any order)
+    // within 0.001 in x and y of where the copy puts it. template_holes
+    // runs parallel to the template (missing entries: no hole).
+    struct template_hole {
+        double x = 0.0;
+        double y = 0.0;
+        double diameter = 0.0;
+    };
+    int32_t find_template_copies(std::span<const item_ptr> templ, item_list& matched,
+                                 std::vector<geo_point>& offsets);
+    int32_t find_template_copies_with_holes(std::span<const item_ptr> templ, item_list& matched,
+                                            std::vector<geo_point>& offsets, std::span<const template_hole> holes,
+                                            std::span<const template_hole> template_holes);
 
 private:
     // The selected items of all sub-layers, each once, sub-layer and item

@@ -101,3 +101,10 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_stepped_areas.cpp
   model/layer_pad_cuts.cpp
 )
+# Pads from outlines: items from polycalc lists, polarity flattening and pad
+# outlines to flashes, template copy finding.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/layer_calc_items.cpp
+  model/layer_pad_flashes.cpp
+  model/template_copies.cpp
+)

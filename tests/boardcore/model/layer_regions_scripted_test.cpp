@@ -8,31 +8,11 @@
 #include "model/gbr_item_text.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"
-#include "test_support.h"
+#include "scripted_calc.h"
 
 using namespace dova::boardcore;
 
 namespace {
-
-struct scripted_calc {
-    dova::platform::dynamic_library lib;
-    void (*set_failing)(bool) = nullptr;
-    void (*set_failing_union)(bool) = nullptr;
-    int32_t (*lists_alive)() = nullptr;
-
-    scripted_calc() {
-        const auto path = dova::test::test_module("scripted_polycalc.so");
-        if (bind_polycalc_file(path.string()) != 0 || !lib.open(path)) return;
-        set_failing = reinterpret_cast<void (*)(bool)>(lib.symbol("scripted_set_failing"));
-        set_failing_union = reinterpret_cast<void (*)(bool)>(lib.symbol("scripted_set_failing_union"));
-        lists_alive = reinterpret_cast<int32_t (*)()>(lib.symbol("scripted_lists_alive"));
-    }
-};
-
-scripted_calc& calc() {
-    static scripted_calc c;
-    return c;
-}
 
 void add_square(gbr_layer& layer, uint8_t polarity, double x, double size) {
     const geo_point p[] = {{x, 0}, {x + size, 0}, {x + size, size}, {x, size}};
@@ -40,7 +20,7 @@ void add_square(gbr_layer& layer, uint8_t polarity, double x, double size) {
 }
 
 TEST(LayerRegionsScripted, FailedUnionLeavesNoUnionsAndReportsIt) {
-    scripted_calc& poly = calc();
+    dova::test::scripted_calc& poly = dova::test::scripted_polycalc();
     ASSERT_TRUE(poly.set_failing && poly.set_failing_union && poly.lists_alive);
     gbr_layer layer("L", nullptr);
     add_square(layer, polarity_dark, 0, 1);
@@ -63,7 +43,7 @@ TEST(LayerRegionsScripted, FailedUnionLeavesNoUnionsAndReportsIt) {
 }
 
 TEST(LayerRegionsScripted, FailedPolarityResolutionLeavesTheCachesEmpty) {
-    scripted_calc& poly = calc();
+    dova::test::scripted_calc& poly = dova::test::scripted_polycalc();
     ASSERT_TRUE(poly.set_failing && poly.lists_alive);
     gbr_layer layer("L", nullptr);
     add_square(layer, polarity_dark, 0, 4);
@@ -87,7 +67,7 @@ TEST(LayerRegionsScripted, FailedPolarityResolutionLeavesTheCachesEmpty) {
 }
 
 TEST(LayerRegionsScripted, FailedSeparationLeavesTheOutline) {
-    scripted_calc& poly = calc();
+    dova::test::scripted_calc& poly = dova::test::scripted_polycalc();
     ASSERT_TRUE(poly.set_failing);
     Tbase_shapeEx outline;
     outline.set_current_tag(7);

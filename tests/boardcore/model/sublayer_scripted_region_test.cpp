@@ -3,31 +3,16 @@
 // program of its own so that the real library never fills the table.
 #include <gtest/gtest.h>
 
-#include "document/polycalc_binding.h"
-#include "dynlib/dynlib.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_sublayer.h"
-#include "test_support.h"
+#include "scripted_calc.h"
 
 using namespace dova::boardcore;
 
 namespace {
 
-struct scripted_library {
-    dova::platform::dynamic_library lib;
-    void (*set_failing)(bool) = nullptr;
-    int32_t (*lists_alive)() = nullptr;
-
-    scripted_library() {
-        const auto path = dova::test::test_module("scripted_polycalc.so");
-        if (bind_polycalc_file(path.string()) != 0 || !lib.open(path)) return;
-        set_failing = reinterpret_cast<void (*)(bool)>(lib.symbol("scripted_set_failing"));
-        lists_alive = reinterpret_cast<int32_t (*)()>(lib.symbol("scripted_lists_alive"));
-    }
-};
-
 TEST(GbrSublayerScriptedRegion, FailedResolutionKeepsThePieces) {
-    static scripted_library poly;
+    dova::test::scripted_calc& poly = dova::test::scripted_polycalc();
     ASSERT_TRUE(poly.set_failing && poly.lists_alive);
     const geo_point square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const geo_point inner[] = {{0.2, 0.2}, {0.4, 0.2}, {0.4, 0.4}};

@@ -192,7 +192,9 @@ DOVA_EXPORT int32_t _ac_prc_objs_separate(void* l, uint32_t* groups, int64_t /*u
     return 1;
 }
 DOVA_EXPORT void _ac_prc_objs_separate_spizrol() noexcept {}
-DOVA_EXPORT void _ac_prc_objs_separate_spis() noexcept {}
+DOVA_EXPORT int32_t _ac_prc_objs_separate_spis(void* l, uint32_t* groups, int64_t unused) noexcept {
+    return _ac_prc_objs_separate(l, groups, unused);
+}
 DOVA_EXPORT void _ac_prc_cut_pads() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_separate_findids() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_fromImage_sidepol() noexcept {}
