@@ -128,21 +128,22 @@ TEST_F(arrangement, CopiesBetweenRowsNeedPartnersWithinTheTolerance) {
         double second_row_shift;  // of the second trace of the second row
         size_t copies;
     } rows[] = {
-        {"paired", 0.0, 4},
-        {"just inside 0.08 mm", 0.0031, 4},
+        {"paired", 0.0, 6},
+        {"just inside 0.08 mm", 0.0031, 6},
         {"too far", 0.0032, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         layer->clear();
         added.clear();
-        // Row A at y = 0, row B at y = 10; B's traces in the other order.
+        // Row A at y = 0, row B at y = 10 in another order: the first
+        // traces pair by place in the list, the others by position.
         add_track({0, 0}, 0);
         add_track({3, 0}, 0);
+        add_track({6, 0}, 0);
         add_track({0, 10}, 0);
+        add_track({6, 10}, 0);
         add_track({3 + r.second_row_shift, 10}, 0);
-        std::swap(sub().items[2], sub().items[3]);
-        std::swap(sub().items[2], sub().items[3]);
         select_all();
         layer->arrange_selected(nullptr, count(2), arrange_copies_between, removed, added);
         ASSERT_EQ(added.size(), r.copies);
