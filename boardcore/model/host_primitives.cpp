@@ -80,16 +80,38 @@ host_primitive record_of(int32_t kind, int32_t tag) {
     return r;
 }
 
-// The export's record of one polycalc object.
-host_primitive export_record(const calc_object& o, record_buffers& b) {
-    host_primitive r = record_of(0, o.tag);
+// The records of the objects that carry only points and one size: rounds,
+// round-ended lines and rectangles. False for other objects.
+bool plain_record(const calc_object& o, host_primitive& r) {
     switch (o.kind) {
     case polycalc_api::read_round:
         r.kind = host_kind_round;
-        r.x1 = o.a.x;
-        r.y1 = o.a.y;
         r.size = o.va;
         break;
+    case polycalc_api::read_line:
+        r.kind = host_kind_track;
+        r.size = o.va;
+        break;
+    case polycalc_api::read_rect:
+        r.kind = host_kind_rect;
+        break;
+    default:
+        return false;
+    }
+    r.x1 = o.a.x;
+    r.y1 = o.a.y;
+    if (o.kind != polycalc_api::read_round) {
+        r.x2 = o.b.x;
+        r.y2 = o.b.y;
+    }
+    return true;
+}
+
+// The export's record of one polycalc object.
+host_primitive export_record(const calc_object& o, record_buffers& b) {
+    host_primitive r = record_of(0, o.tag);
+    if (plain_record(o, r)) return r;
+    switch (o.kind) {
     case polycalc_api::read_polygon: {
         r.kind = host_kind_polygon;
         if (!o.data || o.count < 1) break;
@@ -98,21 +120,6 @@ host_primitive export_record(const calc_object& o, record_buffers& b) {
         r.count = drop_repeated_points(copy, o.count);
         break;
     }
-    case polycalc_api::read_line:
-        r.kind = host_kind_track;
-        r.x1 = o.a.x;
-        r.y1 = o.a.y;
-        r.x2 = o.b.x;
-        r.y2 = o.b.y;
-        r.size = o.va;
-        break;
-    case polycalc_api::read_rect:
-        r.kind = host_kind_rect;
-        r.x1 = o.a.x;
-        r.y1 = o.a.y;
-        r.x2 = o.b.x;
-        r.y2 = o.b.y;
-        break;
     case polycalc_api::read_arc_polygon:
         r.kind = host_kind_curve;
         if (!o.data || o.count < 1) break;
@@ -147,13 +154,8 @@ double vertex_path_area(const arc_vertex* v, int32_t count) {
 // A subtraction result as a record of tag -1; false for a sliver.
 bool subtraction_record(const calc_object& o, record_buffers& b, host_primitive& r) {
     r = record_of(0, -1);
+    if (plain_record(o, r)) return true;
     switch (o.kind) {
-    case polycalc_api::read_round:
-        r.kind = host_kind_round;
-        r.x1 = o.a.x;
-        r.y1 = o.a.y;
-        r.size = o.va;
-        return true;
     case polycalc_api::read_polygon: {
         const auto* p = static_cast<const geo_point*>(o.data);
         if (!p || o.count < 1 || polygon_area(o.count, p) <= subtract_sliver_area) return false;
@@ -162,21 +164,6 @@ bool subtraction_record(const calc_object& o, record_buffers& b, host_primitive&
         r.count = o.count;
         return true;
     }
-    case polycalc_api::read_line:
-        r.kind = host_kind_track;
-        r.x1 = o.a.x;
-        r.y1 = o.a.y;
-        r.x2 = o.b.x;
-        r.y2 = o.b.y;
-        r.size = o.va;
-        return true;
-    case polycalc_api::read_rect:
-        r.kind = host_kind_rect;
-        r.x1 = o.a.x;
-        r.y1 = o.a.y;
-        r.x2 = o.b.x;
-        r.y2 = o.b.y;
-        return true;
     case polycalc_api::read_arc_polygon: {
         const auto* v = static_cast<const arc_vertex*>(o.data);
         if (!v || o.count < 1 || vertex_path_area(v, o.count) <= subtract_sliver_area) return false;

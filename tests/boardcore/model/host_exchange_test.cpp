@@ -25,7 +25,16 @@ uint32_t first_colour() { return 0; }
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// Apertures 10 (round, 0.2) and 11 (rectangle, 0.4 by 0.2).
 struct host_records : ::testing::Test {
+    host_records() {
+        table.start(10, "R");
+        table.add_circle(1, 0, 0, 0.2);
+        table.commit();
+        table.start(11, "B");
+        table.add_rect(1, 0, 0, 0.4, 0.2);
+        table.commit();
+    }
     void SetUp() override {
         ASSERT_EQ(bind_polycalc_operations(), 0);
         host_primitive* none = nullptr;
@@ -177,12 +186,6 @@ TEST_F(host_records, SubtractionsAppendUntilFreed) {
 TEST_F(host_records, LayerExportedAndAddedBackKeepsItsArea) {
     auto source = make_layer();
     gbr_sublayer& s = source->add_sublayer("a");
-    table.start(10, "R");
-    table.add_circle(1, 0, 0, 0.2);
-    table.commit();
-    table.start(11, "B");
-    table.add_rect(1, 0, 0, 0.3, 0.1);
-    table.commit();
     s.add_flash(10, polarity_dark, 0, 0, 0);
     s.add_flash(11, polarity_dark, 1, 0, 30);
     s.add_line(10, polarity_dark, {0, 1}, {2, 1.5});
@@ -339,12 +342,6 @@ TEST_F(host_records, HostShapesTakeThePolarityOfTheirKindIntoANewSublayer) {
 // Measuring points of one sub-layer.
 struct measure : host_records {
     measure() {
-        table.start(10, "R");
-        table.add_circle(1, 0, 0, 0.2);
-        table.commit();
-        table.start(11, "B");
-        table.add_rect(1, 0, 0, 0.4, 0.2);
-        table.commit();
         s.add_flash(10, polarity_dark, 0, 0, 0);
         s.add_flash(10, polarity_dark, 1, 0, 0);
         s.add_flash(11, polarity_dark, 0, 3, 0);

@@ -27,6 +27,9 @@ struct pad_change : ::testing::Test {
         table.start(11, "R2");
         table.add_circle(1, 0, 0, 0.2);
         table.commit();
+        table.start(12, "B");
+        table.add_rect(1, 0, 0, 0.4, 0.2);
+        table.commit();
     }
     gbr_sublayer& sub() { return layer->first_sublayer(); }
     void select_all() {
@@ -185,9 +188,6 @@ TEST_F(pad_change, FourArcOval) {
 }
 
 TEST_F(pad_change, OwnAnglesNeedTwoPads) {
-    table.start(12, "B");
-    table.add_rect(1, 0, 0, 0.4, 0.2);
-    table.commit();
     sub().add_flash(12, polarity_dark, 0, 0, 0);
     select_all();
     pad_change_request request;
@@ -206,9 +206,6 @@ TEST_F(pad_change, OwnAnglesNeedTwoPads) {
 }
 
 TEST_F(pad_change, CountsPadsWithinTheLimit) {
-    table.start(12, "B");
-    table.add_rect(1, 0, 0, 0.4, 0.2);
-    table.commit();
     sub().add_flash(10, polarity_dark, 0, 0, 0);   // 0.1 round
     sub().add_flash(12, polarity_dark, 1, 0, 0);   // 0.4 by 0.2: too big
     const geo_point square[] = {{0, 0}, {0.2, 0}, {0.2, 0.2}, {0, 0.2}};
