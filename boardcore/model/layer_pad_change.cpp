@@ -189,7 +189,7 @@ int32_t gbr_layer::count_big_traces(double min_area, double limit, int32_t& coun
         for (const item_ptr& item : sub->items) {
             if (item->kind() == item_kind_trace) {
                 const shape_value& shape = static_cast<const gbr_item_trace&>(*item).shape;
-                if (!within(shape.get_bounds(), limit)) continue;
+                if (!shape.has_payload() || !within(shape.get_bounds(), limit)) continue;
                 const double area = shape.get_area();
                 if (area < min_area) continue;
                 pad_params pad;

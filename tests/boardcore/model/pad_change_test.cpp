@@ -8,10 +8,13 @@
 #include <cstring>
 
 #include "document/edit_change.h"
+#include "geometry/outline_edit.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"
 #include "model/pad_change.h"
+#include "model/trace_point_edit.h"
+#include "recording_boardpaint.h"
 
 using namespace dova::boardcore;
 
@@ -218,6 +221,31 @@ TEST_F(pad_change, CountsPadsWithinTheLimit) {
     EXPECT_EQ(layer->count_big_traces(0.001, 0.3, count, sum), 1);
     EXPECT_EQ(count, 3);
     EXPECT_NEAR(sum, 0.5 + M_PI * 0.01 / 4 + 0.04, 1e-6);
+}
+
+TEST_F(pad_change, PreviewStopsAtTheFirstSublayerThatAnswers) {
+    const geo_point square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    layer->colour = 0x123456;
+    layer->add_sublayer("a").add_polygon(polarity_dark, square, 4);
+    layer->add_sublayer("b").add_polygon(polarity_dark, square, 4);
+    const item_ptr second = layer->sublayers[1]->items[0];
+    reset_trace_edit();
+    outline_edit_state state;
+    item_list removed;
+    item_list added;
+    dova::test::recording_boardpaint paint;
+    const auto o = dova::test::recording_boardpaint::handle();
+    EXPECT_EQ(layer->preview_change_at_point(o, {5, 5}, 0.05, trace_edit_move_vertex, state, removed, added), 0);
+    ASSERT_EQ(layer->preview_change_at_point(o, {1, 1}, 0.05, trace_edit_move_vertex, state, removed, added), 1);
+    state.p[0] = {1, 0};
+    state.p[1] = {2, 2};
+    ASSERT_EQ(layer->preview_change_at_point(o, {0, 0}, 0.05, trace_edit_move_vertex + 1, state, removed, added), 1);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(layer->sublayers[0]->items.back(), added[0]);
+    EXPECT_EQ(layer->sublayers[1]->items[0], second);
+    bool drawn_in_layer_colour = false;
+    for (const auto& c : paint.calls()) drawn_in_layer_colour |= c.entry == "setC" && c.value == 0x123456;
+    EXPECT_TRUE(drawn_in_layer_colour);
 }
 
 }  // namespace
