@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "document/bound_libraries.h"
 #include "dynlib/dynlib.h"
 
 namespace dova::boardcore {
@@ -16,13 +17,7 @@ namespace {
 
 boardpaint_table table;
 std::mutex bind_mutex;
-
-// Libraries stay open for the life of the process: the table points into
-// them.
-std::vector<dova::platform::dynamic_library>& open_libraries() {
-    static std::vector<dova::platform::dynamic_library> libs;
-    return libs;
-}
+std::string library_file = "boardpaint.so";
 
 // boardpaint keeps the folder pointer it is given, so every folder handed
 // over lives for the process.
@@ -80,11 +75,7 @@ std::vector<entry_binding> entries(boardpaint_table& t) {
     };
 }
 
-bool all_bound(boardpaint_table& t) {
-    for (const auto& e : entries(t))
-        if (!*e.slot) return false;
-    return true;
-}
+bool all_bound(boardpaint_table& t) { return every_entry_bound(entries(t)); }
 
 }  // namespace
 
@@ -97,12 +88,19 @@ boardpaint_table install_boardpaint_entries(const boardpaint_table& replacement)
     return earlier;
 }
 
+void use_boardpaint_file(const std::string& file_name) {
+    std::lock_guard lock(bind_mutex);
+    library_file = file_name;
+}
+
 int32_t bind_boardpaint() {
+    std::string file;
     {
         std::lock_guard lock(bind_mutex);
         if (all_bound(table)) return dova::platform::bind_ok;
+        file = library_file;
     }
-    return bind_boardpaint_file("boardpaint.so");
+    return bind_boardpaint_file(file);
 }
 
 int32_t bind_boardpaint_file(const std::string& file_name) {
@@ -116,7 +114,7 @@ int32_t bind_boardpaint_file(const std::string& file_name) {
     }
     if (rc != dova::platform::bind_ok) return 1;
     table = fresh;
-    open_libraries().push_back(std::move(lib));
+    keep_library_open(std::move(lib));
     table.getVersion(lasting_folder_text());
     // Makes boardpaint load its raster library; no draw object comes back.
     table.getDrawObj(0, 0);

@@ -71,6 +71,11 @@ int32_t bind_boardpaint();
 // loads its raster library through _draw_getDrawObj(0, 0).
 int32_t bind_boardpaint_file(const std::string& file_name);
 
+// The file bind_boardpaint() loads: boardpaint.so of the program folder
+// unless a test points it at another (an absolute path to a stand-in or a
+// missing file).
+void use_boardpaint_file(const std::string& file_name);
+
 // Puts a table in place of the bound one (tests' recording stand-ins);
 // returns the table it replaced.
 boardpaint_table install_boardpaint_entries(const boardpaint_table& table);

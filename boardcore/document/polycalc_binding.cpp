@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "document/bound_libraries.h"
 #include "dynlib/dynlib.h"
 
 namespace dova::boardcore {
@@ -25,15 +26,10 @@ int32_t worker_threads_for_polycalc() {
 namespace {
 
 polycalc_table table;
-// Libraries are kept open for the life of the process: the table's slots
-// point into them.
-std::vector<dova::platform::dynamic_library>& open_libraries() {
-    static std::vector<dova::platform::dynamic_library> libs;
-    return libs;
-}
 // The binder runs on the user-interface thread; the lock only keeps two
 // first uses from loading at once.
 std::mutex bind_mutex;
+std::string library_file = "polycalc.so";
 
 std::vector<entry_binding> required_entries(polycalc_table& t) {
     return {
@@ -95,12 +91,6 @@ std::vector<entry_binding> optional_entries(polycalc_table& t) {
     };
 }
 
-bool all_bound(const std::vector<entry_binding>& entries) {
-    for (const auto& e : entries)
-        if (!*e.slot) return false;
-    return true;
-}
-
 void hand_over_folder() {
     const std::string folder = dova::platform::program_folder().string();
     table.set_folder(folder.c_str(), nullptr, nullptr, nullptr);
@@ -110,12 +100,24 @@ void hand_over_folder() {
 
 const polycalc_table& polycalc() { return table; }
 
-int32_t bind_polycalc() { return bind_polycalc_file("polycalc.so"); }
+void use_polycalc_file(const std::string& file_name) {
+    std::lock_guard lock(bind_mutex);
+    library_file = file_name;
+}
+
+int32_t bind_polycalc() {
+    std::string file;
+    {
+        std::lock_guard lock(bind_mutex);
+        file = library_file;
+    }
+    return bind_polycalc_file(file);
+}
 
 int32_t bind_polycalc_file(const std::string& file_name) {
     std::lock_guard lock(bind_mutex);
     const auto required = required_entries(table);
-    if (!all_bound(required)) {
+    if (!every_entry_bound(required)) {
         // Bound into a fresh table first: a library refused for a missing
         // entry must not leave the process table half pointing into it.
         polycalc_table fresh;
@@ -125,7 +127,7 @@ int32_t bind_polycalc_file(const std::string& file_name) {
         if (rc != dova::platform::bind_ok) return rc;
         for (const auto& e : optional_entries(fresh)) *e.slot = lib.symbol(e.name);
         table = fresh;
-        open_libraries().push_back(std::move(lib));
+        keep_library_open(std::move(lib));
     }
     hand_over_folder();
     return dova::platform::bind_ok;

@@ -84,6 +84,10 @@ int32_t bind_polycalc();
 // is already bound.
 int32_t bind_polycalc_file(const std::string& file_name);
 
+// The file bind_polycalc() loads: polycalc.so of the program folder unless
+// a test points it at another (an absolute path to a stand-in).
+void use_polycalc_file(const std::string& file_name);
+
 // Number of worker threads the host configured (set through the work-object
 // factory); polycalc lists are created with it.
 extern std::atomic<int32_t> worker_thread_count;

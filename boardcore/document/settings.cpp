@@ -17,3 +17,20 @@ std::atomic<const dova::env_color_table*> host_settings{nullptr};
 std::atomic<int32_t> group_counter{0};
 
 }  // namespace dova::boardcore
+
+// Work object.
+namespace dova::boardcore {
+
+std::string pads_layer_name = "PADS";
+std::string ready_pads_layer_name = "ReadyPads";
+std::atomic<int32_t> read_layer_kind{0};
+std::atomic<int32_t> read_layer_colour{0};
+std::atomic<int32_t> read_layer_visible{0};
+std::atomic<host_status_fn> host_status_callback{nullptr};
+std::atomic<int32_t> layer_para_cursor{0};
+std::atomic<int32_t> layer_para_ex_cursor{0};
+
+int32_t no_host_progress(int32_t) { return 0; }
+void no_host_status(const char*) {}
+
+}  // namespace dova::boardcore

@@ -82,3 +82,32 @@ inline std::atomic<int32_t>& keep_dcode_numbers = dcode_keep_numbers;
 inline std::atomic<flash_label_fn>& host_text_callback = flash_label_callback;
 
 }  // namespace dova::boardcore
+
+// Work object.
+namespace dova::boardcore {
+
+// Names of the two pad layers a first layer brings along in the main mode
+// (code page 936). A name longer than pad_layer_name_max bytes is refused.
+inline constexpr size_t pad_layer_name_max = 127;
+extern std::string pads_layer_name;        // "PADS"
+extern std::string ready_pads_layer_name;  // "ReadyPads"
+
+// The layer parameters of a Gerber or drill read, from the caller's option
+// record: kind (applied only from 11 to 60), both colours, visible flag.
+extern std::atomic<int32_t> read_layer_kind;
+extern std::atomic<int32_t> read_layer_colour;
+extern std::atomic<int32_t> read_layer_visible;
+
+// The host's stage reporter: the name of the stage that starts.
+using host_status_fn = void (*)(const char* stage);
+extern std::atomic<host_status_fn> host_status_callback;
+// What the progress and status callbacks are set back to: reports nothing.
+int32_t no_host_progress(int32_t percent);
+void no_host_status(const char* stage);
+
+// The host enumerates layers with two cursors shared by every document:
+// one for the plain parameters, one for the parameter record.
+extern std::atomic<int32_t> layer_para_cursor;
+extern std::atomic<int32_t> layer_para_ex_cursor;
+
+}  // namespace dova::boardcore

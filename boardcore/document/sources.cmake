@@ -18,3 +18,22 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   document/pcb_package.cpp
   document/pcb_part.cpp
 )
+# pdfwriter's binding and the PDF drawing context.
+list(APPEND BOARDCORE_DOCUMENT_SOURCES
+  document/pdfwriter_binding.cpp
+  document/pdf_context.cpp
+  document/bound_libraries.cpp
+)
+# The work object (board layer): the document, its layer list and the
+# polygon offset setting it hands polycalc.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/pcb_work.cpp
+  document/pcb_work_layers.cpp
+  document/polygon_offset_type.cpp
+)
+# boardcore.so's flat shells of the work object and its layers; outside
+# boardcore_core.
+list(APPEND BOARDCORE_EXPORTS
+  document/work_exports.cpp
+  document/layer_exports.cpp
+)

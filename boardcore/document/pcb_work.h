@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/boardpaint_api.h"
+#include "common/geo_types.h"
+#include "common/test_point_record.h"
+#include "document/edit_history.h"
+#include "document/pcb_package.h"
+#include "document/pcb_part.h"
+#include "model/gbr_dcode_table.h"
+#include "model/gbr_layer.h"
+
+namespace dova::boardcore {
+
+// The most layers a document holds.
+inline constexpr int32_t max_layers = 1024;
+
+// Layer kinds the document itself acts on (the layer knows drill, 50, and
+// the net-object work layer, 600).
+inline constexpr uint32_t layer_kind_gerber_first = 11;  // file layer kinds run from here
+inline constexpr uint32_t layer_kind_gerber_last = 60;   // to here
+inline constexpr uint32_t layer_kind_text = 73;
+inline constexpr uint32_t layer_kind_pads = 580;
+inline constexpr uint32_t layer_kind_ready_pads = 581;
+// Sub-kinds the two pad layers get when a first layer brings them along.
+inline constexpr uint32_t pads_sub_kind = 2;
+inline constexpr uint32_t ready_pads_sub_kind = 1;
+// The work layer add_temp_layer makes.
+inline constexpr const char* temp_layer_name = "tmp";
+
+// One step of an ODB++ job: its layers (the current step's are also the
+// document's layer list) and where its datum and origin lie [in].
+struct pcb_step {
+    std::string name;  // code page 936
+    std::vector<layer_ptr> layers;
+    geo_point datum{};
+    geo_point origin{};
+};
+
+// The board document: everything one project slot of the host shows and
+// edits. The host holds it only as an opaque handle (the flat exports).
+//
+// The layer list is the drawing order; indices from the host are checked
+// here (a getter gives null outside the list). Layers are shared with the
+// edit history, which may keep a removed layer alive for undo. Each layer
+// made by add_layer uses either the document's shared aperture table (while
+// a plug-in read's state holds) or a table of its own that the document
+// keeps until it is cleared.
+//
+// One thread, the host's user-interface thread, drives a document.
+class pcb_work {
+public:
+    using draw_handle = boardpaint_api::draw_handle;
+
+    // A document for the screen: binds boardpaint and, the first time it
+    // can, makes the process's one draw object of width by height pixels;
+    // later documents share it and ignore their sizes. Without boardpaint
+    // the document has no draw object and draws nothing.
+    pcb_work(int32_t width, int32_t height);
+    // A document for reading and collecting only: no draw object, nothing
+    // bound, and a history that marks nothing modified.
+    static std::unique_ptr<pcb_work> init_detached();
+    ~pcb_work();
+    pcb_work(const pcb_work&) = delete;
+    pcb_work& operator=(const pcb_work&) = delete;
+
+    // Empties the document: steps, layers, aperture tables, packages, parts
+    // and the history; test-point records stay, deselected. Paths, the
+    // current layer index and the draw object stay. Marks it modified.
+    void clear();
+
+    // --- The layer list.
+    int32_t layer_count() const { return static_cast<int32_t>(layers.size()); }
+    // The layer at index, null outside the list.
+    gbr_layer* layer(int32_t index) const;
+    // The layer cur_layer names, null when it names none.
+    gbr_layer* current_layer() const { return layer(cur_layer); }
+
+    // A new last layer of the kind; its index, or -1 when the list is full.
+    // Marks the document modified even then. In every mode but the
+    // placement export, the first layer of an empty list that is not
+    // itself a pad layer brings the pads and ready-pads layers first.
+    int32_t add_layer(const char* name, int32_t kind);
+    // Where the next items of a Gerber or drill read go: a new sub-layer of
+    // a new layer on the last layer's aperture table when that layer holds
+    // items; the last layer itself, renamed, when it is empty; a first
+    // layer named after the file (the part of name after its last '/' or
+    // '\') when the list is empty. Null when the list is full.
+    gbr_sublayer* add_layer_sharing_dcodes(const char* name, int32_t kind);
+    // A work layer "tmp" of the net-object kind on the caller's table; its
+    // index, or -1 when the list is full. The modified flag stays.
+    int32_t add_temp_layer(gbr_dcode_table* table);
+    // Resets the history (undo is lost, the document is modified), then
+    // removes the layer when the index names one.
+    void remove_layer(int32_t index);
+    // The list in the order given by 1-based layer numbers, one per layer.
+    // Anything but a permutation of 1..count changes nothing (false).
+    bool reorder_layers(std::span<const int32_t> order);
+    // Appends the indices of the layers of that kind, in list order.
+    void find_layers_of_kind(uint32_t kind, std::vector<int32_t>& out) const;
+
+    // Appends plug-in readers' test points as they are.
+    void add_test_points(std::span<const reader_test_point> records);
+
+    // --- Extents (geo_rect_empty when nothing counts).
+    // The union of the bounds of the visible layers (hidden ones add
+    // nothing); get_visible_extents is the same union under the name its
+    // callers (the picture and CAM writers) use.
+    geo_rect get_extents() const;
+    geo_rect get_visible_extents() const { return get_extents(); }
+    // Every layer, visible or not.
+    geo_rect compute_extents() const;
+    // The visible layers from min(first, last) to max(first, last); indices
+    // outside the list are skipped.
+    geo_rect get_range_extents(int32_t first, int32_t last) const;
+
+    // --- Fields. Declared so that whatever refers to something is
+    // destroyed before it: the history (holding layers and items) first,
+    // then layers and steps, parts, packages, and the aperture tables last.
+    std::string last_read_path;  // the host's last file-dialog folder
+    std::string second_path;     // a second path the host stores
+    gbr_dcode_table shared_dcode_table;  // plug-in reads' layers and the packages
+    std::vector<std::unique_ptr<gbr_dcode_table>> layer_dcode_tables;
+    package_table packages{&shared_dcode_table};
+    std::vector<pcb_part> parts;
+    std::vector<int32_t> selected_parts;  // indices into parts, each once
+    std::vector<pcb_step> steps;
+    int32_t cur_step = 0;
+    std::vector<layer_ptr> layers;  // never null
+    int32_t cur_layer = 0;          // stored as the host gives it
+    draw_handle draw_obj = nullptr;  // the process's; not owned, null when none
+    uint8_t show_parts_side0 = 0;  // parts of the top side drawn and selectable
+    uint8_t show_parts_side1 = 0;  // the same for the bottom side
+    uint8_t show_test_point_numbers = 0;
+    uint8_t show_test_points_side1 = 0;
+    uint8_t show_test_points_side2 = 0;
+    std::vector<reader_test_point> test_points;
+    std::vector<test_point_record> test_point_records;
+    uint8_t modified = 0;  // changed since the host last marked it saved
+    edit_history history;
+
+private:
+    struct detached {};
+    explicit pcb_work(detached);
+
+    // A layer on the table with the kind (drill layers get the full span).
+    layer_ptr make_layer(const char* name, gbr_dcode_table* table, int32_t kind) const;
+};
+
+// The process's one draw object, made by the first document that could
+// bind boardpaint; null until then. It outlives every document.
+boardpaint_api::draw_handle shared_draw_object();
+
+}  // namespace dova::boardcore
