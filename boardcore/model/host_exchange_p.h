@@ -12,10 +12,11 @@ namespace dova::boardcore {
 
 // Appends an op-1 (taken out) or op-2 (added) change of the items naming
 // the layer (no layer when it is not held by a shared pointer).
-inline void record_layer_change(edit_step& step, gbr_layer& layer, int32_t op, const item_list& items) {
+// The items are copied, or moved in by a caller that is done with them.
+inline void record_layer_change(edit_step& step, gbr_layer& layer, int32_t op, item_list items) {
     std::shared_ptr<gbr_layer> self = layer.weak_from_this().lock();
-    step.changes.push_back(op == edit_op_taken_out ? edit_change::taken_out(std::move(self), items)
-                                                   : edit_change::added(std::move(self), items));
+    step.changes.push_back(op == edit_op_taken_out ? edit_change::taken_out(std::move(self), std::move(items))
+                                                   : edit_change::added(std::move(self), std::move(items)));
 }
 
 inline void draw_items(gbr_layer::draw_handle o, const item_list& items, uint32_t colour, uint32_t colour2) {

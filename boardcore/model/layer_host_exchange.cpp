@@ -61,14 +61,14 @@ void add_record_to_calc(const polycalc_table& pc, polycalc_api::list list, const
 // sub-layer (made when missing) make room for the new items, which become
 // its selection, drawn in the selection colour. Recorded: the items taken
 // out, when there are any, then the new ones.
-void replace_selection(gbr_layer& layer, gbr_layer::draw_handle o, edit_step& step, const item_list& made) {
+void replace_selection(gbr_layer& layer, gbr_layer::draw_handle o, edit_step& step, item_list made) {
     if (layer.sublayers.empty()) layer.add_sublayer(nullptr);
     item_list removed;
     for (size_t i = 0; i + 1 < layer.sublayers.size(); ++i) layer.sublayers[i]->extract_selected(o, removed);
     layer.sublayers.back()->replace_selected(o, removed, made);
     draw_items(o, made, selection_colour, selection_colour);
-    if (!removed.empty()) record_layer_change(step, layer, edit_op_taken_out, removed);
-    record_layer_change(step, layer, edit_op_added, made);
+    if (!removed.empty()) record_layer_change(step, layer, edit_op_taken_out, std::move(removed));
+    record_layer_change(step, layer, edit_op_added, std::move(made));
 }
 
 bool xor_entries_bound(const polycalc_table& pc) {
@@ -136,11 +136,12 @@ void gbr_layer::xor_selection_with_host_shapes(draw_handle o, int32_t count, edi
     item_list made;
     take_shapes_as_traces(shared, made);
 
-    replace_selection(*this, o, step, made);
+    replace_selection(*this, o, step, std::move(made));
 }
 
 void gbr_layer::add_host_shapes(draw_handle o, int32_t count, edit_step& step, const host_primitive* records) {
     item_list made;
+    if (records && count > 0) made.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; records && i < count; ++i) {
         // The sign is the polarity; the most negative int has no magnitude.
         const int32_t kind = records[i].kind;
@@ -149,7 +150,7 @@ void gbr_layer::add_host_shapes(draw_handle o, int32_t count, edit_step& step, c
         if (std::shared_ptr<gbr_item_trace> trace = trace_of_record(records[i], magnitude, polarity))
             made.push_back(std::move(trace));
     }
-    replace_selection(*this, o, step, made);
+    replace_selection(*this, o, step, std::move(made));
 }
 
 }  // namespace dova::boardcore
