@@ -37,7 +37,10 @@ struct host_primitive {
 
 static_assert(sizeof(void*) == 8, "host_primitive carries 64-bit pointers");
 static_assert(sizeof(host_primitive) == 100);
-static_assert(offsetof(host_primitive, x3) == 32 && offsetof(host_primitive, size) == 48);
+static_assert(offsetof(host_primitive, x1) == 0 && offsetof(host_primitive, y1) == 8);
+static_assert(offsetof(host_primitive, x2) == 16 && offsetof(host_primitive, y2) == 24);
+static_assert(offsetof(host_primitive, x3) == 32 && offsetof(host_primitive, y3) == 40);
+static_assert(offsetof(host_primitive, size) == 48 && offsetof(host_primitive, spare) == 56);
 static_assert(offsetof(host_primitive, angle) == 64 && offsetof(host_primitive, points) == 72);
 static_assert(offsetof(host_primitive, arcs) == 80 && offsetof(host_primitive, count) == 88);
 static_assert(offsetof(host_primitive, kind) == 92 && offsetof(host_primitive, tag) == 96);

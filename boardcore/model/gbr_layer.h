@@ -12,8 +12,10 @@
 
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
+#include "common/host_primitive.h"
 #include "common/layer_para_ex.h"
 #include "common/polycalc_api.h"
+#include "common/pad_change_request.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_item.h"
 #include "model/gbr_sublayer.h"
@@ -28,6 +30,7 @@ struct flagged_flash;
 struct edit_step;
 struct glyph_entry;
 enum class clearance_status : int32_t;
+struct arrange_values;
 
 // The colours a new layer picks from (0x00BBGGRR).
 inline constexpr std::array<uint32_t, 16> layer_palette{
@@ -522,6 +525,86 @@ public:
     int32_t find_template_copies_with_holes(std::span<const item_ptr> templ, item_list& matched,
                                             std::vector<geo_point>& offsets, std::span<const template_hole> holes,
                                             std::span<const template_hole> template_holes);
+    // Host exchange: records of the host's tools, pad change, outline
+    // edits, adders and arrangement (model/layer_host_exchange.cpp,
+    // layer_pad_change.cpp, layer_outline_edits.cpp, layer_arrange.cpp).
+    // Records handed out live in the buffers of model/host_primitives.h.
+    // Changes given an edit step record op 1 (taken out) and op 2 (added)
+    // themselves; a null draw handle draws nothing.
+    //   export_selected_primitives: the selected items' outline as records
+    //     (0 without sub-layers); with the low byte of centre_flag set, the
+    //     outline is first moved by minus its box centre, written to centre.
+    //   export_all_primitives: every item's outline as records.
+    //   add_host_shape: one trace of the polarity from the record (by its
+    //     kind as stored) appended to the first sub-layer (made when
+    //     missing), drawn, recorded as added; false, nothing added or
+    //     recorded, for a record host_record_usable refuses.
+    //   xor_selection_with_host_shapes: the selection becomes traces of the
+    //     area it has in common with the records; unusable records and
+    //     negative kinds take no part. When polycalc cannot compute it the
+    //     selection stays and nothing is recorded.
+    //   add_host_shapes: one trace per usable record (the sign of the kind
+    //     its polarity, negative clear) in place of the selection of the
+    //     last sub-layer (made when missing); the other sub-layers' selected
+    //     items are taken out.
+    int32_t export_selected_primitives(host_primitive*& out, int32_t centre_flag, geo_point& centre);
+    int32_t export_all_primitives(host_primitive*& out);
+    bool add_host_shape(draw_handle o, const host_primitive& record, uint8_t polarity, edit_step& step);
+    void xor_selection_with_host_shapes(draw_handle o, int32_t count, edit_step& step,
+                                        const host_primitive* records);
+    void add_host_shapes(draw_handle o, int32_t count, edit_step& step, const host_primitive* records);
+    //   change_selected_pads: mode 0 lists the selected pads (model/pad_change.h)
+    //     and returns how many six-point entries the list holds; any other
+    //     mode replaces the selected items by traces of the requested pad
+    //     shape and returns 0.
+    //   preview_change_at_point: the trace edit at a point of the first
+    //     sub-layer that answers; its new items drawn in the layer colours.
+    //   count_big_traces: adds the pads (traces and flashes) of at least
+    //     min_area that fit within limit to count and area_sum; returns the
+    //     sub-layer count.
+    int32_t change_selected_pads(int32_t mode, pad_change_request& request, edit_step& step, draw_handle o);
+    int32_t preview_change_at_point(draw_handle o, geo_point p, double tolerance, int32_t type,
+                                    outline_edit_state& state, item_list& removed, item_list& added);
+    int32_t count_big_traces(double min_area, double limit, int32_t& count, double& area_sum) const;
+    //   add_outline_items: a trace per shape, moved by offset, appended to
+    //     the last sub-layer (one named "sub" made when missing). Not drawn
+    //     or recorded.
+    //   replace_selected_with_outline: the selection taken out; the outline,
+    //     its minimum-area rectangle's centre moved to the origin, turned
+    //     by angle and moved to target, added as traces. Returns 1.
+    //   fit_arcs_in_selected: selected traces that arcs fit are replaced by
+    //     fitted traces; every selected item goes to removed and (fitted or
+    //     as it was) to added and the first sub-layer. 0, nothing changed,
+    //     when no trace fitted.
+    //   offset_selected_outline: the selection's outline grown by distance
+    //     (shrunk for a negative one) becomes traces.
+    //   round_selected_corners: the selection's closed contours rounded to
+    //     |radius|; returns how many contours were too small to round (they
+    //     come back unchanged).
+    //   invalidate_shape_caches: item bounds recomputed, outline caches and
+    //     regions dropped (after an aperture change).
+    // A distance, radius, offset, target or angle that is not finite
+    // changes nothing.
+    void add_outline_items(const Tbase_shapeEx& outline, geo_point offset);
+    int32_t replace_selected_with_outline(const Tbase_shapeEx& outline, edit_step& step, geo_point target,
+                                          double angle);
+    int32_t fit_arcs_in_selected(item_list& removed, item_list& added);
+    void offset_selected_outline(edit_step& step, double distance);
+    int32_t round_selected_corners(edit_step& step, double radius);
+    void invalidate_shape_caches();
+    //   Adders of the drawing tools: a dark flash of a found-or-made standard
+    //     aperture of the layer's table (none without a table), or a dark
+    //     round-pen track, in the last sub-layer (made when missing), drawn.
+    //     They return that sub-layer's item count.
+    //   arrange_selected: the arrangement codes (model/arrangement.h) on the
+    //     selected items; removed and added receive what the document
+    //     records (removed stays empty where nothing is to be recorded).
+    int32_t add_round_flash(draw_handle o, double x, double y, double diameter);
+    int32_t add_rect_flash(draw_handle o, const geo_rect& box);
+    int32_t add_oblong_flash(draw_handle o, const geo_rect& box);
+    int32_t add_line(draw_handle o, geo_point p1, geo_point p2, double width);
+    void arrange_selected(draw_handle o, const arrange_values& values, int32_t code, item_list& removed,
+                          item_list& added);
 
 private:
     // The selected items of all sub-layers, each once, sub-layer and item

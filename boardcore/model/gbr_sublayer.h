@@ -8,6 +8,7 @@
 
 #include "common/draw_records.h"
 #include "common/geo_types.h"
+#include "common/host_primitive.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_item.h"
 
@@ -329,6 +330,18 @@ public:
     // take the next group whose members are all still here (scratch marks
     // cleared). False when no group is left.
     bool collect_pad_candidates();
+    // Host exchange: the measuring tool's point in a pick rectangle (any
+    // two corners; the border counts as inside), model/sublayer_measure_points.cpp.
+    // Mode 0 frees the export buffers (record count 0, list null where
+    // given) and answers true. Otherwise, with found 0 and shape class 0:
+    // two or more flashes and traces inside the rectangle give the centre
+    // of their box, found 1; exactly one gives the centre of its box, its
+    // measuring shapes exported (export_primitives, mode 1) into the
+    // record list, found 1 and, for one shape, the class 1 round or 2
+    // rectangular; none inside gives a measuring point of the first item
+    // touching the rectangle, found 0. False when nothing answered.
+    bool measure_points_in_rect(const geo_rect& rect, geo_point& point, uint8_t& found, int32_t* record_count,
+                                host_primitive** records, int32_t mode, int32_t& shape_class);
 
 private:
     gbr_dcode* aperture(int32_t number) const;

@@ -108,3 +108,14 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_pad_flashes.cpp
   model/template_copies.cpp
 )
+# Host exchange: host records to and from shapes and layers, the pad
+# change, outline edits of the selection, the drawing tools' adders and
+# the arrangement, and the measuring points of a sub-layer.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/host_primitives.cpp
+  model/layer_host_exchange.cpp
+  model/layer_pad_change.cpp
+  model/layer_outline_edits.cpp
+  model/layer_arrange.cpp
+  model/sublayer_measure_points.cpp
+)

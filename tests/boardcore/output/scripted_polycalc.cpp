@@ -171,6 +171,9 @@ DOVA_EXPORT int32_t _ac_prc_objs_pos(void* src, void* dst, progress_fn progress,
     return 1;
 }
 
+// The common area: nothing in common, or failure when the test asks.
+DOVA_EXPORT int32_t _ac_prc_obj_xor(void*, void*, void*, progress_fn) noexcept { return failing ? 0 : 1; }
+
 // The rest of the entries the binder requires, doing nothing.
 DOVA_EXPORT void _ac_code_St123() noexcept {}
 DOVA_EXPORT void _ac_code_iLiA() noexcept {}
@@ -200,7 +203,6 @@ DOVA_EXPORT void _ac_prc_objs_separate_findids() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_fromImage_sidepol() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_centerline_dis_gap() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_sidep_all() noexcept {}
-DOVA_EXPORT void _ac_prc_obj_xor() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_gap_max() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_gap_maxretf2() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_one_over_one() noexcept {}
