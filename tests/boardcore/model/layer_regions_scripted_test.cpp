@@ -3,8 +3,6 @@
 // failed cache stays empty, the call says so, the items stay as they were.
 #include <gtest/gtest.h>
 
-#include "document/polycalc_binding.h"
-#include "dynlib/dynlib.h"
 #include "model/gbr_item_text.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"
@@ -87,7 +85,7 @@ TEST(LayerRegionsScripted, FailedSeparationLeavesTheOutline) {
 // Word grouping reads the separation's result code: a failed separation
 // leaves the single characters as they are.
 TEST(LayerRegionsScripted, FailedWordSeparationLeavesTheCharacters) {
-    scripted_calc& poly = calc();
+    dova::test::scripted_calc& poly = dova::test::scripted_polycalc();
     ASSERT_TRUE(poly.set_failing && poly.lists_alive);
     gbr_layer layer("get_X/Y", nullptr);
     for (const char* c : {"R", "7"}) {
