@@ -58,6 +58,10 @@ void pcb_work::clear() {
     // Parts point into the packages, and pins' pads use the shared table.
     parts.clear();
     selected_parts.clear();
+    mark_list.clear();
+    origin_list.clear();
+    pin_cache.clear();
+    highlighted_pins.clear();
     packages.clear();
     shared_dcode_table.destroy();
     layer_dcode_tables.clear();

@@ -8,8 +8,10 @@
 
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
+#include "common/part_pin_record.h"
 #include "common/test_point_record.h"
 #include "document/edit_history.h"
+#include "document/marks.h"
 #include "document/pcb_package.h"
 #include "document/pcb_part.h"
 #include "model/gbr_dcode_table.h"
@@ -150,6 +152,48 @@ private:
 
     // A layer on the table with the kind (drill layers get the full span).
     layer_ptr make_layer(const char* name, gbr_dcode_table* table, int32_t kind) const;
+
+public:
+    // Drawing and view of the document, marks and origins.
+    // Every drawing member draws into draw_obj and does nothing without one.
+    using layer_callback = void (*)();  // called between two layers
+
+    // The draw lists, rebuilt at each draw. Edit order: board material in
+    // place of the kind-60 layers (draw mode 0 only), the other layers
+    // below kind 500, those of 500 and above, the current layer, and the
+    // placement layers (5, 6) last. Kind order: the layers of no listed
+    // kind, then 11, 21, 12, 22, 14, 24, 15, 25, 50, 5, 6. Only visible
+    // layers, each once.
+    void list_layers_for_draw(std::vector<gbr_layer*>& out);
+    void list_layers_by_kind(std::vector<gbr_layer*>& out);
+    // The bodies of _draw and _draw_bm: the list, each layer in its own draw
+    // mode with the callback between two layers, the parts, highlighted
+    // pins, (edit order) the parts' selected pads, and the marks last.
+    void draw_layers(layer_callback callback);
+    void draw_layers_by_kind(layer_callback callback);
+    // Everything, for the picture writer: layers, parts, pins, test points,
+    // in the main mode the placement layers' labels, then the marks.
+    void redraw_all();
+    void draw_test_points();
+    // Every mark, then every origin, with boardpaint's symbols.
+    void draw_marks();
+    // The parts listed as (part index, colour) pairs, any side.
+    void draw_parts_in_colours(std::span<const int32_t> pairs);
+    // The listed parts of the shown sides, side 0 first.
+    void draw_parts_of_shown_sides(std::span<const int32_t> pairs);
+    // The view shows the visible board with 2.5 % margins (-5..5 when
+    // nothing is visible), on a cleared canvas.
+    void zoom_to_extents();
+
+    std::unique_ptr<gbr_layer> fr4_layer;  // board material, drawn for the kind-60 layers
+    std::vector<mark_record> mark_list;
+    std::vector<origin_record> origin_list;
+    std::vector<part_pin_record> pin_cache;  // the pin list last handed to the host
+    std::vector<int32_t> highlighted_pins;   // indices into pin_cache
+
+private:
+    void draw_listed(std::vector<gbr_layer*>& list, layer_callback callback);
+    void draw_parts_and_pins();
 };
 
 // The process's one draw object, made by the first document that could

@@ -37,3 +37,17 @@ list(APPEND BOARDCORE_EXPORTS
   document/work_exports.cpp
   document/layer_exports.cpp
 )
+# Drawing and view of the document, marks and origins.
+list(APPEND BOARDCORE_DOCUMENT_SOURCES
+  document/draw_settings.cpp
+  document/marks.cpp
+)
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/pcb_work_draw.cpp
+  document/board_views.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/view_exports.cpp
+  document/draw_exports.cpp
+  document/grid_export.cpp
+)

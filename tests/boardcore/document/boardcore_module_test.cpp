@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "common/boardcore_api.h"
+#include "common/raster_canvas.h"
 #include "dynlib/dynlib.h"
 
 namespace {
@@ -87,6 +90,61 @@ TEST_F(BoardcoreModule, BadIndicesLeaveTheDocumentWhole) {
     EXPECT_EQ(modify(work, 3), 1);
     destroy(work);
     destroy(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The view rows through the library: the canvas, a grid (boardpaint has an
+// entry of the same name, which must not be the one called), marks drawn
+// over everything, and the aperture view's own canvas.
+TEST_F(BoardcoreModule, ViewRowsDrawIntoTheCanvas) {
+    const auto make = BOARDCORE_ENTRY(_ssgetWorkO2);
+    const auto canvas = BOARDCORE_ENTRY(_getBmpPtr);
+    const auto back = BOARDCORE_ENTRY(_setBackColor);
+    const auto clear = BOARDCORE_ENTRY(_clearImage);
+    const auto home = BOARDCORE_ENTRY(_drawHome);
+    const auto grid = BOARDCORE_ENTRY(_draw_grid_xydis);
+    const auto draw = BOARDCORE_ENTRY(_draw);
+    const auto display = BOARDCORE_ENTRY(_display);
+    const auto mark = BOARDCORE_ENTRY(_markorg_mod);
+    const auto marks = BOARDCORE_ENTRY(_markorg_get);
+    const auto aperture = BOARDCORE_ENTRY(_drawDCodeSingle);
+    const auto destroy = BOARDCORE_ENTRY(_destroyObj);
+    ASSERT_TRUE(make && canvas && back && clear && home && grid && draw && display && mark && marks && aperture &&
+                destroy);
+    int32_t out = 0;
+    void* work = make(200, 100, &out, nullptr, 1);
+    ASSERT_NE(work, nullptr);
+    const raster_canvas* c = canvas(work);
+    ASSERT_NE(c, nullptr);
+    const auto inked = [&] {
+        std::vector<uint8_t> buffer(static_cast<size_t>(c->width) * c->height * 3);
+        display(work, buffer.data(), nullptr, 3, c->width * 3);
+        return std::count_if(buffer.begin(), buffer.end(), [](uint8_t b) { return b != 0; });
+    };
+    back(work, 0);
+    home(work);
+    EXPECT_EQ(inked(), 0);
+    grid(work, 1.0, 1.0);
+    EXPECT_GT(inked(), 0) << "the grid is drawn";
+
+    clear(work);
+    mark(work, 1, 1, 0, "M", 0, 0, 0, 0, 1.0);
+    int32_t n = 0;
+    EXPECT_NE(marks(work, 1, &n), nullptr);
+    EXPECT_EQ(n, 1);
+    draw(work, 0, nullptr);
+    EXPECT_GT(inked(), 0) << "the mark and the origin cross";
+
+    double w = -1, h = -1;
+    const raster_canvas* view = aperture(work, 0, 0, nullptr, nullptr, 3, 48, 16, 16, &w, &h, -1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view, c);
+    EXPECT_EQ(view->width, 16);
+    EXPECT_EQ(w, -1);
+    destroy(work);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "document/settings.h"
 #include "fixture_files.h"
 #include "forwarding_host.h"
+#include "gerbv_shortfalls.h"
 #include "image_compare.h"
 #include "model/gbr_layer.h"
 #include "fs/fs.h"
@@ -120,22 +121,6 @@ std::vector<std::string> board_files() {
     return dova::test::fixture_files({"gerber/boards"}, [](std::string_view) { return true; });
 }
 
-// Files that fall short, each with the reason, which lies outside the
-// layer's drawing. They are compared all the same and skipped visibly.
-struct shortfall {
-    const char* file;
-    const char* reason;
-};
-const shortfall known_shortfalls[] = {
-    {"gerber/boards/usbvil/pic18f14k50.txt",
-     "gerbv reads the leading-zero coordinates whose trailing zeros are left out (X03185 in format 2:4) as "
-     "0.3185 instead of 3.185, so four holes land outside the board"},
-    {"gerber/boards/clockblock/clockblock-Edge_Cuts.gbr",
-     "0.005 in outline strokes: at the first resolution every inked pixel is an edge pixel; at the fine one the "
-     "raster library strokes a 7 px round pen as a 9 px band where gerbv paints 7 px, which on lines this thin "
-     "is 4 to 6 % of the ink"},
-};
-
 // Draws the layers and renders the file with gerbv over the window;
 // the picture of the differences is kept when too much differs.
 dova::test::image_difference compare_tile(const fs::path& file, const std::vector<layer_ptr>& layers,
@@ -209,10 +194,9 @@ TEST_P(LayerAgainstGerbv, DrawingMatches) {
         if (d.inked >= min_inked_px || ::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(d.inked, 0);
-    const auto known = std::find_if(std::begin(known_shortfalls), std::end(known_shortfalls),
-                                    [&](const shortfall& s) { return GetParam() == s.file; });
-    if (known != std::end(known_shortfalls) && d.share() > max_differing_share)
-        GTEST_SKIP() << 100 * d.share() << " % differ: " << known->reason;
+    const char* shortfall = dova::test::gerbv_shortfall_of(GetParam());
+    if (shortfall && d.share() > max_differing_share)
+        GTEST_SKIP() << 100 * d.share() << " % differ: " << shortfall;
     EXPECT_LE(d.share(), max_differing_share) << d.differing << " of " << d.inked << " inked pixels differ";
 }
 

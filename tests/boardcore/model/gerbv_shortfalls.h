@@ -1,0 +1,33 @@
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace dova::test {
+
+// Board fixture files whose drawing falls short of gerbv's for a reason
+// outside the drawing, each with the reason. Tests compare them all the
+// same and skip them visibly when they differ.
+struct gerbv_shortfall {
+    const char* file;
+    const char* reason;
+};
+inline constexpr gerbv_shortfall board_gerbv_shortfalls[] = {
+    {"gerber/boards/usbvil/pic18f14k50.txt",
+     "gerbv reads the leading-zero coordinates whose trailing zeros are left out (X03185 in format 2:4) as "
+     "0.3185 instead of 3.185, so four holes land outside the board"},
+    {"gerber/boards/clockblock/clockblock-Edge_Cuts.gbr",
+     "0.005 in outline strokes: at the first resolution every inked pixel is an edge pixel; at the fine one the "
+     "raster library strokes a 7 px round pen as a 9 px band where gerbv paints 7 px, which on lines this thin "
+     "is 4 to 6 % of the ink"},
+};
+
+// The reason a file falls short, or null.
+inline const char* gerbv_shortfall_of(const std::string& file) {
+    const auto known = std::find_if(std::begin(board_gerbv_shortfalls), std::end(board_gerbv_shortfalls),
+                                    [&](const gerbv_shortfall& s) { return file == s.file; });
+    return known == std::end(board_gerbv_shortfalls) ? nullptr : known->reason;
+}
+
+}  // namespace dova::test
