@@ -8,6 +8,7 @@
 
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
+#include "common/plugin_contract.h"
 #include "common/test_point_record.h"
 #include "document/edit_history.h"
 #include "document/pcb_package.h"
@@ -143,6 +144,29 @@ public:
     std::vector<test_point_record> test_point_records;
     uint8_t modified = 0;  // changed since the host last marked it saved
     edit_history history;
+
+    // ODB++ steps (output/pcb_steps.cpp). cur_step names the step whose
+    // layers the layer list shows.
+    // The layer list becomes a new step named by the record (cut at its
+    // first line break), its layers moved by minus the datum; the list is
+    // then empty for the next step's layers.
+    void close_step(const reader_step_record& record);
+    // Copies the source step's layers, as traces, onto the target step's
+    // layers of the same name: turned by minus the angle, then moved by
+    // (x + dx, y + dy). 1 when both steps exist (the last of a name
+    // counts), else 0 and nothing changes.
+    int32_t repeat_step(const reader_repeat_record& record);
+    // After an ODB++ read: the layers read become a step "PCB" when no step
+    // was closed; the step holding the list's layers becomes current; turned
+    // and contour flashes of every step become traces.
+    void sync_current_step();
+    // The step names in order, then a null entry. The list is the library's
+    // and stays valid until the next call or until the steps change.
+    const char* const* get_step_names() const;
+    // Shows the step (step 0 for an index outside the steps), keeping the
+    // shown list's additions with its step; the history and the selected
+    // parts are emptied.
+    void set_step_view(int32_t index);
 
 private:
     struct detached {};

@@ -37,3 +37,18 @@ list(APPEND BOARDCORE_EXPORTS
   document/work_exports.cpp
   document/layer_exports.cpp
 )
+# Reader plug-ins: loading one per read (document layer), and the host that
+# reads through it with its callback table (board layer). The document's
+# ODB++ steps live with the outputs but build on the document, so they are
+# board level too.
+list(APPEND BOARDCORE_DOCUMENT_SOURCES
+  document/reader_plugin.cpp
+)
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/reader_host_table.cpp
+  document/reader_host.cpp
+  output/pcb_steps.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/step_exports.cpp
+)

@@ -84,3 +84,7 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_regions.cpp
   model/region_union.cpp
 )
+# The sub-layer adder only reader plug-ins use.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/sublayer_reader_adds.cpp
+)
