@@ -35,7 +35,9 @@ void set_pad_layer_name(std::string& target, const char* text) {
 }
 
 void* new_work(int32_t width, int32_t height) {
-    return guarded<void*>(nullptr, [&] { return static_cast<void*>(std::make_unique<pcb_work>(width, height).release()); });
+    return guarded<void*>(nullptr, [&] {
+        return static_cast<void*>(std::make_unique<pcb_work>(width, height).release());
+    });
 }
 
 std::string& path_of(pcb_work& w, int32_t which) {
