@@ -11,6 +11,7 @@
 #include "common/plugin_contract.h"
 #include "common/test_point_record.h"
 #include "document/edit_history.h"
+#include "document/pcb_net.h"
 #include "document/pcb_package.h"
 #include "document/pcb_part.h"
 #include "model/gbr_dcode_table.h"
@@ -167,6 +168,29 @@ public:
     // shown list's additions with its step; the history and the selected
     // parts are emptied.
     void set_step_view(int32_t index);
+
+    // Reading a file into the document (read_driver.cpp).
+    // A read through the type's plug-in, then the tidying after it: empty
+    // new layers dropped, parts' angles brought into range and unnamed
+    // parts named, a first read's layers put into the kind order, the
+    // pin-to-net lists rebuilt from nets, new layers shown. The plug-in's
+    // result (0: failed or no plug-in); the layers the document had stay.
+    int32_t read_file(const void* path, host_progress_fn progress, int32_t type, void* option);
+    // A read whose items go into the outline layer (kind 72, emptied
+    // first) when layer_index, unsigned, names a layer that was there
+    // before; the read layers are dropped again. 0 without an outline
+    // layer (the list is full).
+    int32_t read_file_to_outline_layer(const void* path, host_progress_fn progress, int32_t type, void* option,
+                                       int32_t layer_index);
+    // The layers in the kind order of a first read; layers of kinds it
+    // does not list follow in their old order. Shows the first layer when
+    // none is visible.
+    void order_layers_by_kind();
+    // An "ERROR <name>" layer holding the last layer's traces with
+    // undefined apertures; 1 when made, 0 when there are none or the list
+    // is full.
+    int32_t make_error_layer();
+    std::vector<pcb_net> nets;  // read by the driver into the parts' pin-to-net lists
 
 private:
     struct detached {};

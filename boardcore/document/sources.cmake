@@ -52,3 +52,10 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/step_exports.cpp
 )
+# The read driver: a plug-in read and the tidying after it, with its shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/read_driver.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/read_exports.cpp
+)
