@@ -320,6 +320,7 @@ TEST_F(ReadDriver, KeptDxfReadIsReachedUntilItEnds) {
     EXPECT_EQ(fake_log().read_again, 0);
 
     read_layers("fake_reader_cad", cad, {{0, true}});
+    read_layers("fake_reader_gerber", gerber, {{11, true}});  // a Gerber read between keeps it
     EXPECT_EQ(_dxf_re_load(work.get(), 0.5), 1);
     EXPECT_EQ(fake_log().read_again, 1);
     EXPECT_EQ(fake_log().again_scale, 0.5);
