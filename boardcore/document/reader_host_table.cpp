@@ -192,8 +192,15 @@ int32_t add_arc(void* sub, int32_t, int32_t dcode, int32_t polarity, double cent
 
 int32_t add_text(void* sub, int32_t, reader_text_record* text) {
     if (text) {
-        scale(text->height), scale(text->char_width), scale(text->gap), scale(text->size4);
-        scale(text->x), scale(text->y);
+        // The record is packed: its doubles are read and written as members,
+        // never bound to references.
+        const double f = reader_unit_scale;
+        text->height = text->height * f;
+        text->char_width = text->char_width * f;
+        text->gap = text->gap * f;
+        text->size4 = text->size4 * f;
+        text->x = text->x * f;
+        text->y = text->y * f;
     }
     if (!sub) return 0;
     return text ? sub_of(sub)->add_text(*text) : sub_of(sub)->count();
