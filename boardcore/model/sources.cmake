@@ -100,6 +100,7 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_pad_separation.cpp
   model/layer_stepped_areas.cpp
   model/layer_pad_cuts.cpp
+)
 # The sub-layer adder only reader plug-ins use.
 list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_reader_adds.cpp
