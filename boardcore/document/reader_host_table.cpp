@@ -192,8 +192,15 @@ int32_t add_arc(void* sub, int32_t, int32_t dcode, int32_t polarity, double cent
 
 int32_t add_text(void* sub, int32_t, reader_text_record* text) {
     if (text) {
-        scale(text->height), scale(text->char_width), scale(text->gap), scale(text->size4);
-        scale(text->x), scale(text->y);
+        // The record is packed: its doubles are read and written as members,
+        // never bound to references.
+        const double f = reader_unit_scale;
+        text->height = text->height * f;
+        text->char_width = text->char_width * f;
+        text->gap = text->gap * f;
+        text->size4 = text->size4 * f;
+        text->x = text->x * f;
+        text->y = text->y * f;
     }
     if (!sub) return 0;
     return text ? sub_of(sub)->add_text(*text) : sub_of(sub)->count();
@@ -268,25 +275,11 @@ int32_t choose_step(const char* step_names) { return host_step_chooser ? host_st
 }  // namespace
 
 reader_callbacks host_callbacks(host_progress_fn progress) {
-    reader_callbacks c;
-    c.open_layer = open_layer;
-    c.begin_aperture = begin_aperture;
-    c.aperture_circle = aperture_circle;
-    c.aperture_rect = aperture_rect;
-    c.aperture_polygon = aperture_polygon;
-    c.aperture_track = aperture_track;
-    c.end_aperture = end_aperture;
-    c.add_flash = add_flash;
-    c.add_trace = add_trace;
-    c.add_region = add_region;
-    c.add_arc = add_arc;
-    c.add_text = add_text;
+    reader_callbacks c = reader_callbacks_from_register(
+        open_layer, begin_aperture, aperture_circle, aperture_rect, aperture_polygon, aperture_track, end_aperture,
+        add_flash, add_trace, add_region, add_arc, add_text, progress ? progress : no_host_progress, add_package,
+        package_element, add_part, add_part_texts);
     c.add_polyline = add_polyline;
-    c.progress = progress ? progress : no_host_progress;
-    c.add_package = add_package;
-    c.package_element = package_element;
-    c.add_part = add_part;
-    c.add_part_texts = add_part_texts;
     c.add_arc_region = add_arc_region;
     c.add_arc_trace = add_arc_trace;
     c.next_layer = next_layer;
@@ -301,35 +294,8 @@ reader_callbacks host_callbacks(host_progress_fn progress) {
 }
 
 reader_host_table make_reader_host_table(host_progress_fn progress) {
-    const reader_callbacks c = host_callbacks(progress);
-    reader_host_table t{};
-    const auto put = [&t](reader_slot slot, auto fn) { t[slot] = reinterpret_cast<void*>(fn); };
-    put(slot_open_layer, c.open_layer);
-    put(slot_begin_aperture, c.begin_aperture);
-    put(slot_aperture_circle, c.aperture_circle);
-    put(slot_aperture_rect, c.aperture_rect);
-    put(slot_aperture_polygon, c.aperture_polygon);
-    put(slot_aperture_track, c.aperture_track);
-    put(slot_end_aperture, c.end_aperture);
-    put(slot_add_flash, c.add_flash);
-    put(slot_add_trace, c.add_trace);
-    put(slot_add_region, c.add_region);
-    put(slot_add_arc, c.add_arc);
-    put(slot_add_text, c.add_text);
-    put(slot_progress, c.progress);
-    put(slot_add_package, c.add_package);
-    put(slot_package_element, c.package_element);
-    put(slot_add_part, c.add_part);
-    put(slot_add_part_texts, c.add_part_texts);
-    put(slot_set_unit_scale, c.set_unit_scale);
-    put(slot_add_flash_ex, c.add_flash_ex);
-    put(slot_add_part_ex, c.add_part_ex);
-    put(slot_add_test_points, c.add_test_points);
-    put(slot_close_step, c.close_step);
-    put(slot_repeat_step, c.repeat_step);
-    put(slot_add_arc_region, c.add_arc_region);
-    put(slot_add_arc_trace, c.add_arc_trace);
-    put(slot_choose_step, c.choose_step);
+    reader_host_table t;
+    reader_table_from_callbacks(host_callbacks(progress), t.data());
     return t;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "frame/library_state.h"
@@ -291,6 +292,54 @@ TEST(polarity_property, area_matches_a_layered_raster_painting) {
         ASSERT_TRUE(resolve_list_polarity(pointers(shapes), resolved, nullptr, 0));
         for (const auto& s : resolved) EXPECT_GE(s->tag, 0);
         EXPECT_NEAR(union_area(resolved), ref.area(), 0.005 * ref.area());
+    }
+}
+
+// Every dark shape against every clear shape after it: what the resolution
+// must give, however it finds the clear shapes near a dark one.
+std::vector<shape_ptr> resolve_by_all_pairs(const std::vector<shape_ptr>& in) {
+    std::vector<shape_ptr> out;
+    std::vector<calc_shape*> clears;
+    for (size_t k = in.size(); k-- > 0;) {
+        if (in[k]->tag < 0)
+            clears.push_back(in[k].get());
+        else if (clears.empty())
+            out.push_back(calc_shape_copy(*in[k]));
+        else
+            EXPECT_TRUE(cut_dark_by_clears(*in[k], clears, out, 0));
+    }
+    return out;
+}
+
+// Equal to the last bit, arcs included (calc_shapes_equal knows no arcs).
+bool same_shape(const calc_shape& a, const calc_shape& b) {
+    const auto same_vertex = [](const arc_vertex& p, const arc_vertex& q) {
+        return std::memcmp(&p, &q, sizeof p) == 0;
+    };
+    const auto same_point = [](geo_point p, geo_point q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    return a.type == b.type && a.tag == b.tag && same_vertex(a.arc, b.arc) &&
+           std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(), same_point) &&
+           std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), b.vertices.end(), same_vertex);
+}
+
+TEST(polarity_property, clear_shapes_found_by_box_cut_as_all_pairs_do) {
+    for (const unsigned seed : {6u, 7u}) {
+        SCOPED_TRACE(seed);
+        auto shapes = test::random_shapes(400, seed);
+        for (size_t i = 2; i < shapes.size(); i += 5) shapes[i]->tag = -shapes[i]->tag;
+        // A clear shape with no box to place it by, one over the whole field,
+        // and a dark one without a box: each meets every query.
+        shapes.insert(shapes.begin() + 50, tagged(make_round({std::nan(""), 1}, 0.1), -900));
+        shapes.insert(shapes.begin() + 300, tagged(make_rect(0.1, 0.1, 1.9, 0.6), -901));
+        shapes.insert(shapes.begin(), tagged(make_round({1, std::nan("")}, 0.1), 902));
+        std::vector<shape_ptr> got;
+        ASSERT_TRUE(resolve_list_polarity(pointers(shapes), got, nullptr, 0));
+        const auto want = resolve_by_all_pairs(shapes);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(same_shape(*got[i], *want[i]));
+        }
     }
 }
 

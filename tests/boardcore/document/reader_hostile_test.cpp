@@ -48,7 +48,7 @@ TEST_F(ReaderHostile, CallsAfterTheLayerLimitChangeNothing) {
         void* sub = r.callbacks.open_layer(r.work, "one more", 11);
         EXPECT_EQ(sub, nullptr);
         std::array<geo_point, 3> points{{{0, 0}, {1, 0}, {0, 1}}};
-        std::array<arc_vertex, 2> segments{};
+        std::array<arc_vertex, 3> segments{};
         reader_text_record text{};
         text.text = "x";
         sum = call_sub_slots(r.callbacks, sub, points.data(), segments.data(), 3, &text);

@@ -157,9 +157,10 @@ TEST_F(ReaderSlots, PartsAndTextsScaleLengthsNotAngles) {
     text.height = 1, text.char_width = 2, text.gap = 3, text.size4 = 4, text.x = 5, text.y = 6, text.angle = 30;
     text.text = "U1";
     EXPECT_EQ(c.add_text(sub, -1, &text), 1);
-    EXPECT_EQ(text.height, 10.0);
-    EXPECT_EQ(text.y, 60.0);
-    EXPECT_EQ(text.angle, 30.0);
+    const double height = text.height, y = text.y, angle = text.angle;  // packed: copied out
+    EXPECT_EQ(height, 10.0);
+    EXPECT_EQ(y, 60.0);
+    EXPECT_EQ(angle, 30.0);
 }
 
 TEST_F(ReaderSlots, ArcSlots) {
