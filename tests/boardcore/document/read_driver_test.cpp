@@ -177,7 +177,11 @@ TEST_F(ReadDriver, PlacementTypesCentreTheirPackages) {
         add_square(package.pin_sublayer(2, "2"), 1.5, 1.5);
         work->parts.emplace_back("U1", 10.0, 10.0, 90.0, &package, 0);
         work->parts.back().value = 7.0;
+        // A package without pins has no centre: its part stays.
+        work->parts.emplace_back("U2", 4.0, 4.0, 0.0, &work->packages.add_package("empty"), 0);
         work->read_file("x", nullptr, r.type, nullptr);
+        EXPECT_EQ(work->parts[1].x, 4.0);
+        EXPECT_EQ(work->parts[1].y, 4.0);
 
         int32_t pins = 0;
         const geo_rect box = package.get_bounds(pins);
