@@ -302,6 +302,39 @@ inline reader_callbacks reader_callbacks_from_table(void* const* table) {
 }
 static_assert(slot_choose_step < reader_host_table_size);
 
+// The other way: the callbacks' slots written into a table of
+// reader_host_table_size pointers; every other entry is set null.
+inline void reader_table_from_callbacks(const reader_callbacks& c, void** table) {
+    for (int i = 0; i < reader_host_table_size; ++i) table[i] = nullptr;
+    const auto put = [table](reader_slot slot, auto fn) { table[slot] = reinterpret_cast<void*>(fn); };
+    put(slot_open_layer, c.open_layer);
+    put(slot_begin_aperture, c.begin_aperture);
+    put(slot_aperture_circle, c.aperture_circle);
+    put(slot_aperture_rect, c.aperture_rect);
+    put(slot_aperture_polygon, c.aperture_polygon);
+    put(slot_aperture_track, c.aperture_track);
+    put(slot_end_aperture, c.end_aperture);
+    put(slot_add_flash, c.add_flash);
+    put(slot_add_trace, c.add_trace);
+    put(slot_add_region, c.add_region);
+    put(slot_add_arc, c.add_arc);
+    put(slot_add_text, c.add_text);
+    put(slot_progress, c.progress);
+    put(slot_add_package, c.add_package);
+    put(slot_package_element, c.package_element);
+    put(slot_add_part, c.add_part);
+    put(slot_add_part_texts, c.add_part_texts);
+    put(slot_set_unit_scale, c.set_unit_scale);
+    put(slot_add_flash_ex, c.add_flash_ex);
+    put(slot_add_part_ex, c.add_part_ex);
+    put(slot_add_test_points, c.add_test_points);
+    put(slot_close_step, c.close_step);
+    put(slot_repeat_step, c.repeat_step);
+    put(slot_add_arc_region, c.add_arc_region);
+    put(slot_add_arc_trace, c.add_arc_trace);
+    put(slot_choose_step, c.choose_step);
+}
+
 // The typed callbacks of the 18-argument _AC registration, in its argument
 // order: slots 1 to 12, a null in place of slot 13, then 14 to 18.
 inline reader_callbacks reader_callbacks_from_register(

@@ -67,6 +67,7 @@ void pcb_work::clear() {
     layer_dcode_tables.clear();
     for (test_point_record& r : test_point_records) r.selected = 0;
     test_points.clear();
+    nets.clear();
     modified = 1;
 }
 

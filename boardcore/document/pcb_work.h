@@ -12,6 +12,10 @@
 #include "common/test_point_record.h"
 #include "document/edit_history.h"
 #include "document/marks.h"
+#include "common/plugin_contract.h"
+#include "common/test_point_record.h"
+#include "document/edit_history.h"
+#include "document/pcb_net.h"
 #include "document/pcb_package.h"
 #include "document/pcb_part.h"
 #include "model/gbr_dcode_table.h"
@@ -145,6 +149,52 @@ public:
     std::vector<test_point_record> test_point_records;
     uint8_t modified = 0;  // changed since the host last marked it saved
     edit_history history;
+
+    // ODB++ steps (output/pcb_steps.cpp). cur_step names the step whose
+    // layers the layer list shows.
+    // The layer list becomes a new step named by the record (cut at its
+    // first line break), its layers moved by minus the datum; the list is
+    // then empty for the next step's layers.
+    void close_step(const reader_step_record& record);
+    // Copies the source step's layers, as traces, onto the target step's
+    // layers of the same name: turned by minus the angle, then moved by
+    // (x + dx, y + dy). 1 when both steps exist (the last of a name
+    // counts), else 0 and nothing changes.
+    int32_t repeat_step(const reader_repeat_record& record);
+    // After an ODB++ read: the layers read become a step "PCB" when no step
+    // was closed; the step holding the list's layers becomes current; turned
+    // and contour flashes of every step become traces.
+    void sync_current_step();
+    // The step names in order, then a null entry. The list is the library's
+    // and stays valid until the next call or until the steps change.
+    const char* const* get_step_names() const;
+    // Shows the step (step 0 for an index outside the steps), keeping the
+    // shown list's additions with its step; the history and the selected
+    // parts are emptied.
+    void set_step_view(int32_t index);
+
+    // Reading a file into the document (read_driver.cpp).
+    // A read through the type's plug-in, then the tidying after it: empty
+    // new layers dropped, parts' angles brought into range and unnamed
+    // parts named, a first read's layers put into the kind order, the
+    // pin-to-net lists rebuilt from nets, new layers shown. The plug-in's
+    // result (0: failed or no plug-in); the layers the document had stay.
+    int32_t read_file(const void* path, host_progress_fn progress, int32_t type, void* option);
+    // A read whose items go into the outline layer (kind 72, emptied
+    // first) when layer_index, unsigned, names a layer that was there
+    // before; the read layers are dropped again. 0 without an outline
+    // layer (the list is full).
+    int32_t read_file_to_outline_layer(const void* path, host_progress_fn progress, int32_t type, void* option,
+                                       int32_t layer_index);
+    // The layers in the kind order of a first read; layers of kinds it
+    // does not list follow in their old order. Shows the first layer when
+    // none is visible.
+    void order_layers_by_kind();
+    // An "ERROR <name>" layer holding the last layer's traces with
+    // undefined apertures; 1 when made, 0 when there are none or the list
+    // is full.
+    int32_t make_error_layer();
+    std::vector<pcb_net> nets;  // read by the driver into the parts' pin-to-net lists
 
 private:
     struct detached {};

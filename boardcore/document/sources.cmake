@@ -51,3 +51,25 @@ list(APPEND BOARDCORE_EXPORTS
   document/draw_exports.cpp
   document/grid_export.cpp
 )
+# Reader plug-ins: loading one per read (document layer), and the host that
+# reads through it with its callback table (board layer). The document's
+# ODB++ steps live with the outputs but build on the document, so they are
+# board level too.
+list(APPEND BOARDCORE_DOCUMENT_SOURCES
+  document/reader_plugin.cpp
+)
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/reader_host_table.cpp
+  document/reader_host.cpp
+  output/pcb_steps.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/step_exports.cpp
+)
+# The read driver: a plug-in read and the tidying after it, with its shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/read_driver.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/read_exports.cpp
+)

@@ -45,6 +45,9 @@ public:
     gbr_dcode_list& apertures() { return apertures_; }
     const gbr_dcode_list& apertures() const { return apertures_; }
 
+    // Reader host: the aperture being built, null when none is.
+    gbr_dcode* pending() const { return pending_.get(); }
+
 private:
     gbr_dcode* make_standard(const char* name, shape_value shape);
 

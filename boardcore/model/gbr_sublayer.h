@@ -316,6 +316,10 @@ public:
     int32_t modify_trace_at_point(draw_handle o, geo_point p, double tolerance, int32_t type,
                                   outline_edit_state& record, item_list& removed, item_list& added);
 
+    // Reader host: a path of points and arcs of width 0 stroked with the
+    // aperture's pen (model/sublayer_reader_adds.cpp).
+    int32_t add_arc_polyline(int32_t number, uint8_t polarity, const arc_vertex* vertices, int32_t count);
+
     std::string name;
     item_list items;
     gbr_dcode_table* dcode_table = nullptr;  // the layer's; not owned, may be null

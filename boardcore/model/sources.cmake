@@ -119,3 +119,7 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_arrange.cpp
   model/sublayer_measure_points.cpp
 )
+# The sub-layer adder only reader plug-ins use.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/sublayer_reader_adds.cpp
+)

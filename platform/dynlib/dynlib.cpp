@@ -96,3 +96,14 @@ int32_t load_and_bind(dynamic_library& library, const std::string& file_name,
 }
 
 }  // namespace dova::platform
+
+namespace dova::platform {
+
+bool library_is_loaded(const std::filesystem::path& absolute_path) {
+    void* handle = ::dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!handle) return false;
+    ::dlclose(handle);  // drops the reference the lookup took
+    return true;
+}
+
+}  // namespace dova::platform

@@ -71,3 +71,11 @@ entry_binding bind_slot(const char* name, F*& slot) {
 }
 
 }  // namespace dova::platform
+
+namespace dova::platform {
+
+// Whether the library at the absolute path is mapped into the process now
+// (looked up without loading it).
+bool library_is_loaded(const std::filesystem::path& absolute_path);
+
+}  // namespace dova::platform

@@ -467,35 +467,8 @@ reader_callbacks fake_host::callbacks() const {
 }
 
 std::vector<void*> fake_host::table() const {
-    const reader_callbacks c = callbacks();
     std::vector<void*> t(reader_host_table_size, nullptr);
-    const auto put = [&t](reader_slot slot, auto fn) { t[slot] = reinterpret_cast<void*>(fn); };
-    put(slot_open_layer, c.open_layer);
-    put(slot_begin_aperture, c.begin_aperture);
-    put(slot_aperture_circle, c.aperture_circle);
-    put(slot_aperture_rect, c.aperture_rect);
-    put(slot_aperture_polygon, c.aperture_polygon);
-    put(slot_aperture_track, c.aperture_track);
-    put(slot_end_aperture, c.end_aperture);
-    put(slot_add_flash, c.add_flash);
-    put(slot_add_trace, c.add_trace);
-    put(slot_add_region, c.add_region);
-    put(slot_add_arc, c.add_arc);
-    put(slot_add_text, c.add_text);
-    put(slot_progress, c.progress);
-    put(slot_add_package, c.add_package);
-    put(slot_package_element, c.package_element);
-    put(slot_add_part, c.add_part);
-    put(slot_add_part_texts, c.add_part_texts);
-    put(slot_set_unit_scale, c.set_unit_scale);
-    put(slot_add_flash_ex, c.add_flash_ex);
-    put(slot_add_part_ex, c.add_part_ex);
-    put(slot_add_test_points, c.add_test_points);
-    put(slot_close_step, c.close_step);
-    put(slot_repeat_step, c.repeat_step);
-    put(slot_add_arc_region, c.add_arc_region);
-    put(slot_add_arc_trace, c.add_arc_trace);
-    put(slot_choose_step, c.choose_step);
+    reader_table_from_callbacks(callbacks(), t.data());
     return t;
 }
 

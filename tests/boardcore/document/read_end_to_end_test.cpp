@@ -1,0 +1,276 @@
+// Real files read end to end, as the program reads them: through the built
+// boardcore.so with the built gerberread.so and drillread.so, each file
+// with the option record the open dialog fills. What each layer holds is
+// checked against the recording fake host fed by the same reader code.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/boardcore_api.h"
+#include "document/pcb_work.h"
+#include "drill_reader.h"
+#include "dynlib/dynlib.h"
+#include "fake_host.h"
+#include "fixture_files.h"
+#include "fs/fs.h"
+#include "gerber_reader.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using dova::boardcore::pcb_work;
+
+namespace {
+
+constexpr int32_t gerber_type = 1;
+constexpr int32_t drill_type = 10;
+
+// The built boardcore.so and drillread.so's format detection, bound once.
+struct built_modules {
+    built_modules() {
+        ok = core.open_in_program_folder("boardcore.so") && drill.open_in_program_folder("drillread.so");
+        if (!ok) return;
+        make = reinterpret_cast<boardcore_export_fn<boardcore_export::_ssgetWorkO2>>(core.symbol("_ssgetWorkO2"));
+        read = reinterpret_cast<boardcore_export_fn<boardcore_export::_readGerbData>>(core.symbol("_readGerbData"));
+        error_ret = reinterpret_cast<boardcore_export_fn<boardcore_export::_readGerbData_error_ret>>(
+            core.symbol("_readGerbData_error_ret"));
+        add = reinterpret_cast<boardcore_export_fn<boardcore_export::_addLayer>>(core.symbol("_addLayer"));
+        destroy = reinterpret_cast<boardcore_export_fn<boardcore_export::_destroyObj>>(core.symbol("_destroyObj"));
+        detect = reinterpret_cast<drill_detect_fn>(drill.symbol("_ZA2"));
+        ok = gerber.open_in_program_folder("gerberread.so");
+        kind_of = reinterpret_cast<gerber_detect_fn>(gerber.symbol("_ZA"));
+        ok = ok && make && read && error_ret && add && destroy && detect && kind_of;
+    }
+    dova::platform::dynamic_library core, drill, gerber;
+    boardcore_export_fn<boardcore_export::_ssgetWorkO2> make = nullptr;
+    boardcore_export_fn<boardcore_export::_readGerbData> read = nullptr;
+    boardcore_export_fn<boardcore_export::_readGerbData_error_ret> error_ret = nullptr;
+    boardcore_export_fn<boardcore_export::_addLayer> add = nullptr;
+    boardcore_export_fn<boardcore_export::_destroyObj> destroy = nullptr;
+    drill_detect_fn detect = nullptr;
+    gerber_detect_fn kind_of = nullptr;
+    bool ok = false;
+};
+
+const built_modules& modules() {
+    static const built_modules m;
+    return m;
+}
+
+// A document of the built library, destroyed with the test.
+struct document {
+    document() {
+        int32_t out = -1;
+        handle = modules().make(64, 64, &out, nullptr, 1);
+    }
+    ~document() { modules().destroy(handle); }
+    pcb_work& work() const { return *static_cast<pcb_work*>(handle); }
+    void* handle = nullptr;
+};
+
+std::u16string wide(const fs::path& p) {
+    const std::string s = p.string();
+    return std::u16string(s.begin(), s.end());  // the fixtures' paths are ASCII
+}
+
+// What the program hands the read: a Gerber record with the file deciding
+// the format, or a drill record filled from the drill reader's detection.
+struct read_setup {
+    int32_t type = gerber_type;
+    GerberReadOptions gerber;
+    DrillReadOptions drill;
+    void* options() { return type == drill_type ? static_cast<void*>(&drill) : static_cast<void*>(&gerber); }
+};
+
+read_setup setup_for(const fs::path& file, bool is_drill) {
+    read_setup s;
+    s.gerber.layer_kind = 11;
+    s.gerber.draw_flag = 1;
+    if (!is_drill) return s;
+    s.type = drill_type;
+    DrillFormatInfo format;
+    modules().detect(wide(file).c_str(), &format);
+    s.drill.mode = format.mode;
+    s.drill.units = format.units;
+    s.drill.zero_suppression = format.zero_suppression;
+    s.drill.integer_digits = format.integer_digits;
+    s.drill.decimal_digits = format.decimal_digits;
+    s.drill.layer_kind = 50;
+    s.drill.draw_flag = 1;
+    return s;
+}
+
+// The same reader code feeding the recording host, with the same record.
+int host_flashes(const fs::path& file, read_setup& s) {
+    const auto bytes = dova::platform::read_file(file);
+    if (!bytes) return -1;
+    dova::test::fake_host host;
+    if (s.type == drill_type)
+        dova::drill::read_drill(*bytes, file.string(), host.callbacks(), host.work(), &s.drill);
+    else
+        dova::gerber::read_gerber(*bytes, file.string(), host.callbacks(), host.work(), &s.gerber);
+    return host.count(dova::test::host_item::kind::flash);
+}
+
+// Counted here: the document is the built library's, inspected through
+// its fields only.
+size_t items_of(const dova::boardcore::gbr_layer& l) {
+    size_t n = 0;
+    for (const auto& sub : l.sublayers) n += sub->items.size();
+    return n;
+}
+
+int flashes_of(const dova::boardcore::gbr_layer& l) {
+    int n = 0;
+    for (const auto& sub : l.sublayers)
+        for (const auto& item : sub->items) n += item->kind() == dova::boardcore::item_kind_flash;
+    return n;
+}
+
+// Reads the file into the document and checks what the read left: one more
+// layer when the file holds items, its flashes those the host received, an
+// empty history, and the reader state back at rest (a layer added now gets
+// its own aperture table).
+void read_and_check(document& doc, const fs::path& file, bool is_drill) {
+    SCOPED_TRACE(file.string());
+    pcb_work& w = doc.work();
+    const int32_t before = w.layer_count();
+    read_setup s = setup_for(file, is_drill);
+    const std::u16string path = wide(file);
+    EXPECT_NE(modules().read(doc.handle, path.c_str(), nullptr, s.type, s.options()), 0);
+    const int expected_flashes = host_flashes(file, s);
+    const int32_t added = w.layer_count() - std::max(before, 2);
+    ASSERT_LE(added, 1);
+    if (added == 1) {
+        EXPECT_GT(items_of(*w.layers.back()), 0u);
+        EXPECT_EQ(flashes_of(*w.layers.back()), expected_flashes);
+        EXPECT_EQ(w.layers.back()->kind, is_drill ? 50u : 11u);
+    } else {
+        EXPECT_EQ(expected_flashes, 0) << "a file of flashes gave no layer";
+    }
+    EXPECT_EQ(w.history.step_count(), 0u);
+    EXPECT_EQ(w.modified, 1);
+    EXPECT_EQ(modules().error_ret(doc.handle), 0) << "a clean file gives no error layer";
+}
+
+void expect_reader_at_rest(document& doc) {
+    pcb_work& w = doc.work();
+    const int32_t index = modules().add(doc.handle, "probe", 0);
+    ASSERT_GE(index, 0);
+    EXPECT_NE(w.layers.at(static_cast<size_t>(index))->dcode_table, &w.shared_dcode_table);
+}
+
+// The boards' files and whether each is a drill file, from the manifest.
+std::vector<std::pair<fs::path, bool>> board_files(const fs::path& board) {
+    std::vector<std::pair<fs::path, bool>> out;
+    QFile manifest(QString::fromStdString((board / "manifest.json").string()));
+    if (!manifest.open(QIODevice::ReadOnly)) return out;
+    for (const QJsonValue layer : QJsonDocument::fromJson(manifest.readAll()).object()["layers"].toArray()) {
+        const QJsonObject o = layer.toObject();
+        out.emplace_back(board / o["name"].toString().toStdString(), o["format"].toString() == "drill");
+    }
+    return out;
+}
+
+class BoardRead : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { ASSERT_TRUE(modules().ok) << "boardcore.so or drillread.so not bound"; }
+};
+
+TEST_P(BoardRead, EveryFileOfTheBoardIntoOneDocument) {
+    const auto files = board_files(dova::test::fixture("gerber/boards/" + GetParam()));
+    ASSERT_FALSE(files.empty());
+    document doc;
+    ASSERT_NE(doc.handle, nullptr);
+    int with_items = 0;
+    for (const auto& [file, is_drill] : files) {
+        const int32_t before = doc.work().layer_count();
+        read_and_check(doc, file, is_drill);
+        with_items += doc.work().layer_count() > std::max(before, 2);
+    }
+    EXPECT_EQ(doc.work().layer_count(), 2 + with_items);
+    EXPECT_EQ(doc.work().layers[0]->name, "PADS");
+    EXPECT_EQ(doc.work().layers[1]->name, "ReadyPads");
+    expect_reader_at_rest(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BoardRead,
+                         ::testing::Values("8bit-mixtape", "clockblock", "core", "mchck", "usbvil"));
+
+class SingleFileRead : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { ASSERT_TRUE(modules().ok) << "boardcore.so or drillread.so not bound"; }
+};
+
+// Drill or Gerber as the open dialog tells them: by the Gerber reader's
+// detection (a drill folder may hold Gerber drill drawings).
+TEST_P(SingleFileRead, FileIntoADocumentOfItsOwn) {
+    const fs::path file = dova::test::fixture(GetParam());
+    char mode = 'A', units = 'M', zeros = 'L';
+    int32_t int_digits = 3, dec_digits = 3;
+    const bool is_drill = modules().kind_of(wide(file).c_str(), &mode, &units, &zeros, &int_digits, &dec_digits) ==
+                          file_kind_drill;
+    document doc;
+    read_and_check(doc, file, is_drill);
+    expect_reader_at_rest(doc);
+}
+
+std::vector<std::string> single_files() {
+    return dova::test::fixture_files({"drill", "gerber-extra"}, [](std::string_view) { return true; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SingleFileRead, ::testing::ValuesIn(single_files()),
+                         [](const auto& info) { return dova::test::param_name(info.param); });
+
+TEST(PolarityRuns, ClearPolarityReadAsNewLayersGivesOneLayerPerRun) {
+    ASSERT_TRUE(modules().ok);
+    document doc;
+    GerberReadOptions o;
+    o.layer_kind = 11;
+    o.draw_flag = 1;
+    o.lp_new_layer = 1;
+    const std::u16string path = wide(dova::test::fixture("gerber-extra/allegro-minnowmax-a1/MinnowMax_lyr2.art"));
+    ASSERT_NE(modules().read(doc.handle, path.c_str(), nullptr, gerber_type, &o), 0);
+    // %LPD% (the polarity it already has), %LPC% and %LPD%: three runs.
+    const pcb_work& w = doc.work();
+    ASSERT_EQ(w.layer_count(), 2 + 3);
+    for (size_t i = 2; i < w.layers.size(); ++i) {
+        EXPECT_GT(items_of(*w.layers[i]), 0u);
+        EXPECT_EQ(w.layers[i]->dcode_table, w.layers[2]->dcode_table) << "one aperture table";
+    }
+}
+
+TEST(ErrorLayer, TraceStrokedWithAMacroApertureGivesAnErrorLayer) {
+    ASSERT_TRUE(modules().ok);
+    const auto folder = dova::test::make_test_folder();
+    const fs::path file = folder.path() / "macro_stroke.gbr";
+    {
+        // D11, a macro of two discs, has no pen shape to stroke with.
+        std::ofstream f(file);
+        f << "%FSLAX26Y26*%\n%MOIN*%\n%AMTWO*1,1,0.02,0,0*1,1,0.02,0.01,0*%\n%ADD10C,0.01*%\n%ADD11TWO*%\n"
+             "D10*\nX0Y0D02*\nX1000000Y0D01*\nD11*\nX1000000Y1000000D01*\nX0Y1000000D01*\nM02*\n";
+    }
+    document doc;
+    GerberReadOptions o;
+    o.layer_kind = 11;
+    const std::u16string path = wide(file);
+    EXPECT_NE(modules().read(doc.handle, path.c_str(), nullptr, gerber_type, &o), 0);
+    ASSERT_EQ(doc.work().layer_count(), 3);
+    EXPECT_EQ(modules().error_ret(doc.handle), 1);
+    ASSERT_EQ(doc.work().layer_count(), 4);
+    const dova::boardcore::gbr_layer& error = *doc.work().layers.back();
+    EXPECT_EQ(error.name, "ERROR macro_stroke.gbr");
+    EXPECT_EQ(error.dcode_table, doc.work().layers[2]->dcode_table);
+    // The two strokes of D11 and a flash at each of their end points.
+    EXPECT_EQ(items_of(error), 6u);
+    EXPECT_EQ(flashes_of(error), 4);
+}
+
+}  // namespace
