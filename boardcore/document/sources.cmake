@@ -37,3 +37,7 @@ list(APPEND BOARDCORE_EXPORTS
   document/work_exports.cpp
   document/layer_exports.cpp
 )
+# The board block of the project file (board layer).
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/board_block.cpp
+)
