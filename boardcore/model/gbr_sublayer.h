@@ -324,6 +324,13 @@ public:
     std::vector<gbr_item*> selected;     // a subset of items, not owning
     std::vector<gbr_item*> highlighted;  // not owning
 
+    // Pad group recognition (model/pad_groups.h). Selects the next pad
+    // group of this sub-layer's flashes: the first request after the
+    // document cleared pad_group_queue().active finds the groups, later ones
+    // take the next group whose members are all still here (scratch marks
+    // cleared). False when no group is left.
+    bool collect_pad_candidates();
+
     // --- Sub-layer record "LAYS" of the project file (model/sublayer_records.cpp).
     // read_record fills an empty sub-layer on its layer's table: the name
     // replaces the default one, items are appended (an item of an unknown
@@ -333,6 +340,7 @@ public:
     bool read_record(record_reader& in);
     // Null for an empty sub-layer.
     gbr_item* last_item() const { return items.empty() ? nullptr : items.back().get(); }
+
 private:
     gbr_dcode* aperture(int32_t number) const;
     // Appends the item with current_item_tag and bounds computed.
