@@ -20,6 +20,7 @@
 #include "document/pcb_part.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
+#include "model/record_stream.h"
 
 namespace dova::boardcore {
 
@@ -244,6 +245,23 @@ public:
 private:
     void draw_listed(std::vector<gbr_layer*>& list, layer_callback callback);
     void draw_parts_and_pins();
+    // --- Board block: the drawing content in the project file (document/board_block.cpp).
+public:
+    // Writes "DOVA", "V1.2", the aperture tables (layer_dcode_tables, then
+    // the packages' table when it is not among them, then shared_dcode_table
+    // when it is another table that holds apertures or serves a layer), each
+    // layer's table index, the shared-table marker with the packages'
+    // table's index, and the layer records (variant 4). False when a write
+    // failed.
+    bool write_board_block(record_writer& out) const;
+    // Reads a board block and appends its tables to layer_dcode_tables and
+    // its layers to layers; layer_variant (3 or 4) is passed to every layer
+    // record. The block's shared table binds the package table. Sets
+    // next_trace_group and read_trace_groups; the other read switches must
+    // be set by the caller. The first record that fails ends the read:
+    // false, and the document is as it was before the call (the tables and
+    // layers it appended are removed, the packages are back on their table).
+    bool read_board_block(record_reader& in, int32_t layer_variant);
 };
 
 // The process's one draw object, made by the first document that could

@@ -73,3 +73,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/read_exports.cpp
 )
+# The board block of the project file (board layer).
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/board_block.cpp
+)

@@ -19,6 +19,7 @@
 #include "geometry/shape_list.h"
 #include "model/gbr_item.h"
 #include "model/gbr_sublayer.h"
+#include "model/record_stream.h"
 
 struct char_hit;
 struct xy_record;
@@ -605,6 +606,13 @@ public:
     int32_t add_line(draw_handle o, geo_point p1, geo_point p2, double width);
     void arrange_selected(draw_handle o, const arrange_values& values, int32_t code, item_list& removed,
                           item_list& added);
+
+    // --- Layer record "LAYM" of the project file (model/layer_records.cpp).
+    // read_record fills a new, empty layer; variant 4 adds the saved words.
+    // False at the first sub-layer record that fails (the layer keeps what
+    // was read) or a damaged field.
+    bool write_record(record_writer& out) const;
+    bool read_record(record_reader& in, int32_t variant);
 
 private:
     // The selected items of all sub-layers, each once, sub-layer and item

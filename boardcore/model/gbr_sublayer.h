@@ -11,6 +11,7 @@
 #include "common/host_primitive.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_item.h"
+#include "model/record_stream.h"
 
 namespace dova::boardcore {
 
@@ -346,6 +347,16 @@ public:
     // touching the rectangle, found 0. False when nothing answered.
     bool measure_points_in_rect(const geo_rect& rect, geo_point& point, uint8_t& found, int32_t* record_count,
                                 host_primitive** records, int32_t mode, int32_t& shape_class);
+
+    // --- Sub-layer record "LAYS" of the project file (model/sublayer_records.cpp).
+    // read_record fills an empty sub-layer on its layer's table: the name
+    // replaces the default one, items are appended (an item of an unknown
+    // kind tag is its 13-byte head alone). current_item_tag is 0 afterwards.
+    // False at the first damaged item; the items read so far stay.
+    bool write_record(record_writer& out) const;
+    bool read_record(record_reader& in);
+    // Null for an empty sub-layer.
+    gbr_item* last_item() const { return items.empty() ? nullptr : items.back().get(); }
 
 private:
     gbr_dcode* aperture(int32_t number) const;
