@@ -14,6 +14,7 @@
 #include "document/pcb_part.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
+#include "model/record_stream.h"
 
 namespace dova::boardcore {
 
@@ -151,7 +152,22 @@ private:
     // A layer on the table with the kind (drill layers get the full span).
     layer_ptr make_layer(const char* name, gbr_dcode_table* table, int32_t kind) const;
 
+    // --- Board block: the drawing content in the project file (document/board_block.cpp).
 public:
+    // Writes "DOVA", "V1.2", the aperture tables (layer_dcode_tables, and
+    // shared_dcode_table after them when it is not among them), each
+    // layer's table index, the shared-table marker and index, and the
+    // layer records (variant 4). False when a write failed.
+    bool write_board_block(record_writer& out) const;
+    // Reads a board block and appends its tables to layer_dcode_tables and
+    // its layers to layers; layer_variant (3 or 4) is passed to every layer
+    // record. The block's shared table binds the package table. Sets
+    // next_trace_group and read_trace_groups; the other read switches must
+    // be set by the caller. The first record that fails ends the read:
+    // false, and the document is as it was before the call (the tables and
+    // layers it appended are removed, the packages are back on their table).
+    bool read_board_block(record_reader& in, int32_t layer_variant);
+
     // --- Project files and the outline layer (project_file.cpp, project_descriptor.cpp, outline_layer.cpp).
     // Mode 0 writes the binary project at path through a temporary file
     // beside it: 1 when anything failed (the old file stays), else 0. Any

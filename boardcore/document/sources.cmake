@@ -37,6 +37,10 @@ list(APPEND BOARDCORE_EXPORTS
   document/work_exports.cpp
   document/layer_exports.cpp
 )
+# The board block of the project file (board layer).
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/board_block.cpp
+)
 # Project files (binary and descriptor form), their package and part
 # records, and the outline layer another project is put on.
 list(APPEND BOARDCORE_BOARD_SOURCES

@@ -9,6 +9,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_list.h"
 #include "model/rotated_outline_cache.h"
+#include "model/record_stream.h"
 #include "output/outline_pad_record.h"
 
 namespace dova::boardcore {
@@ -108,6 +109,14 @@ public:
     // Scratch mark of the item-to-shape conversions (model/item_shapes.h).
     int32_t convert_mark = 0;
 
+    // --- Aperture record "ddad" of the project file (model/dcode_records.cpp).
+    // read_record fills a new aperture (number 0, no name). The contour kind
+    // is 1 for an aperture that holds an outline record, or that was read
+    // with kind 1 and no record; other values are kept as read.
+    bool write_record(record_writer& out) const;
+    bool read_record(record_reader& in);
+    void set_contour_parts(std::unique_ptr<outline_pad_record> record) { pad_record_ = std::move(record); }
+    int32_t contour_kind = 0;
 private:
     void drop_outline_caches();
     void mirror(bool across_y_axis);

@@ -52,6 +52,12 @@ public:
 
     int32_t lowest_free_number(int32_t from) const;
 
+    // --- Aperture table record "dtbl" of the project file
+    // (model/dcode_records.cpp). read_records appends the apertures as read,
+    // numbers kept; false at the first damaged aperture record (the
+    // apertures read before it stay).
+    bool write_records(record_writer& out) const;
+    bool read_records(record_reader& in);
 private:
     gbr_dcode* append(std::unique_ptr<gbr_dcode> aperture);
     gbr_dcode* find_only_primitive(const shape_value& shape) const;

@@ -211,6 +211,4 @@ bool gbr_item_flash::crosses_segment(geo_point a, geo_point b) const {
 double gbr_item_flash::area() const { return dcode ? dcode->outline().get_total_area() : 0.0; }
 double gbr_item_flash::length() const { return dcode ? dcode->outline().get_total_perimeter() : 0.0; }
 
-bool gbr_item_flash::write(std::ostream&) const { return false; }
-
 }  // namespace dova::boardcore

@@ -77,8 +77,9 @@ public:
     bool crosses_segment(geo_point a, geo_point b) const override;
     double area() const override;
     double length() const override;
-    // The flash record belongs to the board block of the project file,
-    // which is not written yet: reports failure and writes nothing.
+    // The project record "flas" (model/item_records.cpp): head, position,
+    // angle, contour flag, both labels, xy_flags, group_value, group_value2,
+    // and xy_value only in the placement-export mode.
     bool write(std::ostream& out) const override;
 
     // Hands the label's box to the host's label receiver (flash_label_callback)

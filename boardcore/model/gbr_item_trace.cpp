@@ -121,8 +121,6 @@ void gbr_item_trace::append_outline(std::vector<geo_point>& list, double value) 
     list.push_back({dcode ? static_cast<double>(dcode_number) : 0.0, value});
 }
 
-bool gbr_item_trace::write(std::ostream&) const { return false; }
-
 const std::string& gbr_item_trace::name() const {
     static const std::string empty;
     return name_ ? *name_ : empty;

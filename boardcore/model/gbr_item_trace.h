@@ -46,8 +46,7 @@ public:
     bool crosses_segment(geo_point a, geo_point b) const override { return shape.hits_segment(a, b); }
     double area() const override { return shape.get_area(); }
     double length() const override { return shape.get_perimeter(); }
-    // The trace record belongs to the board block of the project file,
-    // which is not written yet: reports failure and writes nothing.
+    // The project record "line": head, label, group, shape (model/item_records.cpp).
     bool write(std::ostream& out) const override;
     const shape_value* own_shape() const override { return &shape; }
 

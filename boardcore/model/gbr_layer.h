@@ -15,6 +15,7 @@
 #include "geometry/shape_list.h"
 #include "model/gbr_item.h"
 #include "model/gbr_sublayer.h"
+#include "model/record_stream.h"
 
 namespace dova::boardcore {
 
@@ -382,6 +383,12 @@ public:
     int32_t net_values_split = 0;
     std::vector<placement_record> placements;
 
+    // --- Layer record "LAYM" of the project file (model/layer_records.cpp).
+    // read_record fills a new, empty layer; variant 4 adds the saved words.
+    // False at the first sub-layer record that fails (the layer keeps what
+    // was read) or a damaged field.
+    bool write_record(record_writer& out) const;
+    bool read_record(record_reader& in, int32_t variant);
 private:
     // The selected items of all sub-layers, each once, sub-layer and item
     // order (marks as collect_selected_items leaves them).

@@ -10,6 +10,7 @@
 #include "common/geo_types.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_item.h"
+#include "model/record_stream.h"
 
 namespace dova::boardcore {
 
@@ -323,6 +324,15 @@ public:
     std::vector<gbr_item*> selected;     // a subset of items, not owning
     std::vector<gbr_item*> highlighted;  // not owning
 
+    // --- Sub-layer record "LAYS" of the project file (model/sublayer_records.cpp).
+    // read_record fills an empty sub-layer on its layer's table: the name
+    // replaces the default one, items are appended (an item of an unknown
+    // kind tag is its 13-byte head alone). current_item_tag is 0 afterwards.
+    // False at the first damaged item; the items read so far stay.
+    bool write_record(record_writer& out) const;
+    bool read_record(record_reader& in);
+    // Null for an empty sub-layer.
+    gbr_item* last_item() const { return items.empty() ? nullptr : items.back().get(); }
 private:
     gbr_dcode* aperture(int32_t number) const;
     // Appends the item with current_item_tag and bounds computed.

@@ -84,3 +84,13 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_regions.cpp
   model/region_union.cpp
 )
+# Project-file records: the bounded reader and writer, the read switches,
+# and the aperture, layer, sub-layer and item records.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/record_stream.cpp
+  model/read_switches.cpp
+  model/dcode_records.cpp
+  model/layer_records.cpp
+  model/sublayer_records.cpp
+  model/item_records.cpp
+)

@@ -1,0 +1,53 @@
+#include <ostream>
+
+#include "document/settings.h"
+#include "model/gbr_item_flash.h"
+#include "model/gbr_item_trace.h"
+#include "model/record_stream.h"
+
+namespace dova::boardcore {
+
+// The item records of the project file: a 13-byte head (aperture number,
+// tag, polarity, four-byte kind tag) and the body of the class. Writers
+// always write every optional field; the readers are in
+// model/sublayer_records.cpp beside the adders they use.
+
+namespace {
+
+void put_head(record_writer& w, const gbr_item& item, const char* kind_tag) {
+    w.put(item.dcode_number);
+    w.put(item.tag);
+    w.put(item.polarity);
+    w.tag(kind_tag);
+}
+
+}  // namespace
+
+bool gbr_item_trace::write(std::ostream& out) const {
+    record_writer w(out);
+    put_head(w, *this, "line");
+    w.text(name());
+    w.put(group);
+    w.shape(shape);
+    return w.ok();
+}
+
+bool gbr_item_flash::write(std::ostream& out) const {
+    record_writer w(out);
+    put_head(w, *this, "flas");
+    w.put(pos.x);
+    w.put(pos.y);
+    w.put(angle);
+    w.put(contour_aperture);
+    w.text(label());
+    w.text(label2());
+    w.put(xy_flags);
+    w.put(group_value);
+    w.put(group_value2);
+    // The placement export keeps the record's value; the field exists only
+    // in files of that mode, which its readers alone expect.
+    if (app_mode.load() == app_mode_placement_export) w.put(xy_value);
+    return w.ok();
+}
+
+}  // namespace dova::boardcore

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace dova::boardcore {
+
+class shape_value;
+
+// Project and board-block records are little-endian, unpadded: int32,
+// one-byte values, IEEE doubles, texts as an int32 byte count and the bytes
+// (code page 936, no terminator), tags of four ASCII bytes.
+
+// Most elements a count may announce, and the longest text [bytes]; larger
+// values mark a damaged record before anything is allocated.
+inline constexpr int32_t record_count_cap = 1 << 24;
+
+// The one reader of every record. The files are mailed around, so each is
+// hostile input: every count and text length is checked against the bytes
+// that remain and against record_count_cap before anything is allocated,
+// negative ones fail, and the first failure sticks (every later read fails
+// too), so a caller may read several fields and test ok() once.
+class record_reader {
+public:
+    // Reads from the stream's current position; its end is found once here.
+    explicit record_reader(std::istream& in);
+
+    bool ok() const { return ok_; }
+    // Marks the read failed; returns false.
+    bool fail();
+    // Absolute offset of the read position in the stream, -1 when unknown.
+    int64_t offset() const;
+    // Bytes that remain, -1 when the stream cannot tell.
+    int64_t bytes_left() const;
+    std::istream& stream() { return in_; }
+
+    bool get(int32_t& v);
+    bool get(uint8_t& v);
+    bool get(double& v);
+    bool get(uint64_t& v);
+    bool bytes(char* out, size_t n);
+    // A count of elements of at least min_element_bytes each: 0 or more,
+    // at most record_count_cap, and fitting in what remains.
+    bool count(int32_t& n, int64_t min_element_bytes);
+    bool text(std::string& out);
+    // Four bytes compared with expected (four characters). A short read
+    // fails quietly; other bytes print " error:  read  :: <expected>  <read>"
+    // with CR LF on standard output and fail.
+    bool tag(const char* expected);
+    // One shape record (unknown types fail: their length is unknown).
+    bool shape(shape_value& out);
+
+private:
+    std::istream& in_;
+    int64_t end_ = -1;
+    bool ok_ = true;
+};
+
+// The one writer of every record. The first failed write sticks; ok() tells
+// whether every byte went out.
+class record_writer {
+public:
+    explicit record_writer(std::ostream& out) : out_(out) {}
+
+    bool ok() const { return ok_ && static_cast<bool>(out_); }
+    bool fail();
+    std::ostream& stream() { return out_; }
+
+    void put(int32_t v);
+    void put(uint8_t v);
+    void put(double v);
+    void put(uint64_t v);
+    void bytes(const char* data, size_t n);
+    // Four characters.
+    void tag(const char* tag);
+    // Fails (writes nothing) for a text longer than an int32 count holds.
+    void text(std::string_view s);
+    void shape(const shape_value& s);
+
+private:
+    std::ostream& out_;
+    bool ok_ = true;
+};
+
+}  // namespace dova::boardcore
