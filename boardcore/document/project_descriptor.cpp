@@ -197,7 +197,8 @@ bool apply_set(pcb_work& w, const descriptor_set& set) {
         gbr_dcode_table* table = &w.shared_dcode_table;
         if (e.table_number >= 1 && static_cast<size_t>(e.table_number) <= further)
             table = w.layer_dcode_tables[first_table + static_cast<size_t>(e.table_number) - 1].get();
-        w.layers.push_back(std::make_shared<gbr_layer>(nullptr, table));
+        // Colours come from the record: no palette pick.
+        w.layers.push_back(std::make_shared<gbr_layer>(nullptr, table, [] { return 0u; }));
         std::istringstream s(e.bytes, std::ios::binary);
         record_reader in(s);
         if (!w.layers.back()->read_record(in, 4)) return false;
