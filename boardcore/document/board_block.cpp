@@ -42,16 +42,27 @@ uint32_t no_palette_pick() { return 0; }
 bool pcb_work::write_board_block(record_writer& out) const {
     out.tag(block_tag);
     out.tag(block_version);
+    // The marker names the packages' table, which is the shared one until a
+    // block read binds the packages to the file's copy of it (an entry of
+    // layer_dcode_tables). The document's own shared table is then written
+    // only while something is on it, so a project read and saved again is
+    // the same file, and its packages keep their apertures.
     std::vector<const gbr_dcode_table*> tables;
     for (const auto& t : layer_dcode_tables) tables.push_back(t.get());
-    if (position_of(tables, &shared_dcode_table) == no_table) tables.push_back(&shared_dcode_table);
+    const gbr_dcode_table* package_table = packages.dcode_table;
+    if (package_table && position_of(tables, package_table) == no_table) tables.push_back(package_table);
+    const bool shared_in_use = shared_dcode_table.apertures().size() > 0 ||
+                               std::any_of(layers.begin(), layers.end(), [&](const layer_ptr& l) {
+                                   return l->dcode_table == &shared_dcode_table;
+                               });
+    if (shared_in_use && position_of(tables, &shared_dcode_table) == no_table) tables.push_back(&shared_dcode_table);
     out.put(static_cast<int32_t>(tables.size()));
     for (const gbr_dcode_table* t : tables)
         if (!t->apertures().write_records(out)) return false;
     out.put(layer_count());
     for (const layer_ptr& l : layers) out.put(position_of(tables, l->dcode_table));
     out.put(shared_table_marker);
-    out.put(position_of(tables, &shared_dcode_table));
+    out.put(package_table ? position_of(tables, package_table) : no_table);
     out.put(layer_count());
     for (const layer_ptr& l : layers)
         if (!l->write_record(out)) return false;

@@ -154,10 +154,12 @@ private:
 
     // --- Board block: the drawing content in the project file (document/board_block.cpp).
 public:
-    // Writes "DOVA", "V1.2", the aperture tables (layer_dcode_tables, and
-    // shared_dcode_table after them when it is not among them), each
-    // layer's table index, the shared-table marker and index, and the
-    // layer records (variant 4). False when a write failed.
+    // Writes "DOVA", "V1.2", the aperture tables (layer_dcode_tables, then
+    // the packages' table when it is not among them, then shared_dcode_table
+    // when it is another table that holds apertures or serves a layer), each
+    // layer's table index, the shared-table marker with the packages'
+    // table's index, and the layer records (variant 4). False when a write
+    // failed.
     bool write_board_block(record_writer& out) const;
     // Reads a board block and appends its tables to layer_dcode_tables and
     // its layers to layers; layer_variant (3 or 4) is passed to every layer

@@ -39,13 +39,26 @@ bool record_reader::get(uint8_t& v) { return ok_ && (boardcore::get(in_, v) || f
 bool record_reader::get(double& v) { return ok_ && (boardcore::get(in_, v) || fail()); }
 bool record_reader::get(uint64_t& v) { return ok_ && (boardcore::get(in_, v) || fail()); }
 
+namespace {
+
+// A count whose elements need no more than this [bytes] is taken without
+// asking the stream what remains (a file stream answers with a system
+// call): so little is allocated first, and a short stream fails on the
+// read itself.
+constexpr int64_t unchecked_count_bytes = 1 << 16;
+
+}  // namespace
+
 bool record_reader::count(int32_t& n, int64_t min_element_bytes) {
     n = 0;
     int32_t v = 0;
     if (!get(v)) return false;
     if (v < 0 || v > record_count_cap) return fail();
-    const int64_t left = bytes_left();
-    if (left >= 0 && static_cast<int64_t>(v) * min_element_bytes > left) return fail();
+    const int64_t need = static_cast<int64_t>(v) * min_element_bytes;
+    if (need > unchecked_count_bytes) {
+        const int64_t left = bytes_left();
+        if (left >= 0 && need > left) return fail();
+    }
     n = v;
     return true;
 }

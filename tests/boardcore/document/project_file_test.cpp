@@ -156,11 +156,7 @@ TEST_F(project_test, round_trip_is_byte_exact_and_keeps_every_field) {
 
     std::unique_ptr<pcb_work> r = pcb_work::init_detached();
     ASSERT_FALSE(r->read_project(p.c_str(), 0));
-    // The package and part records come back byte for byte.
-    const std::string second = image_of(*r);
-    const size_t block = first.find("DOVAV1.2");
-    ASSERT_NE(block, std::string::npos);
-    EXPECT_EQ(second.substr(0, block), first.substr(0, block));
+    EXPECT_EQ(image_of(*r), first);
 
     ASSERT_EQ(r->packages.packages.size(), 2u);
     const pcb_package& p0 = *r->packages.packages[0];
@@ -200,11 +196,6 @@ TEST_F(project_test, round_trip_is_byte_exact_and_keeps_every_field) {
     EXPECT_EQ(text->style, 1);
     EXPECT_EQ(s.items[4]->polarity, polarity_clear);
     EXPECT_NE(s.items[2]->dcode->contour_parts(), nullptr);
-
-    if (second != first)
-        GTEST_SKIP() << "the whole file is not yet the same: after a read the file's shared table is an entry "
-                        "of layer_dcode_tables, and the block writer appends the document's own (empty) shared "
-                        "table again, one more table per save and read";
 }
 
 // The host's own sections follow the block; its reader gets them back.
