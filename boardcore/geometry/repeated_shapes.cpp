@@ -86,6 +86,42 @@ bool same_glyph_offset(geo_point a, geo_point b) {
     return std::fabs(a.x - b.x) < glyph_offset_same_in && std::fabs(a.y - b.y) < glyph_offset_same_in;
 }
 
+// The matches of one glyph shape ordered by offset x, so that the partner
+// of an offset is looked for in the band around it: a glyph met thousands
+// of times would otherwise cost a scan of all its matches per occurrence.
+class glyph_offset_index {
+public:
+    explicit glyph_offset_index(const std::vector<shape_match>& matches) : matches_(matches) {
+        order_.resize(matches.size());
+        for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int32_t>(i);
+        std::sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) {
+            const double xa = sortable(matches[a].offset.x);
+            const double xb = sortable(matches[b].offset.x);
+            return xa != xb ? xa < xb : a < b;
+        });
+    }
+    // The first match in list order that is not taken and has the offset
+    // (within the glyph band); null when none.
+    const shape_match* find(geo_point offset, const std::vector<uint8_t>& taken) const {
+        // A window twice the band wide; the band itself is tested exactly.
+        const double low = offset.x - 2.0 * glyph_offset_same_in;
+        const double high = offset.x + 2.0 * glyph_offset_same_in;
+        auto it = std::partition_point(order_.begin(), order_.end(),
+                                       [&](int32_t i) { return sortable(matches_[i].offset.x) < low; });
+        int32_t best = -1;
+        for (; it != order_.end() && sortable(matches_[*it].offset.x) <= high; ++it) {
+            const shape_match& m = matches_[*it];
+            if (taken[m.index] || !same_glyph_offset(m.offset, offset)) continue;
+            if (best < 0 || *it < best) best = *it;
+        }
+        return best < 0 ? nullptr : &matches_[best];
+    }
+
+private:
+    const std::vector<shape_match>& matches_;
+    std::vector<int32_t> order_;
+};
+
 }  // namespace
 
 int32_t compare_sort_records(const shape_sort_record& a, const shape_sort_record& b) {
@@ -209,20 +245,20 @@ void Tbase_shapeEx::group_repeated_shapes() {
         for (size_t r = range.first + 1; r < range.end; ++r)
             if (wanted[r].matches.size() < wanted[fewest].matches.size()) fewest = r;
         std::swap(wanted[range.first], wanted[fewest]);
+        std::vector<glyph_offset_index> partners;
+        for (size_t r = range.first + 1; r < range.end; ++r) partners.emplace_back(wanted[r].matches);
         for (const shape_match& m : wanted[range.first].matches) {
             if (taken[m.index]) continue;
             taken[m.index] = 1;
             attempt.assign(1, m.index);
             bool complete = true;
-            for (size_t r = range.first + 1; r < range.end && complete; ++r) {
-                complete = false;
-                for (const shape_match& other : wanted[r].matches)
-                    if (!taken[other.index] && same_glyph_offset(other.offset, m.offset)) {
-                        taken[other.index] = 1;
-                        attempt.push_back(other.index);
-                        complete = true;
-                        break;
-                    }
+            for (size_t r = 0; r < partners.size() && complete; ++r) {
+                const shape_match* other = partners[r].find(m.offset, taken);
+                complete = other != nullptr;
+                if (complete) {
+                    taken[other->index] = 1;
+                    attempt.push_back(other->index);
+                }
             }
             if (complete)
                 glyphs[g].translations.push_back({-m.offset.x, -m.offset.y});

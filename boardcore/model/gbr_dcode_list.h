@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/dcode_view.h"
 #include "model/gbr_dcode.h"
 
 namespace dova::boardcore {
@@ -51,6 +52,12 @@ public:
     void modify_view(int32_t index, int32_t kind, double x, double y);
 
     int32_t lowest_free_number(int32_t from) const;
+
+    // D-code views (model/dcode_views.h).
+    // One view record per aperture in list order (number, pad width, the
+    // colour next_colour gives, zeros elsewhere); each aperture's view
+    // points to its record until the next build. Returns the count.
+    int32_t build_views(std::vector<dcode_view>& views, const std::function<uint32_t()>& next_colour);
 
     // --- Aperture table record "dtbl" of the project file
     // (model/dcode_records.cpp). read_records appends the apertures as read,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -17,11 +18,16 @@
 #include "model/gbr_sublayer.h"
 #include "model/record_stream.h"
 
+struct char_hit;
+struct xy_record;
+
 namespace dova::boardcore {
 
 class gbr_dcode_table;
 struct flagged_flash;
 struct edit_step;
+struct glyph_entry;
+enum class clearance_status : int32_t;
 
 // The colours a new layer picks from (0x00BBGGRR).
 inline constexpr std::array<uint32_t, 16> layer_palette{
@@ -359,6 +365,43 @@ public:
     int32_t array_copy_selected(int32_t type, double p, double q, double c, double d, item_list& out);
     // --- end of selection and editing
 
+    // Character finding and placement records (model/char_search.h,
+    // model/char_finding.cpp, char_results.cpp, char_words.cpp,
+    // xy_records.cpp).
+    // Searches the merged outline (set by the caller; emptied) for the
+    // glyphs of the library no larger than 1.3 size [in] and for the
+    // distinct region shapes of at most size, then shows the results on
+    // this layer. Pictures of the results go into the pictures folder
+    // (made when missing). The results stay in char_search() until the
+    // next search; null and count 0 when there are none.
+    const char_hit* find_characters(double size, int32_t& count, std::vector<glyph_entry>& glyphs);
+    const char_hit* find_characters(double size, int32_t& count, std::vector<glyph_entry>& glyphs,
+                                    const std::filesystem::path& pictures);
+    // The last search's results as text items on this layer (its content
+    // replaced); named glyph hits rename their glyphs first.
+    void show_glyph_library(std::vector<glyph_entry>& glyphs);
+    // The selection's outline as a new glyph named text; false when the
+    // selection gave no shape.
+    bool add_selection_as_glyph(std::vector<glyph_entry>& glyphs, const char* text);
+    // Glyph hits count a use; unnamed results whose name starts with a
+    // letter or digit become glyphs (their names are then cleared).
+    void learn_glyphs(std::vector<glyph_entry>& glyphs);
+    // Texts near each other become one word text each; lone texts and
+    // every other item go. Nothing changes with fewer than two texts or
+    // when polycalc cannot group them.
+    void group_characters_into_words();
+    // Placement records of one side (bottom 0 or 1) become placement
+    // flashes on this layer, whose content they replace (millimetres to
+    // inches); with fit, data that does not sit well inside the target is
+    // moved 2 mm inside its lower left corner. A record whose position or
+    // angle is not finite is skipped. Returns the number of flashes made.
+    int32_t load_xy_records(const xy_record* records, int32_t count, bool fit, const geo_rect& target,
+                            int32_t side);
+    // One record per flash, appended; texts point into the flashes.
+    void export_xy_records(int32_t layer_number, std::vector<xy_record>& out) const;
+    // Boxes and labels of the placement runs (the inspection view).
+    void draw_flash_labels(draw_handle o) const;
+
     std::string name;          // code page 936, by the name rule
     int32_t reserved_int = 1;  // kept and saved; reported, never taken from the host
     std::string label;         // code page 936
@@ -382,6 +425,38 @@ public:
     item_list net_values;             // held for the net selection
     int32_t net_values_split = 0;
     std::vector<placement_record> placements;
+
+    // Pads: separation, stepped areas and cuts (model/layer_pad_separation.cpp,
+    // model/layer_stepped_areas.cpp, model/layer_pad_cuts.cpp). When the
+    // polygon work fails the layer is left as it was.
+    // Keeps the regions of the selection apart (output/clearance_report.h):
+    // op 5106 adds a clear round-ended line of the width across every gap
+    // narrower than the width, keeping every item; any other op replaces the
+    // selection by dark traces of its regions cut apart along those gaps.
+    // Afterwards every item is in the first sub-layer and nothing is
+    // selected; the step gets an op-1 change of the replaced items (when
+    // there are any) and an op-2 change of the new traces. The report pair
+    // goes to report_folder (the user-files folder in the first form). A
+    // width that is not positive and finite changes nothing (failed).
+    clearance_status separate_pads(int32_t op, double width, edit_step& step);
+    clearance_status separate_pads(int32_t op, double width, edit_step& step,
+                                   const std::filesystem::path& report_folder);
+    // Step areas around the selected pads, as new traces appended to out
+    // (the layer is not changed): the selected pads grown by p2 [in] with
+    // gaps below about 2 max(p1, p2) bridged, minus the other pads grown by
+    // p3, smoothed. Nothing without a selection. False, out untouched, for
+    // a value that is not finite or when a polygon step failed.
+    bool build_stepped_areas(double p1, double p2, double p3, item_list& out);
+    // The selected items leave into removed and are replaced by dark traces
+    // without aperture appended to added and to the first sub-layer: their
+    // connected areas cut along their centre lines into lengths of about
+    // distance [in] with cuts gap [in] wide (holes of a piece are dropped),
+    // or their strokes and outlines cut into dashes of dash_length with gaps
+    // of gap (clear items disappear). Both return 0; nothing changes without
+    // a selection, for a length that is not positive and finite, or when
+    // the cut could not be made.
+    int32_t cut_selected_pads(item_list& removed, item_list& added, double distance, double gap);
+    int32_t cut_selected_paths(item_list& removed, item_list& added, double dash_length, double gap);
 
     // --- Layer record "LAYM" of the project file (model/layer_records.cpp).
     // read_record fills a new, empty layer; variant 4 adds the saved words.

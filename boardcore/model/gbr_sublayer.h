@@ -324,6 +324,13 @@ public:
     std::vector<gbr_item*> selected;     // a subset of items, not owning
     std::vector<gbr_item*> highlighted;  // not owning
 
+    // Pad group recognition (model/pad_groups.h). Selects the next pad
+    // group of this sub-layer's flashes: the first request after the
+    // document cleared pad_group_queue().active finds the groups, later ones
+    // take the next group whose members are all still here (scratch marks
+    // cleared). False when no group is left.
+    bool collect_pad_candidates();
+
     // --- Sub-layer record "LAYS" of the project file (model/sublayer_records.cpp).
     // read_record fills an empty sub-layer on its layer's table: the name
     // replaces the default one, items are appended (an item of an unknown

@@ -84,6 +84,23 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/layer_regions.cpp
   model/region_union.cpp
 )
+# Character finding and glyph learning, placement records and their label
+# view, and the aperture views.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/char_search.cpp
+  model/char_finding.cpp
+  model/char_results.cpp
+  model/char_words.cpp
+  model/xy_records.cpp
+  model/dcode_views.cpp
+)
+# Pads: group recognition, separation, stepped areas and cuts.
+list(APPEND BOARDCORE_MODEL_SOURCES
+  model/pad_groups.cpp
+  model/layer_pad_separation.cpp
+  model/layer_stepped_areas.cpp
+  model/layer_pad_cuts.cpp
+)
 # Project-file records: the bounded reader and writer, the read switches,
 # and the aperture, layer, sub-layer and item records.
 list(APPEND BOARDCORE_MODEL_SOURCES

@@ -15,3 +15,10 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/worker_pool.cpp
   output/region_merge.cpp
 )
+# Pads: the clearance check report of pad separation, the report pair it
+# writes, and centre-line cuts of pad areas.
+list(APPEND BOARDCORE_OUTPUT_SOURCES
+  output/safety_report.cpp
+  output/clearance_report.cpp
+  output/centre_line_cuts.cpp
+)

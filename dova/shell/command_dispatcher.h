@@ -62,9 +62,10 @@ public:
     // false (nothing changed) when he did not.
     bool ClearBoard();
     void ActivateTool(dova::tools::tool_id id);
-    // The one question before a modified board is emptied. Until the layer
-    // output work supplies the real question, a modified board is refused
-    // (nothing is lost) and an unmodified one is emptied without a word.
+    // The one question before a modified board is emptied: the one given
+    // by set_ask_clear_board (the program gives AskClearBoard). Without one
+    // a modified board is refused (nothing is lost) and an unmodified one is
+    // emptied without a word.
     bool AskClearBoard();
     void set_ask_clear_board(std::function<bool()> ask) { ask_clear_board_ = std::move(ask); }
 

@@ -20,6 +20,8 @@
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
 #include "shell/edit_commands.h"
+#include "shell/export_commands.h"
+#include "shell/gerber_output.h"
 #include "shell/print_command.h"
 #include "shell/gerber_input_command.h"
 #include "shell/open_files_command.h"
@@ -138,6 +140,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     edit_links.cursor_in_view = [&dlg] { return std::optional(dlg.LogicalCursor()); };
     AddEditCommands(*commands_, std::move(edit_links));
     AddPrintCommand(*commands_);
+    AddOutputCommands(boardcore, dlg, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
@@ -197,6 +200,19 @@ project_slot_links dova_session::ProjectSlotLinks(const BoardcoreExportTable& co
     links.update_undo_redo = [&dlg] { dlg.UpdateUndoRedoItems(); };
     links.redraw_board = [this] { tools_->RedrawBoard(); };
     return links;
+}
+
+void dova_session::AddOutputCommands(const BoardcoreExportTable& core, CdovaDlg& dlg, const text_lookup& lookup) {
+    export_links links = WindowExportLinks(dlg, core, context_.settings, context_.files.env_ini(), lookup,
+                                           [this] { return projects_.path; });
+    commands_->set_ask_clear_board([&core, &dlg, lookup] {
+        return AskClearBoard(core, dlg.Work(), static_cast<int32_t>(dlg.LayerPanel().count()), &dlg, lookup);
+    });
+    // The project opener is not there yet: the road traces until it is.
+    import_routes_.set(import_route::project, [this, links](const std::string& path) {
+        OpenProjectRoute(path, links, [this] { tools_->RedrawBoard(); }, {});
+    });
+    AddExportCommands(*commands_, std::move(links));
 }
 
 bool dova_session::MayExit() {

@@ -92,6 +92,8 @@ public:
 private:
     void InitMainWindow(pixel_size screen);
     bool MayExit();
+    // The output commands, the board-clearing question and the project road.
+    void AddOutputCommands(const BoardcoreExportTable& core, CdovaDlg& dlg, const text_lookup& lookup);
     project_slot_links ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg);
 
     startup_context context_;

@@ -42,14 +42,7 @@ std::string ending(std::string_view path, std::size_t n) {
 // Nothing new on the board: the count did not grow, or the board is still
 // the two empty pad layers of an empty board.
 bool no_new_layer(const BoardcoreExportTable& core, void* work, int32_t before) {
-    const int32_t count = core._getLayerNum(work);
-    if (count == before) return true;
-    if (count != 2) return false;
-    for (int32_t i = 0; i < 2; ++i) {
-        int32_t selected = 0;
-        if (core._getLayerObjNum(work, i, &selected) != 0) return false;
-    }
-    return true;
+    return core._getLayerNum(work) == before || OnlyEmptyPadLayers(core, work);
 }
 
 // A project placed beside the user's files is the starting point of an
@@ -113,6 +106,15 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
 }
 
 }  // namespace
+
+bool OnlyEmptyPadLayers(const BoardcoreExportTable& core, void* work) {
+    if (core._getLayerNum(work) != 2) return false;
+    for (int32_t i = 0; i < 2; ++i) {
+        int32_t selected = 0;
+        if (core._getLayerObjNum(work, i, &selected) != 0) return false;
+    }
+    return true;
+}
 
 void import_route_table::run(import_route route, const std::string& path) const {
     const handler& h = routes_[static_cast<std::size_t>(route)];

@@ -62,6 +62,9 @@ private:
     std::array<handler, 6> routes_;
 };
 
+// The board is the two empty pad layers every new board starts with.
+bool OnlyEmptyPadLayers(const BoardcoreExportTable& core, void* work);
+
 enum class layer_file_read {
     read,
     failed,        // the Gerber reader refused the file

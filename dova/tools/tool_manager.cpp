@@ -119,14 +119,7 @@ void tool_manager::ClearSelection() {
 void tool_manager::AddShapeToTempLayer(int32_t layer_flag, const geo_point* shape, int32_t count, int32_t value,
                                        int32_t polarity) {
     void* const w = work();
-    if (layer_flag == 0 && boardcore_._getLayerNum(w) <= 0) {
-        // Adding any layer to an empty board brings the two pad layers first;
-        // the added one goes again, so the pad layer takes the shape.
-        boardcore_._addLayer(w, "tmplayer", 0);
-        boardcore_._removeLayer(w, 2);
-        boardcore_._setLayerEdit(w, 0, 1);
-        host_->RegisterNewLayers();
-    }
+    if (layer_flag == 0) MakeLayersOfEmptyBoard();
     const int32_t row_target = host_->SelectedLayerRow() + layer_target_offset;
     int32_t target = row_target;
     int32_t passed = value;
@@ -139,6 +132,17 @@ void tool_manager::AddShapeToTempLayer(int32_t layer_flag, const geo_point* shap
     boardcore_._EDIT_bmp_gbr_add(w, target, shape, count, passed, polarity);
     host_->UpdateUndoRedoItems();
     if (add_sequence_state == 0 || add_sequence_state == 10) ++add_sequence_state;
+}
+
+void tool_manager::MakeLayersOfEmptyBoard() {
+    void* const w = work();
+    if (boardcore_._getLayerNum(w) > 0) return;
+    // Adding any layer to an empty board brings the two pad layers first;
+    // the added one goes again, so the pad layer takes the shape.
+    boardcore_._addLayer(w, "tmplayer", 0);
+    boardcore_._removeLayer(w, 2);
+    boardcore_._setLayerEdit(w, 0, 1);
+    host_->RegisterNewLayers();
 }
 
 void tool_manager::ReloadEditCentreObjects() {

@@ -95,6 +95,9 @@ public:
     // a board without layers (layer_flag 0) first makes the pad layers.
     void AddShapeToTempLayer(int32_t layer_flag, const geo_point* shape, int32_t count, int32_t value,
                              int32_t polarity);
+    // On a board without layers: makes the two pad layers, the first one
+    // editable, and tells the layer list. Nothing on a board with layers.
+    void MakeLayersOfEmptyBoard();
     // Reloads the edit centre's objects from the selection while it is open.
     void ReloadEditCentreObjects();
 
@@ -164,6 +167,9 @@ public:
     // Whether the select family's last draw phase drew a rubber rectangle
     // (1) or not (2); their erase phase reads it.
     int32_t select_rect_drawn = 2;
+    // Counts the repaints that copied the board picture over the view: a
+    // rubber band drawn before the last one is gone from the screen.
+    uint64_t screen_paints = 0;
 
     static constexpr std::size_t max_snap_points = 3000;
 

@@ -27,6 +27,7 @@ void tool_manager::Redraw() {
     if (!host_->RepaintEnabled()) return;
     DrawBackground();
     host_->PaintBoardView();
+    ++screen_paints;
     host_->UpdateScrollBars();
     DrawMarks();
     current_->DrawOverlay();

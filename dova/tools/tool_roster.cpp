@@ -1,9 +1,13 @@
 #include "tools/tool_roster.h"
 
+#include "tools/arc_tools.h"
 #include "tools/dova_doing_now.h"
+#include "tools/line_tools.h"
 #include "tools/measure_tools.h"
 #include "tools/move_tools.h"
 #include "tools/select_tools.h"
+#include "tools/text_tool.h"
+#include "tools/two_point_tools.h"
 
 namespace dova::tools {
 
@@ -41,6 +45,20 @@ std::unique_ptr<dova_doing_now> make_tool(tool_id id, tool_manager& manager) {
     case tool_id::xy_paste: return std::make_unique<dova_doing_xy_paste>(manager);
     case tool_id::measurepp: return std::make_unique<dova_doing_measurepp>(manager);
     case tool_id::select_byline: return std::make_unique<dova_doing_select_byline>(manager);
+    case tool_id::addround2p: return std::make_unique<dova_doing_addround2p>(manager);
+    case tool_id::addroundww: return std::make_unique<dova_doing_addroundww>(manager);
+    case tool_id::addround3p: return std::make_unique<dova_doing_addround3p>(manager);
+    case tool_id::addrect2p: return std::make_unique<dova_doing_addrect2p>(manager);
+    case tool_id::recthome: return std::make_unique<dova_doing_recthome>(manager);
+    case tool_id::addoblong2p: return std::make_unique<dova_doing_addoblong2p>(manager);
+    case tool_id::addrect2pRound: return std::make_unique<dova_doing_addrect2pRound>(manager);
+    case tool_id::addpolygon: return std::make_unique<dova_doing_addpolygon>(manager);
+    case tool_id::addRoundLine: return std::make_unique<dova_doing_addRoundLine>(manager);
+    case tool_id::addRoundLinPs: return std::make_unique<dova_doing_addRoundLinPs>(manager);
+    case tool_id::addRectLine: return std::make_unique<dova_doing_addRectLine>(manager);
+    case tool_id::addarc3p: return std::make_unique<dova_doing_addarc3p>(manager);
+    case tool_id::addarccenterangle: return std::make_unique<dova_doing_addarccenterangle>(manager);
+    case tool_id::addtext: return std::make_unique<dova_doing_addtext>(manager);
     default: return std::make_unique<dova_doing_now>(manager, tool_class_name(id));
     }
 }

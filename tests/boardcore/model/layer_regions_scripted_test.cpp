@@ -5,6 +5,7 @@
 
 #include "document/polycalc_binding.h"
 #include "dynlib/dynlib.h"
+#include "model/gbr_item_text.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"
 #include "test_support.h"
@@ -101,6 +102,34 @@ TEST(LayerRegionsScripted, FailedSeparationLeavesTheOutline) {
     EXPECT_EQ(outline.size(), 0);
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(regions[0]->contours.tags(), std::vector<int32_t>{7});
+}
+
+// Word grouping reads the separation's result code: a failed separation
+// leaves the single characters as they are.
+TEST(LayerRegionsScripted, FailedWordSeparationLeavesTheCharacters) {
+    scripted_calc& poly = calc();
+    ASSERT_TRUE(poly.set_failing && poly.lists_alive);
+    gbr_layer layer("get_X/Y", nullptr);
+    for (const char* c : {"R", "7"}) {
+        text_record r;
+        r.height = 0.08;
+        r.char_width = 0.05;
+        r.x = c[0] == 'R' ? 0.0 : 0.06;
+        r.text = c;
+        r.style = 1;
+        layer.first_sublayer().add_text(r);
+    }
+    const gbr_item* first = layer.first_sublayer().items[0].get();
+    poly.set_failing(true);
+    layer.group_characters_into_words();
+    poly.set_failing(false);
+    ASSERT_EQ(layer.item_count(), 2);
+    EXPECT_EQ(layer.first_sublayer().items[0].get(), first);
+    EXPECT_EQ(poly.lists_alive(), 0);
+
+    layer.group_characters_into_words();  // the stand-in puts both in one group
+    ASSERT_EQ(layer.item_count(), 1);
+    EXPECT_EQ(static_cast<const gbr_item_text&>(*layer.first_sublayer().items[0]).text, "R7");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
 #include "services/view_toolbar.h"
+#include "shell/export_commands.h"
 #include "shell/command_dispatcher.h"
 #include "shell/dova_start.h"
 #include "shell/main_window.h"
@@ -287,6 +288,17 @@ TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoEmptiesTheTemporaryFol
     EXPECT_FALSE(fs::exists(tmps / "ac1.bmp"));
     EXPECT_EQ(box.texts.size(), 2u);
     EXPECT_TRUE(exit_codes.empty());
+}
+
+TEST_F(StartDovaTest, TheOutputCommandsAndTheClearingQuestionAreWired) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    start_result started = StartDova(context(), {}, "/home/u/work");
+    ASSERT_NE(started.session, nullptr);
+    for (int32_t id : ExportCommandIds()) EXPECT_TRUE(started.session->HasHandler(id)) << id;
+    // A modified board without layers loses nothing: no question, and it
+    // may be emptied.
+    started.session->core()._pcb_modify(started.session->window().Work(), 2);
+    EXPECT_TRUE(started.session->commands().AskClearBoard());
 }
 
 TEST_F(StartDovaTest, ABoardcoreWithoutZoomEndsWithCode1BeforeAnyWindow) {

@@ -61,6 +61,7 @@ public:
     std::u16string coordinate_text;
     std::u16string info_text;          // the last info line
     double tool_option_angle = 0.0;    // what the panel's value field reads as
+    double tool_option_width = 0.0;    // the panel's width [inches]
     // Called when a tool moves the cursor (the window then tells the tool).
     std::function<void(device_point)> on_move_cursor;
 
@@ -97,6 +98,7 @@ public:
     void MoveCursorToViewPoint(device_point p) override;
     void SetToolOptionPanel(std::u16string_view label, std::u16string_view value) override;
     double ReadToolOptionAngle() override { return panel_exists ? tool_option_angle : 0.0; }
+    double ReadToolOptionWidth() override { return panel_exists ? tool_option_width : 0.0; }
     void PickColorsInRect(const double* box, bool white) override;
     void PickColorsAtPoint(geo_point p, bool white) override;
     void ReloadPadImageAndClearColors() override { record("ReloadPadImageAndClearColors()"); }

@@ -70,11 +70,24 @@ TEST_F(tool_fixture, each_tool_command_makes_its_tool_current_and_activates_it_o
         ASSERT_TRUE(manager.activate_tool_for(row.command_id));
         EXPECT_TRUE(manager.is_current(row.tool));
         // Every activation first hides the tool option panel, once; the
-        // move family then shows its prompt (rotate shows the panel again).
+        // move family then shows its prompt (rotate shows the panel again),
+        // the line, arc and width tools show the panel with their width, and
+        // the obround and the rounded rectangle repaint even without tips.
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal.front(), "ShowToolOptionPanel(0)");
         EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowToolOptionPanel(0)"), 1);
-        if (row.tool < tool_id::move || row.tool > tool_id::xy_paste) {
+        const bool shows_width = row.tool == tool_id::addroundww || row.tool == tool_id::addRoundLine ||
+                                 row.tool == tool_id::addRoundLinPs || row.tool == tool_id::addRectLine ||
+                                 row.tool == tool_id::addarc3p || row.tool == tool_id::addarccenterangle ||
+                                 row.tool == tool_id::addrect2pRound;
+        const bool repaints = row.tool == tool_id::addoblong2p || row.tool == tool_id::addrect2pRound;
+        if (shows_width) {
+            EXPECT_EQ(journal.at(1), "ShowToolOptionPanel(1)");
+        }
+        if (repaints) {
+            EXPECT_LT(position(journal, "PaintBoardView()"), journal.size());
+        }
+        if ((row.tool < tool_id::move || row.tool > tool_id::xy_paste) && !shows_width && !repaints) {
             EXPECT_EQ(journal.size(), 1u);
         }
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "geometry/repeated_shapes.h"
@@ -158,6 +160,46 @@ TEST_F(GroupRepeated, OffsetsAgreeWithinThreeTenThousandths) {
         EXPECT_EQ(glyph_match_list()[0].translations.size(), same ? 1u : 0u);
         EXPECT_EQ(layer.size(), same ? 0 : 2);  // a glyph only partly found stays
     }
+}
+
+// Many occurrences in shuffled order, partners of one column sharing their
+// x offset, among lone circles: each occurrence is paired with its own
+// partner.
+TEST_F(GroupRepeated, ManyOccurrencesPairEachShapeWithItsOwnPartner) {
+    Tbase_shapeEx glyph;
+    glyph.add_circle({0, 0}, 0.05);
+    glyph.add_track(0.01, {0, 0}, {0, 0.2}, 0);
+    glyph_match_list().assign(1, {0, &glyph, {}});
+
+    std::vector<geo_point> places;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 10; ++j) places.push_back({0.5 * i, 0.5 * j + (i % 3) * 1e-4});
+    std::vector<std::pair<int, geo_point>> shapes;  // 0 circle, 1 track, 2 lone circle
+    for (geo_point p : places) {
+        shapes.push_back({0, p});
+        shapes.push_back({1, p});
+    }
+    for (int k = 0; k < 50; ++k) shapes.push_back({2, {20.0 + 0.5 * k, 0.25}});
+    std::mt19937 rng(11);
+    std::shuffle(shapes.begin(), shapes.end(), rng);
+    Tbase_shapeEx layer;
+    for (const auto& [kind, p] : shapes) {
+        if (kind == 1)
+            layer.add_track(0.01, p, {p.x, p.y + 0.2}, 0);
+        else
+            layer.add_circle(p, 0.05);
+    }
+    layer.group_repeated_shapes();
+    pts found = glyph_match_list()[0].translations;
+    ASSERT_EQ(found.size(), places.size());
+    const auto by_xy = [](geo_point a, geo_point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(found.begin(), found.end(), by_xy);
+    std::sort(places.begin(), places.end(), by_xy);
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_NEAR(found[i].x, places[i].x, 1e-9);
+        EXPECT_NEAR(found[i].y, places[i].y, 1e-9);
+    }
+    EXPECT_EQ(layer.size(), 50);
 }
 
 TEST_F(GroupRepeated, TooFewShapesChangeNothing) {

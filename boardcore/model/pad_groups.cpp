@@ -1,0 +1,295 @@
+#include "model/pad_groups.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_set>
+
+#include "model/gbr_dcode.h"
+#include "model/gbr_sublayer.h"
+
+namespace dova::boardcore {
+
+namespace {
+
+// Sizes of pads in one line: across the line they must agree within this
+// ratio band, along it they may vary within the wide band.
+constexpr double ratio_exact_low = 0.9999;
+constexpr double ratio_exact_high = 1.0001;
+constexpr double ratio_along_low = 0.79;
+constexpr double ratio_along_high = 1.55;
+
+double width_of(const gbr_item& f) { return f.bounds.x2 - f.bounds.x1; }
+double height_of(const gbr_item& f) { return f.bounds.y2 - f.bounds.y1; }
+
+bool ratio_within(double reference, double size, double low, double high) {
+    const double r = reference / size;
+    return r >= low && r <= high;  // false for NaN
+}
+
+// Whether f's size fits the reference flash's for a line along the axis.
+bool size_fits(const gbr_item& reference, const gbr_item& f, int32_t axis) {
+    const bool columns = axis == pad_axis_columns;
+    return ratio_within(width_of(reference), width_of(f), columns ? ratio_exact_low : ratio_along_low,
+                        columns ? ratio_exact_high : ratio_along_high) &&
+           ratio_within(height_of(reference), height_of(f), columns ? ratio_along_low : ratio_exact_low,
+                        columns ? ratio_along_high : ratio_exact_high);
+}
+
+double distance(const gbr_item& a, const gbr_item& b) {
+    const geo_point p = a.ref_point();
+    const geo_point q = b.ref_point();
+    return std::hypot(q.x - p.x, q.y - p.y);
+}
+
+// Indices of the flashes sorted by the exact key, ties by index (the
+// tolerance applies only when neighbours are compared afterwards).
+std::vector<size_t> sorted_by(const std::vector<double>& key, std::vector<size_t> idx) {
+    std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
+    return idx;
+}
+
+// Splits one run (indices in order along the line) into groups of equal
+// pitch and size.
+void split_run(std::span<const item_ptr> flashes, const std::vector<size_t>& run, int32_t axis,
+               std::vector<pad_group>& out) {
+    const auto at = [&](size_t k) -> const gbr_item& { return *flashes[run[k]]; };
+    size_t ref = 0;  // the group's first flash
+    double pitch = run.size() > 1 ? distance(at(0), at(1)) : 0.0;
+    out.push_back({{flashes[run[0]]}, geo_rect_empty, 0});
+    for (size_t k = 1; k < run.size(); ++k) {
+        const double step = distance(at(k - 1), at(k));
+        if (std::fabs(step - pitch) <= pad_pitch_tolerance && size_fits(at(ref), at(k), axis)) {
+            out.back().members.push_back(flashes[run[k]]);
+            continue;
+        }
+        ref = k;
+        pitch = k + 1 < run.size() ? distance(at(k), at(k + 1)) : 0.0;
+        out.push_back({{flashes[run[k]]}, geo_rect_empty, 0});
+    }
+}
+
+geo_rect members_box(const pad_group& g) {
+    geo_rect box = geo_rect_empty;
+    for (const std::weak_ptr<gbr_item>& w : g.members) {
+        if (const item_ptr m = w.lock()) unite_box(box, m->bounds);
+    }
+    return box;
+}
+
+void append_members(pad_group& to, pad_group& from) {
+    to.members.insert(to.members.end(), from.members.begin(), from.members.end());
+}
+
+// Pairs of lines: for each unpaired line in order the first later unpaired
+// one whose ends agree. across_max / across_min / along_max read the box.
+template <class Ends>
+std::vector<std::pair<pad_group*, pad_group*>> pair_lines(const std::vector<pad_group*>& lines, Ends ends) {
+    std::vector<std::pair<pad_group*, pad_group*>> pairs;
+    std::vector<uint8_t> paired(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (paired[i]) continue;
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            if (paired[j] || !ends(*lines[i], *lines[j])) continue;
+            paired[i] = paired[j] = 1;
+            pairs.emplace_back(lines[i], lines[j]);
+            break;
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+pad_group_queue_state& pad_group_queue() {
+    static pad_group_queue_state queue;
+    return queue;
+}
+
+bool is_pad_candidate(const gbr_item& item) {
+    if (item.kind() != item_kind_flash || !item.dcode) return false;
+    const geo_rect box = item.dcode->get_bounds();
+    const double w = box.x2 - box.x1;
+    const double h = box.y2 - box.y1;
+    if (w > pad_candidate_max && h > pad_candidate_max) return false;
+    if (w < pad_candidate_min && h < pad_candidate_min) return false;
+    return true;
+}
+
+int32_t compare_ref_x(const gbr_item& a, const gbr_item& b) {
+    const double d = a.ref_point().x - b.ref_point().x;
+    if (std::fabs(d) < pad_line_tolerance) return 0;
+    return d < 0 ? -1 : 1;
+}
+
+int32_t compare_ref_y(const gbr_item& a, const gbr_item& b) {
+    const double d = a.ref_point().y - b.ref_point().y;
+    if (std::fabs(d) < pad_line_tolerance) return 0;
+    return d < 0 ? -1 : 1;
+}
+
+int32_t compare_group_size(const pad_group& a, const pad_group& b) {
+    if (a.members.size() == b.members.size()) return 0;
+    return a.members.size() > b.members.size() ? -1 : 1;
+}
+
+void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_group>& out, int32_t axis) {
+    const bool columns = axis == pad_axis_columns;
+    std::vector<double> fixed(flashes.size());
+    std::vector<double> along(flashes.size());
+    for (size_t i = 0; i < flashes.size(); ++i) {
+        const geo_point p = flashes[i]->ref_point();
+        fixed[i] = columns ? p.x : p.y;
+        along[i] = columns ? p.y : p.x;
+    }
+    std::vector<size_t> all(flashes.size());
+    std::iota(all.begin(), all.end(), size_t{0});
+    const std::vector<size_t> order = sorted_by(fixed, all);
+    const auto same_line = [&](size_t a, size_t b) {
+        return (columns ? compare_ref_x(*flashes[a], *flashes[b]) : compare_ref_y(*flashes[a], *flashes[b])) == 0;
+    };
+    for (size_t start = 0; start < order.size();) {
+        size_t end = start + 1;
+        while (end < order.size() && same_line(order[end - 1], order[end])) ++end;
+        if (end - start >= 2) {
+            const std::vector<size_t> line =
+                sorted_by(along, std::vector<size_t>(order.begin() + static_cast<std::ptrdiff_t>(start),
+                                                     order.begin() + static_cast<std::ptrdiff_t>(end)));
+            std::vector<size_t> run{line[0]};
+            for (size_t k = 1; k <= line.size(); ++k) {
+                if (k < line.size() && along[line[k]] - along[line[k - 1]] <= pad_run_break) {
+                    run.push_back(line[k]);
+                    continue;
+                }
+                if (run.size() >= 2) split_run(flashes, run, axis, out);
+                if (k < line.size()) run.assign(1, line[k]);
+            }
+        }
+        start = end;
+    }
+}
+
+void pair_pad_lines(std::vector<pad_group*>& run) {
+    std::vector<pad_group*> columns;
+    std::vector<pad_group*> rows;
+    for (pad_group* g : run) (g->direction == pad_group_column ? columns : rows).push_back(g);
+    const auto column_pairs = pair_lines(columns, [](const pad_group& a, const pad_group& b) {
+        return std::fabs(a.box.y2 - b.box.y2) < pad_pair_tolerance && std::fabs(a.box.y1 - b.box.y1) < pad_pair_tolerance &&
+               std::fabs(a.box.x2 - b.box.x2) < pad_pair_factor * (a.box.y2 - a.box.y1);
+    });
+    const auto row_pairs = pair_lines(rows, [](const pad_group& a, const pad_group& b) {
+        return std::fabs(a.box.x2 - b.box.x2) < pad_pair_tolerance && std::fabs(a.box.x1 - b.box.x1) < pad_pair_tolerance &&
+               std::fabs(a.box.y2 - b.box.y2) < pad_pair_factor * (a.box.x2 - a.box.x1);
+    });
+    std::vector<uint8_t> row_used(row_pairs.size(), 0);
+    std::vector<pad_group>& queue = pad_group_queue().groups;
+    for (const auto& [a, b] : column_pairs) {
+        append_members(*b, *a);
+        const double lo_x = std::min(a->box.x2, b->box.x2), hi_x = std::max(a->box.x2, b->box.x2);
+        const double lo_y = std::min(a->box.y2, b->box.y2), hi_y = std::max(a->box.y2, b->box.y2);
+        for (size_t k = 0; k < row_pairs.size(); ++k) {
+            if (row_used[k]) continue;
+            const auto& [c, d] = row_pairs[k];
+            const double rlo_x = std::min(c->box.x2, d->box.x2), rhi_x = std::max(c->box.x2, d->box.x2);
+            const double rlo_y = std::min(c->box.y2, d->box.y2), rhi_y = std::max(c->box.y2, d->box.y2);
+            // The rows lie between the columns and reach beyond their ends.
+            if (!(lo_x < rlo_x && hi_x > rhi_x && rlo_y < lo_y && rhi_y > hi_y)) continue;
+            append_members(*b, *c);
+            append_members(*b, *d);
+            c->members.clear();
+            d->members.clear();
+            row_used[k] = 1;
+            break;
+        }
+        queue.push_back(*b);
+    }
+    for (size_t k = 0; k < row_pairs.size(); ++k) {
+        if (row_used[k]) continue;
+        const auto& [c, d] = row_pairs[k];
+        append_members(*d, *c);
+        if (d->members.size() > 2) queue.push_back(*d);
+    }
+}
+
+void find_pad_groups(std::span<const item_ptr> candidates) {
+    pad_group_queue_state& q = pad_group_queue();
+    q.groups.clear();
+    std::vector<pad_group> columns;
+    group_pads_in_lines(candidates, columns, pad_axis_columns);
+    std::unordered_set<const gbr_item*> in_columns;
+    for (const pad_group& g : columns)
+        for (const std::weak_ptr<gbr_item>& m : g.members) in_columns.insert(m.lock().get());
+    item_list rest;
+    for (const item_ptr& f : candidates)
+        if (!in_columns.count(f.get())) rest.push_back(f);
+    std::vector<pad_group> rows;
+    group_pads_in_lines(rest, rows, pad_axis_rows);
+
+    std::vector<pad_group> groups;
+    for (pad_group& g : columns)
+        if (g.members.size() >= 2) groups.push_back({std::move(g.members), {}, pad_group_column});
+    for (pad_group& g : rows)
+        if (g.members.size() >= 2) groups.push_back({std::move(g.members), {}, pad_group_row});
+    if (groups.size() <= 1) return;
+    for (pad_group& g : groups) g.box = members_box(g);
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const pad_group& a, const pad_group& b) { return compare_group_size(a, b) < 0; });
+
+    std::vector<pad_group*> run{&groups[0]};
+    const auto flush = [&] {
+        if (run.size() >= 2) pair_pad_lines(run);
+    };
+    for (size_t i = 1; i < groups.size(); ++i) {
+        if (groups[i].members.size() < 3) continue;
+        if (groups[i].members.size() == groups[i - 1].members.size()) {
+            run.push_back(&groups[i]);
+            continue;
+        }
+        flush();
+        run.assign(1, &groups[i]);
+    }
+    flush();
+    for (const pad_group& g : groups)
+        if (g.members.size() == 2) q.groups.push_back(g);
+    std::reverse(q.groups.begin(), q.groups.end());
+}
+
+bool gbr_sublayer::collect_pad_candidates() {
+    pad_group_queue_state& q = pad_group_queue();
+    const auto select_members = [this](const pad_group& g) {
+        for (const std::weak_ptr<gbr_item>& w : g.members)
+            if (const item_ptr m = w.lock()) selected.push_back(m.get());
+    };
+    if (q.active) {
+        if (q.groups.empty()) return false;
+        for (const item_ptr& item : items) item->mark = 0;
+        selected.clear();
+        std::unordered_set<const gbr_item*> present;
+        for (const item_ptr& item : items) present.insert(item.get());
+        const auto intact = [&](const pad_group& g) {
+            return std::all_of(g.members.begin(), g.members.end(), [&](const std::weak_ptr<gbr_item>& w) {
+                const item_ptr m = w.lock();
+                return m && present.count(m.get());
+            });
+        };
+        while (!q.groups.empty() && !intact(q.groups.back())) q.groups.pop_back();
+        if (q.groups.empty()) return false;
+        select_members(q.groups.back());
+        q.groups.pop_back();
+        return true;
+    }
+    q.active = 1;
+    q.groups.clear();
+    item_list candidates;
+    for (const item_ptr& item : items)
+        if (is_pad_candidate(*item)) candidates.push_back(item);
+    if (candidates.size() < 2) return false;
+    find_pad_groups(candidates);
+    if (q.groups.empty()) return false;
+    selected.clear();
+    select_members(q.groups.back());
+    q.groups.pop_back();
+    return true;
+}
+
+}  // namespace dova::boardcore

@@ -1,0 +1,161 @@
+// Pad group recognition: which flashes are candidates, how lines of equal
+// pitch and size are found and paired into two-row and four-sided groups,
+// and how the queue hands them out and skips groups whose pads are gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "model/gbr_dcode_table.h"
+#include "model/gbr_sublayer.h"
+#include "model/pad_groups.h"
+
+using namespace dova::boardcore;
+
+namespace {
+
+constexpr double mm = 1.0 / 25.4;
+
+struct pad_layer : ::testing::Test {
+    gbr_dcode_table table;
+    gbr_sublayer sub{"pads", &table};
+    int32_t next_number = 10;
+
+    void SetUp() override { pad_group_queue().active = 0; }
+
+    int32_t rect_aperture(double w, double h) {
+        table.start(next_number, "R");
+        table.add_rect(1, 0, 0, w, h);
+        return table.commit() == 0 ? 0 : next_number++;
+    }
+    void flash(int32_t number, double x, double y) { sub.add_flash(number, 1, x, y, 0); }
+    // n pads from (x, y) stepping by (dx, dy).
+    void line(int32_t number, int32_t n, double x, double y, double dx, double dy) {
+        for (int32_t i = 0; i < n; ++i) flash(number, x + i * dx, y + i * dy);
+    }
+    std::set<gbr_item*> selection() const { return {sub.selected.begin(), sub.selected.end()}; }
+};
+
+TEST_F(pad_layer, OnlyPadSizedFlashesAreCandidates) {
+    struct row {
+        const char* name;
+        double w, h;
+        bool candidate;
+    } rows[] = {
+        {"6 x 6 mm", 6 * mm, 6 * mm, false},     {"0.05 x 0.05 mm", 0.05 * mm, 0.05 * mm, false},
+        {"6 x 1 mm", 6 * mm, 1 * mm, true},      {"0.05 x 1 mm", 0.05 * mm, 1 * mm, true},
+        {"5 x 5 mm", 5 * mm, 5 * mm, true},      {"1 x 1 mm", 1 * mm, 1 * mm, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        flash(rect_aperture(r.w, r.h), 0, 0);
+        EXPECT_EQ(is_pad_candidate(*sub.items.back()), r.candidate);
+    }
+    sub.add_flash(999, 1, 0, 0, 0);  // no such aperture
+    EXPECT_FALSE(is_pad_candidate(*sub.items.back()));
+}
+
+TEST_F(pad_layer, TwoColumnsOfEightAreOneGroupOfSixteen) {
+    const int32_t d = rect_aperture(0.06, 0.02);
+    line(d, 8, 0.0, 0.0, 0.0, 0.05);
+    // Positions a little off the line's x still belong to it.
+    line(d, 8, 0.2 + 3e-6, 0.0, 0.0, 0.05);
+    ASSERT_TRUE(sub.collect_pad_candidates());
+    EXPECT_EQ(sub.selected.size(), 16u);
+    EXPECT_EQ(selection().size(), 16u);
+    EXPECT_FALSE(sub.collect_pad_candidates());
+}
+
+TEST_F(pad_layer, FourSidesOfTenAreOneGroupOfForty) {
+    const int32_t side = rect_aperture(0.06, 0.02);  // pads of the left and right columns
+    const int32_t end = rect_aperture(0.02, 0.06);   // pads of the bottom and top rows
+    line(side, 10, 0.0, 0.15, 0.0, 0.1);
+    line(side, 10, 1.2, 0.15, 0.0, 0.1);
+    line(end, 10, 0.15, 0.0, 0.1, 0.0);
+    line(end, 10, 0.15, 1.2, 0.1, 0.0);
+    ASSERT_TRUE(sub.collect_pad_candidates());
+    EXPECT_EQ(selection().size(), 40u);
+    EXPECT_FALSE(sub.collect_pad_candidates());
+}
+
+TEST_F(pad_layer, LonePadSetsAreNotOffered) {
+    struct row {
+        const char* name;
+        int32_t count;
+    } rows[] = {{"a single column of five", 5}, {"one pair", 2}, {"one pad", 1}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        pad_group_queue().active = 0;
+        sub.forget_items();
+        line(rect_aperture(0.06, 0.02), r.count, 0.0, 0.0, 0.0, 0.05);
+        EXPECT_FALSE(sub.collect_pad_candidates());
+        EXPECT_TRUE(sub.selected.empty());
+    }
+}
+
+TEST_F(pad_layer, PitchAndSizeBreaksSplitALine) {
+    const int32_t d = rect_aperture(0.06, 0.02);
+    const int32_t wide = rect_aperture(0.07, 0.02);  // wider across the column: its own group
+    // 0.05 pitch, then 0.1 (beyond the 0.004 band): two groups of one column.
+    line(d, 4, 0.0, 0.0, 0.0, 0.05);
+    line(d, 3, 0.0, 0.25, 0.0, 0.1);
+    std::vector<pad_group> groups;
+    group_pads_in_lines(sub.items, groups, pad_axis_columns);
+    std::vector<size_t> sizes;
+    for (const pad_group& g : groups) sizes.push_back(g.members.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{4, 3}));
+
+    sub.forget_items();
+    line(d, 2, 0.0, 0.0, 0.0, 0.05);
+    flash(wide, 0.0, 0.1);
+    line(d, 2, 0.0, 0.15, 0.0, 0.05);
+    groups.clear();
+    group_pads_in_lines(sub.items, groups, pad_axis_columns);
+    sizes.clear();
+    for (const pad_group& g : groups) sizes.push_back(g.members.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{2, 1, 2}));
+}
+
+TEST_F(pad_layer, ConsumedGroupsAreSkipped) {
+    const int32_t d = rect_aperture(0.06, 0.02);
+    // Three two-pad parts far apart.
+    line(d, 2, 0.0, 0.0, 0.0, 0.05);
+    line(d, 2, 1.0, 0.0, 0.0, 0.05);
+    line(d, 2, 2.0, 0.0, 0.0, 0.05);
+    ASSERT_TRUE(sub.collect_pad_candidates());
+    const std::set<gbr_item*> first = selection();
+    ASSERT_EQ(first.size(), 2u);
+
+    // The part maker consumes the first group; one pad of another group goes too.
+    item_list gone;
+    sub.extract_selected(nullptr, gone);
+    std::vector<gbr_item*> left;
+    sub.collect_items(left);
+    ASSERT_EQ(left.size(), 4u);
+    const item_ptr victim = sub.items[0];
+    const double victim_x = victim->ref_point().x;
+    sub.remove_items(nullptr, std::vector<item_ptr>{victim});
+
+    ASSERT_TRUE(sub.collect_pad_candidates());
+    const std::set<gbr_item*> second = selection();
+    ASSERT_EQ(second.size(), 2u);
+    for (gbr_item* i : second) {
+        EXPECT_FALSE(first.count(i));
+        EXPECT_NE(i->ref_point().x, victim_x);
+    }
+    EXPECT_FALSE(sub.collect_pad_candidates());
+}
+
+TEST(pad_compare, BandAppliesToNeighboursOnly) {
+    gbr_dcode_table table;
+    gbr_sublayer sub("s", &table);
+    sub.add_flash(0, 1, 0.0, 0.0, 0);
+    sub.add_flash(0, 1, 0.000009, 2.0, 0);
+    sub.add_flash(0, 1, 0.00002, 1.0, 0);
+    EXPECT_EQ(compare_ref_x(*sub.items[0], *sub.items[1]), 0);
+    EXPECT_EQ(compare_ref_x(*sub.items[0], *sub.items[2]), -1);
+    EXPECT_EQ(compare_ref_y(*sub.items[1], *sub.items[2]), 1);
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+// The export commands over the recording boardcore: one table over the
+// writers (call and arguments, success rule, boxes, pop-ups, remembered
+// folder), then the picture, laser job, PDF and overwrite cases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "export_fixture.h"
+#include "recording_tool_host.h"
+#include "dynlib/dynlib.h"
+#include "services/gbk_text.h"
+#include "services/library_bindings.h"
+#include "shell/command_dispatcher.h"
+#include "shell/command_index.h"
+#include "shell/export_commands.h"
+#include "tools/tool_manager.h"
+
+namespace {
+
+using dova::test::script;
+namespace fs = std::filesystem;
+
+class ExportWritersTest : public dova::test::ExportFixture {
+protected:
+    ExportWritersTest() {
+        project = "/p/board.dova";
+        out = folder.path() / "exports";
+        fs::create_directory(out);
+        make_board({"PADS", "ReadyPads", "top"});
+        // The laser jobs run without their settings dialog unless a test asks.
+        ini.WriteInt("dialog_lmd_config_exp", "m_unshownext", 1);
+    }
+    ~ExportWritersTest() override { ui::dialogs().add(laser_output_template_id, {}); }
+
+    std::string at(const std::string& name) const { return (out / name).string(); }
+    void choose(const std::string& name) { dialogs.answers.push_back(QString::fromStdString(at(name))); }
+    void reset_records() {
+        script().calls.clear();
+        boxes.shown.clear();
+        popups.clear();
+        dialogs.asked.clear();
+    }
+
+    fs::path out;
+};
+
+TEST_F(ExportWritersTest, EachWriterCallsBoardcoreAndReportsByItsOwnRule) {
+    struct row {
+        const char* name;
+        std::function<void(const export_links&)> run;
+        std::string dialog;  // caption | filter | default name
+        std::string call;    // with the folder for %
+        std::string written;
+        int32_t success, failure;
+        std::string saved, popup;
+    };
+    const auto laser = [](laser_job t) { return [t](const export_links& l) { ExportLaserJob(t, l); }; };
+    const std::string laser_args = ",1,0.000984251969,0.000393700787,0.0118110236,9.3000186e-05,0,1,0,0,DOVA V1.0)";
+    const row rows[] = {
+        {"picture", ExportPicture, "Save png|png Files(*.png) (*.png)|board", "_si_out_bp2(0,%out.bmp,900,900,0,0.393701,two,two)",
+         "out.png", 1, 0, "owned Save: PNG files saved!", "PNG error: Out Put PNG file error!"},
+        {"cnc", ExportCncFile, "Save cnc|cnc Files(*.cnc) (*.cnc)|board",
+         "_select_test(62,%out.cnc,0,0.00196850394,0.00590551181,0.00157480315,0,0,0,0,0,null)", "out.cnc", 0, 2,
+         "owned Save: cnc files saved!", "cnc error: Out Put cnc file error!"},
+        {"pdf", ExportPdfFile, "Save pdf|pdf Files(*.pdf) (*.pdf)|board", "_si_out_pdf(0,%out.pdf,96)", "out.pdf", 1, 0,
+         "owned Save: pdf files saved!", "pdf error: Out Put pdf file error!"},
+        {"dxf", ExportDxfFile, "Save dxf|dxf Files(*.dxf) (*.dxf)|board", "_si_out_dxf(25.4,%out.dxf)", "out.dxf", 1, 0,
+         "owned Save: dxf files saved!", "dxf error: Out Put dxf file error!"},
+        {"cam", ExportCamFile, "Save cam|cam Files(*.cam) (*.cam)|board", "_si_out_cam(0,%out.cam)", "out.cam", 1, 0,
+         "owned Save: cam files saved!", "cam error: Out Put cam file error!"},
+        {"lmd", laser(laser_job::lmd), "Save lmd|lmf Files(*.lmd) (*.lmd)|board", "_select_test(63,%out.LMD" + laser_args,
+         "out.LMD", 0, 1, "owned Save: lmd files saved!", "lmd error: Out Put lmd file error!"},
+        {"stc", laser(laser_job::stc), "Save stc|stc Files(*.stc) (*.stc)|board", "_select_test(6301,%out.STC" + laser_args,
+         "out.STC", 0, 2, "owned Save: stc files saved!", "stc error: Out Put stc file error!"},
+        {"tcm", laser(laser_job::tcm), "Save tcm|tcm Files(*.tcm) (*.tcm)|board", "_select_test(6302,%out.tcm" + laser_args,
+         "out.tcm", 0, 4, "owned Save: tcm files saved!", "tcm error: Out Put tcm file error!"},
+    };
+    for (const row& r : rows) {
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (ok ? " written" : " failed"));
+            reset_records();
+            fs::remove_all(out);
+            fs::create_directory(out);
+            folders->SetLastSavePath(folder.path().string(), 400);
+            script().results = {ok ? r.success : r.failure};
+            choose("out");
+            if (!ok) expect_popup();
+            r.run(links);
+
+            std::string call = r.call;
+            call.replace(call.find('%'), 1, out.string() + "/");
+            EXPECT_EQ(script().calls, (std::vector<std::string>{call}));
+            const std::size_t bar = r.dialog.find('|'), bar2 = r.dialog.rfind('|');
+            EXPECT_EQ(dialogs.asked, (std::vector<std::string>{r.dialog.substr(0, bar) + " | " + folder.path().string() +
+                                                                " | " + r.dialog.substr(bar + 1, bar2 - bar - 1) +
+                                                                " | " + r.dialog.substr(bar2 + 1)}));
+            EXPECT_EQ(boxes.shown, ok ? std::vector<std::string>{r.saved} : std::vector<std::string>{});
+            EXPECT_EQ(popups, ok ? std::vector<std::string>{} : std::vector<std::string>{r.popup});
+            EXPECT_EQ(fs::exists(out / r.written), ok);
+            // The folder is remembered once chosen, whatever the writer did.
+            EXPECT_EQ(folders->GetLastSavePath(), out.string() + "/");
+        }
+    }
+}
+
+TEST_F(ExportWritersTest, PadsToLinesKeepsItsOwnFolder) {
+    const std::string start = (folder.path() / "pph_start").string();
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        ini.WriteString("DOVA_MAIN", "save_padline_path", start);
+        fs::remove(out / "lines.pph");
+        reset_records();
+        script().results = {ok ? 1 : 0};
+        choose("lines");
+        if (!ok) expect_popup();
+        EXPECT_EQ(ExportPadsToLines(links), ok);
+        EXPECT_EQ(dialogs.asked.front(), "Save pph | " + start + " | pph Files(*.pph) (*.pph) | ");
+        EXPECT_EQ(script().calls,
+                  (std::vector<std::string>{"_si_out_bp2(-1," + at("lines.pph") + ",0.0001,0,0.0001,0.0001,same,same)"}));
+        EXPECT_EQ(boxes.shown, ok ? std::vector<std::string>{"owned Save: pph files saved!"} : std::vector<std::string>{});
+        EXPECT_EQ(popups, ok ? std::vector<std::string>{} : std::vector<std::string>{"pph error: Out Put pph file error!"});
+        EXPECT_EQ(ini.GetString("DOVA_MAIN", "save_padline_path", ""), out.string() + "/");
+        // The save folder of the other outputs stays.
+        EXPECT_EQ(folders->GetLastSavePath(), folder.path().string());
+    }
+    fake.work(&work_token).layers.clear();
+    reset_records();
+    EXPECT_TRUE(ExportPadsToLines(links));
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(ExportWritersTest, APictureBecomesAPngAndItsBmpGoesOnlyAfterIt) {
+    struct row {
+        const char* chosen;
+        const char* bmp;
+        const char* png;
+    };
+    for (const row& r : {row{"board", "board.bmp", "board.png"}, row{"board.png", "board.bmp", "board.png"},
+                         row{"board.xyz", "board.bmp", "board.png"}, row{"a.b", "a.b.bmp", "a.b.png"}}) {
+        SCOPED_TRACE(r.chosen);
+        reset_records();
+        choose(r.chosen);
+        ExportPicture(links);
+        EXPECT_EQ(script().calls.front().find("_si_out_bp2(0," + at(r.bmp) + ","), 0u) << script().calls.front();
+        EXPECT_TRUE(fs::exists(out / r.png));
+        EXPECT_FALSE(fs::exists(out / r.bmp));
+        QImage png(QString::fromStdString(at(r.png)));
+        EXPECT_EQ(png.pixel(3, 3), qRgb(0, 128, 255));
+        fs::remove(out / r.png);
+    }
+
+    // "changetopng" 0 keeps only the BMP.
+    ini.WriteInt("exp_bmp_dpi", "changetopng", 0);
+    reset_records();
+    choose("plain");
+    ExportPicture(links);
+    EXPECT_TRUE(fs::exists(out / "plain.bmp"));
+    EXPECT_FALSE(fs::exists(out / "plain.png"));
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"owned Save: PNG files saved!"}));
+
+    // A PNG that cannot be written keeps the BMP.
+    ini.WriteInt("exp_bmp_dpi", "changetopng", 1);
+    fs::create_directory(out / "blocked.png");
+    reset_records();
+    choose("blocked");
+    expect_popup("picture_export_error");
+    ExportPicture(links);
+    EXPECT_TRUE(fs::exists(out / "blocked.bmp"));
+    EXPECT_EQ(popups, (std::vector<std::string>{"PNG error: Out Put PNG file error!"}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ExportWritersTest, APictureSideSizeOfZeroOrLessIsPassedAsZero) {
+    for (const double side : {-1.0, 0.0, 0.5}) {
+        SCOPED_TRACE(side);
+        ini.WriteDouble("exp_bmp_dpi", "sidesize", side);
+        ini.WriteInt("exp_bmp_dpi", "dpix", 300);
+        reset_records();
+        choose("s" + std::to_string(static_cast<int>(side * 10 + 10)));
+        ExportPicture(links);
+        const std::string call = script().calls.front();
+        EXPECT_NE(call.find(",300,900,0," + std::string(side > 0 ? "0.5" : "0") + ",two,two)"), std::string::npos) << call;
+    }
+}
+
+TEST_F(ExportWritersTest, LaserJobsAskAboutAnEmptyReadyLayerAndReportErrorsLayers) {
+    // An empty ready-pads layer asks first; No writes nothing.
+    fake.work(&work_token).layers[1].item_count = 0;
+    boxes.answers = {ui::id_no};
+    ExportLaserJob(laser_job::stc, links);
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"owned stc info: No Pads on Ready Layer!   Continue ?"}));
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_TRUE(script().calls.empty());
+
+    // Yes goes on; a result of 3 shows the saved box, refreshes the panel
+    // for the errors layer, then the errors box.
+    reset_records();
+    boxes.answers = {ui::id_yes};
+    script().results = {3};
+    project.clear();
+    choose("job");
+    ExportLaserJob(laser_job::lmd, links);
+    EXPECT_EQ(dialogs.asked.front().substr(dialogs.asked.front().rfind('|')), "| ReadyPads");
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"owned lmd info: No Pads on Ready Layer!   Continue ?",
+                                                     "owned Save: lmd files saved!",
+                                                     "owned Save: Errors on lmd errors layer!"}));
+    EXPECT_EQ(refresh_count, 1);
+
+    // One layer only: nothing at all.
+    fake.work(&work_token).layers.resize(1);
+    reset_records();
+    ExportLaserJob(laser_job::tcm, links);
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(ExportWritersTest, TheLaserSettingsDialogDecidesAndItsRecordIsInInches) {
+    ini.WriteInt("dialog_lmd_config_exp", "m_unshownext", 0);
+    int runs = 0;
+    int answer = ui::id_cancel;
+    ui::dialogs().add(laser_output_template_id, [&runs, &answer](QWidget*) {
+        ++runs;
+        return answer;
+    });
+    choose("job");
+    ExportLaserJob(laser_job::lmd, links);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(script().calls.empty());
+    EXPECT_FALSE(fs::exists(out / "job.LMD"));
+
+    // What the dialog stored, in millimetres, reaches boardcore in inches.
+    ini.WriteString("dialog_lmd_config_exp", "m_leaserdia", "0.0254");
+    ini.WriteString("dialog_lmd_config_exp", "m_largepad", "6.4516");
+    ini.WriteInt("dialog_lmd_config_exp", "m_marktype", 2);
+    ini.WriteInt("dialog_lmd_config_exp", "m_calcpath", 0);
+    ini.WriteString("OnTlBnSgbrLMD", "saveexname", ".lmj");
+    answer = ui::id_ok;
+    reset_records();
+    script().results = {0};
+    choose("job");
+    ExportLaserJob(laser_job::lmd, links);
+    EXPECT_EQ(script().calls, (std::vector<std::string>{"_select_test(63," + at("job.lmj") +
+                                                        ",1,0.001,0.000393700787,0.0118110236,0.01,2,0,0,0,DOVA V1.0)"}));
+
+    // Without the dialog's maker the box shows once and nothing is written.
+    ui::dialogs().add(laser_output_template_id, {});
+    reset_records();
+    choose("none");
+    ExportLaserJob(laser_job::lmd, links);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].find("not available"), std::string::npos);
+    EXPECT_TRUE(script().calls.empty());
+}
+
+TEST_F(ExportWritersTest, APdfOverAFileThatMayNotBeReplacedFailsBeforeTheWriter) {
+    write(at("locked.pdf"), "%PDF-1.4 old");
+    fs::permissions(out / "locked.pdf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(out / "folder.pdf");
+    for (const char* name : {"locked.pdf", "folder.pdf"}) {
+        SCOPED_TRACE(name);
+        reset_records();
+        choose(name);
+        expect_popup("pdf_export_error");
+        ExportPdfFile(links);
+        EXPECT_TRUE(script().calls.empty());
+        EXPECT_EQ(popups, (std::vector<std::string>{"pdf error: Out Put pdf file error!"}));
+    }
+    EXPECT_EQ(read(at("locked.pdf")), "%PDF-1.4 old");
+
+    // A writable one is replaced by the writer; nothing deleted it first.
+    write(at("open.pdf"), "%PDF-1.4 old");
+    reset_records();
+    choose("open.pdf");
+    ExportPdfFile(links);
+    EXPECT_EQ(read(at("open.pdf")), "%PDF-1.4 new");
+}
+
+TEST_F(ExportWritersTest, OnlyANameTheProgramExtendedIsAskedAbout) {
+    write(at("out.cnc"), "old");
+    // The save dialog confirmed "out.cnc" itself.
+    choose("out.cnc");
+    script().results = {0};
+    ExportCncFile(links);
+    EXPECT_EQ(script().calls.size(), 1u);
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"owned Save: cnc files saved!"}));
+
+    // "out" became "out.cnc": asked once; No writes nothing.
+    for (int answer : {ui::id_no, ui::id_yes}) {
+        reset_records();
+        choose("out");
+        boxes.answers = {answer};
+        script().results = {0};
+        ExportCncFile(links);
+        EXPECT_EQ(boxes.shown.front(), "owned Overwrite ?: " + at("out.cnc"));
+        EXPECT_EQ(script().calls.size(), answer == ui::id_yes ? 1u : 0u);
+    }
+
+    // A cancelled dialog writes and reports nothing.
+    reset_records();
+    dialogs.answers.push_back(QString());
+    ExportCncFile(links);
+    EXPECT_TRUE(script().calls.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The commands through the dispatcher: every output registered, all but
+// 81012 refused while the edit centre is open, and a failed pad-to-lines
+// output leaves the Undo and Redo items alone.
+TEST_F(ExportWritersTest, TheDispatcherRunsEveryOutput) {
+    dova::test::call_journal journal;
+    dova::test::recording_tool_host host{&journal};
+    dova::test::recording_overlay overlay{&journal};
+    dova::tools::tool_manager tools{table, settings};
+    tools.attach(host, overlay);
+    command_dispatcher commands{tools, folder.path() / "clip.bn"};
+    AddExportCommands(commands, links);
+    for (int32_t id : ExportCommandIds()) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(commands.has_handler(id));
+        EXPECT_EQ(CommandFamily(id), command_family::exports);
+    }
+    tools.edit_centre_open = true;
+    commands.DoCommand(export_cnc_command);
+    EXPECT_TRUE(dialogs.asked.empty());
+
+    script().results = {0};
+    choose("lines");
+    expect_popup();
+    journal.clear();
+    commands.DoCommand(export_pads_to_lines_command);
+    EXPECT_EQ(script().calls.size(), 1u);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "UpdateUndoRedoItems"), 0);
+}
+
+// The real boardcore.so: a writer either writes its file and the success
+// box shows, or the failure pop-up shows and no file is there.
+TEST_F(ExportWritersTest, WritersOfTheRealLibraryReportWhatTheyDid) {
+    LibraryBindings bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {});
+    const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
+    if (bound.code != boardcore_bound)
+        GTEST_SKIP() << "boardcore.so does not export its full table yet (" << bound.missing_required.size()
+                     << " required entries missing); the commands are checked over the recording boardcore meanwhile";
+    const BoardcoreExportTable& core = bindings.boardcore();
+    const dova::env_color_table env = main_settings::default_env_colors();
+    int32_t status = -1;
+    void* work = core._ssgetWorkO2(512, 512, &status, &env, 1);
+    ASSERT_NE(work, nullptr);
+    links.core = &core;
+    links.work = [work] { return work; };
+    for (const auto& [name, writer] : {std::pair{"real.cam", &ExportCamFile}, std::pair{"real.dxf", &ExportDxfFile}}) {
+        SCOPED_TRACE(name);
+        reset_records();
+        choose(name);
+        expect_popup();  // answered if the writer fails
+        writer(links);
+        const bool written = fs::exists(out / name);
+        if (written) {
+            runner = dova::test::scripted_runner{};  // no pop-up came
+            EXPECT_EQ(boxes.shown.size(), 1u);
+        } else {
+            EXPECT_EQ(popups.size(), 1u);
+        }
+    }
+    core._destroyObj(work);
+}
+
+}  // namespace
