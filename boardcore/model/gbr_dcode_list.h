@@ -65,6 +65,7 @@ public:
     // apertures read before it stay).
     bool write_records(record_writer& out) const;
     bool read_records(record_reader& in);
+
 private:
     gbr_dcode* append(std::unique_ptr<gbr_dcode> aperture);
     gbr_dcode* find_only_primitive(const shape_value& shape) const;

@@ -464,6 +464,7 @@ public:
     // was read) or a damaged field.
     bool write_record(record_writer& out) const;
     bool read_record(record_reader& in, int32_t variant);
+
 private:
     // The selected items of all sub-layers, each once, sub-layer and item
     // order (marks as collect_selected_items leaves them).

@@ -340,6 +340,7 @@ public:
     bool read_record(record_reader& in);
     // Null for an empty sub-layer.
     gbr_item* last_item() const { return items.empty() ? nullptr : items.back().get(); }
+
 private:
     gbr_dcode* aperture(int32_t number) const;
     // Appends the item with current_item_tag and bounds computed.

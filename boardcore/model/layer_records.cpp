@@ -40,7 +40,7 @@ bool gbr_layer::write_record(record_writer& out) const {
     for (uint64_t word : saved_words) out.put(word);
     // saved_ints runs parallel to saved_words; a missing entry is written as 1,
     // the value a word without its int reads back with.
-    for (int32_t i = 0; i < w; ++i) out.put(static_cast<size_t>(i) < saved_ints.size() ? saved_ints[static_cast<size_t>(i)] : 1);
+    for (size_t i = 0; i < saved_words.size(); ++i) out.put(i < saved_ints.size() ? saved_ints[i] : 1);
     return out.ok();
 }
 
@@ -70,8 +70,8 @@ bool gbr_layer::read_record(record_reader& in, int32_t variant) {
     if (c == std::numeric_limits<int32_t>::min()) return in.fail();
     const int32_t w = with_ints ? -c : c;
     const int64_t left = in.bytes_left();
-    if (w > record_count_cap || (left >= 0 && static_cast<int64_t>(w) * (with_ints ? saved_pair_bytes : saved_word_bytes) > left))
-        return in.fail();
+    const int64_t need = static_cast<int64_t>(w) * (with_ints ? saved_pair_bytes : saved_word_bytes);
+    if (w > record_count_cap || (left >= 0 && need > left)) return in.fail();
     saved_words.resize(static_cast<size_t>(w));
     for (uint64_t& word : saved_words)
         if (!in.get(word)) return false;

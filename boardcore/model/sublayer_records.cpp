@@ -83,17 +83,28 @@ bool gbr_sublayer::read_record(record_reader& in) {
             flash.group_value2 = ints[2];
             flash.xy_value = value;
         } else if (kind[0] == 't') {
-            text_record r;
-            int32_t style = 1;
+            // text_record is packed: its fields are read into locals first.
+            double v[6]{};  // height, character width, gap, fourth size, x, y
+            double angle = 0;
+            int32_t extra = 0, style = 1;
             std::string characters;
-            if (!in.get(r.height) || !in.get(r.char_width) || !in.get(r.gap) || !in.get(r.size4) || !in.get(r.x) ||
-                !in.get(r.y) || !in.get(r.extra) || !in.get(r.angle))
-                return false;
+            for (double& d : v)
+                if (!in.get(d)) return false;
+            if (!in.get(extra) || !in.get(angle)) return false;
             if (read_text_style.load() && !in.get(style)) return false;
             if (!in.text(characters)) return false;
+            if (!all_finite({v[0], v[1], v[2], v[3], v[4], v[5], angle})) return in.fail();
+            text_record r;
+            r.height = v[0];
+            r.char_width = v[1];
+            r.gap = v[2];
+            r.size4 = v[3];
+            r.x = v[4];
+            r.y = v[5];
+            r.extra = extra;
+            r.angle = angle;
             r.style = style;
             r.text = "";
-            if (!all_finite({r.height, r.char_width, r.gap, r.size4, r.x, r.y, r.angle})) return in.fail();
             // Made here rather than by add_text, so a text holding a NUL byte stays whole.
             append(std::make_shared<gbr_item_text>(r, std::move(characters)));
         }

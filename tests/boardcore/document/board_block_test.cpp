@@ -217,7 +217,8 @@ TEST(BoardBlock, RoundTripIsByteForByte) {
     EXPECT_EQ(flash.group_value2, 4);
     ASSERT_NE(flash.dcode, nullptr);
     ASSERT_NE(flash.dcode->contour_parts(), nullptr);
-    EXPECT_EQ(*flash.dcode->contour_parts(), *w->shared_dcode_table.apertures().find(contour_aperture)->contour_parts());
+    const gbr_dcode* written = w->shared_dcode_table.apertures().find(contour_aperture);
+    EXPECT_EQ(*flash.dcode->contour_parts(), *written->contour_parts());
     EXPECT_EQ(flash.dcode->saved_flag, 7);
     const auto& trace = static_cast<const gbr_item_trace&>(*items[1]);
     EXPECT_EQ(trace.group, 17);
@@ -307,6 +308,8 @@ TEST(BoardBlock, OlderFormsRead) {
         return b.s;
     };
 
+    const std::string grouped = layer_head(1).s + sublayer(true);
+    const std::string no_words = bytes{}.i32(0).s;
     struct row {
         const char* name;
         std::string block;
@@ -317,16 +320,15 @@ TEST(BoardBlock, OlderFormsRead) {
         bool on_shared_table;
         bool marker;
     } rows[] = {
-        {"V1.0 has no groups, variant 3 no saved words", block_with_layer(layer_head(1).s + sublayer(false), "V1.0"),
-         3, 0, {}, {}, false, true},
-        {"V1.2 with a positive saved count", block_with_layer(layer_head(1).s + sublayer(true) + bytes{}.i32(2).put<uint64_t>(5).put<uint64_t>(6).s),
-         4, 9, {5, 6}, {1, 1}, false, true},
-        {"no shared-table marker", block_with_layer(layer_head(1).s + sublayer(true) + bytes{}.i32(0).s, "V1.2", 0, false),
-         4, 9, {}, {}, false, false},
-        {"table index -1", block_with_layer(layer_head(1).s + sublayer(true) + bytes{}.i32(0).s, "V1.2", -1), 4, 9, {},
-         {}, true, true},
-        {"table index too large", block_with_layer(layer_head(1).s + sublayer(true) + bytes{}.i32(0).s, "V1.2", 1), 4, 9,
-         {}, {}, true, true},
+        {"V1.0 has no groups, variant 3 no saved words",
+         block_with_layer(layer_head(1).s + sublayer(false), "V1.0"), 3, 0, {}, {}, false, true},
+        {"V1.2 with a positive saved count",
+         block_with_layer(grouped + bytes{}.i32(2).put<uint64_t>(5).put<uint64_t>(6).s), 4, 9, {5, 6}, {1, 1},
+         false, true},
+        {"no shared-table marker", block_with_layer(grouped + no_words, "V1.2", 0, false), 4, 9, {}, {}, false,
+         false},
+        {"table index -1", block_with_layer(grouped + no_words, "V1.2", -1), 4, 9, {}, {}, true, true},
+        {"table index too large", block_with_layer(grouped + no_words, "V1.2", 1), 4, 9, {}, {}, true, true},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.name);
@@ -397,6 +399,9 @@ TEST(BoardBlock, DamagedBlocksFailAndLeaveTheDocument) {
 
     constexpr int32_t huge = std::numeric_limits<int32_t>::max();
     const std::string layer_tail = layer_head(1).s + "LAYS" + bytes{}.text("s").s;
+    // One trace item (label and group empty) up to its shape record.
+    const std::string trace_head = bytes{}.i32(1).i32(0).i32(0).u8(1).tag("line").i32(0).i32(0).s;
+    const std::string padding(64, '\0');
     struct row {
         const char* name;
         std::string block;
@@ -405,18 +410,16 @@ TEST(BoardBlock, DamagedBlocksFailAndLeaveTheDocument) {
         {"negative table count", bytes{}.tag("DOVA").tag("V1.2").i32(-1).s},
         {"huge aperture count", bytes{}.tag("DOVA").tag("V1.2").i32(1).tag("dtbl").i32(huge).s},
         {"huge layer count", bytes{}.tag("DOVA").tag("V1.2").i32(0).i32(huge).s},
-        {"more than 1024 layers", bytes{}.tag("DOVA").tag("V1.2").i32(0).i32(1025).s + std::string(1025 * 4 + 12, '\0')},
+        {"more than 1024 layers",
+         bytes{}.tag("DOVA").tag("V1.2").i32(0).i32(1025).s + std::string(1025 * 4 + 12, '\0')},
         {"second layer count above the first", bytes{}.tag("DOVA").tag("V1.2").i32(0).i32(0).i32(-1).i32(0).i32(1).s},
         {"huge item count", block_with_layer(layer_tail + bytes{}.i32(huge).s)},
         {"negative item count", block_with_layer(layer_tail + bytes{}.i32(-2).s)},
         {"huge text length", block_with_layer(bytes{}.tag("LAYM").i32(huge).s)},
         {"negative text length", block_with_layer(bytes{}.tag("LAYM").i32(-1).s)},
         {"huge point count",
-         block_with_layer(layer_tail + bytes{}.i32(1).i32(0).i32(0).u8(1).tag("line").i32(0).i32(0).i32(SHAPE_POLYGON).i32(huge).i32(0).s +
-                          std::string(64, '\0'))},
-        {"unknown shape type",
-         block_with_layer(layer_tail + bytes{}.i32(1).i32(0).i32(0).u8(1).tag("line").i32(0).i32(0).i32(99).s +
-                          std::string(64, '\0'))},
+         block_with_layer(layer_tail + trace_head + bytes{}.i32(SHAPE_POLYGON).i32(huge).s + padding)},
+        {"unknown shape type", block_with_layer(layer_tail + trace_head + bytes{}.i32(99).s + padding)},
         {"huge saved count", block_with_layer(layer_head(0).i32(0).i32(-huge).s)},
         {"lowest saved count", block_with_layer(layer_head(0).i32(0).i32(std::numeric_limits<int32_t>::min()).s)},
     };
