@@ -262,6 +262,19 @@ public:
     // false, and the document is as it was before the call (the tables and
     // layers it appended are removed, the packages are back on their table).
     bool read_board_block(record_reader& in, int32_t layer_variant);
+
+    // --- Project files and the outline layer (project_file.cpp, project_descriptor.cpp, outline_layer.cpp).
+    // Mode 0 writes the binary project at path through a temporary file
+    // beside it: 1 when anything failed (the old file stays), else 0. Any
+    // other mode writes nothing and returns 0.
+    int32_t save_project(const char* path, int32_t mode);
+    // Mode 0 reads a binary project, any other mode a descriptor set. True
+    // when the read failed; the document is then as it was before.
+    bool read_project(const char* path, int32_t mode);
+    // Empties the first layer of the outline kind (made "OutLine" when
+    // there is none) and puts copies of the items on it. 1 when done, 0
+    // when no such layer could be made. Not recorded for undo.
+    int32_t add_to_outline_layer(std::span<gbr_item* const> items);
 };
 
 // The process's one draw object, made by the first document that could

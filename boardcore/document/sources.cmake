@@ -77,3 +77,14 @@ list(APPEND BOARDCORE_EXPORTS
 list(APPEND BOARDCORE_BOARD_SOURCES
   document/board_block.cpp
 )
+# Project files (binary and descriptor form), their package and part
+# records, and the outline layer another project is put on.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/project_records.cpp
+  document/project_file.cpp
+  document/project_descriptor.cpp
+  document/outline_layer.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/project_exports.cpp
+)

@@ -10,6 +10,7 @@
 #include "common/boardcore_api.h"
 #include "common/raster_canvas.h"
 #include "dynlib/dynlib.h"
+#include "fs/fs.h"
 
 namespace {
 
@@ -144,6 +145,34 @@ TEST_F(BoardcoreModule, ViewRowsDrawIntoTheCanvas) {
     EXPECT_NE(view, c);
     EXPECT_EQ(view->width, 16);
     EXPECT_EQ(w, -1);
+// A project saved and read back through the bound shells: the layers come
+// back, and a damaged copy leaves the reading document as it was.
+TEST_F(BoardcoreModule, ProjectSavedAndReadThroughTheShells) {
+    const auto make = BOARDCORE_ENTRY(_ssgetWorkO2);
+    const auto add = BOARDCORE_ENTRY(_addLayer);
+    const auto count = BOARDCORE_ENTRY(_getLayerNum);
+    const auto save = BOARDCORE_ENTRY(_saveLLHfile);
+    const auto read = BOARDCORE_ENTRY(_readLLHfile);
+    const auto destroy = BOARDCORE_ENTRY(_destroyObj);
+    ASSERT_TRUE(make && add && count && save && read && destroy);
+    const dova::platform::temp_folder folder;
+    const std::string path = (folder.path() / "board.dova").string();
+
+    int32_t out = -1;
+    void* work = make(200, 100, &out, nullptr, 1);
+    add(work, "top.gtl", 11);
+    ASSERT_EQ(save(work, path.c_str(), 0, nullptr), 0);
+    void* other = make(200, 100, &out, nullptr, 1);
+    EXPECT_EQ(read(other, path.c_str(), 0, 0, nullptr), 0);
+    EXPECT_EQ(count(other), 3);
+
+    std::string bytes = dova::platform::read_file(path).value_or("");
+    ASSERT_GT(bytes.size(), 20u);
+    bytes.resize(bytes.size() - 10);
+    ASSERT_TRUE(dova::platform::save_file_atomically(path, bytes));
+    EXPECT_EQ(read(other, path.c_str(), 0, 0, nullptr), 1);
+    EXPECT_EQ(count(other), 3);
+    destroy(other);
     destroy(work);
 }
 

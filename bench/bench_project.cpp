@@ -1,0 +1,122 @@
+// The project file: saving and reading the largest fixture board (every
+// file of tests/fixtures/gerber/boards/clockblock, read through the built
+// Gerber and drill readers) as a project, in memory and through a file.
+//
+// Goals (figures, not tests): the read at least 3 times faster than
+// _readGerbData of the board's files; the save at least as fast as the read.
+// bytes_per_second is of the project file.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "board_readers.h"
+#include "document/pcb_work.h"
+#include "document/project_file.h"
+#include "forwarding_host.h"
+#include "fs/fs.h"
+
+using namespace dova::boardcore;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The board's layers, each on a table of its own in the document.
+std::unique_ptr<pcb_work> read_board() {
+    std::unique_ptr<pcb_work> w = pcb_work::init_detached();
+    const fs::path root = fs::path(DOVA_FIXTURES_DIR) / "gerber" / "boards" / "clockblock";
+    for (const auto& e : fs::directory_iterator(root)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".gbr" && ext != ".drl") continue;
+        dova::test::forwarding_host host;
+        bool drill = false;
+        if (dova::test::board_plugins().read(e.path(), host, drill) != 1) continue;
+        for (const auto& read : host.layers) {
+            // The apertures move over as records, numbers kept.
+            std::stringstream s(std::ios::in | std::ios::out | std::ios::binary);
+            record_writer out(s);
+            read->table.apertures().write_records(out);
+            w->layer_dcode_tables.push_back(std::make_unique<gbr_dcode_table>());
+            gbr_dcode_table* table = w->layer_dcode_tables.back().get();
+            record_reader in(s);
+            table->apertures().read_records(in);
+            auto layer = std::make_shared<gbr_layer>(read->name.c_str(), table);
+            layer->sublayers = std::move(read->sublayers);
+            for (const auto& sub : layer->sublayers) {
+                sub->dcode_table = table;
+                sub->resolve_apertures();
+            }
+            w->layers.push_back(std::move(layer));
+        }
+    }
+    return w;
+}
+
+struct board {
+    std::unique_ptr<pcb_work> work = read_board();
+    std::string image;
+    board() { write_project_image(*work, image); }
+};
+
+const board& the_board() {
+    static const board b;
+    return b;
+}
+
+void BM_ProjectSaveImage(benchmark::State& state) {
+    pcb_work& w = *the_board().work;
+    std::string out;
+    for (auto _ : state) {
+        if (!write_project_image(w, out)) state.SkipWithError("save failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(the_board().image.size()));
+    state.counters["items"] = 0;
+    for (const layer_ptr& l : w.layers) state.counters["items"] += l->item_count();
+}
+BENCHMARK(BM_ProjectSaveImage)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectReadImage(benchmark::State& state) {
+    const std::string& image = the_board().image;
+    for (auto _ : state) {
+        std::unique_ptr<pcb_work> w = pcb_work::init_detached();
+        if (read_project_image(*w, image, "bench")) state.SkipWithError("read failed");
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+}
+BENCHMARK(BM_ProjectReadImage)->Unit(benchmark::kMillisecond);
+
+// Through the file system: the save's temporary file, flush and rename
+// included, and the read of the whole file.
+void BM_ProjectSaveFile(benchmark::State& state) {
+    dova::platform::temp_folder folder;
+    const std::string path = (folder.path() / "bench.dova").string();
+    pcb_work& w = *the_board().work;
+    for (auto _ : state)
+        if (w.save_project(path.c_str(), 0) != 0) state.SkipWithError("save failed");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(the_board().image.size()));
+}
+BENCHMARK(BM_ProjectSaveFile)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectReadFile(benchmark::State& state) {
+    dova::platform::temp_folder folder;
+    const std::string path = (folder.path() / "bench.dova").string();
+    the_board().work->save_project(path.c_str(), 0);
+    for (auto _ : state) {
+        std::unique_ptr<pcb_work> w = pcb_work::init_detached();
+        if (w->read_project(path.c_str(), 0)) state.SkipWithError("read failed");
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(the_board().image.size()));
+}
+BENCHMARK(BM_ProjectReadFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
