@@ -145,6 +145,9 @@ TEST_F(BoardcoreModule, ViewRowsDrawIntoTheCanvas) {
     EXPECT_NE(view, c);
     EXPECT_EQ(view->width, 16);
     EXPECT_EQ(w, -1);
+    destroy(work);
+}
+
 // A project saved and read back through the bound shells: the layers come
 // back, and a damaged copy leaves the reading document as it was.
 TEST_F(BoardcoreModule, ProjectSavedAndReadThroughTheShells) {
