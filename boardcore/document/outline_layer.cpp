@@ -5,9 +5,6 @@
 namespace dova::boardcore {
 
 namespace {
-constexpr const char* outline_layer_name = "OutLine";
-constexpr uint32_t layer_kind_outline = 72;
-
 gbr_layer* first_of_kind(const pcb_work& w, uint32_t kind) {
     for (const layer_ptr& l : w.layers)
         if (l->kind == kind) return l.get();

@@ -13,8 +13,6 @@
 #include "document/edit_history.h"
 #include "document/marks.h"
 #include "common/plugin_contract.h"
-#include "common/test_point_record.h"
-#include "document/edit_history.h"
 #include "document/pcb_net.h"
 #include "document/pcb_package.h"
 #include "document/pcb_part.h"
@@ -34,6 +32,9 @@ inline constexpr uint32_t layer_kind_gerber_last = 60;   // to here
 inline constexpr uint32_t layer_kind_text = 73;
 inline constexpr uint32_t layer_kind_pads = 580;
 inline constexpr uint32_t layer_kind_ready_pads = 581;
+// The layer that holds copies of a second file's drawing as an outline.
+inline constexpr uint32_t layer_kind_outline = 72;
+inline constexpr const char* outline_layer_name = "OutLine";
 // Sub-kinds the two pad layers get when a first layer brings them along.
 inline constexpr uint32_t pads_sub_kind = 2;
 inline constexpr uint32_t ready_pads_sub_kind = 1;

@@ -33,9 +33,7 @@ DOVA_EXPORT int32_t _add_file_to_lays(void* work, const char* path) noexcept {
         const std::unique_ptr<pcb_work> other = pcb_work::init_detached();
         if (other->read_project(path, 0)) return;
         std::vector<gbr_item*> items;
-        for (const layer_ptr& l : other->layers)
-            for (const std::unique_ptr<gbr_sublayer>& s : l->sublayers)
-                for (const item_ptr& item : s->items) items.push_back(item.get());
+        for (const layer_ptr& l : other->layers) l->collect_items(items);
         if (!items.empty()) w->add_to_outline_layer(items);
     });
     return 1;

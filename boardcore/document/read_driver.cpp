@@ -23,7 +23,6 @@ constexpr int32_t type_cad = 6;
 constexpr int32_t type_drill = 10;
 
 constexpr uint32_t layer_kind_profile = 40;
-constexpr uint32_t layer_kind_outline = 72;
 
 // The kind order of a first read: pad layers, then the board's layer kinds
 // from the top side down, drills, and plain layers last.
@@ -168,7 +167,7 @@ int32_t pcb_work::read_file_to_outline_layer(const void* path, host_progress_fn 
     std::vector<int32_t> found;
     find_layers_of_kind(layer_kind_outline, found);
     const int32_t outline_index =
-        found.empty() ? add_layer("OutLine", static_cast<int32_t>(layer_kind_outline)) : found.front();
+        found.empty() ? add_layer(outline_layer_name, static_cast<int32_t>(layer_kind_outline)) : found.front();
     if (outline_index < 0) return 0;
     // The read may reorder nothing, but keep the layer itself, not its place.
     const layer_ptr outline = layers[static_cast<size_t>(outline_index)];

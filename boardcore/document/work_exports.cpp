@@ -121,7 +121,6 @@ BOARDCORE_CHECK_ROW(_destroyObj);
 DOVA_EXPORT int32_t _get_gbr_bmp(const char* folder) noexcept {
     guarded([&] {
         if (folder) program_dir = folder;
-        pcb_work::init_detached();
     });
     return 0;
 }

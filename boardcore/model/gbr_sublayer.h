@@ -37,11 +37,8 @@ inline constexpr int32_t drawn_kind_qr_code = 2002;
 // Aperture number of placement flashes ("spi_xy_shape").
 inline constexpr int32_t placement_aperture_number = -2;
 
-// Batched drawing: one list of draw-shape records, emptied at every
-// sub-layer draw (each sub-layer now keeps its own records between draws),
-// and the switch that image writers turn off to paint item by item.
-// Drawing runs on one thread at a time; neither is guarded.
-extern std::vector<ints_item> draw_shape_batch;
+// Batched drawing (each sub-layer keeps its own records between draws): the
+// switch that image writers turn off to paint item by item.
 extern std::atomic<bool> batched_draw_enabled;
 // Sub-layers of more items than this draw in polarity runs.
 inline constexpr size_t batched_draw_min_items = 11;

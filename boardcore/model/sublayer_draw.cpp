@@ -11,7 +11,6 @@
 
 namespace dova::boardcore {
 
-std::vector<ints_item> draw_shape_batch;
 std::atomic<bool> batched_draw_enabled{true};
 
 namespace {
@@ -34,7 +33,6 @@ geo_rect gbr_sublayer::get_bounds() {
 }
 
 void gbr_sublayer::draw(draw_handle o, uint32_t colour, uint32_t label_colour) {
-    draw_shape_batch.clear();
     if (batched_draw_enabled.load() && items.size() >= batched_draw_min_items) {
         draw_batched(o, colour, label_colour);
     } else {

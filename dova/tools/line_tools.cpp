@@ -113,7 +113,6 @@ void dova_doing_addRoundLinPs::OnLButtonUp(device_point device, geo_point board,
 // erase pass.
 void dova_doing_addRoundLinPs::OnMouseMove(device_point device, geo_point board, bool, bool) {
     current_device_ = device;
-    overlay_phase = overlay_erase;
     current_board_ = board;
     if (!vertices_.empty() && mode45_ == 1) {
         current_board_ = ConstrainTo45(board, vertices_.back());
@@ -126,8 +125,7 @@ void dova_doing_addRoundLinPs::OnMouseMove(device_point device, geo_point board,
 
 void dova_doing_addRoundLinPs::DrawOverlay() {
     if (overlay_phase == overlay_erase) return;
-    const std::vector<geo_point> copy = vertices_;
-    manager().overlay().DrawWideLinePreview(copy, current_board_, current_device_);
+    manager().overlay().DrawWideLinePreview(vertices_, current_board_, current_device_);
 }
 
 void dova_doing_addRoundLinPs::OnRButtonUp(device_point, geo_point, bool, bool) {

@@ -89,17 +89,20 @@ public:
         if (usable(query)) {
             query.grow(piece_margin);
             grid_->overlapping(on_grid(query), hits_);
-            for (size_t h : hits_) picked_.push_back(gridded_[h]);
+            for (size_t h : hits_)
+                if (gridded_[h] > k) picked_.push_back(gridded_[h]);
             for (size_t i : wide_)
-                if (overlap(query, boxes_[i])) picked_.push_back(i);
+                if (i > k && overlap(query, boxes_[i])) picked_.push_back(i);
         } else {
-            picked_.insert(picked_.end(), gridded_.begin(), gridded_.end());
-            picked_.insert(picked_.end(), wide_.begin(), wide_.end());
+            for (size_t i : gridded_)
+                if (i > k) picked_.push_back(i);
+            for (size_t i : wide_)
+                if (i > k) picked_.push_back(i);
         }
-        picked_.insert(picked_.end(), unbounded_.begin(), unbounded_.end());
+        for (size_t i : unbounded_)
+            if (i > k) picked_.push_back(i);
         std::sort(picked_.begin(), picked_.end(), std::greater<>());
-        for (size_t i : picked_)
-            if (i > k) near.push_back(shapes_[i]);
+        for (size_t i : picked_) near.push_back(shapes_[i]);
     }
 
 private:
