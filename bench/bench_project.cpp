@@ -1,6 +1,7 @@
 // The project file: saving and reading the largest fixture board (every
 // file of tests/fixtures/gerber/boards/clockblock, read through the built
-// Gerber and drill readers) as a project, in memory and through a file.
+// Gerber and drill readers) as a project, in memory and through a file,
+// and the same board through the clipboard file.
 //
 // Goals (figures, not tests): the read at least 3 times faster than
 // _readGerbData of the board's files; the save at least as fast as the read.
@@ -14,9 +15,11 @@
 #include <string>
 
 #include "board_readers.h"
+#include "document/clipboard_file.h"
 #include "document/pcb_work.h"
 #include "document/project_file.h"
 #include "forwarding_host.h"
+#include "model/gbr_sublayer.h"
 #include "fs/fs.h"
 
 using namespace dova::boardcore;
@@ -118,5 +121,35 @@ void BM_ProjectReadFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(the_board().image.size()));
 }
 BENCHMARK(BM_ProjectReadFile)->Unit(benchmark::kMillisecond);
+
+
+// The clipboard file beside the project: the whole board selected, copied
+// to the clipboard file and loaded back, each run (the temporary file,
+// flush and rename included). Goal: at least as fast as BM_ProjectSaveFile
+// plus BM_ProjectReadFile of the same board.
+void BM_ClipboardCopyAndLoadFile(benchmark::State& state) {
+    dova::platform::temp_folder folder;
+    const std::filesystem::path file = folder.path() / "toclipboard.bn";
+    pcb_work& w = *the_board().work;
+    for (const layer_ptr& l : w.layers)
+        for (const auto& s : l->sublayers) {
+            s->selected.clear();
+            for (const item_ptr& item : s->items) s->selected.push_back(item.get());
+        }
+    const double rect[4] = {};
+    const double ref[2] = {};
+    clipboard_store store;
+    double rect_back[4];
+    double ref_back[2];
+    for (auto _ : state) {
+        if (!copy_to_clipboard_file(w, file, rect, ref) || !load_clipboard_file(file, store, rect_back, ref_back))
+            state.SkipWithError("copy or load failed");
+    }
+    for (const layer_ptr& l : w.layers)
+        for (const auto& s : l->sublayers) s->selected.clear();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
+    state.counters["sections"] = static_cast<double>(store.size());
+}
+BENCHMARK(BM_ClipboardCopyAndLoadFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
