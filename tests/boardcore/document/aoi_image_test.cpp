@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "common/shape_records.h"
 #include "document/aoi_image.h"
 #include "document/clipboard_file.h"
 #include "document/document_file_exports.h"
 #include "document/pcb_work.h"
 #include "model/gbr_sublayer.h"
+#include "hand_bytes.h"
 #include "test_support.h"
 
 using namespace dova::boardcore;
@@ -21,27 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct bytes {
-    std::string s;
-    bytes& raw(std::string_view b) {
-        s += b;
-        return *this;
-    }
-    template <class T> bytes& put(T v) {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        s.append(b, sizeof(T));
-        return *this;
-    }
-    bytes& i32(int32_t v) { return put(v); }
-    bytes& f64(double v) { return put(v); }
-    bytes& name(std::string_view n) { return raw(n).raw(std::string(aoi_name_bytes - n.size(), '\0')); }
-    // One flat-list entry of a triangle polygon.
-    bytes& triangle(double x, double y) {
-        i32(1).i32(0).i32(0).i32(SHAPE_POLYGON).i32(3);
-        return f64(x).f64(y).f64(x + 1).f64(y).f64(x).f64(y + 1);
-    }
-};
+using bytes = dova::test::hand_bytes;
 
 gbr_layer& push_layer(pcb_work& w, const std::string& name) {
     w.layers.push_back(std::make_shared<gbr_layer>(nullptr, &w.shared_dcode_table));
@@ -79,14 +59,14 @@ TEST(aoi_image_test, a_two_layer_document_gives_these_bytes) {
                                      .f64(3)
                                      .f64(1)
                                      .i32(3)
-                                     .name("top")
+                                     .field("top", aoi_name_bytes)
                                      .i32(2)
-                                     .triangle(0, 0)
-                                     .triangle(2, 0)
-                                     .name("hidden")
+                                     .flat_triangle(0, 0)
+                                     .flat_triangle(2, 0)
+                                     .field("hidden", aoi_name_bytes)
                                      .i32(1)
-                                     .triangle(5, 5)
-                                     .name("empty")
+                                     .flat_triangle(5, 5)
+                                     .field("empty", aoi_name_bytes)
                                      .i32(0)
                                      .s;
     EXPECT_EQ(image_of(*w), expected);

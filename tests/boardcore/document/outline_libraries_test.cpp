@@ -14,6 +14,7 @@
 
 #include "document/outline_libraries.h"
 #include "document/pcb_work.h"
+#include "hand_bytes.h"
 #include "test_support.h"
 
 using namespace dova::boardcore;
@@ -21,28 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Little-endian bytes built by hand, so expected files do not come from the
-// writer under test.
-struct bytes {
-    std::string s;
-    bytes& raw(std::string_view b) {
-        s += b;
-        return *this;
-    }
-    template <class T> bytes& put(T v) {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        s.append(b, sizeof(T));
-        return *this;
-    }
-    bytes& i32(int32_t v) { return put(v); }
-    // A shape-list record of one circle of the diameter.
-    bytes& circle_list(double d) {
-        i32(0).i32(1).i32(1).i32(1);
-        return i32(5).put(0.0).put(0.0).put(d);
-    }
-    bytes& empty_list() { return i32(0).i32(0).i32(0); }
-};
+using bytes = dova::test::hand_bytes;
 
 Tbase_shapeEx circles(int32_t n, double d = 0.1) {
     Tbase_shapeEx out;
@@ -108,6 +88,16 @@ part_template_library sample_templates() {
     lib[1].outline_a = std::make_shared<Tbase_shapeEx>(circles(1, 0.2));
     lib[1].outline_b = std::make_shared<Tbase_shapeEx>();
     return lib;
+}
+
+// A read into a library of two entries; size is the entry count after it.
+template <class Library> std::function<bool(const std::string&, size_t&)> reads_into_two(reader<Library> read) {
+    return [read](const std::string& data, size_t& size) {
+        Library lib(2);
+        const bool ok = load(read, data, lib);
+        size = lib.size();
+        return ok;
+    };
 }
 
 }  // namespace
@@ -294,32 +284,13 @@ TEST(library_test, damaged_files_fail_and_leave_the_library_as_it_was) {
         std::string file;
         std::function<bool(const std::string&, size_t& size)> read;  // size: entries after the read
     };
-    glyph_library glyphs = sample_glyphs();
-    named_object_library objects = sample_objects();
-    part_template_library templates = sample_templates();
     const std::vector<kind> kinds = {
-        {"glyphs", image(writer<glyph_library>(write_glyph_library), glyphs),
-         [](const std::string& data, size_t& size) {
-             glyph_library lib = sample_glyphs();
-             lib.pop_back();
-             const bool ok = load(reader<glyph_library>(read_glyph_library), data, lib);
-             size = lib.size();
-             return ok;
-         }},
-        {"named objects", image(writer<named_object_library>(write_named_objects), objects),
-         [](const std::string& data, size_t& size) {
-             named_object_library lib(2);
-             const bool ok = load(reader<named_object_library>(read_named_objects), data, lib);
-             size = lib.size();
-             return ok;
-         }},
-        {"part templates", image(writer<part_template_library>(write_part_templates), templates),
-         [](const std::string& data, size_t& size) {
-             part_template_library lib(2);
-             const bool ok = load(reader<part_template_library>(read_part_templates), data, lib);
-             size = lib.size();
-             return ok;
-         }},
+        {"glyphs", image(writer<glyph_library>(write_glyph_library), sample_glyphs()),
+         reads_into_two<glyph_library>(read_glyph_library)},
+        {"named objects", image(writer<named_object_library>(write_named_objects), sample_objects()),
+         reads_into_two<named_object_library>(read_named_objects)},
+        {"part templates", image(writer<part_template_library>(write_part_templates), sample_templates()),
+         reads_into_two<part_template_library>(read_part_templates)},
     };
     constexpr size_t before = 2;  // every reader starts from two entries
     const int32_t huge = std::numeric_limits<int32_t>::max();
