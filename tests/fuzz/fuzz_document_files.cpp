@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -21,8 +22,11 @@ using namespace dova::boardcore;
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+// A broken promise names its line before the abort the fuzzer reports.
+void check(bool ok, int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
 }
 
 template <class Library>
@@ -58,12 +62,16 @@ void fuzz_clipboard(const std::string& input) {
     const bool ok = read_clipboard_image(input, store, rect, ref);
     check(ok == (store.size() > 0));
     check(store.outlines.size() == store.size() && store.colours.size() == 2 * store.size());
+    // Compared as bytes: a NaN read from the file never equals itself.
     for (const Tbase_shapeEx& outline : store.outlines) {
         std::stringstream s(std::ios::in | std::ios::out | std::ios::binary);
         check(outline.write(s));
+        const std::string once = s.str();
         Tbase_shapeEx back;
         check(back.read(s));
-        check(back.equals(outline));
+        std::ostringstream again(std::ios::binary);
+        check(back.write(again));
+        check(again.str() == once);
     }
 }
 
