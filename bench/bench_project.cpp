@@ -151,6 +151,24 @@ int64_t item_count(void* work) {
     return n;
 }
 
+// Times read on a new document of the built library per iteration; making
+// and destroying the document are not timed. The items the last read gave.
+template <class Read>
+int64_t time_reads(benchmark::State& state, Read&& read) {
+    int64_t items = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<dova::test::built_document> doc(std::in_place, 64, 64);
+        state.ResumeTiming();
+        read(doc->handle());
+        state.PauseTiming();
+        items = item_count(doc->handle());
+        doc.reset();
+        state.ResumeTiming();
+    }
+    return items;
+}
+
 void BM_Flat_ReadGerbData(benchmark::State& state) {
     if (!built_library().ok()) {
         state.SkipWithError("boardcore.so or the readers are missing");
@@ -158,17 +176,9 @@ void BM_Flat_ReadGerbData(benchmark::State& state) {
     }
     int64_t bytes = 0;
     for (const fs::path& file : board_files()) bytes += static_cast<int64_t>(fs::file_size(file));
-    int64_t items = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<dova::test::built_document> doc(std::in_place, 64, 64);
-        state.ResumeTiming();
-        if (!read_board_flat(doc->handle())) state.SkipWithError("a read failed");
-        state.PauseTiming();
-        items = item_count(doc->handle());
-        doc.reset();
-        state.ResumeTiming();
-    }
+    const int64_t items = time_reads(state, [&](void* work) {
+        if (!read_board_flat(work)) state.SkipWithError("a read failed");
+    });
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["items"] = static_cast<double>(items);
 }
@@ -216,17 +226,9 @@ void BM_Flat_ReadLLHfile(benchmark::State& state) {
         return;
     }
     const auto read = built_library().entry<boardcore_export::_readLLHfile>();
-    int64_t items = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<dova::test::built_document> doc(std::in_place, 64, 64);
-        state.ResumeTiming();
-        if (read(doc->handle(), b.path.c_str(), 0, 0, nullptr) != 0) state.SkipWithError("read failed");
-        state.PauseTiming();
-        items = item_count(doc->handle());
-        doc.reset();
-        state.ResumeTiming();
-    }
+    const int64_t items = time_reads(state, [&](void* work) {
+        if (read(work, b.path.c_str(), 0, 0, nullptr) != 0) state.SkipWithError("read failed");
+    });
     state.SetBytesProcessed(state.iterations() * b.bytes);
     state.counters["items"] = static_cast<double>(items);
 }
