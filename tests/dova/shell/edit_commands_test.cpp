@@ -201,7 +201,8 @@ TEST_F(EditCommandsTest, EveryIdReachesItsHandlerAndBelongsToTheFamilies) {
         EXPECT_TRUE(commands.has_handler(id));
         const command_family f = CommandFamily(id);
         EXPECT_TRUE(f == command_family::selection || f == command_family::edit || f == command_family::history ||
-                    f == command_family::net_objects || f == command_family::parts);
+                    f == command_family::net_objects || f == command_family::parts ||
+                    f == command_family::named_objects);
     }
 }
 
