@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "common/xy_text_record.h"
+#include "dialogs/layers/layer_list_view_box.h"
+#include "dialogs/layers/layer_type_table.h"
 #include "fake_boardcore.h"
 #include "fs/fs.h"
 #include "recording_tool_host.h"
@@ -23,6 +25,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell/command_index.h"
 #include "shell/edit_commands.h"
+#include "shell/layer_panel.h"
 #include "shell/print_command.h"
 #include "shell/view_commands.h"
 #include "test_support.h"
@@ -34,6 +37,7 @@
 namespace {
 
 using dova::test::fake_boardcore;
+using dova::test::fake_layer;
 using dova::test::scripted_runner;
 using dova::tools::tool_id;
 using X = boardcore_export;
@@ -422,6 +426,41 @@ TEST_F(ViewCommandsTest, IndexWalkOverTheThreeFamilies) {
             EXPECT_EQ(journal, (dova::test::call_journal{"UpdateUndoRedoItems()"}));
             EXPECT_TRUE(fake.log().empty());
         }
+}
+
+// The real-board view's re-colouring: every layer from the third on takes
+// its type's colour, the first two keep theirs, and new layers are coloured
+// by name again afterwards.
+TEST(RecolourLayersByType, LayersFromTheThirdOnTakeTheirTypesColour) {
+    fake_boardcore& fake = fake_boardcore::instance();
+    fake.reset();
+    BoardcoreExportTable table;
+    dova::test::fill_boardcore_table(table);
+    int work_token = 0;
+    layer_type_table types;
+    for (int n = 1; n <= layer_type_row_count; ++n) types.rows.push_back(builtin_layer_type(n));
+    CLayerListViewBox box(28);
+    layer_panel::links l;
+    l.core = &table;
+    l.work = [&work_token] { return static_cast<void*>(&work_token); };
+    l.types = &types;
+    layer_panel panel(box, std::move(l));
+    auto& layers = fake.work(&work_token).layers;
+    layers = {fake_layer("pads", 11), fake_layer("ready", 0), fake_layer("top", 11), fake_layer("odd", 5)};
+    for (fake_layer& layer : layers) layer.colour = 0x77;
+    panel.recolour_new_layers = false;
+    panel.RegisterNewLayers();
+    ASSERT_EQ(panel.first_unregistered(), 4);
+
+    RecolourLayersByType(panel);
+    const uint32_t gtl = uint32_t(builtin_layer_type(9).colour);  // kind 11's row
+    ASSERT_NE(gtl, 0x77u);
+    EXPECT_EQ(layers[0].colour, 0x77u);
+    EXPECT_EQ(layers[2].colour, gtl);
+    EXPECT_EQ(layers[3].colour, 0x77u);  // a kind without a type colour keeps its own
+    EXPECT_EQ(panel.first_unregistered(), 4);
+    EXPECT_TRUE(panel.recolour_new_layers);
+    EXPECT_FALSE(panel.colour_by_type);
 }
 
 }  // namespace
