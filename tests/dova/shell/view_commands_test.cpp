@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_family_fixture.h"
 #include "common/xy_text_record.h"
 #include "dialogs/layers/layer_list_view_box.h"
 #include "dialogs/layers/layer_type_table.h"
@@ -72,21 +73,9 @@ bool record_selection_rect(void*, double* r) {
     return true;
 }
 
-// Message boxes with their captions.
-class box_recorder final : public ui::message_box {
-public:
-    int show(QWidget*, const QString& text, const QString&, ui::box_buttons) override {
-        shown.push_back(text.toStdString());
-        return ui::id_ok;
-    }
-    std::vector<std::string> shown;
-};
-
-class ViewCommandsTest : public ::testing::Test {
+class ViewCommandsTest : public dova::test::command_family_fixture {
 protected:
     ViewCommandsTest() {
-        fake.reset();
-        dova::test::fill_boardcore_table(table);
         table._zoom_areas = &record_zoom_areas;
         table._getxyselected = &record_xy_selected;
         table._select_Named = &record_named;
@@ -94,15 +83,6 @@ protected:
         sent.clear();
         has_selection = false;
         selected_text_count = 0;
-        std::ofstream(folder.path() / "env.ini").put('\n');
-        ini.Load(folder.path() / "env.ini");
-        ini.SetWriter([this](const std::filesystem::path&, std::string_view bytes) {
-            ++saves;
-            file_bytes = std::string(bytes);
-            return true;
-        });
-        host.work = &work_token;
-        tools.attach(host, overlay);
         view_command_links links;
         links.settings = &ini;
         links.set_bottom_side = [this](bool on) { host.bottom_side = on; };
@@ -125,35 +105,14 @@ protected:
         AddEditCommands(commands, std::move(edit));
         fake.clear_log();
     }
-    std::vector<std::string> log_of(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const std::string& l : fake.log())
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
-        return out;
-    }
     int count_in_journal(const std::string& line) const {
         return static_cast<int>(std::count(journal.begin(), journal.end(), line));
     }
 
-    fake_boardcore& fake = fake_boardcore::instance();
-    BoardcoreExportTable table;
-    main_settings settings;
-    CIni ini;
-    int saves = 0;
-    std::string file_bytes;
-    int work_token = 0;
-    dova::test::call_journal journal;
-    dova::test::recording_tool_host host{&journal};
-    dova::test::recording_overlay overlay{&journal};
-    dova::tools::tool_manager tools{table, settings};
-    dova::platform::temp_folder folder = dova::test::make_test_folder();
-    command_dispatcher commands{tools, folder.path() / "clip.bn"};
     std::shared_ptr<part_display_state> display;
     int32_t rotation = 0;
     std::vector<int32_t> layer_modes;
     std::array<std::array<double, 2>, 2> board_outline{};
-    box_recorder boxes;
-    ui::scoped_message_box use_boxes{boxes};
     scripted_runner runner;
     ui::scoped_modal_runner use_runner{runner};
 };
