@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/boardpaint_binding.h"
 #include "document/pcb_package.h"
 #include "document/pcb_work.h"
 #include "document/settings.h"
@@ -73,6 +74,71 @@ bool toggle_test_points(pcb_work& w, const geo_rect& box, int32_t mode) {
     return changed;
 }
 
+// Draws the items as a layer's batched draw does: one boardpaint call per
+// run of one polarity, a clear run taking itself off the image in the
+// filled mode unless drawn in the selection colour, texts adding their
+// text part. A whole board selected at once is drawn this way in the time
+// of one draw; a few items, or the inspection mode's labels, item by item.
+void draw_items(gbr_layer::draw_handle o, std::span<gbr_item* const> items, uint32_t colour, uint32_t colour2) {
+    if (!o || items.empty()) return;
+    const boardpaint_table& t = boardpaint_entries();
+    const bool labels = app_mode.load() == app_mode_inspection;
+    if (items.size() < batched_draw_min_items || !batched_draw_enabled.load() || !t.setC || !t.drawObjINTS ||
+        labels) {
+        for (gbr_item* item : items) {
+            item->draw(o, colour, colour2);
+            if (labels && colour != selection_colour) item->draw_label(o, colour, colour2);
+        }
+        return;
+    }
+    const int32_t mode = current_draw_mode.load();
+    std::vector<ints_item> records;
+    for (size_t run = 0; run < items.size();) {
+        const uint8_t polarity = items[run]->polarity;
+        records.clear();
+        size_t end = run;
+        for (; end < items.size() && items[end]->polarity == polarity; ++end) items[end]->collect_draw_shapes(records);
+        const bool erases = polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour;
+        t.setC(o, erases ? erase_colour : colour);
+        if (!records.empty()) t.drawObjINTS(o, records.data(), static_cast<uint32_t>(records.size()), mode);
+        run = end;
+    }
+    for (gbr_item* item : items)
+        if (item->kind() == item_kind_text) item->draw_text_part(o, colour, colour2);
+}
+
+// A layer's selection emptied, its items drawn again in the layer colours.
+void deselect_drawn(gbr_layer& l, gbr_layer::draw_handle o) {
+    std::vector<gbr_item*> items;
+    for (const auto& sub : l.sublayers) items.insert(items.end(), sub->selected.begin(), sub->selected.end());
+    draw_items(o, items, l.colour, l.colour2);
+    l.clear_selection();
+}
+
+// The layer's rectangle selection, drawn afterwards in batches: the items
+// it selected in the selection colour, those it deselected in the layer
+// colours. Scratch marks: 1 selected before, 2 after.
+void select_in_rect_drawn(gbr_layer& l, gbr_layer::draw_handle o, const geo_rect& box, uint32_t word) {
+    if (!l.editable) return;
+    for (const auto& sub : l.sublayers) {
+        for (const item_ptr& item : sub->items) item->mark = 0;
+        for (gbr_item* item : sub->selected) item->mark = 1;
+    }
+    int32_t flashes = 0, traces = 0;
+    l.select_in_rect(nullptr, box, word, flashes, traces);
+    if (!o) return;
+    std::vector<gbr_item*> added, dropped;
+    for (const auto& sub : l.sublayers) {
+        for (gbr_item* item : sub->selected) item->mark |= 2;
+        for (const item_ptr& item : sub->items) {
+            if (item->mark == 2) added.push_back(item.get());
+            if (item->mark == 1) dropped.push_back(item.get());
+        }
+    }
+    draw_items(o, dropped, l.colour, l.colour2);
+    draw_items(o, added, selection_colour, selection_colour);
+}
+
 }  // namespace
 
 void pcb_work::select_part(int32_t index) {
@@ -140,10 +206,9 @@ int32_t pcb_work::select_at_point(geo_point p, int32_t* /*counts*/, int32_t& cod
 }
 
 void pcb_work::select_in_rect(const geo_rect& box, int32_t mode, int32_t* /*counts*/, int32_t& /*code*/) {
-    int32_t flashes = 0, traces = 0;
     const auto word = static_cast<uint32_t>(mode);
     for (const layer_ptr& l : layers)
-        if (picks(*l)) l->select_in_rect(draw_obj, box, word, flashes, traces);
+        if (picks(*l)) select_in_rect_drawn(*l, draw_obj, box, word);
 
     const int32_t app = app_mode.load();
     if (app == app_mode_placement_export && (show_parts_side0 || show_parts_side1)) {
@@ -201,7 +266,17 @@ int32_t pcb_work::selection_counts(int32_t& flashes, int32_t& traces, int32_t& t
             continue;
         }
         items.clear();
-        l->collect_selected_items(items);
+        // Each selected item once; sub-layers without a selection are
+        // passed over (a pick counts after every click).
+        for (const auto& sub : l->sublayers) {
+            if (sub->selected.empty()) continue;
+            for (gbr_item* item : sub->selected) item->mark = 1;
+            for (gbr_item* item : sub->selected) {
+                if (item->mark != 1) continue;
+                item->mark = 0;
+                items.push_back(item);
+            }
+        }
         for (const gbr_item* item : items) {
             const int32_t k = item->kind();
             (k == item_kind_flash ? flashes : k == item_kind_trace ? traces : texts) += 1;
@@ -245,8 +320,8 @@ int32_t pcb_work::select_on_line(geo_point p1, geo_point p2) {
 int32_t pcb_work::clear_selection() {
     gbr_layer* current = current_layer();
     for (const layer_ptr& l : layers)
-        if (l.get() != current) l->deselect_and_redraw(draw_obj);
-    if (current) current->deselect_and_redraw(draw_obj);
+        if (l.get() != current) deselect_drawn(*l, draw_obj);
+    if (current) deselect_drawn(*current, draw_obj);
     if (draw_obj) {
         for (const int32_t i : selected_parts) {
             pcb_part& part = parts[static_cast<size_t>(i)];
