@@ -107,9 +107,25 @@ void pcb_work::edit_selection(int32_t code, const double* values, double value) 
         return;
     case code_move_to_layer: {
         if (!values) return;
-        gbr_layer* source = layer(index_of(values[0]));
-        gbr_layer* target = layer(index_of(values[1]));
-        if (source && target) source->move_selected_to_layer(draw_obj, *target);
+        const int32_t from = index_of(values[0]), to = index_of(values[1]);
+        if (!layer(from) || !layer(to)) return;
+        const layer_ptr& source = layers[static_cast<size_t>(from)];
+        const layer_ptr& target = layers[static_cast<size_t>(to)];
+        // Recorded as taken out of the one and added to the other: an
+        // earlier step that added these items to the source must not, on
+        // redo, put them back there while the target holds them.
+        item_list moving;
+        for (const auto& sub : source->sublayers) {
+            for (const item_ptr& item : sub->items) item->mark = 0;
+            for (gbr_item* item : sub->selected) item->mark = 1;
+            for (const item_ptr& item : sub->items)
+                if (item->mark == 1) moving.push_back(item);
+        }
+        if (moving.empty()) return;
+        source->move_selected_to_layer(draw_obj, *target);
+        edit_step* step = history.begin_step();
+        step->changes.push_back(edit_change::taken_out(source, moving));
+        step->changes.push_back(edit_change::added(target, std::move(moving)));
         return;
     }
     case code_delete:

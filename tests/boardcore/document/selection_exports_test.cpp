@@ -244,7 +244,14 @@ TEST_F(SelectionExports, CodeOneMovesTheSelectionBetweenRoundedLayerIndices) {
     _EDIT_sellecDO(doc.handle, 1, values, 0.0);
     EXPECT_EQ(pads.item_count(), 0);
     EXPECT_EQ(target.item_count(), 2);
-    EXPECT_EQ(doc->history.step_count(), 0u);
+    // Recorded, so that undo and redo never leave an item in two layers.
+    ASSERT_EQ(doc->history.step_count(), 1u);
+    _EDIT_UNDO(doc.handle);
+    EXPECT_EQ(pads.item_count(), 2);
+    EXPECT_EQ(target.item_count(), 0);
+    _EDIT_REDO(doc.handle);
+    EXPECT_EQ(target.item_count(), 2);
+    EXPECT_EQ(dova::test::broken_invariant(doc.handle), "");
 
     // A bad index, missing values or a code of later work change nothing.
     _EDIT_sellectLayObjectAll(doc.handle, 2);
@@ -255,6 +262,7 @@ TEST_F(SelectionExports, CodeOneMovesTheSelectionBetweenRoundedLayerIndices) {
     _EDIT_sellecDO(doc.handle, 12345, values, 0.0);
     EXPECT_EQ(target.item_count(), 2);
     EXPECT_EQ(selected_count(target), 2);
+    EXPECT_EQ(doc->history.step_count(), 1u);
     _EDIT_sellecDO(doc.handle, 0, nullptr, 0.0);
     EXPECT_EQ(selected_count(target), 0);
 }

@@ -1,9 +1,10 @@
 // A seeded random sequence of the host's calls on one document: picks,
-// rectangles, lines, inversion, deletion, the drawing tools in every mode
-// with continuations, undo and redo, layer removal, reads into the outline
-// layer through a stand-in plug-in, and clearing. After every call the
-// invariants of selection_fixture.h must hold. Built with the sanitizers,
-// the run also shows that no item is used after it was freed or leaked.
+// rectangles, lines, inversion, deletion, moves between layers, the drawing
+// tools in every mode with continuations, undo and redo, layer removal,
+// reads into the outline layer through a stand-in plug-in, and clearing.
+// After every call the invariants of selection_fixture.h must hold. Built
+// with the sanitizers, the run also shows that no item is used after it was
+// freed or leaked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,9 +69,13 @@ public:
             std::array<int32_t, 7> counts{};
             _EDIT_sellectObjectChg(work_, 0, counts.data());
             what << "invert";
-        } else if (choice < 42) {
+        } else if (choice < 39) {
             _EDIT_sellecDO(work_, 101, nullptr, 0.0);
             what << "delete";
+        } else if (choice < 42) {
+            const double values[] = {0.5 * pick(-1, 2 * layers()), 0.5 * pick(-1, 2 * layers())};
+            _EDIT_sellecDO(work_, 1, values, 0.0);
+            what << "move to layer " << values[0] << " -> " << values[1];
         } else if (choice < 50) {
             const geo_point a = point(), b = point();
             const double g[] = {a.x, a.y, b.x, b.y, 0.01 * pick(0, 5)};
