@@ -216,19 +216,21 @@ TEST_F(MainRoadTest, WheelAndRightDragChangeTheViewAndHomeFitsItBack) {
     save("main_road.png");
 }
 
-// Measuring snaps to the pads' centres; a click selects one pad, select all
-// and Delete empty the layer, Undo brings both pads back. Until boardcore.so
-// has its snap and selection exports this part of the road is skipped.
-TEST_F(MainRoadTest, MeasureSnapsToThePadsAndSelectionDeleteUndoRoundTrip) {
-    const std::vector<std::string> lacking =
-        library.lacking({"_find_near_center_dova", "_EDIT_sellectObjectPoint", "_EDIT_sellectObjectChg",
-                         "_EDIT_sellectClear", "_EDIT_sellecGetRect", "_EDIT_sellecDO", "_EDIT_UNDO",
-                         "_EDIT_canUnDoReDo", "_getObjsInfo", "_selectedObjsInfo"});
-    if (!lacking.empty()) {
-        std::string names;
-        for (const std::string& n : lacking) names += " " + n;
-        GTEST_SKIP() << "boardcore.so lacks" << names;
-    }
+// The steps that need exports boardcore.so may not have yet: skipped, with
+// their names, until it has them.
+#define DOVA_ROAD_NEEDS(...)                                            \
+    do {                                                                 \
+        const std::vector<std::string> lacking = library.lacking({__VA_ARGS__}); \
+        if (!lacking.empty()) {                                          \
+            std::string names;                                           \
+            for (const std::string& n : lacking) names += " " + n;       \
+            GTEST_SKIP() << "boardcore.so lacks" << names;               \
+        }                                                                \
+    } while (false)
+
+// Measuring with Ctrl held snaps to the pads' centres.
+TEST_F(MainRoadTest, MeasuringSnapsToThePadCentres) {
+    DOVA_ROAD_NEEDS("_find_near_center_dova");
     settings.DisplayUnitFactor = 25.4;
     dlg.OnCommand(60029);
     ASSERT_TRUE(tools.is_current(dova::tools::tool_id::measurepp));
@@ -242,16 +244,32 @@ TEST_F(MainRoadTest, MeasureSnapsToThePadsAndSelectionDeleteUndoRoundTrip) {
     const auto* info = dlg.findChild<QLabel*>(QStringLiteral("id_1072"));
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->text().contains(QStringLiteral("Distance:12.7000"))) << info->text().toStdString();
+    save("main_road_measure.png");
+}
 
-    commands.DoCommand(1);
-    const dova::tools::device_point first = tools.to_device({1.0, 1.0});
-    mouse(QEvent::MouseButtonPress, {first.x, first.y}, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, {first.x, first.y}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(tools.selected_count, 1);
-
+// A click selects one pad; select all and Delete empty the layer, Undo
+// brings both pads back and Redo becomes possible.
+TEST_F(MainRoadTest, ClickSelectsOnePadAndDeleteUndoRoundTrips) {
+    DOVA_ROAD_NEEDS("_EDIT_sellectObjectPoint", "_EDIT_sellectObjectChg", "_EDIT_sellectClear",
+                    "_EDIT_sellecGetRect", "_EDIT_sellecDO", "_EDIT_UNDO", "_EDIT_canUnDoReDo");
     const BoardcoreExportTable& core = library.table;
     constexpr int32_t pad_layer = 2;
+    ASSERT_EQ(core._getLayerObjN(work, pad_layer), 2);
+    commands.DoCommand(1);
+    const dova::tools::device_point first = tools.to_device({1.0, 1.0});
+    mouse(QEvent::MouseMove, {first.x, first.y}, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, {first.x, first.y}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {first.x, first.y}, Qt::LeftButton, Qt::NoButton);
+    double box[4] = {};
+    ASSERT_TRUE(core._EDIT_sellecGetRect(work, box));
+    EXPECT_NEAR((box[0] + box[2]) / 2, 1.0, 1e-6);  // the one pad at (1, 1)
+    EXPECT_NEAR(box[2] - box[0], 0.06, 1e-6);
+    EXPECT_EQ(tools.selected_count, 1);
+    save("main_road_selection.png");
+
     commands.DoCommand(30007);
+    ASSERT_TRUE(core._EDIT_sellecGetRect(work, box));
+    EXPECT_NEAR(box[2] - box[0], 0.56, 1e-6);  // both pads
     key(Qt::Key_Delete);
     EXPECT_EQ(core._getLayerObjN(work, pad_layer), 0);
     commands.DoCommand(30001);
@@ -260,7 +278,6 @@ TEST_F(MainRoadTest, MeasureSnapsToThePadsAndSelectionDeleteUndoRoundTrip) {
     uint8_t redo = 0;
     core._EDIT_canUnDoReDo(work, &undo, &redo);
     EXPECT_NE(redo, 0);
-    save("main_road_selection.png");
 }
 
 }  // namespace
