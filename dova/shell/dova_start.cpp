@@ -19,6 +19,7 @@
 #include "services/shortcut_table.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
+#include "services/bom_user_section.h"
 #include "shell/edit_commands.h"
 #include "shell/export_commands.h"
 #include "shell/gerber_output.h"
@@ -32,6 +33,8 @@
 #include "shell/odb_step_choice.h"
 #include "shell/startup_rules.h"
 #include "tools/tool_manager.h"
+#include "shell/view_commands.h"
+#include "dialogs/layers/layer_list_view_box.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -138,9 +141,29 @@ void dova_session::InitMainWindow(pixel_size screen) {
     edit_links.parent = &dlg;
     edit_links.lookup = lookup;
     edit_links.cursor_in_view = [&dlg] { return std::optional(dlg.LogicalCursor()); };
+    edit_links.board_outline = &BomMatchData().values;
     AddEditCommands(*commands_, std::move(edit_links));
     AddPrintCommand(*commands_);
     AddOutputCommands(boardcore, dlg, lookup);
+    // The tool, toggle and view commands on the main window's flags and layer records.
+    view_command_links view_links;
+    view_links.settings = &context_.files.env_ini();
+    view_links.parent = &dlg;
+    view_links.set_bottom_side = [&dlg](bool on) { dlg.SetBottomSideView(on); };
+    view_links.rotation = [&dlg] { return dlg.ViewRotation(); };
+    view_links.set_rotation = [&dlg](int32_t turns) { dlg.SetViewRotation(turns); };
+    view_links.layer_draw_mode = [&dlg](int32_t row) -> std::optional<int32_t> {
+        const layer_para_ex* r = dlg.LayerPanel().record(row);
+        return r != nullptr ? std::optional(r->extra_param) : std::nullopt;
+    };
+    view_links.set_layer_draw_mode = [this, &dlg](int32_t row, int32_t mode) {
+        dlg.LayerPanel().set_record_draw_mode(row, mode);
+        dlg.layer_list()->viewport()->repaint();
+        tools_->RedrawBoard();
+    };
+    view_links.recolour_layers = [&dlg] { RecolourLayersByType(dlg.LayerPanel()); };
+    view_links.focus_board_view = [&dlg] { dlg.FocusBoardView(); };
+    AddViewCommands(*commands_, std::move(view_links));
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

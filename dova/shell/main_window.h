@@ -156,6 +156,12 @@ public:
     void FitViewToBoard();
     // Keyboard focus to the hidden control 1001, so keys reach the view.
     void FocusBoardView();
+    // The board seen from below (shown mirrored) and the view's quarter
+    // turns, which the part display commands set.
+    bool BottomSideView() const override { return bottom_side_; }
+    void SetBottomSideView(bool on) { bottom_side_ = on; }
+    int32_t ViewRotation() const { return view_rotation_; }
+    void SetViewRotation(int32_t turns) { view_rotation_ = turns; }
 
     // The board view and its redraw (main_window_view.cpp).
     CImageView* board_view() const { return view_; }
@@ -247,6 +253,8 @@ private:
     bool top_buttons_ = false;
     bool ready_ = false;
     int32_t layer_count_ = 0;
+    bool bottom_side_ = false;
+    int32_t view_rotation_ = 0;
     panel_layout panels_;
     dova::tools::view_size view_size_;
     std::function<void(int32_t)> command_handler_;
