@@ -1,10 +1,13 @@
 // A test module standing in front of the built boardcore.so while that does
 // not yet export every entry the program binds: each entry is forwarded to
-// "boardcore_real.so" of the program folder when that exports it, and
+// "boardcore_real.so" beside this module when that exports it, and
 // answers 0 (or nothing) otherwise. Reading and drawing are the real
 // library's; the entries answered here are named on standard error once.
 // The end-to-end scripts install it only when entries are missing.
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <type_traits>
 
@@ -15,11 +18,18 @@
 
 namespace {
 
+// The folder this module was loaded from: a benchmark loads it from a
+// program folder other than its own.
+std::filesystem::path own_folder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&own_folder), &info) == 0 || info.dli_fname == nullptr) return {};
+    return std::filesystem::path(info.dli_fname).parent_path();
+}
+
 const dova::platform::dynamic_library& real_boardcore() {
     static const dova::platform::dynamic_library lib = [] {
         dova::platform::dynamic_library l;
-        if (!l.open_in_program_folder("boardcore_real.so"))
-            std::fprintf(stderr, "boardcore shim: %s\n", l.error().c_str());
+        if (!l.open(own_folder() / "boardcore_real.so")) std::fprintf(stderr, "boardcore shim: %s\n", l.error().c_str());
         return l;
     }();
     return lib;
