@@ -13,7 +13,6 @@
 // Usage: board_compare [--type-colours] <report> <picture prefix> <files...>
 #include <QColor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -138,8 +137,8 @@ std::string percent(double share) {
 
 }  // namespace
 
+// Needs no display: it reads pictures only.
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
     int a = 1;
     const bool type_colours = argc > 1 && std::string(argv[1]) == "--type-colours";
     if (type_colours) ++a;
