@@ -32,6 +32,8 @@
 #include "shell/main_window.h"
 #include "shell/odb_step_choice.h"
 #include "shell/startup_rules.h"
+#include "shell/view_report.h"
+#include "shell/image_view.h"
 #include "tools/tool_manager.h"
 #include "shell/view_commands.h"
 #include "dialogs/layers/layer_list_view_box.h"
@@ -283,5 +285,9 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     settings.MAINBCOLORB = window_colour.blue();
 
     auto session = std::make_unique<dova_session>(context, std::move(bindings), std::move(queued), screen);
+    // The view report's picture waits for the command line's files.
+    if (CImageView* view = session->window().board_view(); view != nullptr && view->report() != nullptr &&
+                                                           !session->queued_files().empty())
+        view->report()->AwaitFiles();
     return {0, std::move(session)};
 }
