@@ -97,7 +97,7 @@ TEST_F(ProjectCommands, SaveWithoutPathRunsSaveAsWhoseCancelKeepsTheBoardModifie
 
 TEST_F(ProjectCommands, AFailingSaveShowsThePopupAndKeepsPathAndModifiedFlag) {
     fake.script<X::_saveLLHfile>(1);
-    expect_popup("project_save_failed.png");
+    expect_popup("project_save_failed");
     choose(in_folder("bad"));
     run(save_project_as_command);
     EXPECT_EQ(popups, std::vector<std::string>{"error: file error!"});
