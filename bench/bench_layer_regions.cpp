@@ -9,7 +9,7 @@
 // (one line)// and the single large region on its own, once, under `timeout 600`:
 //   taskset -c 4-7 timeout 600 build/bin/bench_layer_regions --benchmark_filter=OneNet
 // Each iteration empties the unions and merges them again; the regions are
-// split and merged once, outside the timing.
+// split once, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,15 +97,6 @@ void merge_regions(benchmark::State& state, gbr_layer& layer, int32_t workers) {
     }
     worker_thread_count = workers;
     worker_pool pool(workers, workers);
-    // One merge before the timing: the first merge of a run also grows the
-    // heap for every union, which costs it several times a later one. A
-    // large layer's run may hold only one or two iterations, a small one's
-    // a hundred, so counted in, that first merge would weigh on the one
-    // size and not on the other.
-    if (!regions_merge_outlines(layer.regions, [&]() -> worker_pool& { return pool; })) {
-        state.SkipWithError("union failed");
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto& r : layer.regions) r->union_outline.clear();
