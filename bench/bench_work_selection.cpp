@@ -115,9 +115,19 @@ void BM_RectSelectWholeBoard_LargestBoard(benchmark::State& state) {
     std::array<int32_t, 7> counts{};
     int32_t code = 0;
     int32_t selected = 0;
-    for (auto _ : state) selected = _EDIT_sellectObjectRect(0, &b.work, 0, box, rect_inside, counts.data(), &code);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            // The usual drag: nothing selected before it.
+            state.PauseTiming();
+            _EDIT_sellectClear(&b.work);
+            state.ResumeTiming();
+        }
+        selected = _EDIT_sellectObjectRect(0, &b.work, 0, box, rect_inside, counts.data(), &code);
+    }
     state.counters["selected"] = selected;
 }
-BENCHMARK(BM_RectSelectWholeBoard_LargestBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: from an empty selection; 1: the whole board selected again, so the
+// mode-0 clearing first redraws every item in its layer's colours.
+BENCHMARK(BM_RectSelectWholeBoard_LargestBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

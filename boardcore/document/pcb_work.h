@@ -314,7 +314,6 @@ public:
     // work_additions.cpp, work_bom.cpp; counts records: work_selection.h).
     // Hidden layers take no part in picking; the layers' own operations
     // skip layers that are not editable.
-public:
     // The point pick (toggle: a selected item under the point leaves the
     // selection) and the rectangle selection; counts is the host's
     // seven-field record (work_selection.h), code the pick code in and out.
