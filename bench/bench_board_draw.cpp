@@ -5,24 +5,22 @@
 // Goal (a figure, not a test): the document's draw at most half gerbv's
 // time. gerbv's figure includes reading the files and writing the PNG,
 // which is what its export costs a user; ours is the draw alone (the files
-// are read once, through the tests' reader route, before the timing).
+// are read once with _readGerbData before the timing). The document is the
+// built boardcore.so's, drawn through its exports and boardpaint.so.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "board_readers.h"
+#include "built_boardcore.h"
 #include "document/pcb_work.h"
-#include "document/view_exports.h"
-#include "forwarding_host.h"
 #include "fs/fs.h"
 #include "process/process.h"
 
-using namespace dova::boardcore;
 namespace fs = std::filesystem;
+using dova::test::built_library;
 
 namespace {
 
@@ -50,33 +48,26 @@ std::vector<fs::path> largest_board() {
 }
 
 void BM_DrawHomeAndDraw_LargestBoard_2000(benchmark::State& state) {
-    if (!dova::test::board_plugins().ok()) {
-        state.SkipWithError("the readers are missing");
+    if (!built_library().ok()) {
+        state.SkipWithError("boardcore.so or the readers are missing");
         return;
     }
-    pcb_work work(canvas_px, canvas_px);
-    std::vector<std::unique_ptr<dova::test::forwarding_host>> hosts;
-    for (const fs::path& file : largest_board()) {
-        auto host = std::make_unique<dova::test::forwarding_host>();
-        bool is_drill = false;
-        if (dova::test::board_plugins().read(file, *host, is_drill) != 1) continue;
-        for (const auto& read : host->layers) {
-            auto layer = std::make_shared<gbr_layer>(read->name.c_str(), &read->table);
-            layer->sublayers = std::move(read->sublayers);
-            work.layers.push_back(std::move(layer));
-        }
-        hosts.push_back(std::move(host));
-    }
-    if (!work.draw_obj || work.layers.empty()) {
+    const dova::test::built_document doc(canvas_px, canvas_px);
+    void* work = doc.handle();
+    for (const fs::path& file : largest_board())
+        if (built_library().read_board_file(work, file) == 0) state.SkipWithError("a read failed");
+    const auto& w = *static_cast<const dova::boardcore::pcb_work*>(work);
+    if (!w.draw_obj || w.layers.empty()) {
         state.SkipWithError("no draw object or no layers");
         return;
     }
+    const auto draw_home = built_library().entry<boardcore_export::_drawHome>();
+    const auto draw = built_library().entry<boardcore_export::_draw>();
     for (auto _ : state) {
-        _drawHome(&work);
-        _draw(&work, 0, nullptr);
+        draw_home(work);
+        draw(work, 0, nullptr);
     }
-    state.counters["layers"] = static_cast<double>(work.layers.size());
-    work.layers.clear();  // before the hosts' aperture tables go
+    state.counters["layers"] = static_cast<double>(w.layers.size());
 }
 BENCHMARK(BM_DrawHomeAndDraw_LargestBoard_2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,6 +12,7 @@
 #include "common/test_point_record.h"
 #include "document/edit_history.h"
 #include "document/marks.h"
+#include "document/outline_libraries.h"
 #include "common/plugin_contract.h"
 #include "document/pcb_net.h"
 #include "document/pcb_package.h"
@@ -276,6 +277,35 @@ public:
     // there is none) and puts copies of the items on it. 1 when done, 0
     // when no such layer could be made. Not recorded for undo.
     int32_t add_to_outline_layer(std::span<gbr_item* const> items);
+
+    // --- Outline libraries, the clipboard file and the inspection image
+    // (outline_libraries.cpp, clipboard_file.cpp, aoi_image.cpp).
+    glyph_library glyphs;
+    named_object_library named_objects;
+    part_template_library part_templates;
+    // The glyph file every document shares (glyph_library_path()). A file
+    // that cannot be read leaves the library as it was; see
+    // read_glyph_library for damaged ones. write_glyphs replaces the file
+    // only when the whole library was written.
+    bool read_glyphs();
+    bool write_glyphs() const;
+    // Files the caller opened; neither opens nor closes them.
+    bool read_named_objects(std::istream& in) { return boardcore::read_named_objects(in, named_objects); }
+    bool write_named_objects(std::ostream& out) const { return boardcore::write_named_objects(out, named_objects); }
+    bool read_part_templates(std::istream& in) { return boardcore::read_part_templates(in, part_templates); }
+    bool write_part_templates(std::ostream& out) const {
+        return boardcore::write_part_templates(out, part_templates);
+    }
+    // _savetostreamselected by mode (clipboard_file.h): copy the selection
+    // to the clipboard file (rect and ref are the host's 32 and 16 bytes;
+    // true when written), load the file into the process's store (rect and
+    // ref filled; true when it held a section), or paste the store moved by
+    // ref's (dx, dy) (rect unused; false). Other modes do nothing (false).
+    bool transfer_clipboard(double* rect, double* ref, int32_t mode);
+    // The inspection image at path (aoi_image.h), through a temporary file
+    // beside it. False, and no file, for a document without layers or when
+    // anything failed.
+    bool save_aoi_image(const char* path);
 };
 
 // The process's one draw object, made by the first document that could

@@ -88,3 +88,13 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/project_exports.cpp
 )
+# The outline libraries, the clipboard file and the inspection image, with
+# their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/outline_libraries.cpp
+  document/clipboard_file.cpp
+  document/aoi_image.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/document_file_exports.cpp
+)

@@ -1,73 +1,67 @@
-// Independent check of the document's drawing through its flat shells and
-// the built boardpaint.so: every board of the fixtures read into one
-// document, each file's layers visible in turn, the view set to gerbv's
-// window, drawn with _draw in the filled mode and copied out with
-// _display, against gerbv's rendering of the same file. Edge pixels are
-// left out; at most 1 % of the inked pixels may differ.
-//
-// The boards are read through the test tree's reader route (the built
-// readers into a forwarding host, the layers then handed to the document);
-// the document's own read driver takes its place once it exists.
+// Independent check of the document as the program shows it: every board
+// of the fixtures read file by file with _readGerbData into one document of
+// the built boardcore.so, each file's layers visible in turn, the view set
+// to gerbv's window, drawn with _draw in the filled mode through the built
+// boardpaint.so and copied out with _display, against gerbv's rendering of
+// the same file. Edge pixels are left out; at most 1 % of the inked pixels
+// may differ.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "board_readers.h"
+#include "built_boardcore.h"
 #include "document/pcb_work.h"
-#include "document/view_exports.h"
 #include "fixture_files.h"
-#include "forwarding_host.h"
 #include "fs/fs.h"
 #include "gerbv_shortfalls.h"
 #include "image_compare.h"
 #include "test_support.h"
 
 using namespace dova::boardcore;
+using dova::test::built_library;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double max_differing_share = 0.01;
-constexpr int canvas_px = 1200;  // the process's draw object, square
+constexpr int canvas_px = 1200;  // the document's draw object, square
 constexpr double margin_share = 0.05;
 constexpr uint32_t ink_colour = 0x00C0FF;
 
-// The process's one document, made at the canvas size the first time.
-pcb_work& document() {
-    static pcb_work work(canvas_px, canvas_px);
-    return work;
+template <boardcore_export E>
+boardcore_export_fn<E> entry() {
+    return built_library().entry<E>();
 }
 
-// One file of a board, read: its reader host keeps the aperture tables
-// that its layers use.
+// One file of a board and the layers its read added to the document.
 struct read_file {
     std::string fixture;  // path below the fixtures folder
-    std::unique_ptr<dova::test::forwarding_host> host;
-    std::vector<layer_ptr> layers;
+    std::vector<const gbr_layer*> layers;
 };
 
-std::vector<read_file> read_board(const std::string& board) {
+// Reads every file of the board into the document, in the fixtures' order.
+// A file's layers are those not in the list before its read (the document
+// keeps its own two layers first).
+std::vector<read_file> read_board(void* work, const std::string& board) {
+    const pcb_work& w = *static_cast<const pcb_work*>(work);
     std::vector<read_file> out;
     const auto files = dova::test::fixture_files({"gerber/boards"}, [](std::string_view) { return true; });
     for (const std::string& f : files) {
         if (f.find("/" + board + "/") == std::string::npos) continue;
-        read_file r{f, std::make_unique<dova::test::forwarding_host>(), {}};
-        bool is_drill = false;
-        if (dova::test::board_plugins().read(dova::test::fixture(f), *r.host, is_drill) != 1) continue;
-        for (const auto& read : r.host->layers) {
-            auto layer = std::make_shared<gbr_layer>(read->name.c_str(), &read->table);
-            layer->sublayers = std::move(read->sublayers);
-            r.layers.push_back(std::move(layer));
-        }
+        std::vector<const gbr_layer*> before;
+        for (const layer_ptr& l : w.layers) before.push_back(l.get());
+        EXPECT_NE(built_library().read_board_file(work, dova::test::fixture(f)), 0) << f;
+        read_file r{f, {}};
+        for (const layer_ptr& l : w.layers)
+            if (std::find(before.begin(), before.end(), l.get()) == before.end()) r.layers.push_back(l.get());
         out.push_back(std::move(r));
     }
     return out;
@@ -91,10 +85,10 @@ dova::test::render_window window_for(const geo_rect& b) {
 double corner_for(double k, double dpi) { return (k + (k > 0 ? 0.25 : -0.25)) / dpi; }
 
 // The canvas as the host sees it, 3 bytes a pixel, top row first.
-QImage displayed(pcb_work& w) {
+QImage displayed(void* work) {
     QImage image(canvas_px, canvas_px, QImage::Format_RGB888);
     std::vector<uint8_t> buffer(static_cast<size_t>(canvas_px) * canvas_px * 3);
-    _display(&w, buffer.data(), nullptr, 3, canvas_px * 3);
+    entry<boardcore_export::_display>()(work, buffer.data(), nullptr, 3, canvas_px * 3);
     for (int y = 0; y < canvas_px; ++y)
         for (int x = 0; x < canvas_px; ++x) {
             const uint8_t* p = &buffer[(static_cast<size_t>(y) * canvas_px + x) * 3];
@@ -104,48 +98,53 @@ QImage displayed(pcb_work& w) {
 }
 
 // Draws the document over the window as the host does and gives the ink.
-dova::test::ink_mask draw_view(pcb_work& w, const dova::test::render_window& win) {
+dova::test::ink_mask draw_view(void* work, const dova::test::render_window& win) {
     const double kx = std::round(win.origin_x * win.dpi), ky = std::round(win.origin_y * win.dpi);
     const double x = corner_for(kx, win.dpi), y = corner_for(ky, win.dpi);
     const double box[] = {x, y, x + win.width_px / win.dpi, y + win.height_px / win.dpi};
-    _zoom_areas(&w, box);
-    _setBackColor(&w, 0);
-    _clearImage(&w);
-    _draw(&w, 0, nullptr);
-    return dova::test::mask_of(displayed(w), qRgb(0, 0, 0));
+    entry<boardcore_export::_zoom_areas>()(work, box);
+    entry<boardcore_export::_setBackColor>()(work, 0);
+    entry<boardcore_export::_clearImage>()(work);
+    entry<boardcore_export::_draw>()(work, 0, nullptr);
+    return dova::test::mask_of(displayed(work), qRgb(0, 0, 0));
+}
+
+// Shows exactly the listed layers, through the export the layer list uses.
+void show_only(void* work, const std::vector<const gbr_layer*>& shown) {
+    const pcb_work& w = *static_cast<const pcb_work*>(work);
+    for (int32_t i = 0; i < w.layer_count(); ++i) {
+        const gbr_layer* l = w.layers[static_cast<size_t>(i)].get();
+        const bool on = std::find(shown.begin(), shown.end(), l) != shown.end();
+        entry<boardcore_export::_setLayerDraw>()(work, i, on ? 1 : 0);
+    }
 }
 
 class BoardViewAgainstGerbv : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BoardViewAgainstGerbv, EachLayerAloneMatches) {
-    ASSERT_TRUE(dova::test::board_plugins().ok());
-    pcb_work& w = document();
+    ASSERT_TRUE(built_library().ok()) << "boardcore.so or the readers not bound";
+    const dova::test::built_document doc(canvas_px, canvas_px);
+    void* work = doc.handle();
+    ASSERT_NE(work, nullptr);
+    pcb_work& w = *static_cast<pcb_work*>(work);
     ASSERT_NE(w.draw_obj, nullptr);
-    std::vector<read_file> files = read_board(GetParam());
+    const std::vector<read_file> files = read_board(work, GetParam());
     ASSERT_FALSE(files.empty());
-    w.layers.clear();
-    for (const read_file& f : files)
-        for (const layer_ptr& l : f.layers) {
-            l->colour = l->colour2 = ink_colour;
-            w.layers.push_back(l);
-        }
-    struct clear_layers {
-        pcb_work& w;
-        ~clear_layers() { w.layers.clear(); }  // before the hosts' tables go
-    } clear_at_end{w};
+    std::vector<const gbr_layer*> all;
+    for (const read_file& f : files) all.insert(all.end(), f.layers.begin(), f.layers.end());
+    ASSERT_FALSE(all.empty());
+    for (const layer_ptr& l : w.layers) l->colour = l->colour2 = ink_colour;
 
     std::string shortfalls;
     for (const read_file& f : files) {
         SCOPED_TRACE(f.fixture);
-        geo_rect box = geo_rect_empty;
-        for (const layer_ptr& l : w.layers) {
-            const bool mine = std::find(f.layers.begin(), f.layers.end(), l) != f.layers.end();
-            l->visible = mine ? 1 : 0;
-            if (mine) unite_box(box, l->get_bounds());
-        }
-        if (!(box.x1 < box.x2)) continue;  // a file without items
+        show_only(work, f.layers);
+        std::array<double, 4> b{};
+        entry<boardcore_export::_getPCBDrawLayRect>()(work, b.data());
+        const geo_rect box{b[0], b[1], b[2], b[3]};
+        if (f.layers.empty() || !(box.x1 < box.x2)) continue;  // a file without items
         const dova::test::render_window win = window_for(box);
-        const dova::test::ink_mask ours = draw_view(w, win);
+        const dova::test::ink_mask ours = draw_view(work, win);
         const dova::platform::temp_folder folder;
         ASSERT_TRUE(folder.ok());
         const fs::path png = folder.path() / "gerbv.png";
@@ -165,19 +164,19 @@ TEST_P(BoardViewAgainstGerbv, EachLayerAloneMatches) {
         EXPECT_LE(d.share(), max_differing_share) << d.differing << " of " << d.inked << " inked pixels differ";
     }
 
-    // The whole board, every layer in its own colour in list order (no
-    // current layer), fitted by _drawHome.
-    w.cur_layer = -1;
+    // The whole board, every file's layers in their own colours in list
+    // order (no current layer), fitted by _drawHome.
+    entry<boardcore_export::_setCurLayer>()(work, -1);
+    show_only(work, all);
     uint32_t n = 0;
-    for (const layer_ptr& l : w.layers) {
-        l->visible = 1;
-        l->colour = l->colour2 = layer_palette[n++ % layer_palette.size()];
-    }
-    _setBackColor(&w, 0);
-    _drawHome(&w);
-    _draw(&w, 0, nullptr);
+    for (const layer_ptr& l : w.layers)
+        if (std::find(all.begin(), all.end(), l.get()) != all.end())
+            l->colour = l->colour2 = layer_palette[n++ % layer_palette.size()];
+    entry<boardcore_export::_setBackColor>()(work, 0);
+    entry<boardcore_export::_drawHome>()(work);
+    entry<boardcore_export::_draw>()(work, 0, nullptr);
     fs::create_directories(DOVA_SCREENSHOTS_DIR "/board_view");
-    const QImage picture = displayed(w);
+    const QImage picture = displayed(work);
     EXPECT_TRUE(picture.save(QString::fromStdString(
         (fs::path(DOVA_SCREENSHOTS_DIR "/board_view") / (GetParam() + ".png")).string())));
     if (!shortfalls.empty() && !HasFailure()) GTEST_SKIP() << shortfalls;
