@@ -46,8 +46,9 @@ gbr_dcode* round_aperture(gbr_dcode_table& table, int32_t number, double diamete
 
 template <class Add>
 void report_bytes(benchmark::State& state, Add add) {
-    int64_t per_item = 0;
+    int64_t per_item = 0, per_item_drawn = 0;
     size_t capacity = 0;
+    static bench_canvas canvas;
     for (auto _ : state) {
         gbr_dcode_table table;
         round_aperture(table, 10, 0.01);
@@ -56,9 +57,13 @@ void report_bytes(benchmark::State& state, Add add) {
         for (int32_t i = 0; i < bytes_items; ++i) add(s, i);
         per_item = (live_bytes.load() - before) / bytes_items;
         capacity = s.items.capacity();
+        // A drawn sub-layer also keeps its batched draw records.
+        if (canvas.o) s.draw(canvas.o, 0x00ffff, 0);
+        per_item_drawn = (live_bytes.load() - before) / bytes_items;
         benchmark::DoNotOptimize(s.items.data());
     }
     state.counters["bytes_per_item"] = static_cast<double>(per_item);
+    state.counters["bytes_per_item_drawn"] = static_cast<double>(per_item_drawn);
     state.counters["list_bytes_per_item"] =
         static_cast<double>(capacity * sizeof(item_ptr)) / static_cast<double>(bytes_items);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,11 @@ public:
     // Records for the batched drawing; they point into this aperture's
     // primitives, outline or rotated-outline cache.
     void collect_draw_shapes(std::vector<ints_item>& out, geo_point position, double angle);
+    // Whether a flash at this angle draws from the rotated-outline cache (a
+    // non-finite angle draws unturned: each would otherwise make an entry).
+    static bool draws_turned(double angle) {
+        return std::isfinite(angle) && std::fabs(angle) >= rotated_outline_tolerance_deg;
+    }
     void draw_marker(boardpaint_api::draw_handle o, geo_point position) const;
     void draw_marker_rotated(boardpaint_api::draw_handle o, geo_point position, double angle) const;
     void draw_outline_path(boardpaint_api::draw_handle o, geo_point position, double angle, uint32_t colour);

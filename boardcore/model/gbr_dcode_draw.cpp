@@ -92,9 +92,7 @@ void gbr_dcode::draw_at_angle(boardpaint_api::draw_handle o, geo_point position,
 
 void gbr_dcode::collect_draw_shapes(std::vector<ints_item>& out, geo_point position, double angle) {
     auto add = [&](const shape_value& s) { out.push_back(ints_item{&s.entry(), position, 1}); };
-    // A non-finite angle draws unturned, as NaN always did: each would
-    // otherwise make an entry of its own.
-    if (std::isfinite(angle) && std::fabs(angle) >= rotated_outline_tolerance_deg) {
+    if (draws_turned(angle)) {
         const rotated_outline_cache::entry& rotated = rotated_.find_or_make(outline_, angle);
         for (int32_t i = 0; i < rotated.count; ++i) out.push_back(ints_item{&rotated.shapes[i], position, 1});
     } else if (current_draw_mode.load() == DRAW_FILLED) {

@@ -43,6 +43,19 @@ inline constexpr uint32_t erase_colour = 0;
 // Lengths are inches, angles degrees counter-clockwise, colours boardpaint
 // colour words 0x00BBGGRR. Items are used from the thread that drives the
 // document; drawing fills unguarded caches.
+// What gbr_item::collect_draw_shapes_apart added to its list.
+enum class draw_records_taken : uint8_t {
+    all,  // every record
+    // As many records as collect_draw_shapes adds, with null shapes: the
+    // shapes come from the rotated-outline cache of the item's aperture,
+    // which its other flashes share; collect_draw_shapes gives them later.
+    aperture_cache,
+    // Nothing: only collect_draw_shapes, on the thread that drives the
+    // document, may collect this item (a flash's label calls the host's
+    // outliner).
+    none,
+};
+
 class gbr_item {
 public:
     using draw_handle = boardpaint_api::draw_handle;
@@ -62,6 +75,15 @@ public:
     // Appends records for a batched draw; they point into the item or its
     // aperture and stay valid while both are unchanged.
     virtual void collect_draw_shapes(std::vector<ints_item>&) {}
+    // The same records for a collection on several threads at once, each
+    // thread with items of its own: writes nothing outside the item and out.
+    // An item whose records come from state shared with other items says so
+    // (see draw_records_taken). An item type whose collect_draw_shapes
+    // touches shared state must override this.
+    virtual draw_records_taken collect_draw_shapes_apart(std::vector<ints_item>& out) {
+        collect_draw_shapes(out);
+        return draw_records_taken::all;
+    }
     // Only text items draw here; batched drawing calls it for them alone.
     virtual void draw_text_part(draw_handle, uint32_t /*colour*/, uint32_t /*label_colour*/) {}
     virtual void draw(draw_handle o, uint32_t colour, uint32_t label_colour) = 0;

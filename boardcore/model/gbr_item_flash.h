@@ -50,6 +50,7 @@ public:
     int32_t kind() const override { return item_kind_flash; }
     geo_rect get_bounds() const override { return bounds; }
     void collect_draw_shapes(std::vector<ints_item>& out) override;
+    draw_records_taken collect_draw_shapes_apart(std::vector<ints_item>& out) override;
     void draw(draw_handle o, uint32_t colour, uint32_t label_colour) override;
     void draw_moved(draw_handle o, uint32_t colour, uint32_t label_colour, double angle, geo_point offset) override;
     void draw_flash_part(draw_handle o, uint32_t colour, uint32_t label_colour) override;

@@ -72,6 +72,18 @@ void gbr_item_flash::collect_draw_shapes(std::vector<ints_item>& out) {
     for (int32_t i = 0; i < labels_->outline.size(); ++i) out.push_back(ints_item{&labels_->outline.entry(i), pos, 1});
 }
 
+draw_records_taken gbr_item_flash::collect_draw_shapes_apart(std::vector<ints_item>& out) {
+    if (labels_ && !labels_->label.empty()) return draw_records_taken::none;
+    if (!dcode) return draw_records_taken::all;
+    if (!gbr_dcode::draws_turned(angle)) {
+        dcode->collect_draw_shapes(out, pos, angle);
+        return draw_records_taken::all;
+    }
+    // One record per outline shape, as the turned entry holds.
+    out.insert(out.end(), static_cast<size_t>(dcode->outline().size()), ints_item{nullptr, pos, 1});
+    return draw_records_taken::aperture_cache;
+}
+
 void gbr_item_flash::draw(draw_handle o, uint32_t colour, uint32_t label_colour) {
     const boardpaint_table& t = boardpaint_entries();
     if (!t.setC || !t.drawObjFlash) return;

@@ -370,20 +370,25 @@ private:
     // Removes items [from, end) and drops them from selection and highlight.
     void remove_from(size_t from);
 
-    // Batched drawing's records, kept between draws (sublayer_draw.cpp).
+    // Batched drawing's records, kept between draws (sublayer_draw.cpp,
+    // collected in sublayer_draw_records.cpp).
     // They are used again only while everything they were made from is
     // unchanged: drawing_generation (model/drawing_generation.h), the item
     // list's storage and length, the draw mode and the label settings. Any
     // change of the item list resets `bounds` (or calls
     // note_drawing_change() where the box stays, as for a reordering).
+    // Large lists are collected in slices on several threads, each slice
+    // into a chunk of its own; a polarity run that spans slices is drawn as
+    // one piece per chunk, in item order.
     struct draw_run {
-        size_t first = 0;  // index into records
+        uint32_t chunk = 0;  // index into chunks
         uint32_t count = 0;
+        size_t first = 0;  // index into the chunk
         uint8_t polarity = polarity_dark;
     };
     struct kept_draw_records {
-        std::vector<ints_item> records;
-        std::vector<draw_run> runs;     // polarity runs that drew something
+        std::vector<std::vector<ints_item>> chunks;
+        std::vector<draw_run> runs;     // pieces of polarity runs that drew something
         std::vector<gbr_item*> texts;  // the text items, in item order
         bool made = false;
         uint64_t generation = 0;

@@ -26,6 +26,7 @@ list(APPEND BOARDCORE_MODEL_SOURCES
   model/sublayer_drawn_shapes.cpp
   model/sublayer_regions.cpp
   model/sublayer_draw.cpp
+  model/sublayer_draw_records.cpp
 )
 # Sub-layer selection.
 list(APPEND BOARDCORE_MODEL_SOURCES

@@ -50,37 +50,6 @@ bool gbr_sublayer::kept_records_current() const {
            k.outliner == reinterpret_cast<uintptr_t>(text_outline_callback.load());
 }
 
-void gbr_sublayer::make_draw_records() {
-    kept_draw_records& k = kept_records_;
-    // Read before collecting: a change made while collecting leaves the
-    // records out of date, never taken for current.
-    k.generation = drawing_generation.load(std::memory_order_relaxed);
-    k.items_data = items.data();
-    k.items_size = items.size();
-    k.draw_mode = current_draw_mode.load();
-    k.label_size = flash_label_size.load();
-    k.outliner = reinterpret_cast<uintptr_t>(text_outline_callback.load());
-    // Collected into the kept list's own storage: no second list of records
-    // is held.
-    k.records.clear();
-    k.records.reserve(items.size());  // most items make one record
-    k.runs.clear();
-    k.texts.clear();
-    for (size_t run = 0; run < items.size();) {
-        const uint8_t polarity = items[run]->polarity;
-        const size_t first = k.records.size();
-        size_t end = run;
-        for (; end < items.size() && items[end]->polarity == polarity; ++end)
-            items[end]->collect_draw_shapes(k.records);
-        run = end;
-        if (k.records.size() > first)
-            k.runs.push_back({first, static_cast<uint32_t>(k.records.size() - first), polarity});
-    }
-    for (const item_ptr& item : items)
-        if (item->kind() == item_kind_text) k.texts.push_back(item.get());
-    k.made = true;
-}
-
 void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_colour) {
     const boardpaint_table& t = boardpaint_entries();
     if (!t.setC || !t.drawObjINTS) return;
@@ -93,7 +62,7 @@ void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_c
         t.setC(o, colour);
         if (run.polarity == polarity_clear && mode == DRAW_FILLED) t.setC(o, erase_colour);
         if (colour == selection_colour) t.setC(o, selection_colour);
-        t.drawObjINTS(o, kept_records_.records.data() + run.first, run.count, mode);
+        t.drawObjINTS(o, kept_records_.chunks[run.chunk].data() + run.first, run.count, mode);
     }
     // Only text items have a text part.
     for (gbr_item* item : kept_records_.texts) item->draw_text_part(o, colour, label_colour);

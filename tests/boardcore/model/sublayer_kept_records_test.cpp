@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -237,6 +238,92 @@ TEST(SublayerKeptRecords, LabelChangesMakeNewRecords) {
         b.flash(1).set_label("B");
         expect_fresh(b.sub, before);
     }
+}
+
+// Large lists are collected in slices on several threads. Their records,
+// each with the colour it is drawn in, must be those of one walk over the
+// items: here the same items in sub-layers small enough to be walked
+// whole, drawn in order on a second, equal table. The flashes are turned
+// to angles closer than the cache's tolerance, so a thread taking them out
+// of item order would reuse other entries; clear runs cross the slices.
+constexpr int32_t large_list_items = 40000;
+
+void equal_apertures(gbr_dcode_table& table) {
+    table.start(11, "C");
+    table.add_circle(1, 0, 0, 0.02);
+    table.commit();
+    table.start(13, "two");  // two records per flash
+    table.add_rect(1, 0, 0, 0.16, 0.08);
+    table.add_circle(1, 0.08, 0, 0.08);
+    table.commit();
+    for (int32_t n = 20; n < 28; ++n) {
+        table.start(n, "R");
+        table.add_rect(1, 0.01 * (n - 19), 0.01, 0.02 + 0.005 * (n - 20), 0.03);
+        table.commit();
+    }
+}
+
+void add_mixed_items(gbr_sublayer& s, int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
+        const uint8_t polarity = (i / 3001) % 3 == 2 ? polarity_clear : polarity_dark;
+        const double x = 0.01 * (i % 100), y = 0.01 * (i / 100 % 100);
+        if (i % 5 == 4) {
+            s.add_line(11, polarity, {x, y}, {x + 0.02, y});
+            continue;
+        }
+        const double angle = i % 4 == 0 ? 0.0 : 15.0 * (i % 7) + 0.0004 * (i / 7 % 3);
+        s.add_flash(i % 3 == 0 ? 13 : 20 + i % 8, polarity, x, y, angle);
+    }
+}
+
+struct coloured_record {
+    int64_t colour;
+    record_view record;
+    bool operator==(const coloured_record& o) const { return colour == o.colour && record == o.record; }
+};
+
+std::vector<coloured_record> coloured_records(std::span<gbr_sublayer* const> subs) {
+    recording_boardpaint paint;
+    for (gbr_sublayer* s : subs) s->draw(recording_boardpaint::handle(), 0x00C0FF, 0x00C0FF);
+    std::vector<coloured_record> out;
+    int64_t colour = -2;
+    for (const recorded_call& c : paint.calls()) {
+        if (c.entry == "setC") colour = c.value;
+        for (const recorded_call& r : c.records) out.push_back({colour, {r.shape_type, r.position, r.value, r.points}});
+    }
+    return out;
+}
+
+TEST(SublayerKeptRecords, LargeListsGiveTheRecordsOfOneWalk) {
+    gbr_dcode_table large_table, walked_table;
+    equal_apertures(large_table);
+    equal_apertures(walked_table);
+    gbr_sublayer large("large", &large_table);
+    add_mixed_items(large, 0, large_list_items);
+    std::vector<std::unique_ptr<gbr_sublayer>> pieces;
+    for (int32_t from = 0; from < large_list_items; from += 10000) {
+        pieces.push_back(std::make_unique<gbr_sublayer>("piece", &walked_table));
+        add_mixed_items(*pieces.back(), from, from + 10000);
+    }
+    std::vector<gbr_sublayer*> walked;
+    for (auto& p : pieces) walked.push_back(p.get());
+    gbr_sublayer* const large_only[] = {&large};
+
+    const std::vector<coloured_record> expected = coloured_records(walked);
+    ASSERT_GT(expected.size(), static_cast<size_t>(large_list_items));
+    EXPECT_TRUE(coloured_records(large_only) == expected);
+    EXPECT_EQ(large_table.apertures().find(20)->rotated_cache_size(),
+              walked_table.apertures().find(20)->rotated_cache_size());
+
+    // A labelled flash is collected on the calling thread: the whole list
+    // then is, with the same records.
+    scoped_setting<double> size(flash_label_size, flash_label_size_default);
+    dova::test::fake_outliner outliner;
+    static_cast<gbr_item_flash&>(*large.items[20001]).set_label("L");
+    static_cast<gbr_item_flash&>(*pieces[2]->items[1]).set_label("L");
+    const std::vector<coloured_record> labelled = coloured_records(walked);
+    EXPECT_FALSE(labelled == expected);
+    EXPECT_TRUE(coloured_records(large_only) == labelled);
 }
 
 }  // namespace
