@@ -55,7 +55,10 @@ void BM_DrawHomeAndDraw_LargestBoard_2000(benchmark::State& state) {
     const dova::test::built_document doc(canvas_px, canvas_px);
     void* work = doc.handle();
     for (const fs::path& file : largest_board())
-        if (built_library().read_board_file(work, file) == 0) state.SkipWithError("a read failed");
+        if (built_library().read_board_file(work, file) == 0) {
+            state.SkipWithError("a read failed");
+            return;
+        }
     const auto& w = *static_cast<const dova::boardcore::pcb_work*>(work);
     if (!w.draw_obj || w.layers.empty()) {
         state.SkipWithError("no draw object or no layers");

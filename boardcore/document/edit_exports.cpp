@@ -70,7 +70,7 @@ DOVA_EXPORT void _EDIT_bmp_gbr_add(void* work, int32_t mode, const geo_point* po
         }
         switch (mode) {
         case mode_arrange: {
-            if (!points || code == INT_MIN) return;
+            if (!points || count < 1 || code == INT_MIN) return;
             // The two doubles of the value record arrive as one point.
             arrange_values values;
             values.value = points[0].x;

@@ -76,7 +76,8 @@ bool parse_shapes(const pair_reader& pairs, std::vector<received_entry>& out) {
     while (i + 2 < pairs.count()) {
         const std::optional<int32_t> kind = as_int(pairs.at(i).x);
         const std::optional<int32_t> n = as_int(pairs.at(i + 1).x);
-        if (!kind || !n) return false;
+        // The sign of a kind carries the polarity, so its magnitude must exist.
+        if (!kind || !n || *kind == std::numeric_limits<int32_t>::min()) return false;
         auto points = points_at(pairs, i + 2, *n);
         if (!points) return false;
         out.push_back({*kind, 0.0, std::move(*points)});

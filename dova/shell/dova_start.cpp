@@ -349,5 +349,7 @@ void dova_session::AddProjectCommandFamily(const BoardcoreExportTable& core, Cdo
     copy_data_receiver_ = std::make_unique<copy_data_receiver>(*tools_, [this](int32_t id) { RunCommand(id); });
     copy_data_server_ = std::make_unique<copy_data_server>(
         [this](int64_t kind, std::span<const std::byte> bytes) { copy_data_receiver_->OnCopyData(kind, bytes); });
-    copy_data_server_->Listen(UserRuntimeFolder());
+    if (!copy_data_server_->Listen(UserRuntimeFolder()))
+        std::fputs("copied data: no private runtime folder to listen in; shapes from other programs are not received\n",
+                   stderr);
 }

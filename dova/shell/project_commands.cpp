@@ -87,14 +87,15 @@ bool clear_for_read(const project_links& l, bool with_overlays) {
     return true;
 }
 
-void save_to(const project_links& l, const std::string& path) {
+bool save_to(const project_links& l, const std::string& path) {
     void* const work = work_of(l);
     if (l.core->_saveLLHfile(work, path.c_str(), 0, &WriteTextSettingsSection) != 0) {
         ShowInfoPopup("error", "file error!");
-        return;
+        return false;
     }
     ui::current_message_box().show(l.parent, QStringLiteral("SAVED!"), QStringLiteral("OK"), ui::box_buttons::ok);
     l.core->_pcb_modify(work, modified_clear);
+    return true;
 }
 
 void save_as(const project_links& l) {
@@ -182,6 +183,8 @@ command_end import_odb(const project_links& l) {
     const std::string path = choose_file(l, "Open odb++", filter);
     if (path.empty()) return command_end::update;
     if (!clear_for_read(l, false)) return command_end::skip_update;
+    // The board read replaces the project's: a Save must ask for a new name.
+    if (l.set_project_title) l.set_project_title(std::string());
     ShowProgressWindow();
     SetProgressTitle(u"Load ...");
     SetProgressItemText(path.c_str());

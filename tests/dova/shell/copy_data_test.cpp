@@ -106,6 +106,7 @@ TEST_F(CopyData, MessagesBecomeReceivedShapesOrAreRefusedWhole) {
         {"kind 1, count -1e300", 1, pairs({0.25, 0, -1e300, -5, 1, 1}), true, true, {}},
         {"kind 2, count 1e300", 2, pairs({3, 0, 1e300, 0, 1, 1}), true, true, {}},
         {"kind 2, kind code -1e300", 2, pairs({-1e300, 0, 1, 0, 1, 1}), true, true, {}},
+        {"kind 2, kind code with no magnitude", 2, pairs({-2147483648.0, 0, 1, 0, 1, 1}), true, true, {}},
         {"kind 3 is not ours", 3, pairs({0.25, 0, -2, -2, 1, 1, 2, 2}), false, false, {}},
     };
     for (const row& r : rows) {

@@ -246,6 +246,18 @@ TEST_F(ProjectCommands, ImportsReportAFailedReadUnlessTheStepChoiceWasTurnedDown
     EXPECT_EQ(boxes.shown, std::vector<std::string>{"error: /p/job3.tgz"});
 }
 
+TEST_F(ProjectCommands, AnOdbReadIntoAProjectLeavesTheBoardUntitled) {
+    // The cleared board holds another board now: a Save must not write it
+    // over the project that was open.
+    project = "/p/open.dova";
+    choose("/p/job.tgz");
+    run(import_odb_command);
+    EXPECT_TRUE(project.empty());
+    cancel_dialog();
+    run(save_project_command);
+    EXPECT_EQ(fake.count_calls("_saveLLHfile"), 0);
+}
+
 TEST_F(ProjectCommands, LaserJobImportsAddToTheBoard) {
     struct row {
         int32_t command;
