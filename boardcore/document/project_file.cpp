@@ -167,13 +167,12 @@ bool read_project_image(pcb_work& w, const std::string& bytes, const char* name)
         trace_read_failure(name, 0);
         return true;
     }
-    std::istringstream stream(bytes, std::ios::binary);
+    record_reader in(bytes);
     char tag[project_tag_bytes] = {};
-    stream.read(tag, project_tag_bytes);
+    in.bytes(tag, project_tag_bytes);
     const project_form form = project_form_of(std::string_view(tag, project_tag_bytes));
     if (form.known) {
         set_read_switches(form);
-        record_reader in(stream);
         const document_mark mark = mark_document(w);
         const bool ok = (!form.packages || read_packages_and_parts(in, w)) && w.read_board_block(in, form.layer_variant);
         if (!ok) {
@@ -183,7 +182,7 @@ bool read_project_image(pcb_work& w, const std::string& bytes, const char* name)
             return true;
         }
     }
-    if (const project_section_reader host = project_reader.load()) host(&stream, host_read);
+    if (const project_section_reader host = project_reader.load()) host(&in.stream(), host_read);
     return false;
 }
 

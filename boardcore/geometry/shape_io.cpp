@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/arc_flatten.h"
@@ -16,6 +18,10 @@ namespace dova::boardcore {
 namespace {
 
 constexpr size_t read_chunk_items = 4096;
+// Point arrays are read into a per-thread scratch array that the shape's
+// setter copies from; one larger than this [elements] is let go afterwards,
+// so a single huge polygon does not stay in memory.
+constexpr size_t kept_scratch_items = 1 << 16;
 
 // Reads count items of T in chunks, so a lying count on an unseekable stream
 // allocates no more than the bytes that arrive (plus one chunk).
@@ -42,23 +48,175 @@ bool skip(std::istream& in, int bytes) {
     return static_cast<bool>(in.read(sink, bytes));
 }
 
-struct record_reader {
+// The two sources of shape records: a stream, and bytes in memory. Each
+// gives fields (take, skip4) and arrays (array), and clears ok at the
+// first one that is not all there.
+struct stream_source {
     std::istream& in;
+    int64_t end;
     bool ok = true;
     template <class T> T take() {
         T v{};
         if (ok) ok = get(in, v);
         return v;
     }
-    geo_point point() {
-        const double x = take<double>();
-        const double y = take<double>();
-        return {x, y};
-    }
     void skip4() {
         if (ok) ok = skip(in, 4);
     }
+    template <class T> void array(int32_t count, std::vector<T>& out) {
+        if (ok) ok = get_array(in, end, count, out);
+    }
 };
+
+struct memory_source {
+    const char*& cur;
+    const char* end;
+    bool ok = true;
+    bool has(size_t bytes) {
+        ok = ok && static_cast<size_t>(end - cur) >= bytes;
+        return ok;
+    }
+    template <class T> T take() {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T v{};
+        if (has(sizeof(T))) {
+            std::memcpy(&v, cur, sizeof(T));
+            cur += sizeof(T);
+        }
+        return v;
+    }
+    void skip4() {
+        if (has(4)) cur += 4;
+    }
+    // The array is checked against what remains before it is sized.
+    template <class T> void array(int32_t count, std::vector<T>& out) {
+        out.clear();
+        if (!ok || count <= 0) return;
+        if (count > record_max_items) {
+            ok = false;
+            return;
+        }
+        const size_t bytes = static_cast<size_t>(count) * sizeof(T);
+        if (!has(bytes)) return;
+        out.resize(static_cast<size_t>(count));
+        std::memcpy(out.data(), cur, bytes);
+        cur += bytes;
+    }
+};
+
+template <class T> std::vector<T>& scratch_array() {
+    thread_local std::vector<T> scratch;
+    return scratch;
+}
+
+template <class T> void let_go_if_large(std::vector<T>& scratch) {
+    if (scratch.capacity() > kept_scratch_items) std::vector<T>().swap(scratch);
+}
+
+template <class Source> geo_point take_point(Source& r) {
+    const double x = r.template take<double>();
+    const double y = r.template take<double>();
+    return {x, y};
+}
+
+// One shape record from the source into out (replaced only on success).
+template <class Source> bool read_shape_from(Source& r, shape_value& out) {
+    const int32_t type = r.template take<int32_t>();
+    if (!r.ok) return false;
+    shape_value s;
+    switch (type) {
+    case SHAPE_POINT: {
+        const geo_point p = take_point(r);
+        if (r.ok) s.set_point(p);
+        break;
+    }
+    case SHAPE_RECT: {
+        geo_rect b;
+        b.x1 = r.template take<double>();
+        b.y1 = r.template take<double>();
+        b.x2 = r.template take<double>();
+        b.y2 = r.template take<double>();
+        if (r.ok) s.set_rect(b);
+        break;
+    }
+    case SHAPE_CENTER_RECT: {
+        const geo_point c = take_point(r);
+        const double w = r.template take<double>();
+        const double h = r.template take<double>();
+        if (r.ok) s.set_center_rect(c, w, h);
+        break;
+    }
+    case SHAPE_CIRCLE: {
+        const geo_point c = take_point(r);
+        const double d = r.template take<double>();
+        if (r.ok) s.set_circle(c, d);
+        break;
+    }
+    case SHAPE_TRACK: {
+        const double w = r.template take<double>();
+        const double h = r.template take<double>();
+        const geo_point a = take_point(r);
+        const geo_point b = take_point(r);
+        const int32_t pen = r.template take<int32_t>();
+        if (r.ok) s.set_track(w, h, a, b, pen);
+        break;
+    }
+    case SHAPE_ARC: {
+        const double width = r.template take<double>();
+        const geo_point c = take_point(r);
+        const double d = r.template take<double>();
+        const double start = r.template take<double>();
+        const double end = r.template take<double>();
+        if (r.ok) s.set_arc(width, c, d, start, end);
+        break;
+    }
+    case SHAPE_POLYLINE: {
+        const double w = r.template take<double>();
+        const double h = r.template take<double>();
+        const int32_t n = r.template take<int32_t>();
+        r.skip4();
+        const int32_t pen = r.template take<int32_t>();
+        std::vector<geo_point>& pts = scratch_array<geo_point>();
+        r.array(n, pts);
+        if (r.ok) s.set_polyline(pts.data(), static_cast<int32_t>(pts.size()), w, pen, h);
+        let_go_if_large(pts);
+        break;
+    }
+    case SHAPE_POLYGON: {
+        const int32_t n = r.template take<int32_t>();
+        r.skip4();
+        std::vector<geo_point>& pts = scratch_array<geo_point>();
+        r.array(n, pts);
+        if (r.ok) s.set_polygon(pts.data(), static_cast<int32_t>(pts.size()));
+        let_go_if_large(pts);
+        break;
+    }
+    case SHAPE_ARC_POLYLINE: {
+        const int32_t n = r.template take<int32_t>();
+        const double width = r.template take<double>();
+        r.skip4();
+        std::vector<arc_vertex>& v = scratch_array<arc_vertex>();
+        r.array(n, v);
+        if (r.ok) s.set_arc_polyline(v.data(), static_cast<int32_t>(v.size()), width);
+        let_go_if_large(v);
+        break;
+    }
+    case SHAPE_ARC_POLYGON: {
+        const int32_t n = r.template take<int32_t>();
+        r.skip4();
+        std::vector<arc_vertex>& v = scratch_array<arc_vertex>();
+        r.array(n, v);
+        if (r.ok) s.set_arc_polygon(v.data(), static_cast<int32_t>(v.size()));
+        let_go_if_large(v);
+        break;
+    }
+    case SHAPE_NONE: break;  // the empty shape: four bytes
+    default: return false;   // unknown type: its length is unknown, the stream is out of step
+    }
+    if (!r.ok) return false;
+    out = std::move(s);
+    return true;
+}
 
 bool put_point(std::ostream& out, const geo_point& p) { return put(out, p.x) && put(out, p.y); }
 
@@ -153,97 +311,16 @@ bool shape_value::read(std::istream& in) {
 }
 
 bool read_shape_record(std::istream& in, int64_t end, shape_value& out) {
-    record_reader r{in};
-    const int32_t type = r.take<int32_t>();
-    if (!r.ok) return false;
-    shape_value s;
-    switch (type) {
-    case SHAPE_POINT: {
-        const geo_point p = r.point();
-        if (r.ok) s.set_point(p);
-        break;
-    }
-    case SHAPE_RECT: {
-        geo_rect b;
-        b.x1 = r.take<double>();
-        b.y1 = r.take<double>();
-        b.x2 = r.take<double>();
-        b.y2 = r.take<double>();
-        if (r.ok) s.set_rect(b);
-        break;
-    }
-    case SHAPE_CENTER_RECT: {
-        const geo_point c = r.point();
-        const double w = r.take<double>();
-        const double h = r.take<double>();
-        if (r.ok) s.set_center_rect(c, w, h);
-        break;
-    }
-    case SHAPE_CIRCLE: {
-        const geo_point c = r.point();
-        const double d = r.take<double>();
-        if (r.ok) s.set_circle(c, d);
-        break;
-    }
-    case SHAPE_TRACK: {
-        const double w = r.take<double>();
-        const double h = r.take<double>();
-        const geo_point a = r.point();
-        const geo_point b = r.point();
-        const int32_t pen = r.take<int32_t>();
-        if (r.ok) s.set_track(w, h, a, b, pen);
-        break;
-    }
-    case SHAPE_ARC: {
-        const double width = r.take<double>();
-        const geo_point c = r.point();
-        const double d = r.take<double>();
-        const double start = r.take<double>();
-        const double end = r.take<double>();
-        if (r.ok) s.set_arc(width, c, d, start, end);
-        break;
-    }
-    case SHAPE_POLYLINE: {
-        const double w = r.take<double>();
-        const double h = r.take<double>();
-        const int32_t n = r.take<int32_t>();
-        r.skip4();
-        const int32_t pen = r.take<int32_t>();
-        std::vector<geo_point> pts;
-        if (r.ok) r.ok = get_array(in, end, n, pts);
-        if (r.ok) s.set_polyline(pts.data(), static_cast<int32_t>(pts.size()), w, pen, h);
-        break;
-    }
-    case SHAPE_POLYGON: {
-        const int32_t n = r.take<int32_t>();
-        r.skip4();
-        std::vector<geo_point> pts;
-        if (r.ok) r.ok = get_array(in, end, n, pts);
-        if (r.ok) s.set_polygon(pts.data(), static_cast<int32_t>(pts.size()));
-        break;
-    }
-    case SHAPE_ARC_POLYLINE: {
-        const int32_t n = r.take<int32_t>();
-        const double width = r.take<double>();
-        r.skip4();
-        std::vector<arc_vertex> v;
-        if (r.ok) r.ok = get_array(in, end, n, v);
-        if (r.ok) s.set_arc_polyline(v.data(), static_cast<int32_t>(v.size()), width);
-        break;
-    }
-    case SHAPE_ARC_POLYGON: {
-        const int32_t n = r.take<int32_t>();
-        r.skip4();
-        std::vector<arc_vertex> v;
-        if (r.ok) r.ok = get_array(in, end, n, v);
-        if (r.ok) s.set_arc_polygon(v.data(), static_cast<int32_t>(v.size()));
-        break;
-    }
-    case SHAPE_NONE: break;  // the empty shape: four bytes
-    default: return false;   // unknown type: its length is unknown, the stream is out of step
-    }
-    if (!r.ok) return false;
-    out = std::move(s);
+    stream_source r{in, end};
+    return read_shape_from(r, out);
+}
+
+bool read_shape_record(const char*& cur, const char* end, shape_value& out) {
+    if (!cur || end < cur) return false;
+    const char* at = cur;
+    memory_source r{at, end};
+    if (!read_shape_from(r, out)) return false;
+    cur = at;
     return true;
 }
 

@@ -43,5 +43,8 @@ int64_t stream_bytes_left(std::istream& in, int64_t end);
 
 // Reads one shape record into out (replaced only on success); end as from stream_end.
 bool read_shape_record(std::istream& in, int64_t end, shape_value& out);
+// The same from bytes in memory, cur up to end; on success cur moves past
+// the record, on failure it stays.
+bool read_shape_record(const char*& cur, const char* end, shape_value& out);
 
 }  // namespace dova::boardcore

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
+#include <streambuf>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,10 +26,19 @@ inline constexpr int32_t record_count_cap = 1 << 24;
 // that remain and against record_count_cap before anything is allocated,
 // negative ones fail, and the first failure sticks (every later read fails
 // too), so a caller may read several fields and test ok() once.
+//
+// A reader over bytes in memory takes each field straight from them (the
+// project file is read whole first, and its fields are millions of small
+// reads); one over a stream reads field by field through it.
 class record_reader {
 public:
+    // Reads bytes, which must outlive the reader; offset() counts from
+    // their start.
+    explicit record_reader(std::string_view bytes);
     // Reads from the stream's current position; its end is found once here.
     explicit record_reader(std::istream& in);
+    record_reader(const record_reader&) = delete;
+    record_reader& operator=(const record_reader&) = delete;
 
     bool ok() const { return ok_; }
     // Marks the read failed; returns false.
@@ -36,12 +47,14 @@ public:
     int64_t offset() const;
     // Bytes that remain, -1 when the stream cannot tell.
     int64_t bytes_left() const;
+    // The stream read from; for bytes in memory, a stream over them at the
+    // read position that moves it as it is read.
     std::istream& stream() { return in_; }
 
-    bool get(int32_t& v);
-    bool get(uint8_t& v);
-    bool get(double& v);
-    bool get(uint64_t& v);
+    bool get(int32_t& v) { return take(v); }
+    bool get(uint8_t& v) { return take(v); }
+    bool get(double& v) { return take(v); }
+    bool get(uint64_t& v) { return take(v); }
     bool bytes(char* out, size_t n);
     // A count of elements of at least min_element_bytes each: 0 or more,
     // at most record_count_cap, and fitting in what remains.
@@ -55,7 +68,35 @@ public:
     bool shape(shape_value& out);
 
 private:
+    // The get area over the bytes in memory: the read position is gptr(),
+    // shared with the stream handed out by stream().
+    class memory_buffer : public std::streambuf {
+    public:
+        explicit memory_buffer(std::string_view bytes);
+        const char* begin() const { return eback(); }
+        const char* here() const { return gptr(); }
+        size_t left() const { return static_cast<size_t>(egptr() - gptr()); }
+        void move_to(const char* p) { setg(eback(), const_cast<char*>(p), egptr()); }
+
+    protected:
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+        pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+    };
+
+    template <class T> bool take(T& v) {
+        if (!ok_) return false;
+        if (!memory_) return take_from_stream(v);
+        if (buffer_.left() < sizeof(T)) return fail();
+        std::memcpy(&v, buffer_.here(), sizeof(T));
+        buffer_.move_to(buffer_.here() + sizeof(T));
+        return true;
+    }
+    template <class T> bool take_from_stream(T& v);
+
+    memory_buffer buffer_{std::string_view()};
+    std::istream own_{&buffer_};
     std::istream& in_;
+    const bool memory_;
     int64_t end_ = -1;
     bool ok_ = true;
 };
