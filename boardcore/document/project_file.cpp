@@ -8,7 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <sstream>
+#include <istream>
+#include <ostream>
 #include <string>
 
 #include "document/project_records.h"
@@ -136,19 +137,24 @@ void trace_read_failure(const char* path, int64_t offset) {
 }
 
 bool write_project_image(pcb_work& w, std::string& out) {
-    std::ostringstream buffer(std::ios::binary);
-    record_writer rec(buffer);
+    std::string bytes;
+    // Room for the usual image at once: a track record takes this many bytes.
+    constexpr size_t usual_item_bytes = 85;
+    size_t items = 0;
+    for (const layer_ptr& l : w.layers) items += static_cast<size_t>(l->item_count());
+    bytes.reserve(items * usual_item_bytes);
+    record_writer rec(bytes);
     rec.bytes(project_tag.data(), project_tag.size());
     write_package_table(rec, w.packages);
     rec.put(static_cast<int32_t>(w.parts.size()));
     for (const pcb_part& part : w.parts) write_part_record(rec, part);
     if (!w.write_board_block(rec) || !rec.ok()) return false;
     if (const project_section_writer host = project_writer.load()) {
-        host_sink sink{&buffer};
+        host_sink sink{&rec.stream()};
         host(&sink, host_write);
-        if (sink.failed || !buffer) return false;
+        if (sink.failed || !rec.ok()) return false;
     }
-    out = std::move(buffer).str();
+    out = std::move(bytes);
     return true;
 }
 

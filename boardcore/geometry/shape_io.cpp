@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -225,6 +226,28 @@ template <class T> bool put_array(std::ostream& out, const T* items, int32_t cou
     return static_cast<bool>(out.write(reinterpret_cast<const char*>(items), static_cast<std::streamsize>(count) * sizeof(T)));
 }
 
+// The two sinks of shape records: a stream, and a byte string appended to.
+struct stream_sink {
+    std::ostream& out;
+    template <class T> bool put(const T& v) { return boardcore::put(out, v); }
+    template <class T> bool array(const T* items, int32_t count) { return put_array(out, items, count); }
+};
+
+struct string_sink {
+    std::string& out;
+    template <class T> bool put(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        out.append(bytes, sizeof(T));
+        return true;
+    }
+    template <class T> bool array(const T* items, int32_t count) {
+        if (count > 0 && items) out.append(reinterpret_cast<const char*>(items), static_cast<size_t>(count) * sizeof(T));
+        return true;
+    }
+};
+
 constexpr int32_t ignored = 0;
 
 }  // namespace
@@ -250,55 +273,72 @@ int64_t stream_bytes_left(std::istream& in, int64_t end) {
     return end - static_cast<int64_t>(here);
 }
 
-bool shape_value::write(std::ostream& out) const {
-    const void* p = entry_.payload;
+namespace {
+
+template <class Sink> bool write_shape_to(const shape_entry& entry, Sink& out) {
+    const void* p = entry.payload;
     // A shape without payload is written as the empty shape (type 0, four
     // bytes), which reads back as it was.
-    const int32_t type = p ? entry_.type : SHAPE_NONE;
-    if (!put(out, type)) return false;
+    const int32_t type = p ? entry.type : SHAPE_NONE;
+    if (!out.put(type)) return false;
     switch (type) {
-    case SHAPE_POINT: return put_point(out, *static_cast<const geo_point*>(p));
+    case SHAPE_POINT: {
+        const auto& q = *static_cast<const geo_point*>(p);
+        return out.put(q.x) && out.put(q.y);
+    }
     case SHAPE_RECT: {
         const auto& r = *static_cast<const geo_rect*>(p);
-        return put(out, r.x1) && put(out, r.y1) && put(out, r.x2) && put(out, r.y2);
+        return out.put(r.x1) && out.put(r.y1) && out.put(r.x2) && out.put(r.y2);
     }
     case SHAPE_CENTER_RECT: {
         const auto& r = *static_cast<const shape_center_rect*>(p);
-        return put(out, r.cx) && put(out, r.cy) && put(out, r.width) && put(out, r.height);
+        return out.put(r.cx) && out.put(r.cy) && out.put(r.width) && out.put(r.height);
     }
     case SHAPE_CIRCLE: {
         const auto& c = *static_cast<const shape_circle*>(p);
-        return put(out, c.cx) && put(out, c.cy) && put(out, c.diameter);
+        return out.put(c.cx) && out.put(c.cy) && out.put(c.diameter);
     }
     case SHAPE_TRACK: {
         const auto& t = *static_cast<const shape_track*>(p);
-        return put(out, t.w) && put(out, t.h) && put(out, t.x1) && put(out, t.y1) && put(out, t.x2) && put(out, t.y2) &&
-               put(out, t.rect_pen);
+        return out.put(t.w) && out.put(t.h) && out.put(t.x1) && out.put(t.y1) && out.put(t.x2) && out.put(t.y2) &&
+               out.put(t.rect_pen);
     }
     case SHAPE_ARC: {
         const auto& a = *static_cast<const shape_arc*>(p);
-        return put(out, a.width) && put(out, a.cx) && put(out, a.cy) && put(out, a.diameter) &&
-               put(out, a.start_angle) && put(out, a.end_angle);
+        return out.put(a.width) && out.put(a.cx) && out.put(a.cy) && out.put(a.diameter) && out.put(a.start_angle) &&
+               out.put(a.end_angle);
     }
     case SHAPE_POLYLINE: {
         const auto& l = *static_cast<const shape_polyline*>(p);
-        return put(out, l.w) && put(out, l.h) && put(out, l.count) && put(out, ignored) && put(out, l.rect_pen) &&
-               put_array(out, l.points, l.count);
+        return out.put(l.w) && out.put(l.h) && out.put(l.count) && out.put(ignored) && out.put(l.rect_pen) &&
+               out.array(l.points, l.count);
     }
     case SHAPE_POLYGON: {
         const auto& g = *static_cast<const shape_polygon*>(p);
-        return put(out, g.count) && put(out, ignored) && put_array(out, g.points, g.count);
+        return out.put(g.count) && out.put(ignored) && out.array(g.points, g.count);
     }
     case SHAPE_ARC_POLYLINE: {
         const auto& l = *static_cast<const shape_arc_polyline*>(p);
-        return put(out, l.count) && put(out, l.width) && put(out, ignored) && put_array(out, l.vertices, l.count);
+        return out.put(l.count) && out.put(l.width) && out.put(ignored) && out.array(l.vertices, l.count);
     }
     case SHAPE_ARC_POLYGON: {
         const auto& g = *static_cast<const shape_arc_polygon*>(p);
-        return put(out, g.count) && put(out, ignored) && put_array(out, g.vertices, g.count);
+        return out.put(g.count) && out.put(ignored) && out.array(g.vertices, g.count);
     }
     default: return true;
     }
+}
+
+}  // namespace
+
+bool shape_value::write(std::ostream& out) const {
+    stream_sink sink{out};
+    return write_shape_to(entry_, sink);
+}
+
+void write_shape_record(const shape_value& s, std::string& out) {
+    string_sink sink{out};
+    write_shape_to(s.entry(), sink);
 }
 
 bool shape_value::read(std::istream& in) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <type_traits>
 
 namespace dova::boardcore {
@@ -46,5 +47,8 @@ bool read_shape_record(std::istream& in, int64_t end, shape_value& out);
 // The same from bytes in memory, cur up to end; on success cur moves past
 // the record, on failure it stays.
 bool read_shape_record(const char*& cur, const char* end, shape_value& out);
+
+// Appends the shape's record, as shape_value::write writes it, to out.
+void write_shape_record(const shape_value& s, std::string& out);
 
 }  // namespace dova::boardcore

@@ -135,19 +135,41 @@ bool record_reader::shape(shape_value& out) {
     return read_shape_record(in_, end_, out) || fail();
 }
 
+record_writer::record_writer(std::ostream& out) : out_(out) {}
+
+record_writer::record_writer(std::string& out) : string_(&out), out_(own_) {}
+
+std::streambuf::int_type record_writer::string_buffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    out_->push_back(traits_type::to_char_type(c));
+    return c;
+}
+
+std::streamsize record_writer::string_buffer::xsputn(const char* data, std::streamsize n) {
+    if (n > 0) out_->append(data, static_cast<size_t>(n));
+    return n;
+}
+
 bool record_writer::fail() {
     ok_ = false;
     return false;
 }
 
 void record_writer::bytes(const char* data, size_t n) {
-    if (ok_ && n > 0 && !out_.write(data, static_cast<std::streamsize>(n))) ok_ = false;
+    if (!ok_ || n == 0) return;
+    if (string_) {
+        string_->append(data, n);
+        return;
+    }
+    if (!out_.write(data, static_cast<std::streamsize>(n))) ok_ = false;
 }
 
-void record_writer::put(int32_t v) { ok_ = ok_ && boardcore::put(out_, v); }
-void record_writer::put(uint8_t v) { ok_ = ok_ && boardcore::put(out_, v); }
-void record_writer::put(double v) { ok_ = ok_ && boardcore::put(out_, v); }
-void record_writer::put(uint64_t v) { ok_ = ok_ && boardcore::put(out_, v); }
+template <class T> void record_writer::append_to_stream(const T& v) { ok_ = boardcore::put(out_, v); }
+
+template void record_writer::append_to_stream(const int32_t&);
+template void record_writer::append_to_stream(const uint8_t&);
+template void record_writer::append_to_stream(const double&);
+template void record_writer::append_to_stream(const uint64_t&);
 
 void record_writer::tag(const char* tag) { bytes(tag, 4); }
 
@@ -160,6 +182,13 @@ void record_writer::text(std::string_view s) {
     bytes(s.data(), s.size());
 }
 
-void record_writer::shape(const shape_value& s) { ok_ = ok_ && s.write(out_); }
+void record_writer::shape(const shape_value& s) {
+    if (!ok_) return;
+    if (string_) {
+        write_shape_record(s, *string_);
+        return;
+    }
+    ok_ = s.write(out_);
+}
 
 }  // namespace dova::boardcore

@@ -102,19 +102,25 @@ private:
 };
 
 // The one writer of every record. The first failed write sticks; ok() tells
-// whether every byte went out.
+// whether every byte went out. A writer into a byte string appends each
+// field to it straight away; one into a stream writes through it.
 class record_writer {
 public:
-    explicit record_writer(std::ostream& out) : out_(out) {}
+    explicit record_writer(std::ostream& out);
+    // Appends to out, which must outlive the writer.
+    explicit record_writer(std::string& out);
+    record_writer(const record_writer&) = delete;
+    record_writer& operator=(const record_writer&) = delete;
 
     bool ok() const { return ok_ && static_cast<bool>(out_); }
     bool fail();
+    // The stream written to; for a byte string, a stream appending to it.
     std::ostream& stream() { return out_; }
 
-    void put(int32_t v);
-    void put(uint8_t v);
-    void put(double v);
-    void put(uint64_t v);
+    void put(int32_t v) { append(v); }
+    void put(uint8_t v) { append(v); }
+    void put(double v) { append(v); }
+    void put(uint64_t v) { append(v); }
     void bytes(const char* data, size_t n);
     // Four characters.
     void tag(const char* tag);
@@ -123,6 +129,32 @@ public:
     void shape(const shape_value& s);
 
 private:
+    // Appends whatever the stream writes to the string; it keeps no bytes
+    // of its own, so fields and stream writes stay in order.
+    class string_buffer : public std::streambuf {
+    public:
+        explicit string_buffer(std::string* out) : out_(out) {}
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* data, std::streamsize n) override;
+
+    private:
+        std::string* out_;
+    };
+
+    template <class T> void append(const T& v) {
+        if (!ok_) return;
+        if (!string_) return append_to_stream(v);
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        string_->append(b, sizeof(T));
+    }
+    template <class T> void append_to_stream(const T& v);
+
+    std::string* const string_ = nullptr;
+    string_buffer buffer_{string_};
+    std::ostream own_{&buffer_};
     std::ostream& out_;
     bool ok_ = true;
 };

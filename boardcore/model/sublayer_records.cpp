@@ -58,7 +58,7 @@ bool gbr_sublayer::write_record(record_writer& out) const {
     out.text(name);
     out.put(count());
     for (const item_ptr& item : items)
-        if (out.ok() && !item->write(out.stream())) return out.fail();
+        if (out.ok() && !item->write(out)) return out.fail();
     return out.ok();
 }
 
