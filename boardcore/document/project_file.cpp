@@ -138,11 +138,6 @@ void trace_read_failure(const char* path, int64_t offset) {
 
 bool write_project_image(pcb_work& w, std::string& out) {
     std::string bytes;
-    // Room for the usual image at once: a track record takes this many bytes.
-    constexpr size_t usual_item_bytes = 85;
-    size_t items = 0;
-    for (const layer_ptr& l : w.layers) items += static_cast<size_t>(l->item_count());
-    bytes.reserve(items * usual_item_bytes);
     record_writer rec(bytes);
     rec.bytes(project_tag.data(), project_tag.size());
     write_package_table(rec, w.packages);
@@ -154,6 +149,7 @@ bool write_project_image(pcb_work& w, std::string& out) {
         host(&sink, host_write);
         if (sink.failed || !rec.ok()) return false;
     }
+    rec.finish();
     out = std::move(bytes);
     return true;
 }

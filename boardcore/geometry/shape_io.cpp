@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -233,17 +232,33 @@ struct stream_sink {
     template <class T> bool array(const T* items, int32_t count) { return put_array(out, items, count); }
 };
 
-struct string_sink {
-    std::string& out;
-    template <class T> bool put(const T& v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        out.append(bytes, sizeof(T));
+// Counts the bytes of a record; writes them into room already made.
+struct size_sink {
+    size_t bytes = 0;
+    template <class T> bool put(const T&) {
+        bytes += sizeof(T);
         return true;
     }
     template <class T> bool array(const T* items, int32_t count) {
-        if (count > 0 && items) out.append(reinterpret_cast<const char*>(items), static_cast<size_t>(count) * sizeof(T));
+        if (count > 0 && items) bytes += static_cast<size_t>(count) * sizeof(T);
+        return true;
+    }
+};
+
+struct room_sink {
+    char* at;
+    template <class T> bool put(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        std::memcpy(at, &v, sizeof(T));
+        at += sizeof(T);
+        return true;
+    }
+    template <class T> bool array(const T* items, int32_t count) {
+        if (count > 0 && items) {
+            const size_t n = static_cast<size_t>(count) * sizeof(T);
+            std::memcpy(at, items, n);
+            at += n;
+        }
         return true;
     }
 };
@@ -336,8 +351,14 @@ bool shape_value::write(std::ostream& out) const {
     return write_shape_to(entry_, sink);
 }
 
-void write_shape_record(const shape_value& s, std::string& out) {
-    string_sink sink{out};
+size_t shape_record_size(const shape_value& s) {
+    size_sink sink;
+    write_shape_to(s.entry(), sink);
+    return sink.bytes;
+}
+
+void write_shape_record(const shape_value& s, char* out) {
+    room_sink sink{out};
     write_shape_to(s.entry(), sink);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
-#include <string>
 #include <type_traits>
 
 namespace dova::boardcore {
@@ -48,7 +48,9 @@ bool read_shape_record(std::istream& in, int64_t end, shape_value& out);
 // the record, on failure it stays.
 bool read_shape_record(const char*& cur, const char* end, shape_value& out);
 
-// Appends the shape's record, as shape_value::write writes it, to out.
-void write_shape_record(const shape_value& s, std::string& out);
+// The bytes of the shape's record as shape_value::write writes it, and the
+// record written into out, which has room for that many.
+size_t shape_record_size(const shape_value& s);
+void write_shape_record(const shape_value& s, char* out);
 
 }  // namespace dova::boardcore

@@ -30,6 +30,7 @@ bool gbr_item::write(std::ostream& out) const {
     std::string bytes;
     record_writer w(bytes);
     if (!write(w)) return false;
+    w.finish();
     return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
 }
 

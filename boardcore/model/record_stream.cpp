@@ -1,5 +1,6 @@
 #include "model/record_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -137,16 +138,53 @@ bool record_reader::shape(shape_value& out) {
 
 record_writer::record_writer(std::ostream& out) : out_(out) {}
 
-record_writer::record_writer(std::string& out) : string_(&out), out_(own_) {}
+record_writer::record_writer(std::string& out) : string_(&out), buffer_(&out), out_(own_) {}
+
+namespace {
+
+// The first room kept at a string's end [bytes]; it doubles as it fills.
+constexpr size_t first_room_bytes = 4096;
+
+}  // namespace
+
+record_writer::string_buffer::string_buffer(std::string* out) : out_(out) {}
+
+void record_writer::string_buffer::advance(size_t n) {
+    while (n > 0) {
+        const int step = static_cast<int>(std::min<size_t>(n, std::numeric_limits<int>::max()));
+        pbump(step);
+        n -= static_cast<size_t>(step);
+    }
+}
+
+void record_writer::string_buffer::grow(size_t n) {
+    // Without room (none made yet, or cut by finish) writing goes on at the
+    // string's end.
+    const size_t used = pptr() ? static_cast<size_t>(pptr() - out_->data()) : out_->size();
+    out_->resize(std::max({used + n, 2 * out_->size(), out_->capacity(), first_room_bytes}));
+    char* data = out_->data();
+    setp(data, data + out_->size());
+    advance(used);
+}
+
+void record_writer::string_buffer::finish() {
+    if (!out_ || !pptr()) return;
+    out_->resize(static_cast<size_t>(pptr() - out_->data()));
+    setp(nullptr, nullptr);
+}
 
 std::streambuf::int_type record_writer::string_buffer::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    out_->push_back(traits_type::to_char_type(c));
+    *room(1) = traits_type::to_char_type(c);
+    advance(1);
     return c;
 }
 
 std::streamsize record_writer::string_buffer::xsputn(const char* data, std::streamsize n) {
-    if (n > 0) out_->append(data, static_cast<size_t>(n));
+    if (n <= 0) return 0;
+    const auto count = static_cast<size_t>(n);
+    std::memcpy(room(count), data, count);
+    advance(count);
     return n;
 }
 
@@ -158,7 +196,7 @@ bool record_writer::fail() {
 void record_writer::bytes(const char* data, size_t n) {
     if (!ok_ || n == 0) return;
     if (string_) {
-        string_->append(data, n);
+        buffer_.sputn(data, static_cast<std::streamsize>(n));
         return;
     }
     if (!out_.write(data, static_cast<std::streamsize>(n))) ok_ = false;
@@ -185,7 +223,9 @@ void record_writer::text(std::string_view s) {
 void record_writer::shape(const shape_value& s) {
     if (!ok_) return;
     if (string_) {
-        write_shape_record(s, *string_);
+        const size_t n = shape_record_size(s);
+        write_shape_record(s, buffer_.room(n));
+        buffer_.advance(n);
         return;
     }
     ok_ = s.write(out_);

@@ -102,19 +102,26 @@ private:
 };
 
 // The one writer of every record. The first failed write sticks; ok() tells
-// whether every byte went out. A writer into a byte string appends each
-// field to it straight away; one into a stream writes through it.
+// whether every byte went out. A writer into a byte string puts each field
+// straight into room kept at the string's end; one into a stream writes
+// through it.
 class record_writer {
 public:
     explicit record_writer(std::ostream& out);
-    // Appends to out, which must outlive the writer.
+    // Appends to out, which must outlive the writer. out holds exactly the
+    // bytes written once finish() is called or the writer is destroyed
+    // (before that it may end in spare room).
     explicit record_writer(std::string& out);
+    ~record_writer() { finish(); }
     record_writer(const record_writer&) = delete;
     record_writer& operator=(const record_writer&) = delete;
 
     bool ok() const { return ok_ && static_cast<bool>(out_); }
     bool fail();
-    // The stream written to; for a byte string, a stream appending to it.
+    // Cuts the byte string to what was written; nothing for a stream.
+    void finish() { buffer_.finish(); }
+    // The stream written to; for a byte string, a stream writing into the
+    // same room, so fields and stream writes stay in order.
     std::ostream& stream() { return out_; }
 
     void put(int32_t v) { append(v); }
@@ -129,26 +136,34 @@ public:
     void shape(const shape_value& s);
 
 private:
-    // Appends whatever the stream writes to the string; it keeps no bytes
-    // of its own, so fields and stream writes stay in order.
+    // The put area is the spare room at the end of the string, pptr() the
+    // end of what was written; finish() cuts the room off and leaves no put
+    // area, so the string may then be moved away.
     class string_buffer : public std::streambuf {
     public:
-        explicit string_buffer(std::string* out) : out_(out) {}
+        explicit string_buffer(std::string* out);
+        // At least n bytes of room at pptr().
+        char* room(size_t n) {
+            if (static_cast<size_t>(epptr() - pptr()) < n) grow(n);
+            return pptr();
+        }
+        void advance(size_t n);
+        void finish();
 
     protected:
         int_type overflow(int_type c) override;
         std::streamsize xsputn(const char* data, std::streamsize n) override;
 
     private:
+        void grow(size_t n);
         std::string* out_;
     };
 
     template <class T> void append(const T& v) {
         if (!ok_) return;
         if (!string_) return append_to_stream(v);
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        string_->append(b, sizeof(T));
+        std::memcpy(buffer_.room(sizeof(T)), &v, sizeof(T));
+        buffer_.advance(sizeof(T));
     }
     template <class T> void append_to_stream(const T& v);
 
