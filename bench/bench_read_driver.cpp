@@ -83,32 +83,49 @@ read_records records_for(const board_file& f, drill_detect_fn detect) {
     return r;
 }
 
+// The files read into one new document per iteration; the document's making
+// and destruction are outside the timing, as they are no part of a read.
+// With held:1 the caller keeps gerberread.so and drillread.so loaded, as the
+// program does from start-up (it binds both before boardcore for their
+// format detection): each read's load and unload of its plug-in is then
+// only a reference count. With held:0 nothing else holds them, so every
+// read maps the library afresh and unmaps it afterwards.
 void BM_BoardThroughBoardcore(benchmark::State& state) {
-    platform::dynamic_library core, drill;
-    if (!core.open_in_program_folder("boardcore.so") || !drill.open_in_program_folder("drillread.so")) {
-        state.SkipWithError("boardcore.so or drillread.so missing");
+    const bool held = state.range(0) != 0;
+    platform::dynamic_library core, drill, gerber;
+    if (!core.open_in_program_folder("boardcore.so") || !drill.open_in_program_folder("drillread.so") ||
+        (held && !gerber.open_in_program_folder("gerberread.so"))) {
+        state.SkipWithError("boardcore.so, drillread.so or gerberread.so missing");
         return;
     }
     const auto make = reinterpret_cast<boardcore_export_fn<boardcore_export::_ssgetWorkO2>>(core.symbol("_ssgetWorkO2"));
     const auto read = reinterpret_cast<boardcore_export_fn<boardcore_export::_readGerbData>>(core.symbol("_readGerbData"));
     const auto destroy = reinterpret_cast<boardcore_export_fn<boardcore_export::_destroyObj>>(core.symbol("_destroyObj"));
-    const auto detect = reinterpret_cast<drill_detect_fn>(drill.symbol("_ZA2"));
     const std::vector<board_file> files = largest_board();
+    std::vector<read_records> records;
+    for (const board_file& f : files)
+        records.push_back(records_for(f, reinterpret_cast<drill_detect_fn>(drill.symbol("_ZA2"))));
+    if (!held) drill.close();
     int64_t items = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         int32_t out = 0;
         void* work = make(64, 64, &out, nullptr, 1);
-        for (const board_file& f : files) {
-            read_records r = records_for(f, detect);
-            const std::u16string path = wide(f.path);
-            if (read(work, path.c_str(), nullptr, f.drill ? 10 : 1, f.drill ? static_cast<void*>(&r.drill)
-                                                                           : static_cast<void*>(&r.gerber)) == 0)
+        state.ResumeTiming();
+        for (size_t i = 0; i < files.size(); ++i) {
+            read_records r = records[i];
+            const std::u16string path = wide(files[i].path);
+            const bool is_drill = files[i].drill;
+            if (read(work, path.c_str(), nullptr, is_drill ? 10 : 1,
+                     is_drill ? static_cast<void*>(&r.drill) : static_cast<void*>(&r.gerber)) == 0)
                 state.SkipWithError("a read failed");
         }
+        state.PauseTiming();
         items = 0;
         for (const auto& l : static_cast<boardcore::pcb_work*>(work)->layers)
             for (const auto& sub : l->sublayers) items += static_cast<int64_t>(sub->items.size());
         destroy(work);
+        state.ResumeTiming();
     }
     const int64_t bytes = total_bytes(files);
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -116,23 +133,27 @@ void BM_BoardThroughBoardcore(benchmark::State& state) {
     state.counters["bytes_per_item"] = items ? static_cast<double>(bytes) / static_cast<double>(items) : 0.0;
 }
 
+// The same files through the readers' own code on the recording host, a
+// fresh host for each file.
 void BM_BoardOnRecordingHost(benchmark::State& state) {
     platform::dynamic_library drill;
     const drill_detect_fn detect =
         drill.open_in_program_folder("drillread.so") ? reinterpret_cast<drill_detect_fn>(drill.symbol("_ZA2")) : nullptr;
     const std::vector<board_file> files = largest_board();
+    std::vector<read_records> records;
+    for (const board_file& f : files) records.push_back(records_for(f, detect));
     for (auto _ : state) {
-        for (const board_file& f : files) {
+        for (size_t i = 0; i < files.size(); ++i) {
             test::fake_host host;
-            const read_records r = records_for(f, detect);
-            const std::u16string path = wide(f.path);
-            const int32_t ok = f.drill ? drill::read_drill_file(path, host.callbacks(), host.work(), &r.drill)
-                                       : gerber::read_gerber_file(path, host.callbacks(), host.work(), &r.gerber);
+            const read_records r = records[i];
+            const std::u16string path = wide(files[i].path);
+            const int32_t ok = files[i].drill ? drill::read_drill_file(path, host.callbacks(), host.work(), &r.drill)
+                                              : gerber::read_gerber_file(path, host.callbacks(), host.work(), &r.gerber);
             if (ok != 1) state.SkipWithError("a read failed");
             benchmark::DoNotOptimize(host.items.size());
         }
     }
-    state.SetBytesProcessed(state.iterations() * total_bytes(largest_board()));
+    state.SetBytesProcessed(state.iterations() * total_bytes(files));
 }
 
 void BM_GerbvBoard(benchmark::State& state) {
@@ -155,6 +176,6 @@ void BM_GerbvBoard(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BoardThroughBoardcore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardThroughBoardcore)->ArgName("held")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardOnRecordingHost)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GerbvBoard)->Unit(benchmark::kMillisecond)->UseManualTime();

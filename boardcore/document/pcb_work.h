@@ -10,6 +10,8 @@
 #include "common/geo_types.h"
 #include "common/part_pin_record.h"
 #include "common/test_point_record.h"
+#include "common/xy_record.h"
+#include "model/arrangement.h"
 #include "document/edit_history.h"
 #include "document/marks.h"
 #include "document/outline_libraries.h"
@@ -306,6 +308,70 @@ public:
     // beside it. False, and no file, for a document without layers or when
     // anything failed.
     bool save_aoi_image(const char* path);
+
+    // --- Selection over layers, the drawing tools' additions and the
+    // placement groups (work_selection.cpp, work_selection_edits.cpp,
+    // work_additions.cpp, work_bom.cpp; counts records: work_selection.h).
+    // Hidden layers take no part in picking; the layers' own operations
+    // skip layers that are not editable.
+    // The point pick (toggle: a selected item under the point leaves the
+    // selection) and the rectangle selection; counts is the host's
+    // seven-field record (work_selection.h), code the pick code in and out.
+    // 1 when an item was picked or toggled on a layer.
+    int32_t select_at_point(geo_point p, int32_t* counts, int32_t& code, bool toggle);
+    void select_in_rect(const geo_rect& box, int32_t mode, int32_t* counts, int32_t& code);
+    void invert_selection();
+    // Adds the selected items of the visible editable layers to the three
+    // counts (others lose their selection first). The count, or the layer
+    // count when none; with parts given, the selected parts' number instead.
+    int32_t selection_counts(int32_t& flashes, int32_t& traces, int32_t& texts, int32_t* parts);
+    // Selects what the segment crosses; the number of items it crossed.
+    int32_t select_on_line(geo_point p1, geo_point p2);
+    int32_t clear_selection();
+    void select_part(int32_t index);
+    void hit_parts_at(geo_point p);
+    // The first sub-layer of a visible layer that has measuring points in
+    // the box answers (gbr_sublayer::measure_points_in_rect).
+    bool measure_points_in_rect(const geo_rect& box, geo_point& point, uint8_t& found, int32_t* record_count,
+                                host_primitive** records, int32_t mode, int32_t& shape_class);
+    void select_clear_items();
+    // The union of every layer's selection bounds (the empty box for none).
+    geo_rect selection_bounds() const;
+    // On: the layers park their selections (the pad layers excepted); off:
+    // the parked selections are dropped.
+    void set_in_edit_centre(bool on);
+
+    // Deleting and copying the selection. The deletion is one undo step
+    // (none without a selected item); given a step it records into it.
+    void delete_selection();
+    void record_selection_deleted(edit_step* step);
+    void copy_flashes_to_layer(int32_t from, int32_t to);
+    void copy_selection_to_layer(int32_t from, int32_t to, bool copies);
+    // The edit codes of the selection (_EDIT_sellecDO); values may be null
+    // for codes that read none.
+    void edit_selection(int32_t code, const double* values, double value);
+
+    // Placement data and bill-of-materials selection.
+    int32_t connected_group_count(std::span<gbr_item* const> items) const;
+    int32_t selected_placement_type(int32_t& flags, int32_t& number);
+    int32_t select_bom_group(int32_t index, const int32_t* show, const int32_t* edit);
+    void add_placement_records(const xy_record* records, int32_t count, int32_t value, int32_t side_mode);
+    std::vector<xy_record> bom_groups;  // one per placement flash; texts point into the flashes
+
+    // The drawing tools' additions. The _EDIT_add adders record nothing and
+    // return the adder's count, or the layer count when the index names no
+    // layer; the drawn shapes are recorded so that an action of several
+    // calls (a negative kind code continues one) undoes as one step.
+    gbr_layer* text_layer();
+    int32_t add_round_flash(int32_t index, double x, double y, double diameter);
+    int32_t add_rect_flash(int32_t index, const geo_rect& box);
+    int32_t add_oblong_flash(int32_t index, const geo_rect& box);
+    int32_t add_line(int32_t index, geo_point p1, geo_point p2, double width);
+    void add_drawn_to_layer(int32_t index, const void* points, int32_t count, int32_t code, int32_t extra);
+    void add_drawn_outline(const void* points, int32_t count, int32_t code);
+    void add_drawn_corner_lines(const void* points, int32_t count, int32_t code);
+    void add_drawn_to_text_layer(const void* points, int32_t count, int32_t code, int32_t extra);
+    void arrange_selected(const arrange_values& values, int32_t code);
 };
 
 // The process's one draw object, made by the first document that could

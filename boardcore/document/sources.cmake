@@ -98,3 +98,15 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/document_file_exports.cpp
 )
+# Selection over layers, the drawing tools' additions and the placement
+# selection (board layer), with their shells and those of undo.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/work_selection.cpp
+  document/work_selection_edits.cpp
+  document/work_additions.cpp
+  document/work_bom.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/selection_exports.cpp
+  document/edit_exports.cpp
+)

@@ -37,6 +37,12 @@ void append_shape_copies(const Tbase_shapeEx& from, Tbase_shapeEx& to) {
 }
 
 void renumber_ids(Tbase_shapeEx& outline) {
+    // Already numbered (as a region is after its first union): nothing to
+    // rebuild.
+    const std::vector<int32_t>& ids = outline.tags();
+    bool numbered_already = ids.size() == static_cast<size_t>(outline.size());
+    for (size_t i = 0; numbered_already && i < ids.size(); ++i) numbered_already = ids[i] == static_cast<int32_t>(i + 1);
+    if (numbered_already) return;
     Tbase_shapeEx numbered;
     for (int32_t i = 0; i < outline.size(); ++i) {
         numbered.set_current_tag(i + 1);

@@ -27,8 +27,14 @@ merge_result merge_region(outline_region& region, int64_t object_limit) {
     renumber_ids(region.contours);
     region.contours.remove_duplicates();
     // A lent view: the loader drops and retags what it loads, and the
-    // contours keep their ids.
-    Tbase_shapeEx view;
+    // contours keep their ids. Kept per thread, emptied after each region:
+    // its arrays are not allocated again for every region of a layer.
+    thread_local Tbase_shapeEx view;
+    struct emptied {
+        Tbase_shapeEx& list;
+        ~emptied() { list.clear(); }
+    } empty_after{view};
+    view.clear();
     for (int32_t i = 0; i < region.contours.size(); ++i) {
         view.set_current_tag(region.contours.tags()[static_cast<size_t>(i)]);
         view.add_lent(region.contours.at(i));

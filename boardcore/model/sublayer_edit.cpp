@@ -47,20 +47,36 @@ item_ptr clone_for_table(const gbr_item& item, gbr_dcode_table* table) {
     return copy;
 }
 
-void take_marked_items(gbr_sublayer& s, item_list* out) {
-    const auto leaving = [](const gbr_item* item) { return item->mark != 0; };
-    std::erase_if(s.selected, leaving);
-    std::erase_if(s.highlighted, leaving);
+namespace {
+
+// The list pass of the takers: leaves(i, item) says whether the i-th item
+// goes. Selection and highlight drop the items whose mark is nonzero.
+template <class Leaves>
+void take_items_if(gbr_sublayer& s, item_list* out, Leaves leaves) {
+    const auto marked = [](const gbr_item* item) { return item->mark != 0; };
+    std::erase_if(s.selected, marked);
+    std::erase_if(s.highlighted, marked);
     item_list kept;
     kept.reserve(s.items.size());
-    for (item_ptr& item : s.items) {
-        if (item->mark == 0)
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        item_ptr& item = s.items[i];
+        if (!leaves(i, *item))
             kept.push_back(std::move(item));
         else if (out)
             out->push_back(std::move(item));
     }
     s.items = std::move(kept);
     s.bounds = geo_rect_empty;
+}
+
+}  // namespace
+
+void take_marked_items(gbr_sublayer& s, item_list* out) {
+    take_items_if(s, out, [](size_t, const gbr_item& item) { return item.mark != 0; });
+}
+
+void take_flagged_items(gbr_sublayer& s, std::span<const uint8_t> leaving, item_list& out) {
+    take_items_if(s, &out, [&](size_t i, const gbr_item&) { return i < leaving.size() && leaving[i] != 0; });
 }
 
 int32_t rank_selection(gbr_sublayer& s) {

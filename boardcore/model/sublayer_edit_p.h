@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "model/gbr_sublayer.h"
 
@@ -12,6 +13,11 @@ namespace dova::boardcore {
 // appended to out when given; selection and highlight drop them too. The
 // marks of every item and of every selected or highlighted one must be set.
 void take_marked_items(gbr_sublayer& s, item_list* out);
+// The same with the leaving items flagged nonzero in leaving (one flag per
+// item, list order), appended to out: the list pass reads no item, which on
+// a large layer spares a cache miss per item. The marks of the selected and
+// highlighted items must be set as for take_marked_items.
+void take_flagged_items(gbr_sublayer& s, std::span<const uint8_t> leaving, item_list& out);
 
 // Scratch marks: 0 on every item, then 1, 2, ... on the selected items in
 // the order of their first selection entry; returns how many were ranked.

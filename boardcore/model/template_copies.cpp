@@ -1,12 +1,16 @@
 // The copies of a template of pads on a layer: the same items moved by one
 // offset, optionally drilled where the template's pads are drilled.
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <unordered_map>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "geometry/repeated_shapes.h"
 #include "model/gbr_layer.h"
+#include "model/sublayer_edit_p.h"
 
 namespace dova::boardcore {
 
@@ -27,12 +31,16 @@ using hole = gbr_layer::template_hole;
 // Damaged keys sort last, so the sort stays a strict ordering.
 double sortable(double key) { return std::isnan(key) ? HUGE_VAL : key; }
 
-// A template item: its index in the template, its sort key, and its
-// matches, a range of the one match store of a search.
+// A template item: its index in the template, its sort key, its window
+// (the layer items within reach of that key: the first in key order and
+// how many), and its slots, one per window item in the one match store of
+// a search, of which count hold matches.
 struct template_record {
     int32_t index = 0;
     double key = 0.0;
+    size_t window = 0;
     size_t first = 0;
+    size_t slots = 0;
     size_t count = 0;
 };
 
@@ -48,16 +56,93 @@ std::vector<template_record> template_records(std::span<gbr_item* const> items) 
     return records;
 }
 
-// The layer's items as (key, index), in the same order, into keys; every
-// item's mark becomes 0 on the way.
-void layer_key_order(std::span<gbr_item* const> items, std::vector<std::pair<double, int32_t>>& keys) {
-    keys.clear();
-    keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        keys.emplace_back(sortable(items[i]->sort_key()), static_cast<int32_t>(i));
-        items[i]->mark = 0;
+// A layer item's sort key and its index in the collected items.
+struct keyed_item {
+    double key = 0.0;
+    int32_t index = 0;
+};
+
+// Bits of a key that order as the key does: the sign bit set on positive
+// numbers, every bit flipped on negative ones (-0 counted as +0).
+uint64_t ordered_bits(double key) {
+    uint64_t bits = 0;
+    const double k = key == 0.0 ? 0.0 : key;
+    std::memcpy(&bits, &k, sizeof bits);
+    return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+// Sorts by key, equal keys in their given order: a byte-wise radix sort,
+// linear where a comparison sort is not, skipping the bytes all keys share
+// (most of them, as a layer has few distinct keys). The keys hold no NaN.
+void sort_keys_stably(std::vector<keyed_item>& keys, std::vector<keyed_item>& spare) {
+    constexpr size_t digits = 8, radix = 256;
+    std::array<std::array<uint32_t, radix>, digits> counts{};
+    for (const keyed_item& k : keys) {
+        const uint64_t bits = ordered_bits(k.key);
+        for (size_t d = 0; d < digits; ++d) ++counts[d][(bits >> (8 * d)) & 0xff];
     }
-    std::sort(keys.begin(), keys.end());
+    spare.resize(keys.size());
+    for (size_t d = 0; d < digits; ++d) {
+        std::array<uint32_t, radix>& count = counts[d];
+        if (std::find(count.begin(), count.end(), static_cast<uint32_t>(keys.size())) != count.end()) continue;
+        uint32_t start = 0;
+        for (uint32_t& c : count) start += std::exchange(c, start);
+        for (const keyed_item& k : keys) spare[count[(ordered_bits(k.key) >> (8 * d)) & 0xff]++] = k;
+        keys.swap(spare);
+    }
+}
+
+// A layer item's place in key order (-1: out of every record's reach) and
+// its run of equal keys there.
+struct item_place {
+    int32_t place = -1;
+    int32_t run = 0;
+};
+
+// The template records whose windows hold a key: [first, last).
+struct record_range {
+    uint32_t first = 0;
+    uint32_t last = 0;
+};
+
+// The search's working memory, kept per thread from one search to the
+// next. On a board of 1e5 pads these buffers run to megabytes, and taking
+// fresh pages for them each time costs more than the search itself; their
+// contents never outlive a search, and the match store is only ever grown
+// (it is written before it is read).
+struct search_scratch {
+    std::vector<gbr_item*> items;
+    std::vector<keyed_item> keys;  // ascending key, equal keys in item order
+    std::vector<keyed_item> spare_keys;
+    std::vector<item_place> places;     // per item
+    std::vector<record_range> runs;     // per run of equal keys
+    std::vector<shape_match> store;     // every template item's matches (index -1: a slot without)
+    std::vector<uint32_t> starts;       // the finders' buckets
+    std::vector<int32_t> members;       // the finders' match positions, bucket by bucket
+    size_t starts_used = 0, members_used = 0;
+    std::vector<uint8_t> used;          // per item: taken by a copy (the items' marks, at hand)
+    std::vector<int32_t> slot;          // per item taken: its place among the copies' items
+};
+
+search_scratch& scratch() {
+    thread_local search_scratch s;
+    return s;
+}
+
+// The layer's items whose keys lie within the window (low, high), in
+// ascending key order, equal keys in item order, into keys; every item's
+// mark becomes 0 on the way.
+void layer_key_order(std::span<gbr_item* const> items, double low, double high, search_scratch& work) {
+    std::vector<keyed_item>& keys = work.keys;
+    keys.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const double key = sortable(items[i]->sort_key());
+        if (key > low && key < high) keys.push_back({key, static_cast<int32_t>(i)});
+        // Written only where it changes: a large layer's items are not all
+        // dirtied (and written back) for nothing.
+        if (items[i]->mark != 0) items[i]->mark = 0;
+    }
+    sort_keys_stably(keys, work.spare_keys);
 }
 
 bool finite_point(geo_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -67,91 +152,116 @@ bool same_offset(geo_point a, geo_point b) {
     return (a.x == b.x && a.y == b.y) || dx * dx + dy * dy < copy_offset_same_in * copy_offset_same_in;
 }
 
-// The search's working memory, kept per thread from one search to the
-// next. On a board of 1e5 pads these buffers run to megabytes, and taking
-// fresh pages for them each time costs more than the search itself; their
-// contents never outlive a search.
-struct search_scratch {
-    std::vector<gbr_item*> items;
-    std::vector<std::pair<double, int32_t>> keys;  // (key, item index), ascending
-    std::vector<shape_match> store;                // every template item's matches
-    std::vector<uint32_t> starts;                  // the finders' buckets
-    std::vector<int32_t> members;
-    std::vector<uint8_t> used;  // per item: taken by a copy (the items' marks, at hand)
-};
-
-search_scratch& scratch() {
-    thread_local search_scratch s;
-    return s;
-}
+// Width of the offset x cells a finder hashes its matches by [in]: more
+// than the span of one look-up (twice the offset tolerance), so that a
+// look-up reads one or two cells.
+constexpr double finder_cell = 4 * copy_offset_same_in;
 
 // One template record's matches, searchable by offset: the first match in
-// match order (ascending key) that is free and lies at an offset. The
-// matches are put into buckets of offset x, as many as there are matches
-// over their range, when first asked: a candidate copy that fails, as most
-// do, asks one record only.
+// match order (ascending key) that is free and lies at an offset. When
+// first asked, the matches (the record's slots that hold one) are hashed
+// by their offset x cell into as many buckets as there are slots (rounded
+// up to a power of two), match order kept inside each bucket: a candidate
+// copy that fails, as most do, asks one record only. Offsets that are not
+// finite in x are no one's copies and are left out.
 class match_finder {
 public:
     match_finder(std::span<const shape_match> matches, search_scratch& scratch)
-        : matches_(matches), starts_(scratch.starts), members_(scratch.members) {}
+        : matches_(matches), work_(scratch) {}
 
     // The index of the layer item taken, or -1.
     int32_t find(geo_point offset, const std::vector<uint8_t>& used) {
         if (!built_) build();
-        if (!(offset.x + copy_offset_same_in >= low_ && offset.x - copy_offset_same_in <= high_)) return -1;
+        if (!std::isfinite(offset.x)) return -1;
         const size_t first = bucket(offset.x - copy_offset_same_in), last = bucket(offset.x + copy_offset_same_in);
         int32_t best = -1;
-        for (size_t e = starts_[starts_base_ + first]; e < starts_[starts_base_ + last + 1]; ++e) {
-            const int32_t i = members_[e];
-            const shape_match& m = matches_[static_cast<size_t>(i)];
-            if ((best < 0 || i < best) && !used[static_cast<size_t>(m.index)] && same_offset(m.offset, offset))
-                best = i;
-        }
+        const auto scan = [&](size_t b) {
+            const uint32_t* bounds = work_.starts.data() + starts_base_ + b;
+            for (uint32_t e = bounds[0]; e < bounds[1]; ++e) {
+                const int32_t i = work_.members[e];
+                // Match order within the bucket: the first that fits is its best.
+                if (best >= 0 && i > best) break;
+                const shape_match& m = matches_[static_cast<size_t>(i)];
+                if (!used[static_cast<size_t>(m.index)] && same_offset(m.offset, offset)) {
+                    best = i;
+                    break;
+                }
+            }
+        };
+        scan(first);
+        if (last != first) scan(last);
         return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
     }
 
+    // The memory a look-up of an offset reads, fetched ahead of it in three
+    // steps, as each is found through the one before: the bucket bounds,
+    // the bucket, its first match.
+    void fetch_bounds(geo_point offset) {
+        if (!built_) build();
+        if (std::isfinite(offset.x))
+            __builtin_prefetch(work_.starts.data() + starts_base_ + bucket(offset.x - copy_offset_same_in));
+    }
+    void fetch_bucket(geo_point offset) {
+        if (!built_) build();
+        if (std::isfinite(offset.x))
+            __builtin_prefetch(work_.members.data() +
+                               work_.starts[starts_base_ + bucket(offset.x - copy_offset_same_in)]);
+    }
+    void fetch_match(geo_point offset) {
+        if (!built_) build();
+        if (!std::isfinite(offset.x)) return;
+        const uint32_t* bounds = work_.starts.data() + starts_base_ + bucket(offset.x - copy_offset_same_in);
+        if (bounds[0] < bounds[1]) __builtin_prefetch(matches_.data() + work_.members[bounds[0]]);
+    }
+
 private:
+    // The bucket of an offset x's cell (-0 is the cell of +0).
     size_t bucket(double x) const {
-        const double b = std::floor((x - low_) * scale_);
-        // Also damaged offsets land in a bucket; same_offset refuses them.
-        if (!(b > 0)) return 0;
-        return b >= static_cast<double>(buckets_ - 1) ? buckets_ - 1 : static_cast<size_t>(b);
+        const double cell = std::floor(x / finder_cell) + 0.0;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &cell, sizeof bits);
+        bits ^= bits >> 29;
+        bits *= 0xbf58476d1ce4e5b9u;
+        bits ^= bits >> 32;
+        return static_cast<size_t>(bits) & mask_;
     }
     // Counting sort of the match positions by bucket, match order kept
-    // inside each, appended to the shared bucket arrays.
+    // inside each, appended to the shared bucket arrays, which only ever
+    // grow (their entries are all written before they are read).
     void build() {
         built_ = true;
-        buckets_ = std::max<size_t>(matches_.size(), 1);
-        low_ = HUGE_VAL;
-        high_ = -HUGE_VAL;
+        size_t buckets = 1;
+        while (buckets < matches_.size()) buckets *= 2;
+        mask_ = buckets - 1;
+        starts_base_ = work_.starts_used;
+        const size_t members_base = work_.members_used;
+        work_.starts_used += buckets + 1;
+        work_.members_used += matches_.size();
+        grow(work_.starts, work_.starts_used);
+        grow(work_.members, work_.members_used);
+        uint32_t* count = work_.starts.data() + starts_base_;
+        std::fill(count, count + buckets + 1, 0);
+        const auto hashed = [](const shape_match& m) { return m.index >= 0 && std::isfinite(m.offset.x); };
         for (const shape_match& m : matches_)
-            if (std::isfinite(m.offset.x)) {
-                low_ = std::min(low_, m.offset.x);
-                high_ = std::max(high_, m.offset.x);
-            }
-        scale_ = high_ > low_ ? static_cast<double>(buckets_) / (high_ - low_) : 0.0;
-        starts_base_ = starts_.size();
-        const auto members_base = static_cast<uint32_t>(members_.size());
-        starts_.resize(starts_base_ + buckets_ + 1, 0);
-        uint32_t* count = starts_.data() + starts_base_;
-        for (const shape_match& m : matches_) ++count[bucket(m.offset.x) + 1];
-        count[0] = members_base;
-        for (size_t b = 0; b < buckets_; ++b) count[b + 1] += count[b];
+            if (hashed(m)) ++count[bucket(m.offset.x) + 1];
+        count[0] = static_cast<uint32_t>(members_base);
+        for (size_t b = 0; b < buckets; ++b) count[b + 1] += count[b];
         // Placing moves each bucket's start to its end; shifted back after.
-        members_.resize(members_base + matches_.size());
         for (size_t i = 0; i < matches_.size(); ++i)
-            members_[count[bucket(matches_[i].offset.x)]++] = static_cast<int32_t>(i);
-        for (size_t b = buckets_; b > 0; --b) count[b] = count[b - 1];
-        count[0] = members_base;
+            if (hashed(matches_[i])) work_.members[count[bucket(matches_[i].offset.x)]++] = static_cast<int32_t>(i);
+        for (size_t b = buckets; b > 0; --b) count[b] = count[b - 1];
+        count[0] = static_cast<uint32_t>(members_base);
+    }
+    template <class T>
+    static void grow(std::vector<T>& v, size_t size) {
+        if (v.size() < size) v.resize(std::max(size, v.size() * 3 / 2));
     }
 
     std::span<const shape_match> matches_;
-    std::vector<uint32_t>& starts_;  // this finder's buckets from starts_base_
-    std::vector<int32_t>& members_;
+    search_scratch& work_;  // this finder's buckets from starts_base_
     bool built_ = false;
     size_t starts_base_ = 0;
-    size_t buckets_ = 1;
-    double low_ = 0.0, high_ = 0.0, scale_ = 0.0;
+    size_t mask_ = 0;
 };
 
 // Whether a copy at offset has every drilled template pad's hole.
@@ -186,48 +296,68 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     std::vector<gbr_item*>& items = work.items;
     items.clear();
     layer.collect_items(items);
-    const std::vector<std::pair<double, int32_t>>& layer_keys = work.keys;
-    layer_key_order(items, work.keys);
-    if (templ.empty() || items.size() < templ.size()) return 0;
-
     std::vector<gbr_item*> wanted(templ.size());
     for (size_t i = 0; i < templ.size(); ++i) wanted[i] = templ[i].get();
     std::vector<template_record> template_keys = template_records(wanted);
 
     // Matches of every template item among the layer items whose key lies
     // within reach of its own, in ascending key order, all in one store in
-    // which each record has room for its whole window. One sweep over the
-    // layer's keys asks each item of every template record whose window
-    // holds it, so an item is fetched once for all of them: the records
-    // [r_lo, r_hi) are those within reach of the current key.
+    // which each record has a slot for every item of its window. The items
+    // are asked in the layer's order, as they lie in memory (in key order
+    // they lie scattered, and a large layer's sweep would wait on memory for
+    // every one), each by every record whose window holds it, into the slot
+    // of its place in key order; a slot without a match holds index -1.
+    // Items out of reach of every record are left out from the start.
     const double reach = template_key_reach;
-    auto it = std::partition_point(layer_keys.begin(), layer_keys.end(),
-                                   [&](const auto& k) { return !(k.first > template_keys.front().key - reach); });
+    const bool searched = !templ.empty() && items.size() >= templ.size();
+    layer_key_order(items, searched ? template_keys.front().key - reach : 0.0,
+                    searched ? template_keys.back().key + reach : 0.0, work);
+    if (!searched) return 0;
+    const std::vector<keyed_item>& layer_keys = work.keys;
     size_t room = 0;
+    auto lo = layer_keys.begin();
     for (template_record& t : template_keys) {
-        const auto lo =
-            std::partition_point(it, layer_keys.end(), [&](const auto& k) { return !(k.first > t.key - reach); });
+        lo = std::partition_point(lo, layer_keys.end(), [&](const keyed_item& k) { return !(k.key > t.key - reach); });
         const auto hi =
-            std::partition_point(lo, layer_keys.end(), [&](const auto& k) { return k.first < t.key + reach; });
+            std::partition_point(lo, layer_keys.end(), [&](const keyed_item& k) { return k.key < t.key + reach; });
+        t.window = static_cast<size_t>(lo - layer_keys.begin());
         t.first = room;
-        room += static_cast<size_t>(hi - lo);
+        t.slots = static_cast<size_t>(hi - lo);
+        room += t.slots;
+    }
+    // Each item's place, and the records of each run of equal keys, the
+    // records [r_lo, r_hi) moving up with the key as in a sweep.
+    std::vector<item_place>& places = work.places;
+    std::vector<record_range>& runs = work.runs;
+    places.assign(items.size(), item_place{});
+    runs.clear();
+    size_t r_lo = 0, r_hi = 0;
+    for (size_t p = 0; p < layer_keys.size(); ++p) {
+        const double k = layer_keys[p].key;
+        if (p == 0 || !(k == layer_keys[p - 1].key)) {
+            while (r_hi < template_keys.size() && template_keys[r_hi].key - reach < k) ++r_hi;
+            while (r_lo < r_hi && !(k < template_keys[r_lo].key + reach)) ++r_lo;
+            runs.push_back({static_cast<uint32_t>(r_lo), static_cast<uint32_t>(r_hi)});
+        }
+        places[static_cast<size_t>(layer_keys[p].index)] = {static_cast<int32_t>(p),
+                                                           static_cast<int32_t>(runs.size() - 1)};
     }
     std::vector<shape_match>& store = work.store;
-    store.assign(room, shape_match{});
-    size_t r_lo = 0, r_hi = 0;
-    for (; it != layer_keys.end() && it->first < template_keys.back().key + reach; ++it) {
-        const double k = it->first;
-        while (r_hi < template_keys.size() && template_keys[r_hi].key - reach < k) ++r_hi;
-        while (r_lo < r_hi && !(k < template_keys[r_lo].key + reach)) ++r_lo;
-        const gbr_item& candidate = *items[static_cast<size_t>(it->second)];
-        for (size_t r = r_lo; r < r_hi; ++r) {
+    if (store.size() < room) store.resize(room);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const item_place at = places[i];
+        if (at.place < 0) continue;
+        const gbr_item& candidate = *items[i];
+        const record_range records = runs[static_cast<size_t>(at.run)];
+        for (size_t r = records.first; r < records.last; ++r) {
             template_record& t = template_keys[r];
-            geo_point offset{};
-            if (wanted[static_cast<size_t>(t.index)]->offset_to(candidate, offset))
-                store[t.first + t.count++] = {it->second, offset};
+            shape_match& m = store[t.first + (static_cast<size_t>(at.place) - t.window)];
+            const bool match = wanted[static_cast<size_t>(t.index)]->offset_to(candidate, m.offset);
+            m.index = match ? static_cast<int32_t>(i) : -1;
+            t.count += match;
         }
     }
-    const auto matches_of = [&](const template_record& t) { return std::span(store).subspan(t.first, t.count); };
+    const auto matches_of = [&](const template_record& t) { return std::span(store).subspan(t.first, t.slots); };
     // The rarest record leads the copies; every record needs a match.
     size_t rarest = 0;
     size_t rarest_count = 990000000;
@@ -242,8 +372,8 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
 
     std::vector<match_finder> finders;
     finders.reserve(template_keys.size());
-    work.starts.clear();
-    work.members.clear();
+    work.starts_used = 0;
+    work.members_used = 0;
     for (const template_record& t : template_keys) finders.emplace_back(matches_of(t), work);
 
     std::vector<uint8_t>& used = work.used;
@@ -251,8 +381,21 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     std::vector<int32_t> copy_items;  // copy after copy, in the order taken
     std::vector<int32_t> taken;
     int32_t copies = 0;
-    for (const shape_match& m : matches_of(template_keys[rarest])) {
-        if (used[static_cast<size_t>(m.index)]) continue;
+    // Most candidates fail at the first record asked: its look-ups for the
+    // candidates ahead are fetched early.
+    const std::span<const shape_match> candidates = matches_of(template_keys[rarest]);
+    match_finder* asked_first = template_keys.size() > 1 ? &finders[rarest == 0 ? 1 : 0] : nullptr;
+    constexpr size_t fetch_ahead = 8;
+    for (size_t c = 0; c < candidates.size(); ++c) {
+        const shape_match& m = candidates[c];
+        if (asked_first) {
+            if (c + 3 * fetch_ahead < candidates.size())
+                asked_first->fetch_bounds(candidates[c + 3 * fetch_ahead].offset);
+            if (c + 2 * fetch_ahead < candidates.size())
+                asked_first->fetch_bucket(candidates[c + 2 * fetch_ahead].offset);
+            if (c + fetch_ahead < candidates.size()) asked_first->fetch_match(candidates[c + fetch_ahead].offset);
+        }
+        if (m.index < 0 || used[static_cast<size_t>(m.index)]) continue;
         taken.assign(1, m.index);
         used[static_cast<size_t>(m.index)] = 1;
         bool complete = true;
@@ -279,14 +422,26 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
 
     // The matched items, marked, leave their sub-layers and come out copy
     // by copy.
-    for (const int32_t i : copy_items) items[static_cast<size_t>(i)]->mark = 1;
+    std::vector<int32_t>& slot = work.slot;
+    slot.resize(items.size());
+    for (size_t c = 0; c < copy_items.size(); ++c) {
+        const auto i = static_cast<size_t>(copy_items[c]);
+        items[i]->mark = 1;
+        slot[i] = static_cast<int32_t>(c);
+    }
     item_list leaving;
-    for (const auto& sub : layer.sublayers) sub->drop_marked_items(leaving);
-    std::unordered_map<const gbr_item*, item_ptr> owner;
-    owner.reserve(leaving.size());
-    for (item_ptr& item : leaving) owner.emplace(item.get(), std::move(item));
-    matched.reserve(matched.size() + copy_items.size());
-    for (const int32_t i : copy_items) matched.push_back(std::move(owner[items[static_cast<size_t>(i)]]));
+    leaving.reserve(copy_items.size());
+    size_t first = 0;
+    for (const auto& sub : layer.sublayers) {
+        const size_t count = sub->items.size();
+        take_flagged_items(*sub, std::span(used).subspan(first, count), leaving);
+        first += count;
+    }
+    const size_t base = matched.size();
+    matched.resize(base + copy_items.size());
+    auto left = leaving.begin();
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i]) matched[base + static_cast<size_t>(slot[i])] = std::move(*left++);
     return copies;
 }
 

@@ -32,7 +32,11 @@ int32_t load_outline(Tbase_shapeEx& outline, polycalc_api::list list, double gro
     const polycalc_table& pc = polycalc();
     if (!list || !inserts_bound(pc) || !std::isfinite(grow_width)) return 0;
     if (normalize) outline.remove_duplicates();
-    std::vector<uint8_t> keep(static_cast<size_t>(outline.size()), 0);
+    // The flags' buffer is kept per thread: a layer's regions are loaded
+    // one after the other, most of a shape or two, and a fresh allocation
+    // each time costs more than the flags.
+    thread_local std::vector<uint8_t> keep;
+    keep.assign(static_cast<size_t>(outline.size()), 0);
     int32_t kept = 0;
     for (int32_t i = 0; i < outline.size(); ++i) {
         const int32_t tag = tags == outline_tags::numbered ? kept + 1 : tag_at(outline, i);

@@ -19,20 +19,32 @@
 #include "services/shortcut_table.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_entry.h"
+#include "services/bom_user_section.h"
 #include "shell/edit_commands.h"
 #include "shell/export_commands.h"
 #include "shell/gerber_output.h"
 #include "shell/print_command.h"
 #include "shell/gerber_input_command.h"
 #include "shell/open_files_command.h"
+#include "shell/copy_data_server.h"
+#include "shell/placement_import.h"
+#include "shell/project_commands.h"
+#include "shell/project_sections.h"
+#include "shell/received_shapes.h"
 #include "shell/layer_commands.h"
 #include "shell/layer_edit_commands.h"
 #include "shell/panel_commands.h"
 #include "shell/main_window.h"
 #include "shell/odb_step_choice.h"
 #include "shell/startup_rules.h"
+#include "shell/view_report.h"
+#include "shell/image_view.h"
 #include "tools/tool_manager.h"
+#include "shell/view_commands.h"
+#include "dialogs/layers/layer_list_view_box.h"
 #include "ui/main_window.h"
+#include "ui/seams.h"
+#include "dialogs/layers/folder_memory.h"
 
 namespace {
 
@@ -71,6 +83,7 @@ dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindi
 }
 
 dova_session::~dova_session() {
+    copy_data_server_.reset();
     RemoveGerberInputCommand();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
@@ -138,9 +151,30 @@ void dova_session::InitMainWindow(pixel_size screen) {
     edit_links.parent = &dlg;
     edit_links.lookup = lookup;
     edit_links.cursor_in_view = [&dlg] { return std::optional(dlg.LogicalCursor()); };
+    edit_links.board_outline = &BomMatchData().values;
     AddEditCommands(*commands_, std::move(edit_links));
     AddPrintCommand(*commands_);
     AddOutputCommands(boardcore, dlg, lookup);
+    // The tool, toggle and view commands on the main window's flags and layer records.
+    view_command_links view_links;
+    view_links.settings = &context_.files.env_ini();
+    view_links.parent = &dlg;
+    view_links.set_bottom_side = [&dlg](bool on) { dlg.SetBottomSideView(on); };
+    view_links.rotation = [&dlg] { return dlg.ViewRotation(); };
+    view_links.set_rotation = [&dlg](int32_t turns) { dlg.SetViewRotation(turns); };
+    view_links.layer_draw_mode = [&dlg](int32_t row) -> std::optional<int32_t> {
+        const layer_para_ex* r = dlg.LayerPanel().record(row);
+        return r != nullptr ? std::optional(r->extra_param) : std::nullopt;
+    };
+    view_links.set_layer_draw_mode = [this, &dlg](int32_t row, int32_t mode) {
+        dlg.LayerPanel().set_record_draw_mode(row, mode);
+        dlg.layer_list()->viewport()->repaint();
+        tools_->RedrawBoard();
+    };
+    view_links.recolour_layers = [&dlg] { RecolourLayersByType(dlg.LayerPanel()); };
+    view_links.focus_board_view = [&dlg] { dlg.FocusBoardView(); };
+    AddViewCommands(*commands_, std::move(view_links));
+    AddProjectCommandFamily(boardcore, dlg, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
@@ -260,5 +294,60 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     settings.MAINBCOLORB = window_colour.blue();
 
     auto session = std::make_unique<dova_session>(context, std::move(bindings), std::move(queued), screen);
+    // The view report's picture waits for the command line's files.
+    if (CImageView* view = session->window().board_view(); view != nullptr && view->report() != nullptr &&
+                                                           !session->queued_files().empty())
+        view->report()->AwaitFiles();
     return {0, std::move(session)};
+}
+
+// --- The project and import commands ---
+
+void dova_session::AddProjectCommandFamily(const BoardcoreExportTable& core, CdovaDlg& dlg, const text_lookup& lookup) {
+    project_links p;
+    p.core = &core;
+    p.work = [&dlg] { return dlg.Work(); };
+    p.parent = &dlg;
+    p.folders = &process_folder_memory();
+    p.lookup = lookup;
+    p.layer_count = [&dlg] { return static_cast<int32_t>(dlg.LayerPanel().count()); };
+    p.project_path = [this] { return projects_.path; };
+    p.set_project_title = [this](const std::string& path) { SetProjectTitle(slot_links_, path); };
+    p.set_recolour_new_layers = [&dlg](bool on) { dlg.LayerPanel().recolour_new_layers = on; };
+    p.refresh_layer_panel = [&dlg] { dlg.RegisterNewLayers(); };
+    p.ask_clear_board = [this] { return commands_->AskClearBoard(); };
+    p.history_reset = [this] { commands_->HistoryReset(); };
+    p.board_redraw = [this] { commands_->BoardRedraw(); };
+    p.tool_cancel = [this] { commands_->ToolCancel(); };
+    p.redraw_board = [this] { tools_->RedrawBoard(); };
+    p.tools_redraw = [this] { tools_->Redraw(); };
+    p.sync_layer_list = [&dlg] { dlg.SyncLayerList(); };
+    p.edit_centre_open = [this] { return tools_->edit_centre_open; };
+    p.add_polarity = [this] { return tools_->add_polarity; };
+    p.press_add_polarity = [&dlg] { dlg.OnCommand(add_polarity_command); };
+    p.recent_projects = [this] { return recent_.entries(); };
+    FillImportRoutes(import_routes_, p);
+    AddProjectCommands(*commands_, p);
+    // The add-text panel is not built yet: its values are.
+    commands_->add_handler(add_text_panel_command, [&dlg](int32_t) {
+        AddTextSettings().create();
+        ui::dialogs().modeless(add_text_template_id, QStringLiteral("Add Text"), &dlg);
+        return command_end::update;
+    });
+
+    placement_links x;
+    x.core = &core;
+    x.work = p.work;
+    x.parent = &dlg;
+    x.lookup = lookup;
+    x.report_folder = context_.user_files;
+    x.open_report = OpenReportWithDesktop;
+    x.history_reset = p.history_reset;
+    x.refresh_after_layer_change = [&dlg] { dlg.RefreshAfterLayerChange(); };
+    AddPlacementImportCommand(*commands_, std::move(x));
+
+    copy_data_receiver_ = std::make_unique<copy_data_receiver>(*tools_, [this](int32_t id) { RunCommand(id); });
+    copy_data_server_ = std::make_unique<copy_data_server>(
+        [this](int64_t kind, std::span<const std::byte> bytes) { copy_data_receiver_->OnCopyData(kind, bytes); });
+    copy_data_server_->Listen(UserRuntimeFolder());
 }

@@ -19,6 +19,8 @@
 
 class CdovaDlg;
 class command_dispatcher;
+class copy_data_receiver;
+class copy_data_server;
 class settings_files;
 class shortcut_tables;
 struct layer_type_table;
@@ -95,6 +97,9 @@ private:
     // The output commands, the board-clearing question and the project road.
     void AddOutputCommands(const BoardcoreExportTable& core, CdovaDlg& dlg, const text_lookup& lookup);
     project_slot_links ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg);
+    // The project and import commands, their import roads, the placement
+    // import and the copied-data socket.
+    void AddProjectCommandFamily(const BoardcoreExportTable& core, CdovaDlg& dlg, const text_lookup& lookup);
 
     startup_context context_;
     std::unique_ptr<LibraryBindings> bindings_;
@@ -107,6 +112,9 @@ private:
     std::unique_ptr<CdovaDlg> window_;
     std::unique_ptr<dova::tools::tool_manager> tools_;
     std::unique_ptr<command_dispatcher> commands_;
+    // Shapes other programs send; gone before the tools they use.
+    std::unique_ptr<copy_data_receiver> copy_data_receiver_;
+    std::unique_ptr<copy_data_server> copy_data_server_;
 };
 
 struct start_result {

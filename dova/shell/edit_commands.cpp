@@ -9,6 +9,7 @@
 
 #include "dialogs/layers/gerber_input_edit.h"
 #include "dialogs/layers/layer_picker.h"
+#include "services/gbk_text.h"
 #include "services/main_settings.h"
 #include "shell/ask_for_text.h"
 #include "shell/command_dispatcher.h"
@@ -34,6 +35,7 @@ constexpr int32_t op_unoutline = 1009;
 constexpr int32_t op_cut_line_connect = 1010;
 constexpr int32_t op_smaller_than = 5001;
 constexpr int32_t op_break_shapes = 70001;
+constexpr int32_t named_store = 1;  // _select_Named: store the selection under a name
 constexpr int pick_counts = 7;  // ints of the selection-count record
 
 constexpr double smallest_length = 0.000001;  // [inches]; typed lengths at or under it mean nothing
@@ -281,6 +283,31 @@ void move_origin_to_cursor(edit_family& f) {
     f.commands.FullRefresh();
 }
 
+// The selection stored in the named-object library under a name the user
+// gives (code page 936, as the library keeps its names).
+void name_selection(edit_family& f) {
+    if (!f.selection_centre()) return;
+    std::u16string name;
+    if (!AskForText(f.tools().Text(u"show_dialog_get_name", u"title", u"Get new Name"),
+                    f.tools().Text(u"show_dialog_get_name", u"tip", u"Give a name"), name, u"NewName", f.links.parent,
+                    f.links.lookup))
+        return;
+    std::string gbk = WideToGbk(name);
+    // The library's last argument is a pointer whose meaning goes with the
+    // operation; storing takes the name itself.
+    f.core()._select_Named(f.work(), named_store, 0, 0, 0, nullptr, reinterpret_cast<void**>(gbk.data()));
+}
+
+// The selection's rectangle becomes the board outline the project keeps.
+void selection_to_board_outline(edit_family& f) {
+    double r[4] = {};
+    if (f.links.board_outline == nullptr || !f.core()._EDIT_sellecGetRect(f.work(), r)) return;
+    *f.links.board_outline = {{{r[0], r[1]}, {r[2], r[3]}}};
+    f.tools().ClearSelection();
+    f.commands.BoardRedraw();
+    f.commands.FullRefresh();
+}
+
 // The commands in id order with their bodies; a command ends with the
 // dispatcher's end update (the Undo and Redo items) unless it says otherwise.
 std::vector<std::pair<int32_t, command_body>> edit_rows() {
@@ -344,6 +371,7 @@ std::vector<std::pair<int32_t, command_body>> edit_rows() {
          }},
         {60043, add_point_at_cursor},
         {60044, move_origin_to_cursor},
+        {60045, name_selection},
         {60085, [](edit_family& f) { move_to_sub_layer(f, 60001, 71, true); }},
         {60086, [](edit_family& f) { move_to_sub_layer(f, 60002, 72, false); }},
         {60087, [](edit_family& f) { move_to_sub_layer(f, 60003, 73, false); }},
@@ -355,6 +383,7 @@ std::vector<std::pair<int32_t, command_body>> edit_rows() {
          }},
         {60090, net(-3001, 1)},
         {62111, on_selection(op_break_shapes, true, false)},
+        {62119, selection_to_board_outline},
         {81003, on_selection(op_outline_only, false, true)},
         {81004, [](edit_family& f) { gap_command(f, op_unoutline); }},
         {81005, [](edit_family& f) { quarter_turn_or_mirror(f, op_rotate, 90); }},

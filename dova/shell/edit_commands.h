@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct edit_command_links {
     // the last layer means a new layer), or none when cancelled. Empty: the
     // program's chooser.
     std::function<std::optional<int>(const std::vector<std::string>& layer_names)> choose_layer;
+    // The board outline rectangle the project keeps (lower left, upper
+    // right corner [inches]); null: the command does nothing.
+    std::array<std::array<double, 2>, 2>* board_outline = nullptr;
 };
 
 // The commands that select objects, edit the selection through boardcore,

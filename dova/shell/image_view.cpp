@@ -1,10 +1,6 @@
 #include "shell/image_view.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -13,6 +9,7 @@
 
 #include "services/main_settings.h"
 #include "shell/board_redraw.h"
+#include "shell/view_report.h"
 #include "tools/tool_manager.h"
 
 namespace {
@@ -26,21 +23,6 @@ int32_t primary_screen_side() {
     return std::max(screen->size().width(), screen->size().height());
 }
 
-// The test hook DOVA_VIEW_REPORT=<file>: one JSON line per paint with the
-// view's place on the screen, the part shown and the background, so that a
-// check outside the program knows where to look.
-void report_paint(const QString& path, const QWidget& view, QSize visible, QRgb background, int paints) {
-    QFile f(path);
-    if (!f.open(QIODevice::Append | QIODevice::Text)) return;
-    const QPoint at = view.mapToGlobal(QPoint(0, 0));
-    QJsonObject line;
-    line[QStringLiteral("paint")] = paints;
-    line[QStringLiteral("view")] = QJsonArray{at.x(), at.y(), view.width(), view.height()};
-    line[QStringLiteral("visible")] = QJsonArray{visible.width(), visible.height()};
-    line[QStringLiteral("background")] = QColor::fromRgb(background).name();
-    f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-}
-
 }  // namespace
 
 CImageView::CImageView(QWidget* parent) : QWidget(parent) {
@@ -48,7 +30,7 @@ CImageView::CImageView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     // Every pixel comes from the screen image or the background.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    report_path_ = qEnvironmentVariable("DOVA_VIEW_REPORT");
+    report_ = view_report::FromEnvironment();
 }
 
 CImageView::~CImageView() {
@@ -147,7 +129,9 @@ void CImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgb(Background()));
     p.drawImage(QPoint(0, 0), screen_);
-    if (!report_path_.isEmpty()) report_paint(report_path_, *this, screen_.size(), Background(), ++paints_);
+    if (report_)
+        report_->Painted(*this, screen_.size(), Background(),
+                         {links_.core, links_.host != nullptr ? links_.host->Work() : nullptr});
 }
 
 void CImageView::mouseMoveEvent(QMouseEvent* event) {

@@ -14,6 +14,7 @@
 #include "shell/board_picture.h"
 #include "tools/tool_host.h"
 
+class view_report;
 namespace dova::tools {
 class tool_manager;
 }
@@ -73,6 +74,9 @@ public:
     // within the bitmap.
     QSize VisibleSize() const;
 
+    // The test hooks' report, null when DOVA_VIEW_REPORT is unset.
+    view_report* report() const { return report_.get(); }
+
     // A mouse move at a client point with the buttons and keys held.
     void OnMouseMove(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
 
@@ -92,6 +96,5 @@ private:
     std::unique_ptr<board_picture> picture_;
     QImage screen_;
     QPoint last_mouse_{0, 0};
-    QString report_path_;  // the test hook's file, empty when off
-    int paints_ = 0;
+    std::unique_ptr<view_report> report_;  // the test hooks, null when off
 };

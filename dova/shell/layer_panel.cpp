@@ -63,6 +63,13 @@ void layer_panel::set_record_visible(int row, int32_t on) {
     if (row >= 0 && row < count()) records_[static_cast<std::size_t>(row)].visible = on;
 }
 
+void layer_panel::set_record_draw_mode(int row, int32_t mode) {
+    if (row < 0 || row >= count()) return;
+    layer_para_ex& r = records_[static_cast<std::size_t>(row)];
+    r.extra_param = mode;
+    core()._setLayerParaEx(work(), &r);
+}
+
 void layer_panel::ReloadLayerRecords() {
     records_.clear();
     names_.clear();

@@ -100,6 +100,8 @@ public:
     // and the first layer RegisterNewLayers will colour.
     void set_selected_row(int row);
     void set_record_visible(int row, int32_t on);
+    // A layer's own draw mode, in its record and in boardcore.
+    void set_record_draw_mode(int row, int32_t mode);
     void set_first_unregistered(int row) { first_unregistered_ = row; }
 
     // How new layers are coloured (the open and import commands switch them).

@@ -56,7 +56,7 @@ bool main_keys::HandleKeyUp(int32_t key, bool ctrl, bool shift) {
             // Onto the object nearest to the cursor.
             const device_point p = links_.cursor_point ? links_.cursor_point() : device_point{};
             geo_point b = tools->to_board(p);
-            SnapToObjectPoint(*tools, p, b);
+            SnapToObjectPoint(*tools, p, b, links_.snapped);
             tools->Redraw();
             return true;
         } else if (key == key_f && !ctrl && !shift) {

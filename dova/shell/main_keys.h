@@ -49,6 +49,8 @@ struct main_key_links {
     // The edit objects' measured size pair (long side, short side) [inches],
     // which Ctrl with a digit over two or more objects sets.
     std::function<void(double, double)> measured_size;
+    // A snap onto an object point (Shift+E) found this board point.
+    std::function<void(geo_point)> snapped;
 };
 
 // The keyboard of the main window: key-downs go to the current tool; key-ups

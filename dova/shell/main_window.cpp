@@ -283,7 +283,11 @@ void CdovaDlg::PlaceToolbars() {
 void CdovaDlg::LayoutPanels() {
     const panel_layout p = ::LayoutPanels(Input());
     ApplyPanels(p);
-    TellViewSize(p.view_size);
+    // The panel rule's view size reaches under both scroll bars: told to
+    // boardcore, a fit would centre the board on a rectangle 20 px larger
+    // than the view and hide its right and bottom edges. The view keeps the
+    // size of the full layout's rule, which lies within the view window.
+    TellViewSize(::LayoutAll(Input()).panels.view_size);
 }
 
 void CdovaDlg::LayoutAll() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/boardcore_api.h"
@@ -156,6 +157,12 @@ public:
     void FitViewToBoard();
     // Keyboard focus to the hidden control 1001, so keys reach the view.
     void FocusBoardView();
+    // The board seen from below (shown mirrored) and the view's quarter
+    // turns, which the part display commands set.
+    bool BottomSideView() const override { return bottom_side_; }
+    void SetBottomSideView(bool on) { bottom_side_ = on; }
+    int32_t ViewRotation() const { return view_rotation_; }
+    void SetViewRotation(int32_t turns) { view_rotation_ = turns; }
 
     // The board view and its redraw (main_window_view.cpp).
     CImageView* board_view() const { return view_; }
@@ -200,6 +207,13 @@ public:
     void PaintBoardView() override;
     void ResetSeeThroughCounter() override;
     boardcore_layer_callback SeeThroughCallback() const override;
+    // Each snap onto an object point hands its board point here (the array
+    // copy dialog takes it as its base point).
+    void SetSnapListener(std::function<void(geo_point)> listener) { snap_listener_ = std::move(listener); }
+    // The edit objects' measured size pair (long side, short side) [inches]
+    // that Ctrl with a digit over two or more objects set last, for the edit
+    // centre to show; none before.
+    std::optional<std::pair<double, double>> MeasuredEditSize() const { return measured_edit_size_; }
     // Dropped local files, in the drop's order (main_window_drop.cpp);
     // drops are ignored while the edit centre is open.
     void SetDropHandler(std::function<void(const std::vector<std::u16string>&)> h) { drop_handler_ = std::move(h); }
@@ -247,6 +261,10 @@ private:
     bool top_buttons_ = false;
     bool ready_ = false;
     int32_t layer_count_ = 0;
+    bool bottom_side_ = false;
+    int32_t view_rotation_ = 0;
+    std::function<void(geo_point)> snap_listener_;
+    std::optional<std::pair<double, double>> measured_edit_size_;
     panel_layout panels_;
     dova::tools::view_size view_size_;
     std::function<void(int32_t)> command_handler_;

@@ -61,6 +61,10 @@ void CdovaDlg::CreateKeyHandlers() {
     k.cursor_point = [this] { return cursor_; };
     k.move_cursor = [this](device_point p) { MoveCursorToViewPoint(p); };
     k.view_size = [this] { return device_point{view_size_.width, view_size_.height}; };
+    k.snapped = [this](geo_point p) {
+        if (snap_listener_) snap_listener_(p);
+    };
+    k.measured_size = [this](double w, double h) { measured_edit_size_ = {w, h}; };
     key_up_timer_ = new QTimer(this);
     key_up_timer_->setSingleShot(true);
     connect(key_up_timer_, &QTimer::timeout, this, [this] { RunKeyUp(); });
@@ -164,7 +168,7 @@ void CdovaDlg::MoveCursorToViewPoint(device_point p) {
 }
 
 bool CdovaDlg::SnapToObjectPoint(device_point device, geo_point& board) {
-    return tools_ != nullptr && ::SnapToObjectPoint(*tools_, device, board);
+    return tools_ != nullptr && ::SnapToObjectPoint(*tools_, device, board, snap_listener_);
 }
 
 bool CdovaDlg::AddSnapPoint(geo_point board) { return tools_ != nullptr && AddSnapMarker(*tools_, board); }

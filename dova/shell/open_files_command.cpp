@@ -6,6 +6,7 @@
 #include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/open_files.h"
+#include "shell/view_report.h"
 
 import_links WindowImportLinks(CdovaDlg& window, const LibraryBindings& bindings, const layer_type_table& types,
                                text_lookup lookup, const std::filesystem::path& user_files) {
@@ -35,12 +36,18 @@ queued_files_opener AddOpenFilesCommands(command_dispatcher& commands, CdovaDlg&
         ImportFilesAuto(links, *routes);
         return command_end::update;
     });
-    queued_files_opener open = [links, commands = &commands, ini = &env_ini](const std::vector<std::u16string>& files) {
+    queued_files_opener open = [links, commands = &commands, ini = &env_ini,
+                                main = &window](const std::vector<std::u16string>& files) {
         queued_file_links q;
         q.do_command = [commands](int32_t id) { commands->DoCommand(id); };
         q.store_read_folder = [ini](const std::string& folder) { SetReadGerberPath(*ini, folder); };
         q.import_files = [&links](const std::vector<import_file>& f) { ImportFileList(f, links); };
         OpenQueuedFiles(files, q);
+        // The test hooks' picture is the first paint after the files.
+        if (CImageView* view = main->board_view(); view != nullptr && view->report() != nullptr) {
+            view->report()->FilesRead();
+            view->update();
+        }
     };
     window.SetDropHandler(open);
     return open;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointF>
 
 #include <array>
 #include <memory>
@@ -130,6 +131,13 @@ struct panel_commands {
 
 }  // namespace
 
+void HandArrayCopyBasePoint(QWidget* dialog, geo_point p) {
+    if (dialog == nullptr) return;
+    dialog->setProperty("base_point", QPointF(p.x, p.y));
+    if (dialog->metaObject()->indexOfMethod("RefreshModeFields()") >= 0)
+        QMetaObject::invokeMethod(dialog, "RefreshModeFields");
+}
+
 const panel_command_state& AddPanelCommands(command_dispatcher& commands, CdovaDlg& window, text_lookup texts) {
     auto c = std::make_shared<panel_commands>(panel_commands{window, commands, std::move(texts), {}});
     const auto add = [&commands, &c](int32_t id, auto body) {
@@ -146,5 +154,9 @@ const panel_command_state& AddPanelCommands(command_dispatcher& commands, CdovaD
         {60006, pad_shape_circle}, {60007, pad_shape_rectangle}, {60008, pad_shape_obround}, {90014, pad_shape_obround_arcs}};
     for (const auto& [id, kind] : shapes)
         add(id, [kind](panel_commands& p) { p.ChangePadShape(kind); });
+    // An object snap hands its point to the array copy dialog once it exists.
+    window.SetSnapListener([state = std::weak_ptr<panel_commands>(c)](geo_point p) {
+        if (const auto s = state.lock()) HandArrayCopyBasePoint(s->state.array_copy, p);
+    });
     return c->state;
 }

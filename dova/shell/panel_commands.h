@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/geo_types.h"
 #include "services/dialog_texts.h"
 
 class CdovaDlg;
@@ -19,8 +20,9 @@ class command_dispatcher;
 // through modeless makers that build the dialog as a child of the given
 // parent. What a command hands to its dialog goes in as Qt properties, set
 // before the dialog is shown (a dialog declares them as Q_PROPERTY):
-// "merge_kind" (int) on the merge window, "target_mode" (int) on the array
-// copy window, and "target_kind" (int), "pad_count" (int) and "result_block"
+// "merge_kind" (int) on the merge window, "target_mode" (int) and
+// "base_point" (QPointF, inches; set again at every object snap, followed by
+// its slot RefreshModeFields() when it has one) on the array copy window, and "target_kind" (int), "pad_count" (int) and "result_block"
 // (void*, valid during the run) on the pad shape dialog, which runs modally
 // through the modal runner and is destroyed afterwards.
 namespace panel_dialog {
@@ -50,6 +52,9 @@ struct panel_command_state {
 // Registers the commands; the window and the dispatcher must outlive them.
 // The returned state lives as long as the handlers.
 const panel_command_state& AddPanelCommands(command_dispatcher& commands, CdovaDlg& window, text_lookup texts = {});
+
+// The board point of an object snap as the array copy dialog's base point.
+void HandArrayCopyBasePoint(QWidget* dialog, geo_point p);
 
 // The pad shape kinds of the four commands.
 inline constexpr int32_t pad_shape_circle = 1;

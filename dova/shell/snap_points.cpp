@@ -83,12 +83,14 @@ bool AddSnapMarker(tool_manager& tools, geo_point board) {
     return true;
 }
 
-bool SnapToObjectPoint(tool_manager& tools, device_point device, geo_point& board) {
+bool SnapToObjectPoint(tool_manager& tools, device_point device, geo_point& board,
+                       const std::function<void(geo_point)>& snapped) {
     device_point d = device;
     geo_point stored;
     if (FindNearestSnapPoint(tools, d, stored)) {
         tools.last_snap_point = stored;
         tools.host().MoveCursorToViewPoint(d);
+        if (snapped) snapped(stored);
         return true;
     }
     const BoardcoreExportTable& core = tools.boardcore();
@@ -104,6 +106,7 @@ bool SnapToObjectPoint(tool_manager& tools, device_point device, geo_point& boar
     if (std::abs(device.x - c.x) >= s + centre_slack_px || std::abs(device.y - c.y) >= s + centre_slack_px) return false;
     tools.last_snap_point = centre;
     tools.host().MoveCursorToViewPoint(c);
+    if (snapped) snapped(centre);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "common/geo_types.h"
@@ -26,8 +27,10 @@ bool AddSnapMarker(dova::tools::tool_manager& tools, geo_point board);
 // A stored point near the device point, else the centre of the nearest
 // object within the snap width: it becomes the last snapped point and the
 // cursor moves onto it. True when the cursor moved. A found centre too far
-// from the device point is written to board all the same.
-bool SnapToObjectPoint(dova::tools::tool_manager& tools, dova::tools::device_point device, geo_point& board);
+// from the device point is written to board all the same. The snapped board
+// point also goes to the listener (the array copy dialog's base point).
+bool SnapToObjectPoint(dova::tools::tool_manager& tools, dova::tools::device_point device, geo_point& board,
+                       const std::function<void(geo_point)>& snapped = {});
 
 // Ctrl with a digit: a g × g grid over the rectangle of the selection (its
 // one object's oriented rectangle, or the smallest rectangle about all its

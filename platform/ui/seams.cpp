@@ -54,7 +54,10 @@ message_box& current_message_box() { return scoped_seam<message_box>::current();
 
 void dialog_factory::add(int template_id, maker make) { makers_[template_id] = std::move(make); }
 
-bool dialog_factory::has(int template_id) const { return makers_.count(template_id) != 0; }
+bool dialog_factory::has(int template_id) const {
+    const auto it = makers_.find(template_id);
+    return it != makers_.end() && it->second;
+}
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Real files read end to end, as the program reads them: through the built
 // boardcore.so with the built gerberread.so and drillread.so, each file
 // with the option record the open dialog fills. What each layer holds is
-// checked against the recording fake host fed by the same reader code.
+// checked against the recording fake host fed by the same reader code, and
+// each layer, drawn alone through the built boardpaint.so, against gerbv's
+// rendering of its file.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,12 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/boardcore_api.h"
+#include "document/boardpaint_binding.h"
 #include "document/pcb_work.h"
 #include "drill_reader.h"
 #include "dynlib/dynlib.h"
@@ -22,6 +26,8 @@
 #include "fixture_files.h"
 #include "fs/fs.h"
 #include "gerber_reader.h"
+#include "gerbv_shortfalls.h"
+#include "layer_gerbv_compare.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -134,12 +140,34 @@ int flashes_of(const dova::boardcore::gbr_layer& l) {
     return n;
 }
 
+// The layer drawn alone in a colour of its own (a read with the colour 0
+// would draw in the background colour) against gerbv's rendering of the
+// file. This program draws with its own binding of boardpaint.so; the
+// layer's items draw through the library's, bound with the document.
+void expect_drawing_matches_gerbv(const fs::path& file, const std::string& fixture_name,
+                                  const dova::boardcore::layer_ptr& layer) {
+    ASSERT_EQ(dova::boardcore::bind_boardpaint(), 0);
+    layer->colour = layer->colour2 = 0x00C0FF;
+    layer->visible = 1;
+    const dova::test::image_difference d =
+        dova::test::compare_layers_with_gerbv(file, {layer}, "read/" + dova::test::param_name(fixture_name));
+    if (d.inked > 0 && d.share() <= dova::test::max_layer_differing_share) return;
+    if (const char* shortfall = dova::test::gerbv_shortfall_of(fixture_name)) {
+        std::printf("%s: %ld inked, %.3f %% differ, known: %s\n", fixture_name.c_str(), d.inked, 100 * d.share(),
+                    shortfall);
+        return;
+    }
+    EXPECT_GT(d.inked, 0) << "no ink to compare";
+    EXPECT_LE(d.share(), dova::test::max_layer_differing_share)
+        << d.differing << " of " << d.inked << " inked pixels differ from gerbv's";
+}
+
 // Reads the file into the document and checks what the read left: one more
-// layer when the file holds items, its flashes those the host received, an
-// empty history, and the reader state back at rest (a layer added now gets
-// its own aperture table).
-void read_and_check(document& doc, const fs::path& file, bool is_drill) {
-    SCOPED_TRACE(file.string());
+// layer when the file holds items, its flashes those the host received, its
+// drawing gerbv's, an empty history, and the reader state back at rest (a
+// layer added now gets its own aperture table).
+void read_and_check(document& doc, const fs::path& file, const std::string& fixture_name, bool is_drill) {
+    SCOPED_TRACE(fixture_name);
     pcb_work& w = doc.work();
     const int32_t before = w.layer_count();
     read_setup s = setup_for(file, is_drill);
@@ -152,6 +180,7 @@ void read_and_check(document& doc, const fs::path& file, bool is_drill) {
         EXPECT_GT(items_of(*w.layers.back()), 0u);
         EXPECT_EQ(flashes_of(*w.layers.back()), expected_flashes);
         EXPECT_EQ(w.layers.back()->kind, is_drill ? 50u : 11u);
+        expect_drawing_matches_gerbv(file, fixture_name, w.layers.back());
     } else {
         EXPECT_EQ(expected_flashes, 0) << "a file of flashes gave no layer";
     }
@@ -192,7 +221,7 @@ TEST_P(BoardRead, EveryFileOfTheBoardIntoOneDocument) {
     int with_items = 0;
     for (const auto& [file, is_drill] : files) {
         const int32_t before = doc.work().layer_count();
-        read_and_check(doc, file, is_drill);
+        read_and_check(doc, file, "gerber/boards/" + GetParam() + "/" + file.filename().string(), is_drill);
         with_items += doc.work().layer_count() > std::max(before, 2);
     }
     EXPECT_EQ(doc.work().layer_count(), 2 + with_items);
@@ -218,7 +247,7 @@ TEST_P(SingleFileRead, FileIntoADocumentOfItsOwn) {
     const bool is_drill = modules().kind_of(wide(file).c_str(), &mode, &units, &zeros, &int_digits, &dec_digits) ==
                           file_kind_drill;
     document doc;
-    read_and_check(doc, file, is_drill);
+    read_and_check(doc, file, GetParam(), is_drill);
     expect_reader_at_rest(doc);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -213,6 +214,117 @@ TEST_F(TemplateCopies, RandomTemplatesAreFoundWhereTheyWerePlaced) {
         EXPECT_EQ(got, copy_items);
         EXPECT_EQ(matched.size(), copy_items.size());
         EXPECT_EQ(l.item_count(), 200);
+    }
+}
+
+// The search as plainly stated: records and layer items in (key, index)
+// order, matches within a key difference below 1, the rarest record (first
+// of the fewest matches) leading, every other record taking its first free
+// match within 1e-6 of the offset. The copies and their items, in order.
+struct plain_result {
+    std::vector<geo_point> offsets;
+    std::vector<const gbr_item*> items;
+};
+
+plain_result plain_search(const item_list& templ, const std::vector<gbr_item*>& layer_items) {
+    const auto key_order = [](std::vector<std::pair<double, size_t>>& keys) {
+        std::sort(keys.begin(), keys.end());
+    };
+    std::vector<std::pair<double, size_t>> records, keys;
+    for (size_t i = 0; i < templ.size(); ++i) records.push_back({templ[i]->sort_key(), i});
+    for (size_t i = 0; i < layer_items.size(); ++i) keys.push_back({layer_items[i]->sort_key(), i});
+    key_order(records);
+    key_order(keys);
+    struct match {
+        size_t item;
+        geo_point offset;
+    };
+    std::vector<std::vector<match>> matches(records.size());
+    size_t rarest = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        for (const auto& [key, i] : keys) {
+            geo_point offset{};
+            if (std::fabs(key - records[r].first) < 1 && templ[records[r].second]->offset_to(*layer_items[i], offset))
+                matches[r].push_back({i, offset});
+        }
+        if (matches[r].empty()) return {};
+        if (matches[r].size() < matches[rarest].size()) rarest = r;
+    }
+    plain_result out;
+    std::vector<bool> used(layer_items.size());
+    for (const match& lead : matches[rarest]) {
+        if (used[lead.item]) continue;
+        std::vector<size_t> taken{lead.item};
+        used[lead.item] = true;
+        bool complete = true;
+        for (size_t r = 0; r < records.size() && complete; ++r) {
+            if (r == rarest) continue;
+            complete = false;
+            for (const match& m : matches[r])
+                if (!used[m.item] && std::hypot(m.offset.x - lead.offset.x, m.offset.y - lead.offset.y) < 1e-6) {
+                    taken.push_back(m.item);
+                    used[m.item] = complete = true;
+                    break;
+                }
+        }
+        if (!complete) {
+            for (const size_t i : taken) used[i] = false;
+            continue;
+        }
+        out.offsets.push_back(lead.offset);
+        for (const size_t i : taken) out.items.push_back(layer_items[i]);
+    }
+    return out;
+}
+
+// Crowded layers on a coarse grid, so that copies overlap and compete for
+// items, with offsets jittered across the finder's cells, turned flashes
+// whose keys lie within reach but never match, clear flashes and tracks:
+// the same copies, items and order as the plain search, and the rest of
+// the layer left in its order.
+TEST_F(TemplateCopies, CrowdedLayersGiveThePlainSearchsCopies) {
+    std::mt19937 rng(5252);
+    std::uniform_int_distribution<int> grid(0, 8), pick(0, 9), template_size(1, 4), near(0, 2);
+    const std::array<double, 3> jitter{0.0, 3e-7, -3e-7};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        gbr_layer l("L", &table);
+        l.add_sublayer("a");
+        l.add_sublayer("b");
+        gbr_sublayer scratch("s", &table);
+        // Template pads lie close together, so that copies fit often.
+        const auto place = [&](gbr_sublayer& sub, std::uniform_int_distribution<int>& cells) {
+            const int kind = pick(rng);
+            const geo_point at{0.5 * cells(rng) + jitter[static_cast<size_t>(pick(rng) % 3)], 0.5 * cells(rng)};
+            if (kind == 9)
+                sub.add_line(d10, polarity_dark, at, {at.x + 0.5, at.y});
+            else
+                sub.add_flash(kind % 3 ? d10 : d11, kind == 8 ? polarity_clear : polarity_dark, at.x, at.y,
+                              kind == 7 ? 0.5 : 0.0);
+            return sub.items.back();
+        };
+        item_list templ;
+        for (int i = template_size(rng); i > 0; --i) templ.push_back(place(scratch, near));
+        for (int i = 0; i < 200; ++i) place(*l.sublayers[static_cast<size_t>(i % 2)], grid);
+        std::vector<gbr_item*> before;
+        l.collect_items(before);
+        const plain_result want = plain_search(templ, before);
+
+        matched.clear();
+        offsets.clear();
+        ASSERT_EQ(l.find_template_copies(templ, matched, offsets), static_cast<int32_t>(want.offsets.size()));
+        ASSERT_EQ(offsets.size(), want.offsets.size());
+        for (size_t c = 0; c < offsets.size(); ++c) {
+            EXPECT_EQ(offsets[c].x, want.offsets[c].x);
+            EXPECT_EQ(offsets[c].y, want.offsets[c].y);
+        }
+        std::vector<const gbr_item*> got;
+        for (const item_ptr& i : matched) got.push_back(i.get());
+        EXPECT_EQ(got, want.items);
+        std::vector<gbr_item*> after;
+        l.collect_items(after);
+        std::erase_if(before, [&](const gbr_item* i) { return std::count(got.begin(), got.end(), i) != 0; });
+        EXPECT_EQ(after, before);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_family_fixture.h"
 #include "dialogs/layers/layer_picker.h"
 #include "fake_boardcore.h"
 #include "fs/fs.h"
@@ -95,21 +96,9 @@ void extent_showing_all_layers(void* w, double* box) {
     box[2] = box[3] = print_extent;
 }
 
-// Message boxes with their captions and owners.
-class box_recorder final : public ui::message_box {
-public:
-    int show(QWidget* parent, const QString& text, const QString& caption, ui::box_buttons) override {
-        shown.push_back((parent ? "owned " : "") + caption.toStdString() + ": " + text.toStdString());
-        return ui::id_ok;
-    }
-    std::vector<std::string> shown;
-};
-
-class EditCommandsTest : public ::testing::Test {
+class EditCommandsTest : public dova::test::command_family_fixture {
 protected:
     EditCommandsTest() {
-        fake.reset();
-        dova::test::fill_boardcore_table(table);
         table._EDIT_sellecDO = &record_selection_do;
         table._EDIT_sellecGetRect = &record_selection_rect;
         table._givePsName_single = &record_part_naming;
@@ -121,16 +110,7 @@ protected:
         sent.clear();
         has_selection = false;
         expand_count = 0;
-        std::ofstream(folder.path() / "env.ini").put('\n');
-        ini.Load(folder.path() / "env.ini");
-        ini.SetWriter([this](const std::filesystem::path&, std::string_view bytes) {
-            ++saves;
-            file_bytes = std::string(bytes);
-            return true;
-        });
         settings.DisplayUnitFactor = 25.4;
-        host.work = &work_token;
-        tools.attach(host, overlay);
         edit_command_links links;
         links.settings = &ini;
         links.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) {
@@ -158,12 +138,6 @@ protected:
             dova::test::click(dialog, ok ? 1 : 2);
         });
     }
-    std::vector<std::string> log_of(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const std::string& l : fake.log())
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
-        return out;
-    }
     void select(double x1, double y1, double x2, double y2) {
         has_selection = true;
         selection_rect[0] = x1;
@@ -172,23 +146,8 @@ protected:
         selection_rect[3] = y2;
     }
 
-    fake_boardcore& fake = fake_boardcore::instance();
-    BoardcoreExportTable table;
-    main_settings settings;
-    CIni ini;
-    int saves = 0;
-    std::string file_bytes;
-    int work_token = 0;
-    dova::test::call_journal journal;
-    dova::test::recording_tool_host host{&journal};
-    dova::test::recording_overlay overlay{&journal};
-    dova::tools::tool_manager tools{table, settings};
-    dova::platform::temp_folder folder = dova::test::make_test_folder();
-    command_dispatcher commands{tools, folder.path() / "clip.bn"};
     scripted_runner runner;
     ui::scoped_modal_runner use_runner{runner};
-    box_recorder boxes;
-    ui::scoped_message_box use_boxes{boxes};
     std::vector<std::string> prompts;
     dova::tools::device_point cursor{};
     std::optional<int> chosen_row;
@@ -201,7 +160,8 @@ TEST_F(EditCommandsTest, EveryIdReachesItsHandlerAndBelongsToTheFamilies) {
         EXPECT_TRUE(commands.has_handler(id));
         const command_family f = CommandFamily(id);
         EXPECT_TRUE(f == command_family::selection || f == command_family::edit || f == command_family::history ||
-                    f == command_family::net_objects || f == command_family::parts);
+                    f == command_family::net_objects || f == command_family::parts ||
+                    f == command_family::named_objects);
     }
 }
 

@@ -59,6 +59,16 @@ QWidget* make_window(QWidget* parent, const char* name) {
     return w;
 }
 
+// An array copy window that counts its field refreshes.
+class array_copy_window : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    int refreshes = 0;
+public slots:
+    void RefreshModeFields() { ++refreshes; }
+};
+
 std::u16string default_text(std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); }
 const text_lookup defaults = default_text;
 
@@ -425,6 +435,28 @@ TEST_F(LayerEditCommandsTest, ArrayCopyIsMadeOnceAndCentredOnTheMainWindow) {
     EXPECT_EQ(windows("array").size(), 1u);
 }
 
+TEST_F(LayerEditCommandsTest, AnObjectSnapGivesTheArrayCopyItsBasePoint) {
+    // Before the dialog exists a snap has nowhere to go.
+    geo_point b{};
+    dlg.SnapToObjectPoint({10, 10}, b);
+    array_copy_window* made = nullptr;
+    ui::dialogs().add_modeless(panel_dialog::array_copy, [&made](QWidget* p) { return made = new array_copy_window(p); });
+    commands.DoCommand(60009);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->refreshes, 0);
+    // A stored snap point near the cursor is found first.
+    manager.snap_points = {manager.to_board({40, 30})};
+    ASSERT_TRUE(dlg.SnapToObjectPoint({42, 31}, b));
+    const QPointF base = made->property("base_point").toPointF();
+    EXPECT_DOUBLE_EQ(base.x(), manager.snap_points[0].x);
+    EXPECT_DOUBLE_EQ(base.y(), manager.snap_points[0].y);
+    EXPECT_EQ(made->refreshes, 1);
+    // No snap, no new base point.
+    manager.snap_points.clear();
+    EXPECT_FALSE(dlg.SnapToObjectPoint({200, 200}, b));
+    EXPECT_EQ(made->refreshes, 1);
+}
+
 TEST_F(LayerEditCommandsTest, WithoutMakersEachCommandTellsOnceAndRunsItsEveryCaseSteps) {
     fake.script<X::_dova_pad_changeto>(2);
     for (int32_t id : {30006, 90057, 60006, 60009, 60028}) {
@@ -446,3 +478,5 @@ TEST_F(LayerEditCommandsTest, WithoutMakersEachCommandTellsOnceAndRunsItsEveryCa
 }
 
 }  // namespace
+
+#include "layer_edit_commands_test.moc"

@@ -519,12 +519,12 @@ TEST_F(SnapPointsTest, CtrlDigitOverSeveralObjectsCoversThemAllAndMeasuresTheFir
     const turned_rectangle b({6.0, 0.0}, 2.0, 4.0, 0.0);
     selection = {a.record, b.record};
     manager.selected_count = 2;
-    std::vector<std::pair<double, double>> measured;
-    dlg.Keys().links().measured_size = [&](double w, double h) { measured.emplace_back(w, h); };
+    EXPECT_FALSE(dlg.MeasuredEditSize().has_value());
     dlg.Keys().HandleKeyUp('0', true, false);
-    ASSERT_EQ(measured.size(), 1u);
-    EXPECT_NEAR(measured[0].first, 4.0, 1e-9);
-    EXPECT_NEAR(measured[0].second, 2.0, 1e-9);
+    const auto measured = dlg.MeasuredEditSize();
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_NEAR(measured->first, 4.0, 1e-9);
+    EXPECT_NEAR(measured->second, 2.0, 1e-9);
     ASSERT_EQ(manager.snap_points.size(), 4u);
     for (geo_point p : manager.snap_points) {
         EXPECT_NEAR(std::abs(p.x - 3.0), 4.0, 1e-9);
@@ -542,13 +542,17 @@ TEST_F(SnapPointsTest, ShiftDigitSamplesTheOutlinesAndShiftESnapsAtTheCursor) {
     EXPECT_FALSE(samples.empty());
     EXPECT_EQ(xy(manager.snap_points), xy(samples));
 
-    // Shift+E: onto the object nearest the logical cursor.
+    // Shift+E: onto the object nearest the logical cursor; the point goes
+    // to the snap listener as a Ctrl press's does.
+    std::vector<geo_point> heard;
+    dlg.SetSnapListener([&heard](geo_point p) { heard.push_back(p); });
     near_centre = board_of({130, 95});
     dlg.MoveCursorToViewPoint({120, 100});
     log.clear();
     EXPECT_TRUE(dlg.Keys().HandleKeyUp('E', false, true));
     EXPECT_EQ(log, std::vector<std::string>{"cursor 130,95"});
     EXPECT_EQ(xy(manager.last_snap_point), xy(*near_centre));
+    EXPECT_EQ(xy(heard), xy(std::vector<geo_point>{*near_centre}));
     // E alone is the tool's.
     log.clear();
     dlg.Keys().HandleKeyUp('E', false, false);

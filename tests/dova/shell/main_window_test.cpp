@@ -120,6 +120,26 @@ TEST_F(MainWindowTest, FullLayoutWaitsForTheReadyFlag) {
     EXPECT_TRUE(fake.last_args<boardcore_export::_setViewWH>().has_value());
 }
 
+TEST_F(MainWindowTest, APanelLayoutKeepsTheViewSizeWithinTheViewWindow) {
+    CdovaDlg dlg({&table, 230});
+    dlg.SetWork(&work_token);
+    dlg.SetWindowReady(true);
+    show_client(dlg, 1276, 676);
+    const dova::tools::view_size full = dlg.ViewSize();
+    // New layers lay the panel out again.
+    dlg.SetLayerCount(12);
+    dlg.LayoutPanels();
+    EXPECT_EQ(dlg.ViewSize().width, full.width);
+    EXPECT_EQ(dlg.ViewSize().height, full.height);
+    const QSize window = control<QWidget>(dlg, 1011)->size();
+    EXPECT_LE(dlg.ViewSize().width, window.width());
+    EXPECT_LE(dlg.ViewSize().height, window.height());
+    const auto args = fake.last_args<boardcore_export::_setViewWH>();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(std::get<1>(*args), full.width);
+    EXPECT_EQ(std::get<2>(*args), full.height);
+}
+
 TEST_F(MainWindowTest, DialogTextsAreLookedUpInTemplateOrder) {
     CdovaDlg dlg({&table, 230});
     std::vector<std::pair<std::u16string, std::u16string>> asked;  // key, default

@@ -201,15 +201,16 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     // Only commands with a handler are live; Exit ends at once, code 0, on
     // an unmodified board.
     QAction* exit_item = nullptr;
-    QAction* open_item = nullptr;
+    QAction* unhandled_item = nullptr;  // a command nothing handles yet
     for (QAction* a : dlg.menu_bar()->findChildren<QAction*>()) {
-        if (CommandOf(a) == exit_now_command) exit_item = a;
-        if (CommandOf(a) == 20008) open_item = a;
+        const int32_t id = CommandOf(a);
+        if (id == exit_now_command) exit_item = a;
+        if (!unhandled_item && a->menu() == nullptr && id > 0 && !session.HasHandler(id)) unhandled_item = a;
     }
     ASSERT_NE(exit_item, nullptr);
-    ASSERT_NE(open_item, nullptr);
+    ASSERT_NE(unhandled_item, nullptr);
     EXPECT_TRUE(exit_item->isEnabled());
-    EXPECT_FALSE(open_item->isEnabled());
+    EXPECT_FALSE(unhandled_item->isEnabled()) << CommandOf(unhandled_item);
     exit_item->trigger();
     EXPECT_EQ(exit_codes, std::vector<int>{0});
 }

@@ -250,6 +250,22 @@ TEST_F(ViewOverlaysTest, EditPreviewPaintsEachEntryOnlyWhereItLies) {
     EXPECT_EQ(screen().pixel(1, 1), view.screen_image().pixel(2, 2));
 }
 
+TEST_F(ViewOverlaysTest, SeenFromBelowAPreviewLiesMirroredWithTheBoard) {
+    // The board is shown with every row reversed; the preview is drawn in
+    // boardcore's unmirrored pixels and shown the same way, so it stays on
+    // the object it previews: view column x shows unmirrored column 299 - x.
+    host.bottom_side = true;
+    const host_primitive rectangle[] = {primitive(2, 1.0, 0.3, 1.4, 0.6)};  // columns 100-140, rows 30-60
+    overlays.DrawEditPreviewShapes({150, 100}, rectangle, {0.0, 0.0}, {0, 0});
+    const QRect mirrored = QRect(QPoint(299 - 140, 30), QPoint(299 - 100, 60)).adjusted(-1, -1, 1, 1);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < screen().height(); ++y)
+        for (int x = 0; x < screen().width(); ++x)
+            if ((screen().pixel(x, y) & 0xFFFFFF) == preview_rgb) ++(mirrored.contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(ViewOverlaysTest, WideLinePreviewDrawsTheRunAndTheMarks) {
     const std::vector<geo_point> points{{0.5, 0.5}, {1.5, 0.5}};
     host.clear_log();

@@ -1,0 +1,186 @@
+// A wheel step on the board view to the painted frame, with the real
+// libraries: the whole start of the program in this process (offscreen
+// 1920 x 1080, maximised window) with the largest fixture board plus a
+// generated layer of 1e5 flashes on its command line; each step zooms in or
+// out at the view's centre, and boardcore draws every layer again before the
+// frame is composed and painted. Beside it, gerbv's PNG export of the same
+// files at the view's size (reading, rendering and writing: what a picture
+// of the board costs with it).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStyleFactory>
+#include <QWheelEvent>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/layers/layer_type_table.h"
+#include "fs/fs.h"
+#include "process/process.h"
+#include "services/image_pack.h"
+#include "services/main_settings.h"
+#include "services/settings_files.h"
+#include "services/shortcut_table.h"
+#include "shell/dova_start.h"
+#include "shell/image_view.h"
+#include "shell/main_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int flash_rows = 316;
+constexpr int flash_columns = 317;  // 100,172 flashes
+constexpr double flash_pitch_in = 0.01;
+
+// The board folder whose files are largest together, and its files.
+std::vector<std::string> largest_board() {
+    std::vector<std::string> best;
+    uintmax_t best_bytes = 0;
+    for (const auto& board : fs::directory_iterator(fs::path(DOVA_FIXTURES_DIR) / "gerber" / "boards")) {
+        std::vector<std::string> files;
+        uintmax_t bytes = 0;
+        for (const auto& f : fs::directory_iterator(board.path())) {
+            const std::string ext = f.path().extension().string();
+            if (f.path().filename() == "LICENSE" || ext == ".json" || ext == ".md") continue;
+            files.push_back(f.path().string());
+            bytes += f.file_size();
+        }
+        if (bytes > best_bytes) best_bytes = bytes, best = files;
+    }
+    return best;
+}
+
+void write_flash_layer(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    out << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0060*%\nD10*\n";
+    for (int r = 0; r < flash_rows; ++r)
+        for (int c = 0; c < flash_columns; ++c)
+            out << 'X' << int((0.2 + c * flash_pitch_in) * 1e4) << 'Y' << int((0.2 + r * flash_pitch_in) * 1e4)
+                << "D03*\n";
+    out << "M02*\n";
+}
+
+struct started_program {
+    started_program() {
+        files = largest_board();
+        write_flash_layer(folder.path() / "flashes.gbr");
+        files.push_back((folder.path() / "flashes.gbr").string());
+        // The program runs from a copy of its folder (with the forwarding
+        // shim while boardcore.so lacks entries).
+        const auto copied = dova::platform::run_program(
+            DOVA_PROGRAM_COPY, {DOVA_BIN_DIR, folder.path().string(), DOVA_BOARDCORE_SHIM, DOVA_BOUND_ENTRIES});
+        if (!copied.started || copied.exit_code != 0) return;
+        started = StartDova(context(), files, "/");
+        if (!started.session) return;
+        // The files are read at the first tick; the board is on screen when
+        // the layer panel holds them and nothing is pending.
+        QElapsedTimer clock;
+        clock.start();
+        CdovaDlg& dlg = started.session->window();
+        while (dlg.LayerPanel().count() < int(files.size()) && clock.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents();
+        ready = dlg.LayerPanel().count() >= int(files.size());
+    }
+
+    startup_context context() {
+        return startup_context{
+            .program = folder.path(),
+            .user_files = folder.path(),
+            .records = records,
+            .shortcuts = shortcuts,
+            .settings = settings,
+            .files = settings_store,
+            .layer_type_ini = layer_ini,
+            .layer_types = layer_types,
+            .locale_name = "C",
+            .picture = [](const char* name) { return LoadPackImage(name); },
+            .trace = [](std::string_view) {},
+            .open_files = {},  // opened as queued files, as the program does
+            .add_command_handlers = {},
+            .end_process = {},
+            .load_bom_match_database = {},
+            .list_lmd_jobs = {},
+            .load_part_display_settings = {},
+        };
+    }
+
+    dova::platform::temp_folder folder;
+    std::vector<std::string> files;
+    definition_records records;
+    shortcut_tables shortcuts;
+    main_settings settings;
+    settings_files settings_store{service_folders{folder.path(), folder.path()}};
+    CIni layer_ini;
+    layer_type_table layer_types;
+    start_result started;
+    bool ready = false;
+};
+
+started_program& program() {
+    static started_program p;
+    return p;
+}
+
+void set_view_counters(benchmark::State& state, const CdovaDlg& dlg) {
+    state.counters["view_w"] = dlg.ViewSize().width;
+    state.counters["view_h"] = dlg.ViewSize().height;
+}
+
+void WheelStepToPaintedFrame(benchmark::State& state) {
+    started_program& p = program();
+    if (!p.ready) return state.SkipWithError("the program did not start with the board");
+    CdovaDlg& dlg = p.started.session->window();
+    CImageView* view = dlg.board_view();
+    const QPoint at(dlg.ViewSize().width / 2, dlg.ViewSize().height / 2);
+    quint64 stamp = 1;
+    int delta = 120;
+    for (auto _ : state) {
+        QWheelEvent e(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(view, &e);
+        QCoreApplication::processEvents();  // the cursor's move to the centre
+        delta = -delta;                     // in and out again, so the view stays
+    }
+    set_view_counters(state, dlg);
+    state.counters["layers"] = dlg.LayerPanel().count();
+}
+BENCHMARK(WheelStepToPaintedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void GerbvPngOfTheSameFiles(benchmark::State& state) {
+    started_program& p = program();
+    if (!p.ready) return state.SkipWithError("the program did not start with the board");
+    const CdovaDlg& dlg = p.started.session->window();
+    std::vector<std::string> args = {"-x", "png", "-w",
+                                     std::to_string(dlg.ViewSize().width) + "x" + std::to_string(dlg.ViewSize().height),
+                                     "-o", (p.folder.path() / "gerbv.png").string()};
+    args.insert(args.end(), p.files.begin(), p.files.end());
+    for (auto _ : state) {
+        const auto r = dova::platform::run_program("gerbv", args);
+        if (!r.started || r.exit_code != 0) return state.SkipWithError("gerbv failed");
+    }
+    set_view_counters(state, dlg);
+}
+BENCHMARK(GerbvPngOfTheSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" DOVA_SCREEN_CONFIG);
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The session goes before the application object.
+    program().started.session.reset();
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Selection on the largest board fixture with every layer visible, beside
+// one draw of the same board on a 2000 x 2000 canvas, all through the
+// document's flat exports as the host calls them.
+//
+// Goal (a figure, not a test): a point pick at most a tenth, and a
+// rectangle selection of the whole board at most the time, of one _draw.
+// Each pick starts with mode 0, so it clears the previous selection first,
+// as a click of the host does; selected items are drawn as they are picked.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board_readers.h"
+#include "document/pcb_work.h"
+#include "document/selection_exports.h"
+#include "document/view_exports.h"
+#include "forwarding_host.h"
+
+using namespace dova::boardcore;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int canvas_px = 2000;
+// A rectangle drag over flashes and traces that selects what lies inside.
+constexpr int32_t rect_inside = int32_t((1u << 16) | (1u << 17) | (1u << 18));
+
+std::vector<fs::path> largest_board() {
+    std::vector<fs::path> best;
+    uintmax_t best_bytes = 0;
+    for (const auto& board : fs::directory_iterator(fs::path(DOVA_FIXTURES_DIR) / "gerber" / "boards")) {
+        std::vector<fs::path> files;
+        uintmax_t bytes = 0;
+        for (const auto& f : fs::directory_iterator(board.path())) {
+            const std::string ext = f.path().extension().string();
+            if (f.path().filename() == "LICENSE" || ext == ".json" || ext == ".md") continue;
+            files.push_back(f.path());
+            bytes += f.file_size();
+        }
+        if (bytes > best_bytes) {
+            best_bytes = bytes;
+            best = files;
+        }
+    }
+    return best;
+}
+
+// The board, read once for the program, every layer visible, the view at
+// its extents.
+struct board_document {
+    board_document() : work(canvas_px, canvas_px) {
+        if (!dova::test::board_plugins().ok()) return;
+        for (const fs::path& file : largest_board()) {
+            auto host = std::make_unique<dova::test::forwarding_host>();
+            bool is_drill = false;
+            if (dova::test::board_plugins().read(file, *host, is_drill) != 1) continue;
+            for (const auto& read : host->layers) {
+                auto layer = std::make_shared<gbr_layer>(read->name.c_str(), &read->table);
+                layer->sublayers = std::move(read->sublayers);
+                work.layers.push_back(std::move(layer));
+            }
+            hosts.push_back(std::move(host));
+        }
+        _drawHome(&work);
+        // A point on copper: the middle flash of the layer with most items.
+        const gbr_layer* busiest = nullptr;
+        for (const layer_ptr& l : work.layers)
+            if (!busiest || l->item_count() > busiest->item_count()) busiest = l.get();
+        std::vector<gbr_item*> flashes;
+        if (busiest) busiest->collect_flashes(flashes);
+        if (!flashes.empty()) pick_point = flashes[flashes.size() / 2]->ref_point();
+    }
+    ~board_document() { work.layers.clear(); }  // before the hosts' aperture tables go
+    bool ready() const { return work.draw_obj && !work.layers.empty(); }
+
+    std::vector<std::unique_ptr<dova::test::forwarding_host>> hosts;
+    pcb_work work;
+    geo_point pick_point{};
+};
+
+board_document& board() {
+    static board_document b;
+    return b;
+}
+
+void BM_Draw_LargestBoard_2000(benchmark::State& state) {
+    board_document& b = board();
+    if (!b.ready()) return state.SkipWithError("no draw object or no board");
+    _EDIT_sellectClear(&b.work);
+    for (auto _ : state) _draw(&b.work, 0, nullptr);
+    state.counters["layers"] = static_cast<double>(b.work.layers.size());
+}
+BENCHMARK(BM_Draw_LargestBoard_2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PointPick_LargestBoard(benchmark::State& state) {
+    board_document& b = board();
+    if (!b.ready()) return state.SkipWithError("no draw object or no board");
+    std::array<int32_t, 7> counts{};
+    int32_t code = 0;
+    int32_t picked = 0;
+    for (auto _ : state) picked += _EDIT_sellectObjectPoint(0, &b.work, 0, &b.pick_point, counts.data(), &code);
+    state.counters["picked"] = benchmark::Counter(picked, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PointPick_LargestBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RectSelectWholeBoard_LargestBoard(benchmark::State& state) {
+    board_document& b = board();
+    if (!b.ready()) return state.SkipWithError("no draw object or no board");
+    const geo_rect e = b.work.compute_extents();
+    const double box[] = {e.x1 - 1, e.y1 - 1, e.x2 + 1, e.y2 + 1};
+    std::array<int32_t, 7> counts{};
+    int32_t code = 0;
+    int32_t selected = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            // The usual drag: nothing selected before it.
+            state.PauseTiming();
+            _EDIT_sellectClear(&b.work);
+            state.ResumeTiming();
+        }
+        selected = _EDIT_sellectObjectRect(0, &b.work, 0, box, rect_inside, counts.data(), &code);
+    }
+    state.counters["selected"] = selected;
+}
+// 0: from an empty selection; 1: the whole board selected again, so the
+// mode-0 clearing first redraws every item in its layer's colours.
+BENCHMARK(BM_RectSelectWholeBoard_LargestBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

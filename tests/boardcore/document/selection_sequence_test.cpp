@@ -1,0 +1,196 @@
+// A seeded random sequence of the host's calls on one document: picks,
+// rectangles, lines, inversion, deletion, moves between layers, the drawing
+// tools in every mode with continuations, undo and redo, layer removal,
+// reads into the outline layer through a stand-in plug-in, and clearing.
+// After every call the invariants of selection_fixture.h must hold. Built
+// with the sanitizers, the run also shows that no item is used after it was
+// freed or leaked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/reader_plugin.h"
+#include "fake_reader_script.h"
+#include "selection_fixture.h"
+
+using namespace dova::boardcore;
+using dova::test::broken_invariant;
+using dova::test::host_document;
+
+namespace {
+
+constexpr uint32_t seed = 20261214;
+constexpr int calls = 10000;
+// The board the points fall on [in].
+constexpr double board_low = -0.5;
+constexpr double board_high = 3.5;
+
+// Kind codes of geo_point shapes (and the QR code), with the points each reads.
+struct drawn_kind {
+    int32_t code;
+    int32_t points;
+};
+constexpr std::array<drawn_kind, 11> kinds{{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 3}, {6, 4}, {7, 3},
+                                            {8, 3}, {11, 4}, {12, 4}, {17, 3}}};
+
+class call_sequence {
+public:
+    explicit call_sequence(void* work) : work_(work), rng_(seed) {}
+
+    // One call, chosen at random; its description.
+    std::string next() {
+        std::ostringstream what;
+        const int choice = pick(0, 99);
+        if (choice < 14) {
+            const geo_point p = point();
+            const int32_t mode = std::array<int32_t, 3>{0, 1, -1}[pick(0, 2)];
+            int32_t code = std::array<int32_t, 4>{0, 0, -1002, -1005}[pick(0, 3)];
+            std::array<int32_t, 7> counts{};
+            _EDIT_sellectObjectPoint(mode, work_, 0, &p, counts.data(), &code);
+            what << "point " << mode << " (" << p.x << ", " << p.y << ") code " << code;
+        } else if (choice < 26) {
+            const geo_point a = point(), b = point();
+            const double box[] = {a.x, a.y, b.x, b.y};
+            const int32_t mode = std::array<int32_t, 5>{0x70000, 0x30000, 0xF0000, int32_t(0x80070000u), 0x1000A}[pick(0, 4)];
+            std::array<int32_t, 7> counts{};
+            int32_t code = 0;
+            _EDIT_sellectObjectRect(pick(0, 1), work_, 0, box, mode, counts.data(), &code);
+            what << "rect " << mode;
+        } else if (choice < 31) {
+            const geo_point a = point(), b = point();
+            _EDIT_sellectLineBound(work_, &a, &b);
+            what << "line";
+        } else if (choice < 35) {
+            std::array<int32_t, 7> counts{};
+            _EDIT_sellectObjectChg(work_, 0, counts.data());
+            what << "invert";
+        } else if (choice < 39) {
+            _EDIT_sellecDO(work_, 101, nullptr, 0.0);
+            what << "delete";
+        } else if (choice < 42) {
+            const double values[] = {0.5 * pick(-1, 2 * layers()), 0.5 * pick(-1, 2 * layers())};
+            _EDIT_sellecDO(work_, 1, values, 0.0);
+            what << "move to layer " << values[0] << " -> " << values[1];
+        } else if (choice < 50) {
+            const geo_point a = point(), b = point();
+            const double g[] = {a.x, a.y, b.x, b.y, 0.01 * pick(0, 5)};
+            const int32_t type = pick(0, 6);
+            const int32_t index = pick(-1, layers() + 1);
+            _EDIT_add(work_, index, 0, g, 0, type);
+            what << "add " << type << " on " << index;
+        } else if (choice < 72) {
+            draw(what);
+        } else if (choice < 82) {
+            _EDIT_UNDO(work_);
+            what << "undo";
+        } else if (choice < 90) {
+            _EDIT_REDO(work_);
+            what << "redo";
+        } else if (choice < 94) {
+            const int32_t index = pick(-1, layers());
+            _removeLayer(work_, index);
+            what << "remove layer " << index;
+        } else if (choice < 98) {
+            const int32_t index = pick(-1, layers());
+            _readGerbData_tolay(work_, "board", nullptr, 1, nullptr, index);
+            what << "read to the outline layer " << index;
+        } else if (choice < 99) {
+            _clear(work_);
+            what << "clear";
+        } else {
+            _EDIT_sellectClear(work_);
+            what << "clear selection";
+        }
+        return what.str();
+    }
+
+private:
+    int32_t pick(int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(rng_); }
+    double coordinate() { return std::uniform_real_distribution<double>(board_low, board_high)(rng_); }
+    geo_point point() { return {coordinate(), coordinate()}; }
+    int32_t layers() const { return static_cast<pcb_work*>(work_)->layer_count(); }
+
+    // A drawing tool: a mode of every kind, a kind, sometimes continuing
+    // the action before.
+    void draw(std::ostringstream& what) {
+        const int32_t mode = std::array<int32_t, 8>{10, 11, 12, 13, 2, -1, -2, -3}[pick(0, 7)];
+        const bool continues = pick(0, 1) == 1;
+        if (pick(0, 15) == 0) {
+            const char text[] = "DOVA";
+            _EDIT_bmp_gbr_add(work_, mode, reinterpret_cast<const geo_point*>(text), 4, 2002, 1);
+            what << "qr code, mode " << mode;
+            return;
+        }
+        const drawn_kind k = kinds[static_cast<size_t>(pick(0, kinds.size() - 1))];
+        std::vector<geo_point> p;
+        for (int32_t i = 0; i < k.points; ++i) p.push_back(point());
+        // Widths, radii and angles where the kind reads them.
+        if (k.code == 5 || k.code == 7) p[2] = {0.01 * pick(0, 4), 0.0};
+        if (k.code == 11 || k.code == 12) p[0] = {0.01 * pick(0, 4), 0.0};
+        if (k.code == 8 || k.code == 17) p[2] = {30.0 * pick(0, 12), 30.0 * pick(0, 12)};
+        const int32_t code = continues ? -k.code : k.code;
+        _EDIT_bmp_gbr_add(work_, mode, p.data(), k.points, mode == 2 ? pick(1, 15) : code, pick(0, 1));
+        what << "draw mode " << mode << " code " << code;
+    }
+
+    void* work_;
+    std::mt19937 rng_;
+};
+
+// The stand-in read: one or two layers of a few squares each.
+int32_t read_squares(dova::test::fake_reader_read& r) {
+    static int reads = 0;
+    const int layers = 1 + reads++ % 2;
+    for (int l = 0; l < layers; ++l) {
+        auto* sub = static_cast<gbr_sublayer*>(r.callbacks.open_layer(r.work, "read.gbr", 11));
+        if (!sub) return 0;
+        for (int i = 0; i < 3; ++i) {
+            const double x = 0.7 * i + 0.1 * l;
+            const std::array<geo_point, 4> p{{{x, x}, {x + 0.5, x}, {x + 0.5, x + 0.5}, {x, x + 0.5}}};
+            sub->add_polygon(polarity_dark, p.data(), 4);
+        }
+    }
+    return 1;
+}
+
+TEST(SelectionSequence, RandomCallsKeepTheDocumentSound) {
+    app_mode = app_mode_main;
+    host_document doc;
+    ASSERT_EQ(dova::test::read_fixture(doc.handle, "gerber/boards/core/core.GTL", 11), 1);
+    use_reader_plugin_file(1, dova::test::test_module("fake_reader_gerber.so").string());
+    dova::test::set_fake_reader_script(read_squares);
+
+    call_sequence sequence(doc.handle);
+    std::vector<std::string> recent;
+    // That the run did reach the states it is about: steps to undo and
+    // redo, and selected items.
+    size_t most_steps = 0;
+    int with_selection = 0;
+    for (int i = 0; i < calls; ++i) {
+        recent.push_back(sequence.next());
+        most_steps = std::max(most_steps, doc->history.step_count());
+        for (const layer_ptr& l : doc->layers)
+            if (dova::test::selected_count(*l) > 0) {
+                ++with_selection;
+                break;
+            }
+        if (recent.size() > 8) recent.erase(recent.begin());
+        const std::string broken = broken_invariant(doc.handle);
+        if (broken.empty()) continue;
+        std::string trail;
+        for (const std::string& s : recent) trail += "\n  " + s;
+        FAIL() << "call " << i << ": " << broken << "; the last calls:" << trail;
+    }
+    EXPECT_GE(most_steps, 5u);
+    EXPECT_GT(with_selection, calls / 10);
+    use_reader_plugin_file(1, "");
+    dova::test::set_fake_reader_script(nullptr);
+    reader_state = reader_idle;
+}
+
+}  // namespace

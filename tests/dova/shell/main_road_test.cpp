@@ -1,0 +1,283 @@
+// The main road: the main window offscreen with the built boardcore.so, a
+// board of two round pads half an inch apart read through _readGerbData and
+// registered, then driven as a user would: wheel, right drag, Home, the
+// board seen from below, measuring with object snap and selecting. Exports
+// boardcore.so does not have yet answer from the recording fake (neutrally);
+// the steps that need them are skipped with their names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/layers/layer_list_view_box.h"
+#include "fake_boardcore.h"
+#include "fs/fs.h"
+#include "services/gbk_text.h"
+#include "services/library_bindings.h"
+#include "services/main_settings.h"
+#include "shell/command_dispatcher.h"
+#include "shell/edit_commands.h"
+#include "shell/image_view.h"
+#include "shell/main_window.h"
+#include "shell/view_commands.h"
+#include "test_support.h"
+#include "tools/tool_manager.h"
+#include "ui/clock.h"
+
+namespace {
+
+constexpr int32_t gerber_file_type = 1;
+
+// Two round pads of 0.06 in, at (1, 1) and (1.5, 1) inches.
+constexpr char two_pads[] =
+    "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0600*%\nD10*\nX010000Y010000D03*\nX015000Y010000D03*\nM02*\n";
+
+// The real library's table with the exports it lacks taken from the
+// recording fake.
+struct road_library {
+    road_library() : bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {}) {
+        const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
+        loaded = bound.library_error.empty();
+        table = bindings.boardcore();
+        BoardcoreExportTable fake;
+        dova::test::fill_boardcore_table(fake);
+#define DOVA_ROAD_TAKE_required(name) \
+    if (!table.name) {                \
+        table.name = fake.name;       \
+        neutral.push_back(#name);     \
+    }
+#define DOVA_ROAD_TAKE_optional(name) DOVA_ROAD_TAKE_required(name)
+#define DOVA_ROAD_TAKE_unbound(name)
+#define DOVA_ROAD_TAKE_ROW(name, role, result, params) DOVA_ROAD_TAKE_##role(name)
+        DOVA_BOARDCORE_EXPORTS(DOVA_ROAD_TAKE_ROW)
+#undef DOVA_ROAD_TAKE_ROW
+#undef DOVA_ROAD_TAKE_unbound
+#undef DOVA_ROAD_TAKE_optional
+#undef DOVA_ROAD_TAKE_required
+        // The binder tells boardcore its folder only when every export is
+        // there; the reader plugins are found through it.
+        if (loaded) table._getVersio(0, 0, 0.0, folder.c_str());
+    }
+    // The names among `names` that boardcore.so does not export.
+    std::vector<std::string> lacking(std::initializer_list<const char*> names) const {
+        std::vector<std::string> out;
+        for (const char* n : names)
+            if (std::find(neutral.begin(), neutral.end(), n) != neutral.end()) out.emplace_back(n);
+        return out;
+    }
+
+    LibraryBindings bindings;
+    std::string folder = WideToGbk(dova::platform::program_folder().u16string());
+    BoardcoreExportTable table;
+    std::vector<std::string> neutral;
+    bool loaded = false;
+};
+
+class MainRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!library.loaded) GTEST_SKIP() << "boardcore.so did not load";
+        const std::vector<std::string> lacking =
+            library.lacking({"_ssgetWorkO2", "_readGerbData", "_draw", "_drawHome", "_zoom", "_moveOffsetDP"});
+        if (!lacking.empty()) GTEST_SKIP() << "boardcore.so lacks " << lacking.front();
+        const BoardcoreExportTable& core = library.table;
+        side = std::max(QGuiApplication::primaryScreen()->size().width(),
+                        QGuiApplication::primaryScreen()->size().height());
+        const dova::env_color_table env = main_settings::default_env_colors();
+        int32_t status = -1;
+        work = core._ssgetWorkO2(side, side, &status, &env, 1);
+        ASSERT_NE(work, nullptr);
+
+        dlg.SetWork(work);
+        tools.set_clock(clock);
+        tools.attach(dlg, dlg.Overlays());
+        dlg.AttachTools(&tools);
+        dlg.SetCommandHandler([this](int32_t id) { commands.DoCommand(id); });
+        dlg.SetKeyUpWait(0);
+        edit_command_links edit;
+        edit.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); };
+        AddEditCommands(commands, std::move(edit));
+        view_command_links view;
+        view.set_bottom_side = [this](bool on) { dlg.SetBottomSideView(on); };
+        AddViewCommands(commands, std::move(view));
+        dlg.board_view()->SetScreenSide(side);
+        dlg.resize(790, 740);
+        dlg.show();
+        QCoreApplication::processEvents();
+        dlg.layout()->activate();
+        dlg.SetWindowReady(true);
+        dlg.LayoutAll();
+
+        const std::filesystem::path gerber = folder.path() / "two_pads.gbr";
+        std::ofstream(gerber, std::ios::binary) << two_pads;
+        const std::u16string path = gerber.u16string();
+        ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, gerber_file_type, nullptr), 0);
+        dlg.RegisterNewLayers();
+        fitted = shown();
+    }
+    void TearDown() override {
+        if (work != nullptr) library.table._destroyObj(work);
+    }
+
+    QImage shown() { return dlg.board_view()->screen_image().copy(); }
+    // Pixels of the shown picture that are not the background.
+    int board_pixels(const QImage& image) const {
+        const QRgb background = image.pixel(0, 0);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) != background;
+        return n;
+    }
+    // The board's pixels alone: the cursor cross drawn over the view (white
+    // on the black background) is not mirrored with the board.
+    static QImage board_only(QImage image) {
+        const QRgb background = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(255, 255, 255)) image.setPixel(x, y, background);
+        return image;
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QWidget* view = dlg.board_view();
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, keys);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(view, &e);
+    }
+    void key(Qt::Key k) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, k, Qt::NoModifier);
+            e.setTimestamp(++stamp);
+            QApplication::sendEvent(dlg.layer_list(), &e);
+        }
+    }
+    void save(const char* name) {
+        const std::filesystem::path shots = DOVA_SCREENSHOTS_DIR;
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / name).string())));
+    }
+
+    static road_library& lib() {
+        static road_library made;
+        return made;
+    }
+    road_library& library = lib();
+    int32_t side = 0;
+    void* work = nullptr;
+    main_settings settings;
+    ui::manual_clock clock;
+    dova::platform::temp_folder folder = dova::test::make_test_folder();
+    CdovaDlg dlg{{&library.table, 230}};
+    dova::tools::tool_manager tools{library.table, settings};
+    command_dispatcher commands{tools, folder.path() / "clip.bn"};
+    QImage fitted;
+    quint64 stamp = 1000;
+};
+
+TEST_F(MainRoadTest, WheelAndRightDragChangeTheViewAndHomeFitsItBack) {
+    ASSERT_GT(board_pixels(fitted), 0) << "the two pads drew nothing";
+    const QPoint centre(dlg.ViewSize().width / 2, dlg.ViewSize().height / 2);
+
+    QWheelEvent wheel(QPointF(centre), QPointF(dlg.board_view()->mapToGlobal(centre)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    wheel.setTimestamp(++stamp);
+    QApplication::sendEvent(dlg.board_view(), &wheel);
+    const QImage zoomed = shown();
+    EXPECT_NE(zoomed, fitted);
+    key(Qt::Key_Home);
+    EXPECT_EQ(shown(), fitted);
+
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {301, 160}, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {301, 160}, Qt::RightButton, Qt::NoButton);
+    const QImage panned = shown();
+    EXPECT_NE(panned, fitted);
+
+    // From below the board is the mirror image; back on top it is as it was.
+    commands.DoCommand(65108);
+    EXPECT_TRUE(dlg.BottomSideView());
+    EXPECT_EQ(board_only(shown()), board_only(panned).mirrored(true, false));
+    save("main_road_bottom.png");
+    commands.DoCommand(65108);
+    EXPECT_EQ(board_only(shown()), board_only(panned));
+
+    key(Qt::Key_Home);
+    EXPECT_EQ(shown(), fitted);
+    save("main_road.png");
+}
+
+// The steps that need exports boardcore.so may not have yet: skipped, with
+// their names, until it has them.
+#define DOVA_ROAD_NEEDS(...)                                            \
+    do {                                                                 \
+        const std::vector<std::string> lacking = library.lacking({__VA_ARGS__}); \
+        if (!lacking.empty()) {                                          \
+            std::string names;                                           \
+            for (const std::string& n : lacking) names += " " + n;       \
+            GTEST_SKIP() << "boardcore.so lacks" << names;               \
+        }                                                                \
+    } while (false)
+
+// Measuring with Ctrl held snaps to the pads' centres.
+TEST_F(MainRoadTest, MeasuringSnapsToThePadCentres) {
+    DOVA_ROAD_NEEDS("_find_near_center_dova");
+    settings.DisplayUnitFactor = 25.4;
+    dlg.OnCommand(60029);
+    ASSERT_TRUE(tools.is_current(dova::tools::tool_id::measurepp));
+    for (geo_point pad : {geo_point{1.0, 1.0}, geo_point{1.5, 1.0}}) {
+        const dova::tools::device_point d = tools.to_device(pad);
+        const QPoint off(d.x + 5, d.y + 5);
+        mouse(QEvent::MouseMove, off, Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+        mouse(QEvent::MouseButtonPress, off, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+        mouse(QEvent::MouseButtonRelease, off, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    }
+    const auto* info = dlg.findChild<QLabel*>(QStringLiteral("id_1072"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->text().contains(QStringLiteral("Distance:12.7000"))) << info->text().toStdString();
+    save("main_road_measure.png");
+}
+
+// A click selects one pad; select all and Delete empty the layer, Undo
+// brings both pads back and Redo becomes possible.
+TEST_F(MainRoadTest, ClickSelectsOnePadAndDeleteUndoRoundTrips) {
+    DOVA_ROAD_NEEDS("_EDIT_sellectObjectPoint", "_EDIT_sellectObjectChg", "_EDIT_sellectClear",
+                    "_EDIT_sellecGetRect", "_EDIT_sellecDO", "_EDIT_UNDO", "_EDIT_canUnDoReDo");
+    const BoardcoreExportTable& core = library.table;
+    constexpr int32_t pad_layer = 2;
+    ASSERT_EQ(core._getLayerObjN(work, pad_layer), 2);
+    commands.DoCommand(1);
+    const dova::tools::device_point first = tools.to_device({1.0, 1.0});
+    mouse(QEvent::MouseMove, {first.x, first.y}, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, {first.x, first.y}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {first.x, first.y}, Qt::LeftButton, Qt::NoButton);
+    double box[4] = {};
+    ASSERT_TRUE(core._EDIT_sellecGetRect(work, box));
+    EXPECT_NEAR((box[0] + box[2]) / 2, 1.0, 1e-6);  // the one pad at (1, 1)
+    EXPECT_NEAR(box[2] - box[0], 0.06, 1e-6);
+    EXPECT_EQ(tools.selected_count, 1);
+    save("main_road_selection.png");
+
+    commands.DoCommand(30007);
+    ASSERT_TRUE(core._EDIT_sellecGetRect(work, box));
+    EXPECT_NEAR(box[2] - box[0], 0.56, 1e-6);  // both pads
+    key(Qt::Key_Delete);
+    EXPECT_EQ(core._getLayerObjN(work, pad_layer), 0);
+    commands.DoCommand(30001);
+    EXPECT_EQ(core._getLayerObjN(work, pad_layer), 2);
+    uint8_t undo = 0;
+    uint8_t redo = 0;
+    core._EDIT_canUnDoReDo(work, &undo, &redo);
+    EXPECT_NE(redo, 0);
+}
+
+}  // namespace

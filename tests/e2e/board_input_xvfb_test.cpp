@@ -1,0 +1,179 @@
+// The built program on a real X server with a fixture board's copper and
+// drill files and the real libraries, driven by xdotool: the draw-mode key,
+// Home after a wheel step and a right-button pan, each seen in the X
+// server's picture of the board view. Runs under xvfb-run.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int pan_px = 200;
+constexpr double max_edge_share = 0.01;  // of the compared overlap
+
+bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
+
+QString screenshot(const std::string& name) {
+    fs::create_directories(DOVA_SCREENSHOTS_DIR);
+    return QString::fromStdString((fs::path(DOVA_SCREENSHOTS_DIR) / name).string());
+}
+
+// Pixels of b that differ from a shifted right by dx, over their overlap.
+struct shifted_difference {
+    long compared = 0;
+    long differing = 0;
+    double share() const { return compared ? double(differing) / double(compared) : 1.0; }
+};
+shifted_difference compare_shifted(const QImage& a, const QImage& b, int dx) {
+    shifted_difference d;
+    if (a.size() != b.size()) return d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = std::max(dx, 0); x < a.width() + std::min(dx, 0); ++x) {
+            ++d.compared;
+            if ((a.pixel(x - dx, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) ++d.differing;
+        }
+    return d;
+}
+
+class BoardInputOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+        ASSERT_TRUE(folder.ok());
+        // The program runs from a copy of its folder.
+        ASSERT_EQ(QProcess::execute(QStringLiteral(DOVA_PROGRAM_COPY),
+                                    {QStringLiteral(DOVA_BIN_DIR), QString::fromStdString(folder.path().string()),
+                                     QStringLiteral(DOVA_BOARDCORE_SHIM), QStringLiteral(DOVA_BOUND_ENTRIES)}),
+                  0);
+        report = folder.path() / "view.jsonl";
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DOVA_VIEW_REPORT"), QString::fromStdString(report.string()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        dova.setProcessEnvironment(env);
+        dova.setProcessChannelMode(QProcess::MergedChannels);
+        const fs::path board = dova::test::fixture("gerber/boards/8bit-mixtape");
+        dova.start(QString::fromStdString((folder.path() / "dova").string()),
+                   {QString::fromStdString((board / "mixtape.gtl").string()),
+                    QString::fromStdString((board / "mixtape.txt").string())});
+        ASSERT_TRUE(dova.waitForStarted(10000));
+        // The report's picture comes after the first paint of the read board.
+        const fs::path grabbed = report.string() + ".png";
+        for (int t = 0; t < 600 && !fs::exists(grabbed); ++t) QTest::qWait(100);
+        ASSERT_TRUE(fs::exists(grabbed)) << "no board picture within 60 s: " << dova.readAll().toStdString();
+        ASSERT_TRUE(ReadViewRect());
+        // Without a window manager keys go to the window under the pointer.
+        MovePointer(view.center());
+        start = Settled();
+    }
+    void TearDown() override {
+        if (dova.state() != QProcess::NotRunning) {
+            dova.kill();
+            dova.waitForFinished(5000);
+        }
+    }
+
+    bool ReadViewRect() {
+        QFile f(QString::fromStdString(report.string()));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& text : f.readAll().split('\n')) {
+            const QJsonObject line = QJsonDocument::fromJson(text).object();
+            if (!line.contains(QStringLiteral("grab"))) continue;
+            const QJsonArray v = line[QStringLiteral("view")].toArray();
+            const QJsonArray s = line[QStringLiteral("visible")].toArray();
+            view = QRect(v[0].toInt(), v[1].toInt(), s[0].toInt(), s[1].toInt());
+            return !view.isEmpty();
+        }
+        return false;
+    }
+    void MovePointer(QPoint p) {
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}));
+    }
+    QImage Grab() const {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, view.x(), view.y(), view.width(), view.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The view once two grabs 200 ms apart agree (at most 5 s).
+    QImage Settled() const {
+        QImage last = Grab();
+        for (int t = 0; t < 25; ++t) {
+            QTest::qWait(200);
+            QImage now = Grab();
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    dova::platform::temp_folder folder = dova::test::make_test_folder();
+    fs::path report;
+    QProcess dova;
+    QRect view;
+    QImage start;
+};
+
+TEST_F(BoardInputOnX11, FHeldForASecondCyclesTheDrawModeOnce) {
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("f")}));
+    QTest::qWait(1000);
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("f")}));
+    const QImage once = Settled();
+    once.save(screenshot("board_input_f_held.png"));
+    EXPECT_NE(once, start) << "the held key did not change the draw mode";
+    // Two more steps of the three-mode cycle bring the start picture back
+    // only if the held key made exactly one step (or four, ...).
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("f"),
+                         QStringLiteral("f")}));
+    EXPECT_EQ(Settled(), start) << "F held for a second stepped the draw mode more than once";
+}
+
+TEST_F(BoardInputOnX11, HomeAfterAWheelStepGivesTheStartPictureAgain) {
+    start.save(screenshot("board_input_start.png"));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+    const QImage zoomed = Settled();
+    zoomed.save(screenshot("board_input_wheel.png"));
+    EXPECT_NE(zoomed, start) << "the wheel step did not zoom";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Home")}));
+    const QImage home = Settled();
+    home.save(screenshot("board_input_home.png"));
+    EXPECT_EQ(home, start);
+}
+
+TEST_F(BoardInputOnX11, ARightDragOf200PixelsShiftsThePictureBy200) {
+    const QPoint from = view.center() - QPoint(pan_px / 2, 0);
+    MovePointer(from);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("3")}));
+    for (int step = 1; step <= 10; ++step) {
+        QTest::qWait(30);
+        MovePointer(from + QPoint(step * pan_px / 10, 0));
+    }
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("3")}));
+    const QImage panned = Settled();
+    panned.save(screenshot("board_input_pan.png"));
+    const shifted_difference d = compare_shifted(start, panned, pan_px);
+    std::printf("pan: %ld of %ld overlapping pixels differ\n", d.differing, d.compared);
+    EXPECT_GT(d.compared, 0);
+    EXPECT_LE(d.share(), max_edge_share);
+    // Not a picture that was already alike shifted or not.
+    EXPECT_GT(compare_shifted(start, panned, 0).share(), d.share());
+}
+
+}  // namespace
