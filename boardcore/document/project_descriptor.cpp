@@ -182,8 +182,7 @@ bool read_fixed_records(record_reader& in, std::vector<T>& out) {
 bool apply_set(pcb_work& w, const descriptor_set& set) {
     if (w.layers.size() + set.layers.size() > static_cast<size_t>(max_layers)) return false;
     for (size_t i = 0; i < set.tables.size(); ++i) {
-        std::istringstream s(set.tables[i], std::ios::binary);
-        record_reader in(s);
+        record_reader in(set.tables[i]);
         gbr_dcode_table* table = &w.shared_dcode_table;
         if (i > 0) {
             w.layer_dcode_tables.push_back(std::make_unique<gbr_dcode_table>());
@@ -199,18 +198,15 @@ bool apply_set(pcb_work& w, const descriptor_set& set) {
             table = w.layer_dcode_tables[first_table + static_cast<size_t>(e.table_number) - 1].get();
         // Colours come from the record: no palette pick.
         w.layers.push_back(std::make_shared<gbr_layer>(nullptr, table, [] { return 0u; }));
-        std::istringstream s(e.bytes, std::ios::binary);
-        record_reader in(s);
+        record_reader in(e.bytes);
         if (!w.layers.back()->read_record(in, 4)) return false;
     }
     if (set.packages) {
-        std::istringstream s(*set.packages, std::ios::binary);
-        record_reader in(s);
+        record_reader in(*set.packages);
         if (!read_package_table(in, w.packages)) return false;
     }
     if (set.test_points) {
-        std::istringstream s(*set.test_points, std::ios::binary);
-        record_reader in(s);
+        record_reader in(*set.test_points);
         if (!read_fixed_records(in, w.test_points) || !read_fixed_records(in, w.test_point_records)) return false;
     }
     return true;

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <sstream>
+#include <istream>
+#include <ostream>
 #include <string>
 
 #include "document/project_records.h"
@@ -136,19 +137,20 @@ void trace_read_failure(const char* path, int64_t offset) {
 }
 
 bool write_project_image(pcb_work& w, std::string& out) {
-    std::ostringstream buffer(std::ios::binary);
-    record_writer rec(buffer);
+    std::string bytes;
+    record_writer rec(bytes);
     rec.bytes(project_tag.data(), project_tag.size());
     write_package_table(rec, w.packages);
     rec.put(static_cast<int32_t>(w.parts.size()));
     for (const pcb_part& part : w.parts) write_part_record(rec, part);
     if (!w.write_board_block(rec) || !rec.ok()) return false;
     if (const project_section_writer host = project_writer.load()) {
-        host_sink sink{&buffer};
+        host_sink sink{&rec.stream()};
         host(&sink, host_write);
-        if (sink.failed || !buffer) return false;
+        if (sink.failed || !rec.ok()) return false;
     }
-    out = std::move(buffer).str();
+    rec.finish();
+    out = std::move(bytes);
     return true;
 }
 
@@ -167,13 +169,12 @@ bool read_project_image(pcb_work& w, const std::string& bytes, const char* name)
         trace_read_failure(name, 0);
         return true;
     }
-    std::istringstream stream(bytes, std::ios::binary);
+    record_reader in(bytes);
     char tag[project_tag_bytes] = {};
-    stream.read(tag, project_tag_bytes);
+    in.bytes(tag, project_tag_bytes);
     const project_form form = project_form_of(std::string_view(tag, project_tag_bytes));
     if (form.known) {
         set_read_switches(form);
-        record_reader in(stream);
         const document_mark mark = mark_document(w);
         const bool ok = (!form.packages || read_packages_and_parts(in, w)) && w.read_board_block(in, form.layer_variant);
         if (!ok) {
@@ -183,7 +184,7 @@ bool read_project_image(pcb_work& w, const std::string& bytes, const char* name)
             return true;
         }
     }
-    if (const project_section_reader host = project_reader.load()) host(&stream, host_read);
+    if (const project_section_reader host = project_reader.load()) host(&in.stream(), host_read);
     return false;
 }
 

@@ -233,6 +233,61 @@ int32_t shape_arc_to_points(const shape_arc& arc, geo_point* out) {
     return uniform_arc(arc.cx, arc.cy, arc.diameter, arc.start_angle, arc.end_angle, out);
 }
 
+namespace {
+
+// Arcs with an angle beyond this [deg] are boxed from all their points; below
+// it a point's angle is exact to far better than the step.
+constexpr double boxed_from_near_points_below_deg = 1e6;
+
+void take_in(geo_rect& box, geo_point p) {
+    box.x1 = std::min(box.x1, p.x);
+    box.y1 = std::min(box.y1, p.y);
+    box.x2 = std::max(box.x2, p.x);
+    box.y2 = std::max(box.y2, p.y);
+}
+
+}  // namespace
+
+geo_rect shape_arc_centre_line_bounds(const shape_arc& arc) {
+    const double cx = arc.cx, cy = arc.cy, d = arc.diameter, start = arc.start_angle, end = arc.end_angle;
+    const double sweep = end - start;
+    geo_rect box = geo_rect_empty;
+    if (sweep > -degenerate_below && sweep < degenerate_below) return box;
+    const double whole = std::fabs(std::trunc(sweep));
+    const bool near_points_suffice = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(d) &&
+                                     std::fabs(start) < boxed_from_near_points_below_deg &&
+                                     std::fabs(end) < boxed_from_near_points_below_deg &&
+                                     whole + 1.0 < uniform_max_steps;
+    if (!near_points_suffice) {
+        geo_point points[uniform_max_points];
+        const int32_t n = shape_arc_to_points(arc, points);
+        for (int32_t i = 0; i < n; ++i) take_in(box, points[i]);
+        return box;
+    }
+    // The n + 1 points are start + i * sweep / n, under a degree apart and
+    // at least half a degree once there are more than two. Along x and y a
+    // point's coordinate grows monotonically towards the nearest quarter
+    // turn, so the extremes are the ends or the points on either side of a
+    // quarter turn; the next points differ from those by far more than
+    // rounding, so the box is exactly the box of all points.
+    const int32_t n = static_cast<int32_t>(whole) + 1;
+    const double r = d / 2.0;
+    const auto point_at = [&](int32_t i) {
+        if (i >= 0 && i <= n) take_in(box, on_circle(cx, cy, r, start + i * sweep / n));
+    };
+    point_at(0);
+    point_at(n);
+    constexpr double quarter = 90.0;
+    const double lo = std::min(start, end), hi = std::max(start, end);
+    for (double turn = (std::floor(lo / quarter) - 1.0) * quarter; turn <= hi + quarter; turn += quarter) {
+        const double at = std::floor((turn - start) / sweep * n);
+        if (at < -2.0 || at > n + 1.0) continue;
+        const auto i = static_cast<int32_t>(at);
+        for (int32_t k = i - 1; k <= i + 2; ++k) point_at(k);
+    }
+    return box;
+}
+
 int32_t shape_arc_outline_points(const shape_arc& arc, geo_point* out) {
     const double w = arc.width;
     const double d = arc.diameter;

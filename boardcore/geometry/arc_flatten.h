@@ -54,6 +54,10 @@ geo_point* arc_points_scratch();
 // Uniform flattening of the centre line: 0 for a degenerate sweep, else n + 1
 // points with n = min(|trunc(sweep)| + 1, 380).
 int32_t shape_arc_to_points(const shape_arc& arc, geo_point* out);
+// The box of shape_arc_to_points' points (the empty box when there are
+// none), the very same doubles, found from the points near the ends and the
+// quarter turns instead of all of them.
+geo_rect shape_arc_centre_line_bounds(const shape_arc& arc);
 // Closed outline of the stroked arc (inner arc, end cap, outer arc back, start
 // cap), without a repeated first point; only the centre line below 1e-6 width.
 int32_t shape_arc_outline_points(const shape_arc& arc, geo_point* out);

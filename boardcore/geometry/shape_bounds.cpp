@@ -102,8 +102,8 @@ geo_rect shape_value::get_bounds() const {
         return grown(get_points_bounds(ends, 2), t.w / 2, (t.rect_pen ? t.h : t.w) / 2);
     }
     case SHAPE_ARC: {
-        const centre_line line(as<shape_arc>(p));
-        return grown(get_points_bounds(line.pts, line.n), as<shape_arc>(p).width / 2, as<shape_arc>(p).width / 2);
+        const auto& a = as<shape_arc>(p);
+        return grown(shape_arc_centre_line_bounds(a), a.width / 2, a.width / 2);
     }
     case SHAPE_POLYLINE: {
         const auto& l = as<shape_polyline>(p);
@@ -133,8 +133,7 @@ geo_rect shape_value::get_geometry_bounds() const {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        const centre_line line(a);
-        return grown(get_points_bounds(line.pts, line.n), a.diameter / 2, a.diameter / 2);
+        return grown(shape_arc_centre_line_bounds(a), a.diameter / 2, a.diameter / 2);
     }
     case SHAPE_POLYLINE: return get_points_bounds(as<shape_polyline>(p).points, as<shape_polyline>(p).count);
     case SHAPE_ARC_POLYLINE: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -43,5 +44,13 @@ int64_t stream_bytes_left(std::istream& in, int64_t end);
 
 // Reads one shape record into out (replaced only on success); end as from stream_end.
 bool read_shape_record(std::istream& in, int64_t end, shape_value& out);
+// The same from bytes in memory, cur up to end; on success cur moves past
+// the record, on failure it stays.
+bool read_shape_record(const char*& cur, const char* end, shape_value& out);
+
+// The bytes of the shape's record as shape_value::write writes it, and the
+// record written into out, which has room for that many.
+size_t shape_record_size(const shape_value& s);
+void write_shape_record(const shape_value& s, char* out);
 
 }  // namespace dova::boardcore

@@ -13,6 +13,7 @@
 namespace dova::boardcore {
 
 class gbr_dcode;
+class record_writer;
 class shape_value;
 
 // Item kinds (gbr_item::kind).
@@ -119,9 +120,12 @@ public:
     virtual bool crosses_segment(geo_point, geo_point) const { return false; }
     virtual double area() const { return 0.0; }
     virtual double length() const { return 0.0; }
-    // Writes the item's project-file record; false when the stream failed
+    // Writes the item's project-file record; false when the writer failed
     // (the item is unchanged either way).
-    virtual bool write(std::ostream& out) const = 0;
+    virtual bool write(record_writer& out) const = 0;
+    // The same record written whole to the stream, or nothing when it
+    // cannot be made (model/item_records.cpp).
+    bool write(std::ostream& out) const;
 
     // The item's geometry as polygon-operation input: the shape a trace
     // holds (null for items that have none). Used by items_to_shapes.

@@ -81,7 +81,8 @@ public:
     // The project record "flas" (model/item_records.cpp): head, position,
     // angle, contour flag, both labels, xy_flags, group_value, group_value2,
     // and xy_value only in the placement-export mode.
-    bool write(std::ostream& out) const override;
+    bool write(record_writer& out) const override;
+    using gbr_item::write;
 
     // Hands the label's box to the host's label receiver (flash_label_callback)
     // with the label and the flash's angle: centred on the flash, one

@@ -1,10 +1,6 @@
 #include "model/gbr_item_text.h"
 
-#include <bit>
 #include <cmath>
-#include <cstring>
-#include <limits>
-#include <ostream>
 
 #include "document/boardpaint_binding.h"
 #include "document/settings.h"
@@ -30,14 +26,6 @@ void extend(geo_rect& box, geo_point p) {
     box.y1 = std::min(box.y1, p.y);
     box.x2 = std::max(box.x2, p.x);
     box.y2 = std::max(box.y2, p.y);
-}
-
-// Little-endian fields of the project record.
-static_assert(std::endian::native == std::endian::little, "project records are written in memory order");
-template <class T> void put(std::string& out, T v) {
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &v, sizeof(T));
-    out.append(bytes, sizeof(T));
 }
 
 }  // namespace
@@ -183,24 +171,6 @@ bool gbr_item_text::nearest_snap_point2(geo_point p, geo_point& out, double& bes
 geo_point gbr_item_text::ref_point() const {
     if (box_is_empty(bounds)) return no_ref_point;
     return {(bounds.x1 + bounds.x2) / 2, (bounds.y1 + bounds.y2) / 2};
-}
-
-bool gbr_item_text::write(std::ostream& out) const {
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
-    std::string r;
-    r.reserve(81 + text.size());
-    put<int32_t>(r, dcode_number);
-    put<int32_t>(r, tag);
-    put<uint8_t>(r, polarity);
-    r.append("text", 4);
-    for (double v : {height, char_width, spacing, spacing2, pos.x, pos.y}) put<double>(r, v);
-    put<int32_t>(r, int_value);
-    put<double>(r, angle);
-    put<int32_t>(r, style);
-    put<int32_t>(r, static_cast<int32_t>(text.size()));
-    r.append(text);
-    if (!out.write(r.data(), static_cast<std::streamsize>(r.size()))) return false;
-    return true;
 }
 
 }  // namespace dova::boardcore

@@ -48,8 +48,10 @@ public:
     bool nearest_snap_point(geo_point p, geo_point& out, double& best, double radius) const override;
     bool nearest_snap_point2(geo_point p, geo_point& out, double& best, double radius) const override;
     geo_point ref_point() const override;
-    // The project record "text" (81 bytes and the characters).
-    bool write(std::ostream& out) const override;
+    // The project record "text" (81 bytes and the characters;
+    // model/item_records.cpp).
+    bool write(record_writer& out) const override;
+    using gbr_item::write;
 
     double height = 0.0;
     double char_width = 0.0;

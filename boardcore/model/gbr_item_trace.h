@@ -47,7 +47,8 @@ public:
     double area() const override { return shape.get_area(); }
     double length() const override { return shape.get_perimeter(); }
     // The project record "line": head, label, group, shape (model/item_records.cpp).
-    bool write(std::ostream& out) const override;
+    bool write(record_writer& out) const override;
+    using gbr_item::write;
     const shape_value* own_shape() const override { return &shape; }
 
     const std::string& name() const;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -139,6 +143,56 @@ TEST(UniformFlattening, CountsAndOutline) {
         const double d = std::hypot(out[i].x, out[i].y);
         ASSERT_GE(d, 0.9 - 1e-12);
         ASSERT_LE(d, 1.1 + 1e-12);
+    }
+}
+
+// The box from the points near the ends and quarter turns must be the box
+// of all points to the bit, or items read and drawn would move by rounding.
+TEST(UniformFlattening, CentreLineBoundsEqualThoseOfAllPoints) {
+    std::vector<geo_point> pts(uniform_max_points);
+    const auto all_points_box = [&](const shape_arc& a) {
+        geo_rect box = geo_rect_empty;
+        const int32_t n = shape_arc_to_points(a, pts.data());
+        for (int32_t i = 0; i < n; ++i) {
+            box.x1 = std::min(box.x1, pts[i].x);
+            box.y1 = std::min(box.y1, pts[i].y);
+            box.x2 = std::max(box.x2, pts[i].x);
+            box.y2 = std::max(box.y2, pts[i].y);
+        }
+        return box;
+    };
+    const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const auto check = [&](const shape_arc& a) {
+        const geo_rect want = all_points_box(a);
+        const geo_rect got = shape_arc_centre_line_bounds(a);
+        const bool same = same_bits(got.x1, want.x1) && same_bits(got.y1, want.y1) && same_bits(got.x2, want.x2) &&
+                          same_bits(got.y2, want.y2);
+        if (!same)
+            ADD_FAILURE() << std::setprecision(17) << "{0, " << a.cx << ", " << a.cy << ", " << a.diameter << ", "
+                          << a.start_angle << ", " << a.end_angle << "}";
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<shape_arc> rows{
+        {0, 0, 0, 2, 0, 360},          {0, 0, 0, 2, 0, 90},        {0, 5, -3, 2, 89.9, 90.1},
+        {0, 0, 0, 2, 90, 0},           {0, 0, 0, -2, 10, 350},     {0, 0, 0, 0, 0, 270},
+        {0, -0.0, -0.0, 0, 0, 180},    {0, 1e6, 1e6, 1e-6, 0, 360}, {0, 0, 0, 2, -720.5, -359.5},
+        {0, 0, 0, 2, 0, 378.9},        {0, 0, 0, 2, 0, 379.5},     {0, 0, 0, 2, 0, 1e4},
+        {0, 0, 0, 2, 1e7, 1e7 + 90},   {0, 0, 0, 2, 0, 0.4},       {0, 0, 0, 2, 30, 30 + 1e-11},
+        {0, nan, 0, 2, 0, 90},         {0, 0, 0, inf, 0, 90},      {0, 0, 0, 2, 0, nan},
+        {0, 0, 0, 2, -inf, 90},        {0, 0, 0, 2, 359.999999, 720.000001},
+    };
+    for (const shape_arc& a : rows) check(a);
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<double> centre(-20, 20), diameter(-1, 4), angle(-720, 720), sweep(-400, 400);
+    std::uniform_int_distribution<int> quarter(-8, 8), nudge(-3, 3);
+    for (int i = 0; i < 20000; ++i) {
+        shape_arc a{0, centre(rng), centre(rng), diameter(rng), angle(rng), 0};
+        a.end_angle = a.start_angle + sweep(rng);
+        // Every third arc starts or ends a hair from a quarter turn.
+        if (i % 3 == 0) a.start_angle = quarter(rng) * 90.0 + nudge(rng) * 1e-9;
+        if (i % 3 == 1) a.end_angle = quarter(rng) * 90.0 + nudge(rng) * 1e-9;
+        check(a);
     }
 }
 
