@@ -17,48 +17,49 @@ namespace dova::test {
 // only inspected.
 class built_boardcore {
 public:
-  built_boardcore();
-  bool ok() const { return ok_; }
+    built_boardcore();
+    bool ok() const { return ok_; }
 
-  // The export of that row; null when the library lacks it.
-  template <boardcore_export E> boardcore_export_fn<E> entry() const {
-    const std::string name(boardcore_export_rows[static_cast<size_t>(E)].name);
-    return reinterpret_cast<boardcore_export_fn<E>>(core_.symbol(name.c_str()));
-  }
+    // The export of that row; null when the library lacks it.
+    template <boardcore_export E>
+    boardcore_export_fn<E> entry() const {
+        const std::string name(boardcore_export_rows[static_cast<size_t>(E)].name);
+        return reinterpret_cast<boardcore_export_fn<E>>(core_.symbol(name.c_str()));
+    }
 
-  // Reads one board file with _readGerbData as the open dialog sets it
-  // up: drill or Gerber by the Gerber reader's detection, a drill file's
-  // format by the drill reader's; new layers of kind 11 (Gerber) or 50
-  // (drill), visible. The export's result (0 failed).
-  int32_t read_board_file(void *work, const std::filesystem::path &file) const;
+    // Reads one board file with _readGerbData as the open dialog sets it
+    // up: drill or Gerber by the Gerber reader's detection, a drill file's
+    // format by the drill reader's; new layers of kind 11 (Gerber) or 50
+    // (drill), visible. The export's result (0 failed).
+    int32_t read_board_file(void* work, const std::filesystem::path& file) const;
 
 private:
-  platform::dynamic_library core_, gerber_, drill_;
-  gerber_detect_fn gerber_detect_ = nullptr;
-  drill_detect_fn drill_detect_ = nullptr;
-  boardcore_export_fn<boardcore_export::_readGerbData> read_ = nullptr;
-  bool ok_ = false;
+    platform::dynamic_library core_, gerber_, drill_;
+    gerber_detect_fn gerber_detect_ = nullptr;
+    drill_detect_fn drill_detect_ = nullptr;
+    boardcore_export_fn<boardcore_export::_readGerbData> read_ = nullptr;
+    bool ok_ = false;
 };
 
 // Whether a module of that file name is mapped into this process now,
 // by /proc/self/maps: a read plug-in must be unmapped after its read.
-bool module_mapped(const std::string &file_name);
+bool module_mapped(const std::string& file_name);
 
 // One binding for the process, made on first use.
-const built_boardcore &built_library();
+const built_boardcore& built_library();
 
 // A document of the built library (one worker thread), destroyed with the
 // object. handle is null when the library is not bound.
 class built_document {
 public:
-  built_document(int32_t width, int32_t height);
-  ~built_document();
-  built_document(const built_document &) = delete;
-  built_document &operator=(const built_document &) = delete;
-  void *handle() const { return handle_; }
+    built_document(int32_t width, int32_t height);
+    ~built_document();
+    built_document(const built_document&) = delete;
+    built_document& operator=(const built_document&) = delete;
+    void* handle() const { return handle_; }
 
 private:
-  void *handle_ = nullptr;
+    void* handle_ = nullptr;
 };
 
-} // namespace dova::test
+}  // namespace dova::test
