@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_boards.h"
 #include "built_boardcore.h"
 #include "document/pcb_work.h"
 #include "fs/fs.h"
@@ -26,26 +27,7 @@ namespace {
 
 constexpr int canvas_px = 2000;
 
-// The board folder whose files are largest together, and its files.
-std::vector<fs::path> largest_board() {
-    std::vector<fs::path> best;
-    uintmax_t best_bytes = 0;
-    for (const auto& board : fs::directory_iterator(fs::path(DOVA_FIXTURES_DIR) / "gerber" / "boards")) {
-        std::vector<fs::path> files;
-        uintmax_t bytes = 0;
-        for (const auto& f : fs::directory_iterator(board.path())) {
-            const std::string ext = f.path().extension().string();
-            if (f.path().filename() == "LICENSE" || ext == ".json" || ext == ".md") continue;
-            files.push_back(f.path());
-            bytes += f.file_size();
-        }
-        if (bytes > best_bytes) {
-            best_bytes = bytes;
-            best = files;
-        }
-    }
-    return best;
-}
+using dova::bench::largest_board_files;
 
 void BM_DrawHomeAndDraw_LargestBoard_2000(benchmark::State& state) {
     if (!built_library().ok()) {
@@ -54,7 +36,7 @@ void BM_DrawHomeAndDraw_LargestBoard_2000(benchmark::State& state) {
     }
     const dova::test::built_document doc(canvas_px, canvas_px);
     void* work = doc.handle();
-    for (const fs::path& file : largest_board())
+    for (const fs::path& file : largest_board_files())
         if (built_library().read_board_file(work, file) == 0) {
             state.SkipWithError("a read failed");
             return;
@@ -81,7 +63,7 @@ void BM_GerbvPng_LargestBoard_2000(benchmark::State& state) {
     options.time_limit = std::chrono::minutes(10);
     std::vector<std::string> args{"-x", "png", "-w", std::to_string(canvas_px) + "x" + std::to_string(canvas_px),
                                   "-o", (out.path() / "board.png").string()};
-    for (const fs::path& file : largest_board()) args.push_back(file.string());
+    for (const fs::path& file : largest_board_files()) args.push_back(file.string());
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto r = dova::platform::run_program("gerbv", args, options);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_boards.h"
 #include "board_readers.h"
 #include "document/pcb_work.h"
 #include "document/selection_exports.h"
@@ -29,32 +30,14 @@ constexpr int canvas_px = 2000;
 // A rectangle drag over flashes and traces that selects what lies inside.
 constexpr int32_t rect_inside = int32_t((1u << 16) | (1u << 17) | (1u << 18));
 
-std::vector<fs::path> largest_board() {
-    std::vector<fs::path> best;
-    uintmax_t best_bytes = 0;
-    for (const auto& board : fs::directory_iterator(fs::path(DOVA_FIXTURES_DIR) / "gerber" / "boards")) {
-        std::vector<fs::path> files;
-        uintmax_t bytes = 0;
-        for (const auto& f : fs::directory_iterator(board.path())) {
-            const std::string ext = f.path().extension().string();
-            if (f.path().filename() == "LICENSE" || ext == ".json" || ext == ".md") continue;
-            files.push_back(f.path());
-            bytes += f.file_size();
-        }
-        if (bytes > best_bytes) {
-            best_bytes = bytes;
-            best = files;
-        }
-    }
-    return best;
-}
+using dova::bench::largest_board_files;
 
 // The board, read once for the program, every layer visible, the view at
 // its extents.
 struct board_document {
     board_document() : work(canvas_px, canvas_px) {
         if (!dova::test::board_plugins().ok()) return;
-        for (const fs::path& file : largest_board()) {
+        for (const fs::path& file : largest_board_files()) {
             auto host = std::make_unique<dova::test::forwarding_host>();
             bool is_drill = false;
             if (dova::test::board_plugins().read(file, *host, is_drill) != 1) continue;
