@@ -1,6 +1,7 @@
 // A wheel step on the board view to the painted frame, with the real
-// libraries: the whole start of the program in this process (offscreen
-// 1920 x 1080, maximised window) with the largest fixture board plus a
+// libraries: the whole start of the program in this process (offscreen,
+// maximised window on a screen sized so that the view is 1916 x 1076, the
+// figure's size) with the largest fixture board plus a
 // generated layer of 1e5 flashes on its command line; each step zooms in or
 // out at the view's centre, and boardcore draws every layer again before the
 // frame is composed and painted. Beside it, gerbv's PNG export of the same
