@@ -372,6 +372,13 @@ public:
     void add_drawn_corner_lines(const void* points, int32_t count, int32_t code);
     void add_drawn_to_text_layer(const void* points, int32_t count, int32_t code, int32_t extra);
     void arrange_selected(const arrange_values& values, int32_t code);
+
+    // --- The drawing origin (work_origin.cpp).
+    // Resets the history, then moves the items of every layer in the list
+    // by minus the offset [in], so that the offset becomes the origin.
+    // Parts, marks and the layers of steps not shown stay where they are.
+    // A non-finite offset changes nothing.
+    void shift_origin(geo_point offset);
 };
 
 // The process's one draw object, made by the first document that could

@@ -110,3 +110,13 @@ list(APPEND BOARDCORE_EXPORTS
   document/selection_exports.cpp
   document/edit_exports.cpp
 )
+# The drawing origin of a document; the shells of fixed answers, of work
+# still to come (one table, pending_exports_p.h) and of the origin.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/work_origin.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/fixed_exports.cpp
+  document/pending_exports.cpp
+  document/origin_export.cpp
+)
