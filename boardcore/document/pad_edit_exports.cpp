@@ -61,11 +61,16 @@ DOVA_EXPORT void _select_types(void* work, int32_t type) noexcept {
 }
 BOARDCORE_CHECK_ROW(_select_types);
 
-// Not built yet (selection engine): the interactive outline edits, the
-// contours of the merged selection and the object distance. Each gives
-// its failure result and leaves the document and its out-arguments alone.
-DOVA_EXPORT int32_t _dova_pad_ch_online(void*, int32_t, int32_t, void*) noexcept { return 0; }
+DOVA_EXPORT int32_t _dova_pad_ch_online(void* work, int32_t, int32_t code, void* record) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w || !record) return 0;
+    return guarded<int32_t>(0, [&] { return w->pad_change_online(code, static_cast<double*>(record)); });
+}
 BOARDCORE_CHECK_ROW(_dova_pad_ch_online);
+
+// Not built yet (selection engine): the contours of the merged selection
+// and the object distance. Each gives its failure result and leaves the
+// document and its out-arguments alone.
 
 DOVA_EXPORT int32_t _dova_select_obj_types(void*, const void**) noexcept { return 0; }
 BOARDCORE_CHECK_ROW(_dova_select_obj_types);

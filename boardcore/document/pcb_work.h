@@ -408,6 +408,14 @@ public:
     // Type 1 extends the selection of every active layer along chained
     // tracks and arcs, 2 to touching items; not recorded.
     void select_types(int32_t type);
+    // The mouse edits of trace outlines on the outline-edit layer (the last
+    // net-object layer, else layer 0 while active). record is the host's
+    // ten pairs of doubles: the point, the tolerance, and the edit area
+    // (pairs 4 to 7; pairs 1 to 4 for the commits 42 and 52). Code 11
+    // deletes the vertex at the point (0); 21, 31, 41, 51 pick (1 when a
+    // trace was picked, 41 adding 2 and 4 for a previous and a next
+    // vertex); 22, 32, 42, 52 commit, one step each (1 when recorded).
+    int32_t pad_change_online(int32_t code, double* record);
 };
 
 // The process's one draw object, made by the first document that could

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/pcb_work.h"
+#include "geometry/outline_edit.h"
 #include "model/gbr_item_flash.h"
 
 namespace dova::boardcore {
@@ -36,6 +37,40 @@ layer_ptr pad_change_layer(const std::vector<layer_ptr>& layers) {
     for (size_t i = 0; i < 2 && i < layers.size(); ++i)
         if (active(*layers[i]) && has_selection(*layers[i])) return layers[i];
     return nullptr;
+}
+
+// The outline-edit tools' target: the last net-object layer, else layer 0
+// while active.
+layer_ptr outline_edit_layer(const std::vector<layer_ptr>& layers) {
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        if ((*it)->kind == layer_kind_net_objects) return *it;
+    if (!layers.empty() && active(*layers.front())) return layers.front();
+    return nullptr;
+}
+
+// The host's outline-edit codes, the sub-layer edit type each runs, and
+// where the edit area lies in the record (pair index from 0).
+struct online_code {
+    int32_t code;
+    int32_t type;
+    int32_t area_pair;
+    bool pick;
+};
+constexpr online_code online_codes[] = {
+    {21, 1, 3, true},  {22, 2, 3, false}, {31, 3, 3, true},  {32, 4, 3, false},
+    {41, 5, 3, true},  {42, 6, 0, false}, {51, 7, 3, true},  {52, 8, 0, false},
+};
+constexpr int32_t online_delete_vertex = 11;
+constexpr int32_t online_move_edge_pick = 41;
+// A neighbour vertex of a picked edge exists when its x lies below this;
+// the edit marks a missing one with x = 1e50.
+constexpr double online_no_neighbour_from = 1e9;
+
+void record_removed_and_added(edit_history& history, const layer_ptr& l, item_list removed, item_list added) {
+    if (removed.empty() && added.empty()) return;
+    edit_step* step = history.begin_step();
+    if (!removed.empty()) step->changes.push_back(edit_change::taken_out(l, std::move(removed)));
+    if (!added.empty()) step->changes.push_back(edit_change::added(l, std::move(added)));
 }
 
 }  // namespace
@@ -128,6 +163,41 @@ void pcb_work::array_copy_selected(int32_t type, double a, double b, double c, d
         if (!step) step = history.begin_step();
         step->changes.push_back(edit_change::added(l, std::move(copies)));
     }
+}
+
+int32_t pcb_work::pad_change_online(int32_t code, double* record) {
+    if (layers.empty() || !record) return 0;
+    const geo_point p{record[0], record[1]};
+    const double tolerance = record[2];
+    const layer_ptr target = outline_edit_layer(layers);
+    if (!target) return 0;
+    if (code == online_delete_vertex) {
+        item_list removed, added;
+        target->rebuild_traces_at_point(draw_obj, p, tolerance, removed, added);
+        record_removed_and_added(history, target, std::move(removed), std::move(added));
+        return 0;
+    }
+    for (const online_code& c : online_codes) {
+        if (c.code != code) continue;
+        double* area_at = record + 2 * c.area_pair;
+        outline_edit_state area;
+        for (size_t i = 0; i < std::size(area.p); ++i) area.p[i] = {area_at[2 * i], area_at[2 * i + 1]};
+        item_list removed, added;
+        const int32_t answered = target->preview_change_at_point(draw_obj, p, tolerance, c.type, area, removed, added);
+        if (!c.pick) {
+            const bool changed = !removed.empty() || !added.empty();
+            record_removed_and_added(history, target, std::move(removed), std::move(added));
+            return changed ? 1 : 0;
+        }
+        for (size_t i = 0; i < std::size(area.p); ++i) {
+            area_at[2 * i] = area.p[i].x;
+            area_at[2 * i + 1] = area.p[i].y;
+        }
+        if (answered <= 0) return 0;
+        if (code != online_move_edge_pick) return 1;
+        return 1 + (area.p[0].x < online_no_neighbour_from ? 2 : 0) + (area.p[3].x < online_no_neighbour_from ? 4 : 0);
+    }
+    return 0;
 }
 
 void pcb_work::select_types(int32_t type) {

@@ -14,6 +14,8 @@
 #include "document/dispatch_settings.h"
 #include "document/pcb_part.h"
 #include "model/gbr_item_flash.h"
+#include "model/gbr_item_trace.h"
+#include "model/trace_point_edit.h"
 #include "model/trace_signature.h"
 #include "selection_fixture.h"
 
@@ -23,6 +25,7 @@ int32_t _luj_cut_(void* work, double length, double gap) noexcept;
 int32_t _get_select_expand(void* work, double width) noexcept;
 int32_t _get_select_angletoarc(void* work, double radius) noexcept;
 int32_t _dova_pad_changeto(void* work, int32_t, int32_t mode, void* request) noexcept;
+int32_t _dova_pad_ch_online(void* work, int32_t, int32_t code, void* record) noexcept;
 int32_t _EDIT_sellecDO_padmulcpy(void* work, const double* placements, int32_t count) noexcept;
 bool _EDIT_aline_xyc_selc(void* work, int32_t type, int32_t a, int32_t b, const double* offset) noexcept;
 int32_t _d_select_netobj_s(void* work, int32_t index, void* record, int32_t op, double* out, double value, double c1,
@@ -346,6 +349,72 @@ TEST_F(WorkPadEdits, StencilJobsLeaveTheFormatAtLmd) {
         EXPECT_EQ(_select_test(doc.handle, op, "/nonexistent/job", nullptr, 0, 0, nullptr), 0);
         EXPECT_EQ(stencil_job_format, stencil_format_lmd) << op;
     }
+}
+
+// The host's outline-edit request: ten pairs of doubles.
+struct online_request {
+    std::array<double, 20> d{};
+    online_request(geo_point p, double tolerance) {
+        d[0] = p.x;
+        d[1] = p.y;
+        d[2] = d[3] = tolerance;
+    }
+    geo_point pair(int32_t n) const { return {d[2 * (n - 1)], d[2 * (n - 1) + 1]}; }
+    void set_pair(int32_t n, geo_point p) {
+        d[2 * (n - 1)] = p.x;
+        d[2 * (n - 1) + 1] = p.y;
+    }
+};
+
+std::vector<geo_point> polygon_points(const gbr_layer& l) {
+    for (const auto& sub : l.sublayers)
+        for (const item_ptr& item : sub->items)
+            if (item->kind() == item_kind_trace)
+                if (const auto* poly = static_cast<const gbr_item_trace&>(*item).shape.payload_as<shape_polygon>())
+                    return {poly->points, poly->points + poly->count};
+    return {};
+}
+
+TEST_F(WorkPadEdits, OutlineEditsPickThenCommitEachAsOneStep) {
+    reset_trace_edit();
+    new_layer(w(), "plain");
+    gbr_layer& zero = *w().layers.front();
+    add_rect_trace(zero, {0, 0, 1, 1});
+    gbr_layer& net = new_layer(w(), "net", static_cast<int32_t>(layer_kind_net_objects));
+    add_rect_trace(net, {0, 0, 1, 1});
+
+    online_request pick({0.5, 0.0}, 0.05);
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 21, pick.d.data()), 1);
+    EXPECT_EQ(steps(), 0u) << "a pick records nothing";
+    const geo_point start = pick.pair(4), end = pick.pair(6);
+    EXPECT_NEAR(std::hypot(end.x - start.x, end.y - start.y), 1.0, 1e-12) << "the picked edge";
+    EXPECT_NEAR(start.y, 0.0, 1e-12);
+
+    online_request commit = pick;
+    commit.set_pair(5, {0.5, -0.5});
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 22, commit.d.data()), 1);
+    EXPECT_EQ(current_changes(w()),
+              (std::vector<std::pair<int32_t, size_t>>{{edit_op_taken_out, 1}, {edit_op_added, 1}}));
+    EXPECT_EQ(polygon_points(net).size(), 5u) << "a vertex added on the net-object layer";
+    EXPECT_EQ(polygon_points(zero).size(), 4u) << "layer 0 waits while a net-object layer exists";
+    commit.set_pair(5, {0.5, -0.25});
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 22, commit.d.data()), 1) << "a second commit moves it again";
+    EXPECT_EQ(steps(), 2u);
+
+    online_request miss({5, 5}, 0.05);
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 31, miss.d.data()), 0);
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 32, miss.d.data()), 0) << "no pick stands";
+    EXPECT_EQ(steps(), 2u);
+
+    online_request edge({1.0, 0.5}, 0.05);
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 41, edge.d.data()), 7) << "an edge of a closed outline has both neighbours";
+
+    online_request corner({1.0, 1.0}, 0.05);
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 11, corner.d.data()), 0);
+    EXPECT_EQ(steps(), 3u);
+    EXPECT_EQ(polygon_points(net).size(), 4u) << "one of five vertices deleted";
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 99, corner.d.data()), 0);
+    EXPECT_EQ(_dova_pad_ch_online(doc.handle, 0, 21, nullptr), 0);
 }
 
 }  // namespace
