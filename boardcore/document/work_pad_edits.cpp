@@ -75,11 +75,17 @@ void record_removed_and_added(edit_history& history, const layer_ptr& l, item_li
 
 }  // namespace
 
-int32_t pcb_work::cut_pads(double length, double gap) {
+namespace {
+
+// Runs one of the layer's cuts on the cut layer and records what it took
+// out and the pieces it made as one step; 1 when pieces were made.
+int32_t cut_and_record(const std::vector<layer_ptr>& layers, edit_history& history,
+                       int32_t (gbr_layer::*cut)(item_list&, item_list&, double, double), double length,
+                       double gap) {
     const layer_ptr l = cut_layer(layers);
     if (!l) return 0;
     item_list removed, added;
-    l->cut_selected_pads(removed, added, length, gap);
+    ((*l).*cut)(removed, added, length, gap);
     if (added.empty()) return 0;
     edit_step* step = history.begin_step();
     step->changes.push_back(edit_change::taken_out(l, std::move(removed)));
@@ -87,16 +93,14 @@ int32_t pcb_work::cut_pads(double length, double gap) {
     return 1;
 }
 
+}  // namespace
+
+int32_t pcb_work::cut_pads(double length, double gap) {
+    return cut_and_record(layers, history, &gbr_layer::cut_selected_pads, length, gap);
+}
+
 int32_t pcb_work::cut_paths(double length, double gap) {
-    const layer_ptr l = cut_layer(layers);
-    if (!l) return 0;
-    item_list removed, added;
-    l->cut_selected_paths(removed, added, length, gap);
-    if (added.empty()) return 0;
-    edit_step* step = history.begin_step();
-    step->changes.push_back(edit_change::taken_out(l, std::move(removed)));
-    step->changes.push_back(edit_change::added(l, std::move(added)));
-    return 1;
+    return cut_and_record(layers, history, &gbr_layer::cut_selected_paths, length, gap);
 }
 
 void pcb_work::expand_selection(double width) {
