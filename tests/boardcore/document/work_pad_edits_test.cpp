@@ -30,6 +30,7 @@ int32_t _EDIT_sellecDO_padmulcpy(void* work, const double* placements, int32_t c
 bool _EDIT_aline_xyc_selc(void* work, int32_t type, int32_t a, int32_t b, const double* offset) noexcept;
 int32_t _d_select_netobj_s(void* work, int32_t index, void* record, int32_t op, double* out, double value, double c1,
                            double c2, double c3) noexcept;
+void _select_types(void* work, int32_t type) noexcept;
 int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, double* doubles, void* extra) noexcept;
 int32_t _select_test(void* work, int32_t op, const char* path, const void* values, int32_t b, int32_t c,
                      void* record) noexcept;
@@ -349,6 +350,24 @@ TEST_F(WorkPadEdits, StencilJobsLeaveTheFormatAtLmd) {
         EXPECT_EQ(_select_test(doc.handle, op, "/nonexistent/job", nullptr, 0, 0, nullptr), 0);
         EXPECT_EQ(stencil_job_format, stencil_format_lmd) << op;
     }
+}
+
+TEST_F(WorkPadEdits, SelectionGrowsToTouchingItemsOnActiveLayersOnly) {
+    gbr_layer& shown = new_layer(w(), "shown");
+    gbr_layer& hidden = new_layer(w(), "hidden");
+    for (gbr_layer* l : {&shown, &hidden}) {
+        gbr_item* first = add_round(*l, {0, 0}, 0.1);
+        add_round(*l, {0.08, 0}, 0.1);  // overlaps the first
+        add_round(*l, {5, 5}, 0.1);     // apart
+        l->sublayers.front()->selected.assign(1, first);
+    }
+    hidden.visible = 0;
+    _select_types(doc.handle, 7);
+    EXPECT_EQ(selected_count(shown), 1) << "an unknown type does nothing";
+    _select_types(doc.handle, 2);
+    EXPECT_EQ(selected_count(shown), 2);
+    EXPECT_EQ(selected_count(hidden), 1) << "a hidden layer takes no part";
+    EXPECT_EQ(steps(), 0u);
 }
 
 // The host's outline-edit request: ten pairs of doubles.
