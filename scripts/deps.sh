@@ -39,6 +39,7 @@ packages=(
   openssl                # makes the loopback server's certificates in the HTTPS tests
   libssl-dev             # OpenSSL's TLS library: the loopback HTTPS server of the tests
   libqrcodegencpp-dev    # qrcodegen: QR code symbols drawn as module traces
+  zbar-tools             # zbarimg: tests read back the QR codes boardcore encodes
 )
 
 missing=()

@@ -379,6 +379,49 @@ public:
     // Parts, marks and the layers of steps not shown stay where they are.
     // A non-finite offset changes nothing.
     void shift_origin(geo_point offset);
+    // --- Pad and outline edits of the selection (work_pad_edits.cpp). Each
+    // records what it changed as one edit step, except where said.
+    // Active layers are those both visible and editable.
+    // The selected pads / paths of the cut layer (the first net-object
+    // layer, else the first layer) cut into pieces of length with gaps of
+    // gap [in]; 1 when pieces were made and recorded, else 0.
+    int32_t cut_pads(double length, double gap);
+    int32_t cut_paths(double length, double gap);
+    // Opens a step, then grows (shrinks when negative) the selection of
+    // every active layer by width [in] when |width| >= 1e-6.
+    void expand_selection(double width);
+    // Opens a step, then rounds the corners of the selection of every
+    // active layer to |radius| when it is at least 1e-6; the number of
+    // contours too small to round, summed over the layers.
+    int32_t selection_corners_to_arcs(double radius);
+    // The pad change of the pad-change layer (the last net-object layer,
+    // else layer 0, else layer 1, each only when active with a selection):
+    // mode 0 lists the pads (no step), 1 applies in a new step. 0 without
+    // such a layer, else the layer's result.
+    int32_t pad_change_to(int32_t mode, pad_change_request& request);
+    // Traces of the first layer's selection outline at every placement
+    // after the first, carried from the first; recorded only when made.
+    void pad_multi_copy(std::span<const copy_placement> placements);
+    // The flashes of layers a and b (one given twice counts twice) about
+    // the centre of their bounds: type 1 mirrored in x, 2 in y, 3 a
+    // quarter turn, 4 moved by offset; only positions change. Not
+    // recorded, not drawn.
+    void transform_pads(int32_t type, int32_t layer_a, int32_t layer_b, geo_point offset);
+    // The array copies of the selection on every layer (see
+    // gbr_layer::array_copy_selected), each layer's copies recorded in one
+    // step opened when the first are made.
+    void array_copy_selected(int32_t type, double a, double b, double c, double d);
+    // Type 1 extends the selection of every active layer along chained
+    // tracks and arcs, 2 to touching items; not recorded.
+    void select_types(int32_t type);
+    // The mouse edits of trace outlines on the outline-edit layer (the last
+    // net-object layer, else layer 0 while active). record is the host's
+    // ten pairs of doubles: the point, the tolerance, and the edit area
+    // (pairs 4 to 7; pairs 1 to 4 for the commits 42 and 52). Code 11
+    // deletes the vertex at the point (0); 21, 31, 41, 51 pick (1 when a
+    // trace was picked, 41 adding 2 and 4 for a previous and a next
+    // vertex); 22, 32, 42, 52 commit, one step each (1 when recorded).
+    int32_t pad_change_online(int32_t code, double* record);
 };
 
 // The process's one draw object, made by the first document that could

@@ -120,3 +120,17 @@ list(APPEND BOARDCORE_EXPORTS
   document/pending_exports.cpp
   document/origin_export.cpp
 )
+# The QR code of a text, host contours offset and rounded, the pad and
+# outline edits of the selection and the numbered dispatchers' settings
+# (board layer), with their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/qr_modules.cpp
+  document/host_contours.cpp
+  document/dispatch_settings.cpp
+  document/work_pad_edits.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/polygon_exports.cpp
+  document/pad_edit_exports.cpp
+  document/dispatch_exports.cpp
+)
