@@ -59,10 +59,12 @@ gbr_item_flash* find_flash(const pcb_work& w, const void* wanted, gbr_layer*& ho
     return nullptr;
 }
 
-bool layer_holds(const gbr_layer& l, const gbr_item* wanted) {
+// Whether the layer holds that flash (a new item at a freed flash's
+// address is no flash of the listing unless it is a flash there).
+bool layer_holds_flash(const gbr_layer& l, const gbr_item* wanted) {
     for (const auto& sub : l.sublayers)
         for (const item_ptr& item : sub->items)
-            if (item.get() == wanted) return true;
+            if (item.get() == wanted) return item->kind() == item_kind_flash;
     return false;
 }
 
@@ -120,7 +122,7 @@ gbr_item_flash* pcb_work::listed_display_flag(int32_t entry) const {
     if (!l || entry < 0 || static_cast<size_t>(entry) >= flagged_flash_list.size()) return nullptr;
     gbr_item_flash* flash = flagged_flash_list[static_cast<size_t>(entry)].flash;
     // The listing may be older than the layer's last edit.
-    return layer_holds(*l, flash) ? flash : nullptr;
+    return layer_holds_flash(*l, flash) ? flash : nullptr;
 }
 
 int32_t pcb_work::set_layer_display_flags(int32_t entry, const char* text, int32_t count, int32_t mode) {
