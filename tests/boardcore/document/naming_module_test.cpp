@@ -11,25 +11,20 @@
 namespace {
 
 using dova::test::built_library;
-
-template <boardcore_export E>
-boardcore_export_fn<E> entry() {
-    const auto fn = built_library().entry<E>();
-    EXPECT_NE(fn, nullptr) << boardcore_export_rows[static_cast<size_t>(E)].name;
-    return fn;
-}
+using E = boardcore_export;
 
 TEST(NamingModule, SnapAndPadFinderSelectionsThroughTheBoundEntries) {
-    ASSERT_TRUE(built_library().ok());
-    const auto add_layer = entry<boardcore_export::_addLayer>();
-    const auto add = entry<boardcore_export::_EDIT_add>();
-    const auto objects = entry<boardcore_export::_getLayerObjNum>();
-    const auto snap = entry<boardcore_export::_find_near_center_dova>();
-    const auto findpads = entry<boardcore_export::_get_findpads>();
-    const auto pick = entry<boardcore_export::_selectedEditCodeOne>();
-    const auto texts = entry<boardcore_export::_get_TBTexts>();
-    const auto selected_texts = entry<boardcore_export::_getxyselected>();
-    const auto find_chars = entry<boardcore_export::_findChars>();
+    const dova::test::built_boardcore& lib = built_library();
+    ASSERT_TRUE(lib.ok());
+    const auto add_layer = lib.entry<E::_addLayer>();
+    const auto add = lib.entry<E::_EDIT_add>();
+    const auto objects = lib.entry<E::_getLayerObjNum>();
+    const auto snap = lib.entry<E::_find_near_center_dova>();
+    const auto findpads = lib.entry<E::_get_findpads>();
+    const auto pick = lib.entry<E::_selectedEditCodeOne>();
+    const auto texts = lib.entry<E::_get_TBTexts>();
+    const auto selected_texts = lib.entry<E::_getxyselected>();
+    const auto find_chars = lib.entry<E::_findChars>();
     ASSERT_TRUE(add_layer && add && objects && snap && findpads && pick && texts && selected_texts && find_chars);
 
     dova::test::built_document doc(100, 100);
