@@ -11,6 +11,11 @@
 #include "common/part_pin_record.h"
 #include "common/test_point_record.h"
 #include "common/xy_record.h"
+#include "common/xy_text_record.h"
+#include "common/placement_text_record.h"
+#include "common/aperture_pick_record.h"
+#include "common/char_hit.h"
+#include "model/flash_labels.h"
 #include "model/arrangement.h"
 #include "document/edit_history.h"
 #include "document/marks.h"
@@ -422,6 +427,53 @@ public:
     // trace was picked, 41 adding 2 and 4 for a previous and a next
     // vertex); 22, 32, 42, 52 commit, one step each (1 when recorded).
     int32_t pad_change_online(int32_t code, double* record);
+    // --- Part names, placement texts, character finding, snapping and
+    // single-item edits (part_naming.cpp, text_positions.cpp,
+    // char_finding_work.cpp, picked_edits.cpp). Lists handed out are the
+    // library's, process-wide, valid until the next call of the same kind.
+    // Each part takes the text of the text items of the character layers
+    // (kind 8) that lie nearest to its position; of two texts nearest one
+    // part the later in layer and item order wins.
+    void name_parts_from_texts();
+    // Every part named prefix + its 1-based place; the number of parts.
+    int32_t name_parts_with_prefix(const char* prefix);
+    // The texts of the placement-data layers (kind 5, then kind 6), or null
+    // and count 0 when there are none.
+    const placement_text_record* get_placement_texts(int32_t& count);
+    // The selected texts of the character layers relative to the centre of
+    // their common bounds (given to box, when not null), or null and count
+    // 0 when there are none.
+    xy_text_record* selected_text_positions(double* box, int32_t& count);
+    // Each record's text becomes the name of the first part (with a
+    // package) whose unturned package box at its position holds the
+    // record's point moved by point; false, and no name changed, when some
+    // record hits no part.
+    bool name_parts_at_positions(const xy_text_record* records, int32_t count, geo_point point);
+    // Character finding on the layer at index; its results (see
+    // gbr_layer::find_characters) or null.
+    const char_hit* find_characters(int32_t index, double size, int32_t& count);
+    void show_glyph_library(int32_t index);
+    void add_glyph_from_selection(int32_t index, const char* text);
+    void learn_glyphs(int32_t index);
+    // The nearest snap point of the visible layers within radius of p, in
+    // out (p when none); whether one was found.
+    bool find_near_centre(geo_point p, double radius, geo_point& out);
+    // The picked flash takes a standard aperture of the record's kind and
+    // sizes; its new D-code number (0 when nothing changed).
+    int32_t set_picked_aperture(aperture_pick_record& record);
+    // Flips the polarity of the selected items of the visible editable
+    // layers. Not recorded.
+    void invert_selected_polarity();
+    // One stroke-font text in draw mode 2 and colour 0; both restored.
+    void draw_text(const char* text, double height, geo_point position, double width, double angle);
+    // The display flags of a layer (flagged flashes): the listing, or with
+    // an item the view centred on it when the layer holds it; and the last
+    // items made into a listed flash's display shape.
+    int32_t get_layer_display_flags(int32_t index, const flagged_flash*& list, gbr_item* item);
+    int32_t set_layer_display_flags(int32_t entry, const char* text, int32_t count, int32_t mode);
+    // The flagged flash of the last listing at entry when it is still on
+    // the listed layer; null otherwise.
+    gbr_item_flash* listed_display_flag(int32_t entry) const;
 };
 
 // The process's one draw object, made by the first document that could

@@ -134,3 +134,15 @@ list(APPEND BOARDCORE_EXPORTS
   document/pad_edit_exports.cpp
   document/dispatch_exports.cpp
 )
+# Part names, placement texts, character finding, snapping and single-item
+# edits (board layer), with their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/part_naming.cpp
+  document/text_positions.cpp
+  document/char_finding_work.cpp
+  document/picked_edits.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/naming_exports.cpp
+  document/picked_edit_exports.cpp
+)
