@@ -15,19 +15,36 @@ namespace {
 constexpr size_t first_block_bytes = 512;
 constexpr size_t last_block_bytes = 64 * 1024;
 constexpr size_t own_block_above = last_block_bytes / 4;
+// Entries ahead of a look-up fetched for the next: one cache line on.
+constexpr size_t prefetch_entries = 3;
 
 // The shape kernel's rotation, to the bit: the same threshold, the same
 // products in the same order (tests compare the entries with
 // shape_value::copy_rotated_to).
+// The cosine and sine of the angle made last on this thread: a board's
+// flashes come in runs at one angle over many apertures (a turned part's
+// pads), and each aperture makes its own entry. The same angle gives the
+// same pair, so this changes no bit.
+struct turn_memo {
+    double angle_deg = 0.0;
+    double c = 1.0;
+    double s = 0.0;
+};
+thread_local turn_memo last_turn;
+
 struct point_turn {
     double c = 1.0;
     double s = 0.0;
     bool active;
     explicit point_turn(double angle_deg) : active(std::fabs(angle_deg) > 1e-5) {
         if (!active) return;
-        const double a = angle_deg * std::numbers::pi / 180.0;
-        c = std::cos(a);
-        s = std::sin(a);
+        turn_memo& m = last_turn;
+        if (m.angle_deg != angle_deg) {
+            const double a = angle_deg * std::numbers::pi / 180.0;
+            m = {angle_deg, std::cos(a), std::sin(a)};
+        }
+        c = m.c;
+        s = m.s;
     }
     geo_point operator()(geo_point p) const { return active ? geo_point{p.x * c - p.y * s, p.y * c + p.x * s} : p; }
 };
@@ -71,6 +88,10 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
     auto best = by_angle_.end();
     for (auto i = first; i != by_angle_.end() && i->angle < angle + tolerance_; ++i)
         if (std::fabs(i->angle - angle) < tolerance_ && (best == by_angle_.end() || i->made < best->made)) best = i;
+    // The next look-up of this aperture most likely lands a little further
+    // on; among many apertures' caches visited in turn the hardware would
+    // not fetch it in time.
+    __builtin_prefetch(by_angle_.data() + std::min(finger_ + prefetch_entries, by_angle_.size()));
     if (best != by_angle_.end()) return *best;
 
     const int32_t n = outline.size();

@@ -1,0 +1,71 @@
+#include "quad_fill_p.h"
+
+#include <algorithm>
+
+#include "edge_columns_p.h"
+#include "lines.h"
+#include "pixels_p.h"
+
+namespace dova::raster {
+
+bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
+    const i64 w = t.column_count, h = t.row_count;
+    const i64 x[4] = {p[0], p[2], p[4], p[6]}, y[4] = {p[1], p[3], p[5], p[7]};
+    const i64 xmin = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+    const i64 xmax = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+    const i64 ymin = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+    const i64 ymax = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+    p[8] = p[0];
+    p[9] = p[1];
+    // The general fill's box test, edge columns and rows included.
+    const i64 bx0 = std::max<i64>(xmin, 0), by0 = std::max<i64>(ymin, 0);
+    const i64 bx1 = std::min(xmax, w - 1), by1 = std::min(ymax, h - 1);
+    if (bx1 < 0 || bx0 > w || by1 < 0 || by0 > h) return true;
+    const bool on_canvas = xmin >= 0 && ymin >= 0 && xmax < w && ymax < h;
+    const auto edge_line = [&](int i) {
+        const int j = (i + 1) & 3;
+        if (on_canvas) draw_line_on_canvas(t, x[i], y[i], x[j], y[j]);
+        else draw_line(t, x[i], y[i], x[j], y[j]);
+    };
+    if (bx1 - bx0 < 2 || by1 - by0 < 2) {
+        // Too thin for spans: the closed outline.
+        for (int i = 0; i < 4; ++i) edge_line(i);
+        return true;
+    }
+    // Four row steps, horizontal edges passed over, change sign twice
+    // unless all four alternate: then two edges rise to two separate tops
+    // and the rows under the lower top are crossed four times.
+    int d[4];
+    for (int i = 0; i < 4; ++i) d[i] = sign_of(y[(i + 1) & 3] - y[i]);
+    if (d[0] != 0 && d[1] == -d[0] && d[2] == d[0] && d[3] == -d[0]) return false;
+
+    // Each row from above the lowest vertex to the highest is crossed by
+    // exactly two edges (the edge's lower row excluded, its upper included).
+    edge_columns edges[4];
+    i64 lo[4], hi[4];
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) & 3;
+        const int a = y[i] < y[j] ? i : j, b = y[i] < y[j] ? j : i;
+        lo[i] = y[a];
+        hi[i] = y[b];
+        if (lo[i] != hi[i]) edges[i] = edge_columns(x[a], y[a], x[b], y[b], w);
+    }
+    const i64 y0 = std::max<i64>(ymin + 1, 0), y1 = std::min(ymax, h - 1);
+    const uint8_t v = fill_index(t);
+    for (i64 row = y0; row <= y1; ++row) {
+        i64 c[2] = {0, 0};
+        int k = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (lo[i] < row && row <= hi[i]) c[k++ & 1] = edges[i].clamped_column(row);
+        }
+        // Clipped to the canvas, a span with both ends off one side of it
+        // (-1 or w) is empty, as the general fill leaves it.
+        fill_span(t, row, std::min(c[0], c[1]), std::max(c[0], c[1]), v);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (lo[i] == hi[i]) edge_line(i);
+    }
+    return true;
+}
+
+}  // namespace dova::raster
