@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edge_columns_p.h"
+#include "line_steps_p.h"
 #include "lines.h"
 #include "pixels_p.h"
 
@@ -22,14 +23,25 @@ bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
     const i64 bx1 = std::min(xmax, w - 1), by1 = std::min(ymax, h - 1);
     if (bx1 < 0 || bx0 > w || by1 < 0 || by0 > h) return true;
     const bool on_canvas = xmin >= 0 && ymin >= 0 && xmax < w && ymax < h;
+    const uint8_t v = fill_index(t);
+    uint8_t* const* rows = t.row_table;
     const auto edge_line = [&](int i) {
         const int j = (i + 1) & 3;
-        if (on_canvas) draw_line_on_canvas(t, x[i], y[i], x[j], y[j]);
+        if (on_canvas) plot_line_on_canvas(rows, v, x[i], y[i], x[j], y[j]);
         else draw_line(t, x[i], y[i], x[j], y[j]);
     };
+    const bool short_edges = on_canvas && xmax - xmin <= short_line_steps && ymax - ymin <= short_line_steps;
     if (bx1 - bx0 < 2 || by1 - by0 < 2) {
-        // Too thin for spans: the closed outline.
-        for (int i = 0; i < 4; ++i) edge_line(i);
+        // Too thin for spans: the closed outline. Within two rows and two
+        // columns every edge's line is just its two ends.
+        if (on_canvas && xmax - xmin < 2 && ymax - ymin < 2) {
+            for (int i = 0; i < 4; ++i) rows[y[i]][x[i]] = v;
+        } else if (short_edges) {
+            const short_lines lines(rows, v);
+            for (int i = 0; i < 4; ++i) lines.plot(x[i], y[i], x[(i + 1) & 3], y[(i + 1) & 3]);
+        } else {
+            for (int i = 0; i < 4; ++i) edge_line(i);
+        }
         return true;
     }
     // Four row steps, horizontal edges passed over, change sign twice
@@ -51,7 +63,6 @@ bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
         if (lo[i] != hi[i]) edges[i] = edge_columns(x[a], y[a], x[b], y[b], w);
     }
     const i64 y0 = std::max<i64>(ymin + 1, 0), y1 = std::min(ymax, h - 1);
-    const uint8_t v = fill_index(t);
     for (i64 row = y0; row <= y1; ++row) {
         i64 c[2] = {0, 0};
         int k = 0;
