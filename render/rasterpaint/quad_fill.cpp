@@ -1,6 +1,7 @@
 #include "quad_fill_p.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "edge_columns_p.h"
 #include "line_steps_p.h"
@@ -8,6 +9,12 @@
 #include "pixels_p.h"
 
 namespace dova::raster {
+
+namespace {
+// Rows of spans kept on the stack; taller rings, whose spans cost far more
+// than any set-up, take the general road.
+constexpr i64 quad_rows = 32;
+}  // namespace
 
 bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
     const i64 w = t.column_count, h = t.row_count;
@@ -50,31 +57,36 @@ bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
     int d[4];
     for (int i = 0; i < 4; ++i) d[i] = sign_of(y[(i + 1) & 3] - y[i]);
     if (d[0] != 0 && d[1] == -d[0] && d[2] == d[0] && d[3] == -d[0]) return false;
+    const i64 y0 = std::max<i64>(ymin + 1, 0), y1 = std::min(ymax, h - 1);
+    if (y1 - y0 >= quad_rows) return false;
 
     // Each row from above the lowest vertex to the highest is crossed by
-    // exactly two edges (the edge's lower row excluded, its upper included).
-    edge_columns edges[4];
-    i64 lo[4], hi[4];
+    // exactly two edges (an edge's lower row excluded, its upper included):
+    // each edge walks its own rows, and the row's span lies between the two
+    // columns met.
+    i64 left[quad_rows], right[quad_rows];
+    for (i64 r = 0; r <= y1 - y0; ++r) {
+        left[r] = std::numeric_limits<i64>::max();
+        right[r] = std::numeric_limits<i64>::min();
+    }
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) & 3;
+        if (y[i] == y[j]) continue;
         const int a = y[i] < y[j] ? i : j, b = y[i] < y[j] ? j : i;
-        lo[i] = y[a];
-        hi[i] = y[b];
-        if (lo[i] != hi[i]) edges[i] = edge_columns(x[a], y[a], x[b], y[b], w);
-    }
-    const i64 y0 = std::max<i64>(ymin + 1, 0), y1 = std::min(ymax, h - 1);
-    for (i64 row = y0; row <= y1; ++row) {
-        i64 c[2] = {0, 0};
-        int k = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (lo[i] < row && row <= hi[i]) c[k++ & 1] = edges[i].clamped_column(row);
+        const edge_columns e(x[a], y[a], x[b], y[b], w);
+        for (i64 row = std::max(y[a] + 1, y0), last = std::min(y[b], y1); row <= last; ++row) {
+            const i64 c = e.clamped_column(row);
+            left[row - y0] = std::min(left[row - y0], c);
+            right[row - y0] = std::max(right[row - y0], c);
         }
-        // Clipped to the canvas, a span with both ends off one side of it
-        // (-1 or w) is empty, as the general fill leaves it.
-        fill_span(t, row, std::min(c[0], c[1]), std::max(c[0], c[1]), v);
     }
+    // Clipped to the canvas, a span with both ends off one side of it (-1 or
+    // w) is empty, as the general fill leaves it.
+    for (i64 r = 0; r <= y1 - y0; ++r) fill_span(t, y0 + r, left[r], right[r], v);
     for (int i = 0; i < 4; ++i) {
-        if (lo[i] == hi[i]) edge_line(i);
+        if (y[i] != y[(i + 1) & 3]) continue;
+        if (short_edges) short_lines(rows, v).plot(x[i], y[i], x[(i + 1) & 3], y[i]);
+        else edge_line(i);
     }
     return true;
 }

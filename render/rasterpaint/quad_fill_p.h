@@ -11,7 +11,8 @@ namespace dova::raster {
 // pixels as the general road (outline when thin, else one span per row
 // between the two crossing edges, then the horizontal edges), with the ring
 // read once and the four edges set up together. False, having drawn
-// nothing, for a ring crossed four times on some row (a bow tie, a dart);
+// nothing, for a ring crossed four times on some row (a bow tie, a dart)
+// and for one whose spans cover more than a few dozen rows of the canvas;
 // the caller fills those.
 //
 // p holds 5 int32 pairs (the fifth receives a copy of the first).

@@ -108,7 +108,8 @@ TEST(MonotoneFill, RefusesRingsCrossedMoreThanTwicePerRow) {
 // Four-point rings take their own road (turned pads by the thousand); it
 // must paint what the general crossing walk paints, for pads of every size
 // down to below a pixel, at and across every canvas edge, and refuse, with
-// nothing drawn, the rings crossed four times per row.
+// nothing drawn, the rings crossed four times per row and those taller than
+// its row store.
 TEST(QuadFill, PaintsTheGeneralFillsPixels) {
     struct row {
         const char* name;
@@ -125,7 +126,9 @@ TEST(QuadFill, PaintsTheGeneralFillsPixels) {
         {"across the left edge", {-6, 4, 5, 1, 9, 12, -2, 15, 0, 0}, true},
         {"across the right and bottom edges", {35, -3, 44, 6, 37, 13, 28, 4, 0, 0}, true},
         {"wholly left of the canvas, rows on it", {-9, 4, -3, 4, -3, 9, -9, 9, 0, 0}, true},
-        {"covering the whole canvas", {-50, -50, 90, -50, 90, 90, -50, 90, 0, 0}, true},
+        {"spans on every row of the canvas", {-50, -50, 90, -50, 90, 90, -50, 90, 0, 0}, false},
+        {"spans on 32 rows", {-5, -3, 60, -3, 60, 31, -5, 31, 0, 0}, true},
+        {"spans on 33 rows", {-5, -3, 60, -3, 60, 32, -5, 32, 0, 0}, false},
         {"huge coordinates", {-2000000000, 5, 2000000000, 6, 2000000000, 20, -2000000000, 19, 0, 0}, true},
         {"triangle with a doubled point", {3, 3, 20, 8, 20, 8, 6, 17, 0, 0}, true},
         {"notch in the right side: still two crossings", {2, 2, 20, 2, 10, 8, 20, 16, 0, 0}, true},
@@ -136,7 +139,7 @@ TEST(QuadFill, PaintsTheGeneralFillsPixels) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ring p = r.p, q = r.p, s = r.p;
-        test_canvas a(40, 30), b(40, 30), c(40, 30);
+        test_canvas a(40, 40), b(40, 40), c(40, 40);
         dova::raster::fill_polygon(*a.get(), p.data(), 4);
         dova::raster::fill_polygon_general(*b.get(), q.data(), 4);
         EXPECT_EQ(a.bytes(), b.bytes());
