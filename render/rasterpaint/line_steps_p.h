@@ -51,41 +51,49 @@ inline void plot_line_on_canvas(uint8_t* const* rows, uint8_t v, i64 ax, i64 ay,
     step_line(x0, y0, sign_of(dx), adx, ady, m, 0, m, [&](i64 x, i64 y) { rows[y][x] = v; });
 }
 
-// plot_line_on_canvas for lines of at most short_line_steps steps along
-// their longer axis, with no branch on the line's shape: every step is
-// plotted, the steps after the last plot its end again. Step k is the
-// general walk's (x0 + sx floor(k adx / m), y0 + floor(k ady / m)).
-inline constexpr i64 short_line_steps = 3;
+// The pixels of small shapes in a box of 4 x 4 canvas pixels, as a bit
+// mask: bit 4 row + column, row and column counted from the box's corner.
+using box_mask = uint32_t;
+inline constexpr i64 box_side = 4;
 
-// of[m][a][k] = floor(min(k, m) a / m), 0 for m = 0.
-struct short_line_table {
-    uint8_t of[short_line_steps + 1][short_line_steps + 1][short_line_steps + 1];
-    constexpr short_line_table() : of() {
-        for (i64 m = 1; m <= short_line_steps; ++m)
-            for (i64 a = 0; a <= m; ++a)
-                for (i64 k = 0; k <= short_line_steps; ++k) of[m][a][k] = static_cast<uint8_t>(std::min(k, m) * a / m);
+// Sets the mask's pixels of the box whose first pixel is (x0, y0), wholly
+// on the canvas.
+inline void plot_box(uint8_t* const* rows, uint8_t v, i64 x0, i64 y0, box_mask m) {
+    for (; m != 0; m &= m - 1) {
+        const int b = __builtin_ctz(m);
+        rows[y0 + b / box_side][x0 + b % box_side] = v;
     }
-};
-inline constexpr short_line_table short_line_steps_of{};
+}
 
-class short_lines {
+// plot_line_on_canvas's pixels for both ends in a box, ends given as
+// 4 row + column: step k of the walk plots (x0 + sx floor(k adx / m),
+// y0 + floor(k ady / m)) from the end with the smaller row (b on equal
+// rows), made once for every pair of ends.
+class box_lines {
 public:
-    short_lines(uint8_t* const* rows, uint8_t v) : rows_(rows), v_(v) {}
-
-    // |bx - ax| and |by - ay| at most short_line_steps.
-    void plot(i64 ax, i64 ay, i64 bx, i64 by) const {
-        const bool swap = ay < by;  // the start has the smaller row; b on equal rows
-        const i64 x0 = swap ? ax : bx, y0 = swap ? ay : by, x1 = swap ? bx : ax, y1 = swap ? by : ay;
-        const i64 dx = x1 - x0, adx = dx < 0 ? -dx : dx, ady = y1 - y0;
-        const i64 m = std::max(adx, ady);
-        const uint8_t* qx = short_line_steps_of.of[m][adx];
-        const uint8_t* qy = short_line_steps_of.of[m][ady];
-        for (i64 k = 0; k <= short_line_steps; ++k) rows_[y0 + qy[k]][x0 + (dx < 0 ? -qx[k] : qx[k])] = v_;
+    constexpr box_lines() : of_() {
+        for (int a = 0; a < box_side * box_side; ++a) {
+            for (int b = 0; b < box_side * box_side; ++b) {
+                const bool from_a = a / box_side < b / box_side;
+                const int s = from_a ? a : b, e = from_a ? b : a;
+                const int sx = s % box_side, sy = s / box_side;
+                const int dx = e % box_side - sx, ady = e / box_side - sy;
+                const int adx = dx < 0 ? -dx : dx, m = adx > ady ? adx : ady;
+                box_mask mask = 0;
+                for (int k = 0; k <= m; ++k) {
+                    const int x = sx + (m == 0 ? 0 : (dx < 0 ? -1 : 1) * (k * adx / m));
+                    const int y = sy + (m == 0 ? 0 : k * ady / m);
+                    mask |= box_mask{1} << (box_side * y + x);
+                }
+                of_[a][b] = static_cast<uint16_t>(mask);
+            }
+        }
     }
+    box_mask line(int a, int b) const { return of_[a][b]; }
 
 private:
-    uint8_t* const* rows_;
-    uint8_t v_;
+    uint16_t of_[box_side * box_side][box_side * box_side];
 };
+inline constexpr box_lines lines_in_box{};
 
 }  // namespace dova::raster

@@ -37,18 +37,19 @@ bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
         if (on_canvas) plot_line_on_canvas(rows, v, x[i], y[i], x[j], y[j]);
         else draw_line(t, x[i], y[i], x[j], y[j]);
     };
-    const bool short_edges = on_canvas && xmax - xmin <= short_line_steps && ymax - ymin <= short_line_steps;
+    // A small ring wholly on the canvas: its edges' pixels from the table of
+    // lines in a 4 x 4 box.
+    const bool boxed = on_canvas && xmax - xmin < box_side && ymax - ymin < box_side;
+    int corner[4];
+    for (int i = 0; i < 4; ++i) corner[i] = static_cast<int>((y[i] - ymin) * box_side + (x[i] - xmin));
+    const auto box_line = [&](int i) { return lines_in_box.line(corner[i], corner[(i + 1) & 3]); };
     if (bx1 - bx0 < 2 || by1 - by0 < 2) {
-        // Too thin for spans: the closed outline. Within two rows and two
-        // columns every edge's line is just its two ends.
-        if (on_canvas && xmax - xmin < 2 && ymax - ymin < 2) {
-            for (int i = 0; i < 4; ++i) rows[y[i]][x[i]] = v;
-        } else if (short_edges) {
-            const short_lines lines(rows, v);
-            for (int i = 0; i < 4; ++i) lines.plot(x[i], y[i], x[(i + 1) & 3], y[(i + 1) & 3]);
-        } else {
-            for (int i = 0; i < 4; ++i) edge_line(i);
+        // Too thin for spans: the closed outline.
+        if (boxed) {
+            plot_box(rows, v, xmin, ymin, box_line(0) | box_line(1) | box_line(2) | box_line(3));
+            return true;
         }
+        for (int i = 0; i < 4; ++i) edge_line(i);
         return true;
     }
     // Four row steps, horizontal edges passed over, change sign twice
@@ -80,14 +81,29 @@ bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
             right[row - y0] = std::max(right[row - y0], c);
         }
     }
-    // Clipped to the canvas, a span with both ends off one side of it (-1 or
-    // w) is empty, as the general fill leaves it.
-    for (i64 r = 0; r <= y1 - y0; ++r) fill_span(t, y0 + r, left[r], right[r], v);
+    box_mask pixels = 0;
     for (int i = 0; i < 4; ++i) {
         if (y[i] != y[(i + 1) & 3]) continue;
-        if (short_edges) short_lines(rows, v).plot(x[i], y[i], x[(i + 1) & 3], y[i]);
+        if (boxed) pixels |= box_line(i);
         else edge_line(i);
     }
+    if (!boxed) {
+        // Clipped to the canvas, a span with both ends off one side of it
+        // (-1 or w) is empty, as the general fill leaves it.
+        for (i64 r = 0; r <= y1 - y0; ++r) fill_span(t, y0 + r, left[r], right[r], v);
+        return true;
+    }
+    // In the box the spans join the flat edges' pixels, written in one go.
+    // A crossing lies between its edge's ends (edges of at most three rows
+    // have exact or rounded-down row steps), so the pinning changes nothing;
+    // it keeps every shift inside the mask.
+    for (i64 r = 0; r <= y1 - y0; ++r) {
+        const i64 a = std::max(left[r], xmin) - xmin, b = std::min(right[r], xmax) - xmin;
+        if (a > b) continue;
+        const box_mask run = (box_mask{2} << (b - a)) - 1;
+        pixels |= run << ((y0 + r - ymin) * box_side + a);
+    }
+    plot_box(rows, v, xmin, ymin, pixels);
     return true;
 }
 
