@@ -162,8 +162,12 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
         kernel_turned_.push_back(std::move(turned));
     }
     const entry made{angle, n, static_cast<uint32_t>(by_angle_.size()), shapes};
-    // Kept sorted; the search above has left the finger next to the place.
-    finger_ = first_above(angle);
+    // Kept sorted: the place lies after the finger (every entry before it
+    // is below angle - tolerance) and, no entry being within the tolerance,
+    // before the first one at or above angle + tolerance, which the search
+    // above has met: a step or two on, most often none.
+    while (finger_ < by_angle_.size() && !(angle < by_angle_[finger_].angle)) ++finger_;
+    if (finger_ == by_angle_.size()) return by_angle_.emplace_back(made);
     return *by_angle_.insert(by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_), made);
 }
 
