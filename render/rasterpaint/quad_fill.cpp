@@ -1,6 +1,7 @@
 #include "quad_fill_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "edge_columns_p.h"
@@ -14,17 +15,15 @@ namespace {
 // Rows of spans kept on the stack; taller rings, whose spans cost far more
 // than any set-up, take the general road.
 constexpr i64 quad_rows = 32;
-}  // namespace
 
-bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
+// The fill worked out: box test, outline or spans, flat edges.
+bool fill_quad_worked(raster_canvas& t, int32_t* p) {
     const i64 w = t.column_count, h = t.row_count;
     const i64 x[4] = {p[0], p[2], p[4], p[6]}, y[4] = {p[1], p[3], p[5], p[7]};
     const i64 xmin = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
     const i64 xmax = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
     const i64 ymin = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
     const i64 ymax = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
-    p[8] = p[0];
-    p[9] = p[1];
     // The general fill's box test, edge columns and rows included.
     const i64 bx0 = std::max<i64>(xmin, 0), by0 = std::max<i64>(ymin, 0);
     const i64 bx1 = std::min(xmax, w - 1), by1 = std::min(ymax, h - 1);
@@ -105,6 +104,76 @@ bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
     }
     plot_box(rows, v, xmin, ymin, pixels);
     return true;
+}
+
+// Rings whose corners lie in a box of 3 x 3 pixels on the canvas, the most
+// common pads when a board is seen whole, as one look-up: the pixels of
+// every such ring, worked out once by the fill above on a canvas of the
+// box's size. Rows within two steps have crossings n / 1 or n / 2, exact in
+// doubles, so a ring's pixels move with it and one entry serves every place.
+// Entry: corners' cells (3 row + column from the box's corner) as a number
+// base 9; value: the box_mask of the pixels, 0 for a ring refused above (a
+// drawn ring sets at least its corners).
+constexpr int small_side = 3;
+constexpr int small_cells = small_side * small_side;
+
+class small_quads {
+public:
+    small_quads() : mask_() {
+        uint8_t bytes[small_side][small_side];
+        uint8_t* row_table[small_side] = {bytes[0], bytes[1], bytes[2]};
+        raster_canvas box{};
+        box.width = box.column_count = small_side;
+        box.height = box.row_count = small_side;
+        box.row_table = row_table;
+        box.fill_word = 1;
+        for (int key = 0; key < small_cells * small_cells * small_cells * small_cells; ++key) {
+            int32_t p[10] = {};
+            for (int i = 3, k = key; i >= 0; --i, k /= small_cells) {
+                p[2 * i] = k % small_cells % small_side;
+                p[2 * i + 1] = k % small_cells / small_side;
+            }
+            std::memset(bytes, 0, sizeof bytes);
+            if (!fill_quad_worked(box, p)) continue;
+            box_mask m = 0;
+            for (int r = 0; r < small_side; ++r)
+                for (int c = 0; c < small_side; ++c)
+                    if (bytes[r][c]) m |= box_mask{1} << (r * box_side + c);
+            mask_[key] = static_cast<uint16_t>(m);
+        }
+    }
+    // x, y: the corners less the box's corner.
+    box_mask of(const i64* x, const i64* y) const {
+        int key = 0;
+        for (int i = 0; i < 4; ++i) key = key * small_cells + static_cast<int>(y[i] * small_side + x[i]);
+        return mask_[key];
+    }
+
+private:
+    uint16_t mask_[small_cells * small_cells * small_cells * small_cells];
+};
+
+}  // namespace
+
+bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
+    p[8] = p[0];
+    p[9] = p[1];
+    const i64 x[4] = {p[0], p[2], p[4], p[6]}, y[4] = {p[1], p[3], p[5], p[7]};
+    const i64 xmin = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+    const i64 xmax = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+    const i64 ymin = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+    const i64 ymax = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+    if (xmin >= 0 && ymin >= 0 && xmax < t.column_count && ymax < t.row_count && xmax - xmin < small_side &&
+        ymax - ymin < small_side) {
+        static const small_quads table;
+        const i64 bx[4] = {x[0] - xmin, x[1] - xmin, x[2] - xmin, x[3] - xmin};
+        const i64 by[4] = {y[0] - ymin, y[1] - ymin, y[2] - ymin, y[3] - ymin};
+        const box_mask m = table.of(bx, by);
+        if (m == 0) return false;
+        plot_box(t.row_table, fill_index(t), xmin, ymin, m);
+        return true;
+    }
+    return fill_quad_worked(t, p);
 }
 
 }  // namespace dova::raster

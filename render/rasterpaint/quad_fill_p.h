@@ -10,7 +10,8 @@ namespace dova::raster {
 // rectangular pad, drawn by the thousand at a few pixels each: the same
 // pixels as the general road (outline when thin, else one span per row
 // between the two crossing edges, then the horizontal edges), with the ring
-// read once and the four edges set up together. False, having drawn
+// read once and the four edges set up together; a ring within 3 x 3 pixels
+// of the canvas is one look-up in a table made on first use. False, having drawn
 // nothing, for a ring crossed four times on some row (a bow tie, a dart)
 // and for one whose spans cover more than a few dozen rows of the canvas;
 // the caller fills those.

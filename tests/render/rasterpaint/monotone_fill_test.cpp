@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -184,4 +185,30 @@ TEST(QuadFill, PaintsTheGeneralFillsPixelsForRandomFourPointRings) {
     }
     EXPECT_GT(refused, 200);
     EXPECT_GT(taken, 50000);
+}
+
+TEST(QuadFill, EveryRingInAFourPixelBoxPaintsTheGeneralFillsPixels) {
+    // Small rings on the canvas take a table (corners within 3 x 3 pixels)
+    // or masks of a 4 x 4 box: every ring of corners in such a box, at a
+    // canvas corner, inside and against the far edges, against the general
+    // walk.
+    test_canvas a(12, 10), b(12, 10);
+    const std::size_t bytes = static_cast<std::size_t>(a->stride) * static_cast<std::size_t>(a->height);
+    const std::pair<int32_t, int32_t> places[] = {{0, 0}, {5, 3}, {8, 6}};
+    for (int key = 0; key < 1 << 16; ++key) {
+        for (const auto& [px, py] : places) {
+            ring p(10), q;
+            for (int i = 0; i < 4; ++i) {
+                const int cell = key >> (4 * i) & 15;
+                p[2 * i] = px + cell % 4;
+                p[2 * i + 1] = py + cell / 4;
+            }
+            q = p;
+            std::memset(a->bits, 0, bytes);
+            std::memset(b->bits, 0, bytes);
+            dova::raster::fill_polygon(*a.get(), p.data(), 4);
+            dova::raster::fill_polygon_general(*b.get(), q.data(), 4);
+            ASSERT_EQ(a.bytes(), b.bytes()) << "ring " << ::testing::PrintToString(q);
+        }
+    }
 }
