@@ -82,7 +82,19 @@ size_t rotated_outline_cache::first_above(double low) const {
 }
 
 const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tbase_shapeEx& outline, double angle) {
-    // The first entry made (not the nearest) within the tolerance.
+    // The first entry made (not the nearest) within the tolerance. Most
+    // often that is the one found last or the next, alone within the
+    // tolerance: its neighbours lie beyond it on both sides.
+    const size_t entries = by_angle_.size();
+    for (size_t p : {finger_ + 1, finger_}) {
+        if (p >= entries || !(std::fabs(by_angle_[p].angle - angle) < tolerance_)) continue;
+        if ((p == 0 || !(angle - tolerance_ < by_angle_[p - 1].angle)) &&
+            (p + 1 == entries || !(by_angle_[p + 1].angle < angle + tolerance_))) {
+            finger_ = p;
+            __builtin_prefetch(by_angle_.data() + std::min(p + prefetch_entries, entries));
+            return by_angle_[p];
+        }
+    }
     finger_ = first_above(angle - tolerance_);
     const auto first = by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_);
     auto best = by_angle_.end();
