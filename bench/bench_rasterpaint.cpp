@@ -77,13 +77,17 @@ BENCHMARK(BM_fill_polygons)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 // reach the painter: upright through fill_rect (route 0), or turned to a
 // random angle, as 4-point polygons through fill_polygon (route 1) or
 // through the general crossing walk that it takes for rings crossed more
-// than twice per row (route 2).
+// than twice per row (route 2). On a canvas of 1000 x 1000 pixels each pad
+// is mostly a wait for its rows; one of 200 x 200 stays in the cache and
+// shows the fill's own cost.
 void BM_small_pads(benchmark::State& state) {
     const double size = static_cast<double>(state.range(0));
     const int64_t route = state.range(1);
-    raster_canvas* c = create_canvas(1000, 1000);
+    const auto canvas_side = static_cast<int32_t>(state.range(2));
+    raster_canvas* c = create_canvas(canvas_side, canvas_side);
     std::mt19937 rng(7);
-    std::uniform_real_distribution<double> pos(0, 1000), extent(0.5, size), angle(0, 2 * std::numbers::pi);
+    std::uniform_real_distribution<double> pos(0, canvas_side), extent(0.5, size),
+        angle(0, 2 * std::numbers::pi);
     std::vector<int32_t> pads;  // 4 points and a spare per pad
     std::vector<int32_t> rects;
     for (int i = 0; i < 100000; ++i) {
@@ -110,8 +114,8 @@ void BM_small_pads(benchmark::State& state) {
     destroy_canvas(c);
 }
 BENCHMARK(BM_small_pads)
-    ->ArgNames({"size", "route"})
-    ->ArgsProduct({{3, 24}, {0, 1, 2}})
+    ->ArgNames({"size", "route", "canvas"})
+    ->ArgsProduct({{3, 24}, {0, 1, 2}, {1000, 200}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_wide_lines(benchmark::State& state) {

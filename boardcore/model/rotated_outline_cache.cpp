@@ -15,19 +15,36 @@ namespace {
 constexpr size_t first_block_bytes = 512;
 constexpr size_t last_block_bytes = 64 * 1024;
 constexpr size_t own_block_above = last_block_bytes / 4;
+// Entries ahead of a look-up fetched for the next: one cache line on.
+constexpr size_t prefetch_entries = 3;
 
 // The shape kernel's rotation, to the bit: the same threshold, the same
 // products in the same order (tests compare the entries with
 // shape_value::copy_rotated_to).
+// The cosine and sine of the angle made last on this thread: a board's
+// flashes come in runs at one angle over many apertures (a turned part's
+// pads), and each aperture makes its own entry. The same angle gives the
+// same pair, so this changes no bit.
+struct turn_memo {
+    double angle_deg = 0.0;
+    double c = 1.0;
+    double s = 0.0;
+};
+thread_local turn_memo last_turn;
+
 struct point_turn {
     double c = 1.0;
     double s = 0.0;
     bool active;
     explicit point_turn(double angle_deg) : active(std::fabs(angle_deg) > 1e-5) {
         if (!active) return;
-        const double a = angle_deg * std::numbers::pi / 180.0;
-        c = std::cos(a);
-        s = std::sin(a);
+        turn_memo& m = last_turn;
+        if (m.angle_deg != angle_deg) {
+            const double a = angle_deg * std::numbers::pi / 180.0;
+            m = {angle_deg, std::cos(a), std::sin(a)};
+        }
+        c = m.c;
+        s = m.s;
     }
     geo_point operator()(geo_point p) const { return active ? geo_point{p.x * c - p.y * s, p.y * c + p.x * s} : p; }
 };
@@ -65,12 +82,28 @@ size_t rotated_outline_cache::first_above(double low) const {
 }
 
 const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tbase_shapeEx& outline, double angle) {
-    // The first entry made (not the nearest) within the tolerance.
+    // The first entry made (not the nearest) within the tolerance. Most
+    // often that is the one found last or the next, alone within the
+    // tolerance: its neighbours lie beyond it on both sides.
+    const size_t entries = by_angle_.size();
+    for (size_t p : {finger_ + 1, finger_}) {
+        if (p >= entries || !(std::fabs(by_angle_[p].angle - angle) < tolerance_)) continue;
+        if ((p == 0 || !(angle - tolerance_ < by_angle_[p - 1].angle)) &&
+            (p + 1 == entries || !(by_angle_[p + 1].angle < angle + tolerance_))) {
+            finger_ = p;
+            __builtin_prefetch(by_angle_.data() + std::min(p + prefetch_entries, entries));
+            return by_angle_[p];
+        }
+    }
     finger_ = first_above(angle - tolerance_);
     const auto first = by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_);
     auto best = by_angle_.end();
     for (auto i = first; i != by_angle_.end() && i->angle < angle + tolerance_; ++i)
         if (std::fabs(i->angle - angle) < tolerance_ && (best == by_angle_.end() || i->made < best->made)) best = i;
+    // The next look-up of this aperture most likely lands a little further
+    // on; among many apertures' caches visited in turn the hardware would
+    // not fetch it in time.
+    __builtin_prefetch(by_angle_.data() + std::min(finger_ + prefetch_entries, by_angle_.size()));
     if (best != by_angle_.end()) return *best;
 
     const int32_t n = outline.size();
@@ -141,8 +174,12 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
         kernel_turned_.push_back(std::move(turned));
     }
     const entry made{angle, n, static_cast<uint32_t>(by_angle_.size()), shapes};
-    // Kept sorted; the search above has left the finger next to the place.
-    finger_ = first_above(angle);
+    // Kept sorted: the place lies after the finger (every entry before it
+    // is below angle - tolerance) and, no entry being within the tolerance,
+    // before the first one at or above angle + tolerance, which the search
+    // above has met: a step or two on, most often none.
+    while (finger_ < by_angle_.size() && !(angle < by_angle_[finger_].angle)) ++finger_;
+    if (finger_ == by_angle_.size()) return by_angle_.emplace_back(made);
     return *by_angle_.insert(by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_), made);
 }
 

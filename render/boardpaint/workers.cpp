@@ -20,9 +20,11 @@ constexpr uint32_t max_chunk_items = 4096;
 // Records ahead of the one drawn whose shapes are fetched into the cache:
 // shapes lie wherever their owners keep them (items, the apertures' turned
 // outlines), so each is otherwise a wait on memory. A shape's record and its
-// payload usually share its first two cache lines.
+// payload usually lie together: a turned rectangle's record, polygon and
+// four points take 96 bytes, which cross three cache lines as often as two.
 constexpr uint32_t prefetch_ahead = 8;
 constexpr size_t cache_line = 64;
+constexpr size_t prefetch_bytes = 96;
 // How long a thread polls for the next hand-over before it sleeps. A layer
 // with clear items spread among the dark ones comes as thousands of short
 // arrays, one after the other: sleeping between them costs a wake-up of every
@@ -34,8 +36,10 @@ void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count
     for (uint32_t i = 0; i < count; ++i) {
         if (i + prefetch_ahead < count) {
             if (const shape_entry* ahead = items[i + prefetch_ahead].shape) {
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + cache_line);
+                const char* from = reinterpret_cast<const char*>(ahead);
+                __builtin_prefetch(from);
+                __builtin_prefetch(from + cache_line);
+                __builtin_prefetch(from + prefetch_bytes - 1);
             }
         }
         const ints_item& it = items[i];

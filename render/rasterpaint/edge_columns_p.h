@@ -15,6 +15,9 @@ class edge_columns {
 public:
     enum class side { left, on, right };  // the whole edge left of, across or right of the canvas
 
+    // Unset, for arrays set up edge by edge (left so: clearing them costs
+    // more than filling a small pad).
+    edge_columns() = default;
     // lo is the end with the smaller row (lo.y < hi.y); w the canvas width.
     edge_columns(i64 lo_x, i64 lo_y, i64 hi_x, i64 hi_y, i64 w)
         : lo_x_(lo_x), lo_y_(lo_y), w_(w), s_(sign_of(hi_x - lo_x)),

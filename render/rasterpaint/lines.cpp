@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "line_steps_p.h"
 #include "pixels_p.h"
 #include "row_work_p.h"
 #include "shapes.h"
@@ -86,31 +87,6 @@ bool segment_off_canvas(const raster_canvas& c, pt s, pt e, i64 hx, i64 hy) {
            (s.y - hy > h && e.y - hy > h) || (s.y + hy < 0 && e.y + hy < 0);
 }
 
-// Steps k0..k1 of the line from (x0, y0) with |dx| = adx, dy = ady >= 0 and
-// m = max(adx, ady) > 0: step k plots (x0 + sx floor(k adx / m),
-// y0 + floor(k ady / m)), which two error counters produce one step at a
-// time.
-template <class Plot>
-void step_line(i64 x0, i64 y0, int sx, i64 adx, i64 ady, i64 m, i64 k0, i64 k1, Plot plot) {
-    const i64 qx = scaled_floor(k0, adx, m), qy = scaled_floor(k0, ady, m);
-    i64 x = x0 + sx * qx, y = y0 + qy;
-    i64 ex = 1 + static_cast<i64>(static_cast<__int128>(k0) * adx - static_cast<__int128>(qx) * m);
-    i64 ey = 1 + static_cast<i64>(static_cast<__int128>(k0) * ady - static_cast<__int128>(qy) * m);
-    for (i64 k = k0; k <= k1; ++k) {
-        plot(x, y);
-        ex += adx;
-        ey += ady;
-        if (ex > m) {
-            ex -= m;
-            x += sx;
-        }
-        if (ey > m) {
-            ey -= m;
-            ++y;
-        }
-    }
-}
-
 }  // namespace
 
 void draw_line(raster_canvas& c, i64 ax, i64 ay, i64 bx, i64 by) noexcept {
@@ -158,17 +134,7 @@ void draw_line(raster_canvas& c, i64 ax, i64 ay, i64 bx, i64 by) noexcept {
 }
 
 void draw_line_on_canvas(raster_canvas& c, i64 ax, i64 ay, i64 bx, i64 by) noexcept {
-    pt s{bx, by}, e{ax, ay};  // as draw_line: equal rows start at b
-    if (ay < by) std::swap(s, e);
-    const i64 dx = e.x - s.x, adx = std::abs(dx), ady = e.y - s.y;
-    const i64 m = std::max(adx, ady);
-    uint8_t* const* rows = c.row_table;
-    const uint8_t v = fill_index(c);
-    if (m == 0) {
-        rows[s.y][s.x] = v;
-        return;
-    }
-    step_line(s.x, s.y, sign_of(dx), adx, ady, m, 0, m, [&](i64 x, i64 y) { rows[y][x] = v; });
+    plot_line_on_canvas(c.row_table, fill_index(c), ax, ay, bx, by);
 }
 
 void draw_polyline(raster_canvas& c, const int32_t* p, i64 n) noexcept {

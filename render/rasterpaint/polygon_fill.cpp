@@ -11,6 +11,7 @@
 #include "monotone_fill_p.h"
 #include "parity_spans_p.h"
 #include "polygon_fill_p.h"
+#include "quad_fill_p.h"
 #include "pixels_p.h"
 #include "row_work_p.h"
 
@@ -193,6 +194,7 @@ void fill_polygon(raster_canvas& t, int32_t* p, i64 n) noexcept {
         draw_polyline(t, p, n);
         return;
     }
+    if (n == 4 && fill_quad(t, p)) return;
     const ring g{p, n};
     fill_rings(t, &g, 1);
 }
