@@ -149,11 +149,13 @@ private:
 // contour arrays 4 on (their addresses are in the region), the first
 // payload 2 on (its address is in the arrays). ahead(d) is the region d
 // places on, or null past the end.
+constexpr size_t cache_line_bytes = 64;  // x86-64 and most ARM cores
+
 template <class Ahead>
 void prefetch_ahead(Ahead&& ahead) {
     if (const outline_region* r = ahead(8)) {
         const char* const bytes = reinterpret_cast<const char*>(r);
-        for (size_t line = 0; line < sizeof(outline_region); line += 64) __builtin_prefetch(bytes + line);
+        for (size_t at = 0; at < sizeof(outline_region); at += cache_line_bytes) __builtin_prefetch(bytes + at);
     }
     if (const outline_region* r = ahead(4); r && r->contours.size() > 0) {
         __builtin_prefetch(&r->contours.at(0));
@@ -196,9 +198,9 @@ bool regions_merge_outlines(region_list& regions, const std::function<worker_poo
     bind_polycalc();
     // One merge's view of the list (W in the slicing rule): a region is done
     // once merged or failed, so a failure is not retried on another path.
-    // Workers write only the entries of their own slice.
-    // The shape counts are read once here: each later pass over a large
-    // layer's regions would miss the cache on every one.
+    // Workers write only the entries of their own slice. The shape counts
+    // are read once here: each later pass over a large layer's regions
+    // would miss the cache on every one.
     const size_t n = regions.size();
     std::vector<merge_result> state(n, merge_result::pending);
     std::vector<int32_t> shapes(n);
