@@ -6,10 +6,13 @@
 // Run pinned to four cores, e.g.
 //   taskset -c 4-7 build/bin/bench_layer_regions --benchmark_repetitions=5
 //     --benchmark_report_aggregates_only=true --benchmark_filter='Random|Fixture'
-// (one line)// and the single large region on its own, once, under `timeout 600`:
+// (one line), and the single large region on its own, once, under `timeout 600`:
 //   taskset -c 4-7 timeout 600 build/bin/bench_layer_regions --benchmark_filter=OneNet
 // Each iteration empties the unions and merges them again; the regions are
-// split once, outside the timing.
+// split once, outside the timing. The Random rows so free the last unions'
+// payloads just before each merge, and at 1e5 regions the merge's own
+// allocations come from free lists spread over a heap far larger than the
+// cache; the RandomFirst rows split the layer again before each merge.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,7 +83,13 @@ void fill_mesh(gbr_layer& layer, int32_t count) {
     }
 }
 
-void merge_regions(benchmark::State& state, gbr_layer& layer, int32_t workers) {
+// How an iteration starts: the unions emptied in place (their payloads freed
+// just before the merge, the arrays kept), or the regions dropped and the
+// layer split again, so that the merge is the first after a split, as in a
+// layer's region build.
+enum class restart { clear, split };
+
+void merge_regions(benchmark::State& state, gbr_layer& layer, int32_t workers, restart how = restart::clear) {
     if (bind_polycalc() != 0) {
         state.SkipWithError("polycalc not bound");
         return;
@@ -99,6 +108,11 @@ void merge_regions(benchmark::State& state, gbr_layer& layer, int32_t workers) {
     worker_pool pool(workers, workers);
     for (auto _ : state) {
         state.PauseTiming();
+        if (how == restart::split) {
+            layer.forget_regions();
+            got.clear();
+            if (!layer.get_regions(got)) state.SkipWithError("regions failed");
+        }
         for (const auto& r : layer.regions) r->union_outline.clear();
         state.ResumeTiming();
         if (!regions_merge_outlines(layer.regions, [&]() -> worker_pool& { return pool; }))
@@ -123,6 +137,20 @@ void BM_RegionsMergeRandom(benchmark::State& state) {
     merge_regions(state, layer, static_cast<int32_t>(state.range(1)));
 }
 BENCHMARK(BM_RegionsMergeRandom)
+    ->ArgsProduct({{10000, 100000}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same layers, each merge the first after a fresh split (the split is
+// not timed).
+void BM_RegionsMergeRandomFirst(benchmark::State& state) {
+    gbr_dcode_table table;
+    fill_table(table);
+    gbr_layer layer("random", &table);
+    fill_random(layer, static_cast<int32_t>(state.range(0)));
+    merge_regions(state, layer, static_cast<int32_t>(state.range(1)), restart::split);
+}
+BENCHMARK(BM_RegionsMergeRandomFirst)
     ->ArgsProduct({{10000, 100000}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

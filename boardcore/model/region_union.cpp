@@ -2,12 +2,16 @@
 // slices on the worker pool.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "document/host_progress.h"
 #include "document/polycalc_binding.h"
 #include "model/layer_regions.h"
 #include "output/calc_list_handle.h"
 #include "output/calc_outline.h"
+#include "output/calc_shape_adders.h"
 #include "output/region_merge.h"
 
 namespace dova::boardcore {
@@ -51,6 +55,116 @@ merge_result merge_region(outline_region& region, int64_t object_limit) {
     return merge_result::merged;
 }
 
+// Regions whose one contour gives polycalc one object. The union of one
+// object is that object, so these regions share one list: each object goes
+// in under its member's tag (position + 1), and one read hands every object
+// back to its region. A lone pad or trace, most regions of a layer, then
+// costs no lists, union call or copy of its own.
+class single_object_batch {
+public:
+    static constexpr size_t max_members = 64;
+
+    explicit single_object_batch(const polycalc_table& pc) : pc_(pc) {}
+    single_object_batch(const single_object_batch&) = delete;
+    single_object_batch& operator=(const single_object_batch&) = delete;
+
+    // Loads the region's contour (its ids numbered first); false when it is
+    // not a single contour giving exactly one object: the region then needs
+    // the full union (its objects stay in the list, read by no one).
+    bool add(outline_region& region) {
+        if (region.contours.size() != 1 || !pc_.create || !pc_.destroy || !pc_.side_polygons || !pc_.set_tag ||
+            !pc_.size)
+            return false;
+        if (!list_) list_.emplace(pc_);
+        const polycalc_api::list list = list_->get();
+        if (!list) return false;
+        renumber_ids(region.contours);
+        const int64_t before = pc_.size(list);
+        pc_.set_tag(list, static_cast<int32_t>(members_.size() + 1));
+        add_grown_shape_to_calc(list, region.contours.at(0), 0.0);
+        const bool one = pc_.size(list) == before + 1;
+        members_.push_back(one ? &region : nullptr);
+        if (one) region.union_outline.clear();
+        return one;
+    }
+
+    bool full() const { return members_.size() >= max_members; }
+
+    // Reads every member's union (tag 1, the contour's id) and starts a new
+    // list.
+    void finish() {
+        if (list_)
+            calc_list_read_routed(list_->get(), [this](int32_t tag) -> Tbase_shapeEx* {
+                const auto at = static_cast<size_t>(tag) - 1;
+                if (tag < 1 || at >= members_.size() || !members_[at]) return nullptr;
+                Tbase_shapeEx& u = members_[at]->union_outline;
+                u.set_current_tag(1);
+                return &u;
+            });
+        members_.clear();
+        list_.reset();
+    }
+
+private:
+    const polycalc_table& pc_;
+    std::optional<calc_list_handle> list_;
+    std::vector<outline_region*> members_;  // null: left to the full union
+};
+
+// Merges regions one after the other, the single-object ones through a
+// shared batch: done(i, result) hears of region i when its union is made,
+// for a batched region at the next flush.
+class merge_sequence {
+public:
+    using done_fn = std::function<void(size_t i, merge_result result)>;
+
+    merge_sequence(int64_t object_limit, done_fn done)
+        : batch_(polycalc()), object_limit_(object_limit), done_(std::move(done)) {}
+
+    void merge(outline_region& region, size_t i) {
+        if (batch_.add(region)) {
+            batched_.push_back(i);
+            if (batch_.full()) flush();
+            return;
+        }
+        done_(i, merge_region(region, object_limit_));
+    }
+
+    void flush() {
+        batch_.finish();
+        for (size_t i : batched_) done_(i, merge_result::merged);
+        batched_.clear();
+    }
+
+private:
+    single_object_batch batch_;
+    int64_t object_limit_;
+    done_fn done_;
+    std::vector<size_t> batched_;
+};
+
+// A layer's regions lie scattered over the heap and a large layer's do not
+// stay in cache between passes, so a loop over them asks ahead for what it
+// is about to read: the region 8 places on (each of its cache lines), its
+// contour arrays 4 on (their addresses are in the region), the first
+// payload 2 on (its address is in the arrays). ahead(d) is the region d
+// places on, or null past the end.
+constexpr size_t cache_line_bytes = 64;  // x86-64 and most ARM cores
+
+template <class Ahead>
+void prefetch_ahead(Ahead&& ahead) {
+    if (const outline_region* r = ahead(8)) {
+        const char* const bytes = reinterpret_cast<const char*>(r);
+        for (size_t at = 0; at < sizeof(outline_region); at += cache_line_bytes) __builtin_prefetch(bytes + at);
+    }
+    if (const outline_region* r = ahead(4); r && r->contours.size() > 0) {
+        __builtin_prefetch(&r->contours.at(0));
+        __builtin_prefetch(r->contours.tags().data());
+    }
+    if (const outline_region* r = ahead(2); r && r->contours.size() > 0)
+        __builtin_prefetch(r->contours.at(0).payload());
+}
+
 void report_progress(size_t i, size_t n) {
     forward_progress_to_host(static_cast<uint32_t>(100 * (i + 1) / n), static_cast<uint32_t>(100 * (i + 1) % n),
                              static_cast<uint32_t>(n));
@@ -66,13 +180,17 @@ bool merge_outline_region(outline_region& region) {
 bool regions_merge_outlines_serial(region_list& regions) {
     bind_polycalc();
     bool all = true;
+    merge_sequence sequence(0, [&all](size_t, merge_result result) {
+        if (result != merge_result::merged) all = false;
+    });
     const size_t n = regions.size();
     for (size_t i = 0; i < n; ++i) {
         outline_region& r = *regions[i];
         if (r.contours.size() == 0) continue;
         report_progress(i, n);
-        if (r.union_outline.size() == 0 && merge_region(r, 0) != merge_result::merged) all = false;
+        if (r.union_outline.size() == 0) sequence.merge(r, i);
     }
+    sequence.flush();
     return all;
 }
 
@@ -80,29 +198,46 @@ bool regions_merge_outlines(region_list& regions, const std::function<worker_poo
     bind_polycalc();
     // One merge's view of the list (W in the slicing rule): a region is done
     // once merged or failed, so a failure is not retried on another path.
-    // Workers write only the entries of their own slice.
-    std::vector<merge_result> state(regions.size(), merge_result::pending);
-    for (size_t i = 0; i < regions.size(); ++i)
-        if (regions[i]->union_outline.size() > 0 || regions[i]->contours.size() == 0) state[i] = merge_result::merged;
+    // Workers write only the entries of their own slice. The shape counts
+    // are read once here: each later pass over a large layer's regions
+    // would miss the cache on every one.
+    const size_t n = regions.size();
+    std::vector<merge_result> state(n, merge_result::pending);
+    std::vector<int32_t> shapes(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(regions[i + 8].get());
+        const outline_region& r = *regions[i];
+        shapes[i] = r.contours.size();
+        if (r.union_outline.size() > 0 || shapes[i] == 0) state[i] = merge_result::merged;
+    }
     const auto at = [](int32_t i) { return static_cast<size_t>(i); };
 
     region_merge_ops ops;
-    ops.region_count = static_cast<int32_t>(regions.size());
-    ops.contour_shapes = [&](int32_t i) { return regions[at(i)]->contours.size(); };
+    ops.region_count = static_cast<int32_t>(n);
+    ops.contour_shapes = [&](int32_t i) { return shapes[at(i)]; };
     ops.merged = [&](int32_t i) { return state[at(i)] != merge_result::pending; };
     ops.merge_one = [&](int32_t i) { state[at(i)] = merge_region(*regions[at(i)], 0); };
+    const auto record = [&state](size_t i, merge_result result) { state[i] = result; };
     ops.merge_serial = [&] {
-        const size_t n = regions.size();
+        merge_sequence sequence(0, record);
         for (size_t i = 0; i < n; ++i) {
-            if (regions[i]->contours.size() == 0) continue;
+            if (shapes[i] == 0) continue;
             report_progress(i, n);
-            if (state[i] == merge_result::pending) state[i] = merge_region(*regions[i], 0);
+            if (state[i] != merge_result::pending) continue;
+            prefetch_ahead([&](size_t d) { return i + d < n ? regions[i + d].get() : nullptr; });
+            sequence.merge(*regions[i], i);
         }
+        sequence.flush();
     };
     ops.merge_job = [&](std::span<const int32_t> slice) {
-        for (int32_t i : slice)
-            if (state[at(i)] == merge_result::pending)
-                state[at(i)] = merge_region(*regions[at(i)], merge_job_max_objects);
+        merge_sequence sequence(merge_job_max_objects, record);
+        for (size_t k = 0; k < slice.size(); ++k) {
+            const size_t i = at(slice[k]);
+            if (state[i] != merge_result::pending) continue;
+            prefetch_ahead([&](size_t d) { return k + d < slice.size() ? regions[at(slice[k + d])].get() : nullptr; });
+            sequence.merge(*regions[i], i);
+        }
+        sequence.flush();
     };
     run_region_merge(ops, start_pool);
 

@@ -95,13 +95,22 @@ int32_t calc_list_add_outline_numbered(Tbase_shapeEx& outline, polycalc_api::lis
 }
 
 void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline) {
+    calc_list_read_routed(list, [&outline](int32_t tag) {
+        outline.set_current_tag(tag);
+        return &outline;
+    });
+}
+
+void calc_list_read_routed(polycalc_api::list list, const calc_object_route& route) {
     const polycalc_table& pc = polycalc();
     if (!list || !pc.rewind || !pc.read) return;
     const bool regions = calc_read_as_regions.load(std::memory_order_relaxed);
     pc.rewind(list);
     calc_object o;
     while (calc_read_next(list, o)) {
-        outline.set_current_tag(o.tag);
+        Tbase_shapeEx* const to = route(o.tag);
+        if (!to) continue;
+        Tbase_shapeEx& outline = *to;
         switch (o.kind) {
         case polycalc_api::read_round:
             if (regions)

@@ -56,6 +56,11 @@ int32_t calc_list_add_outline_numbered(Tbase_shapeEx& outline, polycalc_api::lis
 // calc_read_as_regions rounds and lines come as arc polygons and rectangles
 // as polygons. Arc polylines and other objects are skipped.
 void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline);
+// The same read, each object appended to the outline route gives for the
+// object's tag, under the current tag route leaves set; an object whose
+// route is null is skipped. One list can so fill many outlines.
+using calc_object_route = std::function<Tbase_shapeEx*(int32_t tag)>;
+void calc_list_read_routed(polycalc_api::list list, const calc_object_route& route);
 
 // Runs one polycalc operation over the outline: its shapes go into a new
 // list as calc_list_add_outline_normalized loads them, op(source, result)

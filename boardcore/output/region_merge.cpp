@@ -31,6 +31,8 @@ void run_region_merge(const region_merge_ops& ops, const std::function<worker_po
 
     std::vector<int32_t> waiting;
     std::vector<int32_t> counts;
+    waiting.reserve(static_cast<size_t>(ops.region_count));
+    counts.reserve(static_cast<size_t>(ops.region_count));
     int64_t total = 0;
     for (int32_t i = 0; i < ops.region_count; ++i) {
         if (ops.merged(i)) continue;
