@@ -288,7 +288,7 @@ void dialog_launchers::OpenPadsFromImage(const std::string& picture) {
 }
 
 void dialog_launchers::ShowPartListWindow(int mode) {
-    QWidget* w = once(part_list_, launched_template::part_list, QStringLiteral("Part list"), &window_);
+    QWidget* w = ui::dialogs().modeless(launched_template::part_list, QStringLiteral("Part list"), &window_);
     if (w == nullptr) return;
     PlaceAtUpperRight(*w, window_);
     w->show();
@@ -297,10 +297,11 @@ void dialog_launchers::ShowPartListWindow(int mode) {
 }
 
 void dialog_launchers::SelectPartListRow(int32_t part) {
-    if (!part_list_ || !part_list_->isVisible()) return;
-    const QVariant count = part_list_->property("part_count");
+    QWidget* list = ui::dialogs().existing(launched_template::part_list);
+    if (list == nullptr || !list->isVisible()) return;
+    const QVariant count = list->property("part_count");
     if (part < 0 || (count.isValid() && part >= count.toInt())) return;
-    CallWindowSlot(part_list_, "SelectPart", {part});
+    CallWindowSlot(list, "SelectPart", {part});
 }
 
 void dialog_launchers::ShowPathCutDialog() {

@@ -37,7 +37,8 @@ struct main_settings;
 // of the reference designator list.
 //
 // Operations they may offer (slots): FillPadList(), FillLayerCombos(),
-// InitLayerChoices(), RefreshPartList(int), SelectPart(int),
+// InitLayerChoices(), RefreshPartList(int), SelectPart(int) (with
+// "part_count" (int) as the component list's property),
 // LoadImageFile(QString), ClearColorClasses(), OnBnClickedImportImage(),
 // FillPartList().
 struct launcher_links {
@@ -126,6 +127,7 @@ public:
     void ShowShapeLibrary();
     // picture: code page 936 path; empty: the window's own image import.
     void OpenPadsFromImage(const std::string& picture);
+    // The component list, made once by the factory (the part commands show it).
     void ShowPartListWindow(int mode);
     void SelectPartListRow(int32_t part);
     void ShowPathCutDialog();
@@ -148,7 +150,6 @@ public:
     // The windows, null until made (or once destroyed).
     QWidget* shape_library() const { return shape_library_; }
     void DestroyShapeLibrary();
-    QWidget* part_list_window() const { return part_list_; }
     QWidget* reference_designators() const { return reference_designators_; }
     const xy_record* part_list() const { return parts_; }
     int32_t part_count() const { return part_count_; }
@@ -169,7 +170,6 @@ private:
     QPointer<QWidget> large_pad_openings_;
     QPointer<QWidget> pad_extraction_;
     QPointer<QWidget> pads_from_image_;
-    QPointer<QWidget> part_list_;
     QPointer<QWidget> shape_library_;
     QPointer<QWidget> game_;
     QPointer<QWidget> char_templates_;

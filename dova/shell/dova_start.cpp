@@ -396,4 +396,8 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     links.download_settings = [] { return DownloadUserSettings(); };
     links.load_part_display_settings = context_.load_part_display_settings;
     handler_commands_ = AddHandlerCommands(*commands_, dlg, std::move(links));
+    // A chosen picture opens in the pads-from-image window.
+    import_routes_.set(import_route::picture, [launchers = handler_commands_->launchers.get()](const std::string& path) {
+        launchers->OpenPadsFromImage(path);
+    });
 }

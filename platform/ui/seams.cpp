@@ -99,6 +99,11 @@ QWidget* dialog_factory::modeless_new(int template_id, const QString& caption, Q
     return made;
 }
 
+QWidget* dialog_factory::existing(int template_id) const {
+    const auto it = modeless_made_.find(template_id);
+    return it != modeless_made_.end() ? it->second.data() : nullptr;
+}
+
 dialog_factory& dialogs() {
     static dialog_factory factory;
     return factory;

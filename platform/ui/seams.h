@@ -108,6 +108,9 @@ public:
     // the parent owns each, or the caller when it gives none. Without a
     // maker the user is told and the answer is null.
     QWidget* modeless_new(int template_id, const QString& caption, QWidget* parent = nullptr) const;
+    // The dialog modeless() made for the template while it lives, else null;
+    // never makes one.
+    QWidget* existing(int template_id) const;
 
 private:
     std::map<int, maker> makers_;

@@ -68,6 +68,7 @@ public slots:
     void FillLayerCombos() { rec("FillLayerCombos()"); }
     void InitLayerChoices() { rec("InitLayerChoices()"); }
     void RefreshPartList(int mode) { rec("RefreshPartList(" + std::to_string(mode) + ")"); }
+    void SelectPart(int part) { rec("SelectPart(" + std::to_string(part) + ")"); }
     void LoadImageFile(const QString& file) { rec("LoadImageFile(" + file.toStdString() + ")"); }
     void ClearColorClasses() { rec("ClearColorClasses()"); }
     void OnBnClickedImportImage() { rec("OnBnClickedImportImage()"); }
@@ -336,7 +337,9 @@ TEST_F(HandlerCommandsTest, FloatingWindowsSitAtTheMainWindowsUpperRight) {
     commands.DoCommand(60049);
     commands.DoCommand(81002);  // the game, through the view commands' hook
     state->launchers->ShowFallingBlocksGame();
-    for (int id : {T::pads_from_image, T::falling_blocks}) {
+    state->launchers->ShowPartListWindow(-2);
+    state->launchers->ShowPartListWindow(-2);
+    for (int id : {T::pads_from_image, T::falling_blocks, T::part_list}) {
         SCOPED_TRACE(id);
         ASSERT_EQ(made[id].size(), 1u);
         const QRect m = dlg.frameGeometry();
@@ -346,7 +349,18 @@ TEST_F(HandlerCommandsTest, FloatingWindowsSitAtTheMainWindowsUpperRight) {
         EXPECT_EQ(w.size(), QSize(220, 140) + (w.size() - last(id)->size()));
     }
     // The pads-from-image window without a picture runs its own import.
-    EXPECT_EQ(window_calls.back().rfind("t176.OnBnClickedImportImage()", 0), 0u) << window_calls.back();
+    EXPECT_NE(std::find(window_calls.begin(), window_calls.end(), "t176.OnBnClickedImportImage()"), window_calls.end());
+    EXPECT_EQ(window_calls.back(), "t177.RefreshPartList(-2)");
+
+    // The tools pick a row of the shown component list, within its parts.
+    QWidget& list = *last(T::part_list);
+    list.setProperty("part_count", 3);
+    window_calls.clear();
+    auto& host = static_cast<dova::tools::tool_host&>(dlg);
+    for (int32_t part : {1, 3, -1}) host.SelectPartListRow(part);
+    list.hide();
+    host.SelectPartListRow(2);
+    EXPECT_EQ(window_calls, std::vector<std::string>{"t177.SelectPart(1)"});
     ASSERT_EQ(zoom_area_calls.size(), 1u);
     EXPECT_EQ(zoom_area_calls[0], (std::array<double, 4>{0, 0, 4.724409448818898, 8.661417322834646}));
 }
@@ -380,6 +394,26 @@ TEST_F(HandlerCommandsTest, WithoutMakersEachLauncherTellsOnceAndGoesOnAsAfterCa
 }
 
 // --- The launchers' own steps ---
+
+TEST_F(HandlerCommandsTest, PictureOpensInThePadsFromImageWindowAtTheImageResolution) {
+    settings.img_dpi = 500;
+    const std::string picture = WideToGbk(u"/tmp/\u677F.bmp");
+    state->launchers->OpenPadsFromImage(picture);
+    // An empty board gets its pad layers first, the first one editable.
+    const std::vector<std::string> first_steps = {"_addLayer(ptr,\"tmplayer\",0)", "_removeLayer(ptr,2)", "_setLayerEdit(ptr,0,1)"};
+    EXPECT_EQ(std::vector<std::string>(fake.log().begin(), fake.log().begin() + 3), first_steps);
+    EXPECT_EQ(window_calls, (std::vector<std::string>{"t176.LoadImageFile(/tmp/\u677F.bmp)", "t176.ClearColorClasses()"}));
+    EXPECT_EQ(fake.calls_named("_zoom("), std::vector<std::string>{"_zoom(ptr,0.002,-1,-1)"});
+
+    // Seen from below the zoom is anchored past the view's right edge.
+    dlg.SetBottomSideView(true);
+    fake.clear_log();
+    state->launchers->OpenPadsFromImage(picture);
+    EXPECT_EQ(fake.count_calls("_addLayer"), 0);
+    EXPECT_EQ(fake.calls_named("_zoom("),
+              std::vector<std::string>{"_zoom(ptr,0.002," + std::to_string(dlg.ViewSize().width + 1) + ",-1)"});
+    EXPECT_EQ(made[T::pads_from_image].size(), 1u);
+}
 
 TEST_F(HandlerCommandsTest, ClearanceCheckRunsOnlyWithADistanceAndClearsItsScratchFiles) {
     layers({fake_layer("PADS", 0), fake_layer("ReadyPads", 0)});
@@ -557,11 +591,43 @@ TEST_F(EditCentreTest, OpeningMakesEveryLayerReadOnlyAndLeavingGivesTheFlagsBack
     commands.DoCommand(80001);
     EXPECT_TRUE(window_calls.empty());
 
+    // A measured size reaches the two-pad page only while open.
+    window_calls.clear();
+    auto& host = static_cast<dova::tools::tool_host&>(dlg);
+    host.ShowSizeInEditCentre(1.23456);
+    EXPECT_TRUE(window_calls.empty());
+    EXPECT_EQ(state->edit_centre->objects().measurement, "1.2346");
+
     // Opened again: the same window, its library list refilled.
     commands.DoCommand(60027);
     EXPECT_EQ(made[edit_centre_template].size(), 1u);
     EXPECT_EQ(window_calls.front(), "t170.FillLibraryList()");
+    host.ShowSizeInEditCentre(0.5);
+    EXPECT_EQ(window_calls.back(), "t170.SetTwoPadText(0.5000)");
     centre().reject();
+}
+
+TEST_F(EditCentreTest, LibraryLayoutEmptiesTheLayerListAndBringsTheLibraryBack) {
+    commands.DoCommand(60056);  // the shape library, which opens the library layout
+    QWidget* library = last(T::shape_library);
+    library->hide();
+    window_calls.clear();
+    state->edit_centre->OpenEditCentre();
+    ASSERT_TRUE(manager.edit_centre_open);
+    EXPECT_EQ(dlg.layer_list()->count(), 0);
+    EXPECT_EQ(fake.count_calls("_setLayerEdit"), 0);
+    EXPECT_EQ(window_calls.back(), "t170.SetCommandButtons(0," + std::string("\xE4\xBF\x9D\xE5\xAD\x98") + ")");
+    // Select by name is refused in this layout.
+    manager.selected_count = 1;
+    commands.DoCommand(60046);
+    EXPECT_TRUE(runner.done());
+
+    centre().reject();
+    EXPECT_FALSE(manager.edit_centre_open);
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_EQ(fake.count_calls("_select_Named_Part(ptr,33,"), 1);
+    EXPECT_EQ(dlg.layer_list()->count(), 4);
+    EXPECT_EQ(edit_flags(), (std::vector<int32_t>{1, 0, 1, 1}));
 }
 
 TEST_F(EditCentreTest, AutoButtonIsPressedOnOpeningAndAgainOnlyWhenTheFlagWasCleared) {
