@@ -95,8 +95,11 @@ void dialog_launchers::ShowLayerPadResizeDialog() {
 }
 
 void dialog_launchers::ShowProgramSettings() {
-    main_settings fallback;
-    main_settings& s = links_.settings ? *links_.settings : fallback;
+    if (links_.settings == nullptr) {
+        RunModalWindow(launched_template::program_settings, QStringLiteral("Settings"), &window_);
+        return;
+    }
+    main_settings& s = *links_.settings;
     const int language = s.language;
     RunModalWindow(launched_template::program_settings, QStringLiteral("Settings"), &window_);
     if (s.language != language) {
@@ -107,7 +110,8 @@ void dialog_launchers::ShowProgramSettings() {
             if (links_.restart) links_.restart();
         }
     }
-    // boardcore draws placement texts at this height [mm].
+    // boardcore draws placement texts at this height [mm]; the value lives
+    // as long as the program's settings.
     commands_.tools().boardcore()._all_funs_type(nullptr, text_height_code, nullptr, &s.g_xy_txt_height, nullptr);
 }
 
@@ -165,7 +169,7 @@ void dialog_launchers::SelectByStoredName() {
         core._select_Named(work(), named_list, 0, 0, 0, nullptr, reinterpret_cast<void**>(&names));
     QStringList list;
     for (int64_t i = 0; names != nullptr && i < count; ++i)
-        list.push_back(QString::fromLatin1(names[i] != nullptr ? names[i] : ""));
+        list.push_back(QString::fromStdU16String(GbkToWide(names[i] != nullptr ? names[i] : "")));
     int chosen = -1;
     const int answer = RunModalWindow(
         launched_template::stored_name, QStringLiteral("Stored names"), &window_,

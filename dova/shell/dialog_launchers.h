@@ -29,8 +29,8 @@ struct main_settings;
 //
 // Values the windows take (Qt properties): "mode" (int) of the two-layer
 // and expand dialogs; "distance" (double), "check_kind" (int) and "variant"
-// (int) read back from the clearance check; "names" (QStringList, code
-// page 936 texts as Latin-1 bytes) given to and "chosen_index" (int) read
+// (int) read back from the clearance check; "names" (QStringList) given to
+// and "chosen_index" (int) read
 // back from the stored-name choice; "category" (int) given to and read from
 // the shape library; "merge_kind" (int) of the layer merge windows;
 // "part_list" (void*, valid until the next refill) and "part_count" (int)

@@ -75,6 +75,7 @@ void edit_centre_launch::Open(edit_centre_layout layout) {
     dova::tools::tool_manager& tools = commands_.tools();
     const BoardcoreExportTable& core = tools.boardcore();
     const bool normal = layout == edit_centre_layout::normal;
+    const bool was_open = tools.edit_centre_open;
     const int32_t n = LoadSelection();
     if (normal && n <= 0) {
         window_.FocusBoardView();
@@ -121,11 +122,13 @@ void edit_centre_launch::Open(edit_centre_layout layout) {
     CallWindowSlot(centre_, "ShowPadEditorSettings");
     layer_panel& panel = window_.LayerPanel();
     if (normal) {
-        saved_flags_.clear();
-        for (int i = 0; i < panel.count(); ++i) {
-            saved_flags_.push_back(panel.record(i)->editable);
-            core._setLayerEdit(work(), i, 0);
+        // Opened again while open, the flags are already read-only: the
+        // ones saved first are the layers' own.
+        if (!was_open) {
+            saved_flags_.clear();
+            for (int i = 0; i < panel.count(); ++i) saved_flags_.push_back(panel.record(i)->editable);
         }
+        for (int i = 0; i < panel.count(); ++i) core._setLayerEdit(work(), i, 0);
     } else if (window_.layer_list() != nullptr) {
         window_.layer_list()->clear();
     }

@@ -478,7 +478,7 @@ TEST_F(HandlerCommandsTest, LanguageChangeAsksBeforeSavingAndRestarting) {
 TEST_F(HandlerCommandsTest, StoredNameSelectsTheChosenNameOnlyOnOk) {
     stored_names = {"a", "b", "\xB0\xE5"};
     answer(ui::id_ok, [](QDialog& d) {
-        EXPECT_EQ(d.property("names").toStringList().size(), 3);
+        EXPECT_EQ(d.property("names").toStringList(), (QStringList{"a", "b", QString::fromStdU16String(GbkToWide("\xB0\xE5"))}));
         d.setProperty("chosen_index", 2);
     });
     commands.DoCommand(60048);
@@ -579,6 +579,10 @@ TEST_F(EditCentreTest, OpeningMakesEveryLayerReadOnlyAndLeavingGivesTheFlagsBack
     commands.DoCommand(80012);
     EXPECT_EQ(window_calls.back(), "t170.ApplyToSelection(2121)");
     dova::test::save_screenshot(dlg, "edit_centre_main_window");
+    // Shown again while open, the layers' own flags stay the ones kept.
+    dlg.RefillLayerList();
+    state->edit_centre->ShowEditCentre();
+    EXPECT_EQ(state->edit_centre->saved_edit_flags(), (std::vector<int32_t>{1, 0, 1, 1}));
 
     // The window closes: each layer its own flag again.
     fake.clear_log();
