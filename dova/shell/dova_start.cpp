@@ -91,6 +91,9 @@ dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindi
 
 dova_session::~dova_session() {
     copy_data_server_.reset();
+    // The makers of the built dialogs reach this session's settings.
+    for (int id : {CDialog_setting::template_id, CDialog_form_shortcut::template_id, CAboutDlg::template_id})
+        ui::dialogs().add_modeless(id, {});
     RemoveGerberInputCommand();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
