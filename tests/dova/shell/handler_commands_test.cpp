@@ -32,6 +32,7 @@
 #include "shell/layer_edit_commands.h"
 #include "shell/main_window.h"
 #include "shell/panel_commands.h"
+#include "shell/project_sections.h"
 #include "shell/project_slots.h"
 #include "shell/view_commands.h"
 #include "test_support.h"
@@ -165,6 +166,7 @@ class HandlerCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake.reset();
+        AddTextSettings().reset();
         window_calls.clear();
         zoom_area_calls.clear();
         added_layer_names.clear();
@@ -215,6 +217,7 @@ protected:
             return true;
         };
         links.download_settings = [this] { return download_ok; };
+        links.load_part_display_settings = [this] { journal.push_back("part display"); };
         state = AddHandlerCommands(commands, dlg, std::move(links));
         commands.add_handler(save_command, [this](int32_t) {
             journal.push_back("save");
@@ -330,6 +333,58 @@ TEST_F(HandlerCommandsTest, WindowsAreMadeOnceOrAnewAsTheirLauncherSays) {
     EXPECT_EQ(alive(T::shape_library), 1);
     EXPECT_EQ(last(T::shape_library)->property("category").toInt(), 4);
     EXPECT_TRUE(box.texts.empty());
+}
+
+TEST_F(HandlerCommandsTest, PanelsOfOtherPartsAreMadeOnceAndTheAddTextPanelSitsLowerLeft) {
+    commands.DoCommand(90002);
+    commands.DoCommand(90002);
+    EXPECT_EQ(made[T::char_templates].size(), 1u);
+    EXPECT_FALSE(last(T::char_templates)->isVisible());
+    EXPECT_EQ(made[T::silk_part_numbers].size(), 1u);
+    EXPECT_TRUE(last(T::silk_part_numbers)->isVisible());
+
+    EXPECT_FALSE(AddTextSettings().exists());
+    commands.DoCommand(add_text_panel_command);
+    commands.DoCommand(add_text_panel_command);
+    EXPECT_TRUE(AddTextSettings().exists());
+    ASSERT_EQ(made[add_text_template_id].size(), 1u);
+    QWidget& panel = *last(add_text_template_id);
+    EXPECT_EQ(panel.parent(), nullptr);
+    EXPECT_EQ(dlg.FloatingPanels().add_text.data(), &panel);
+    const QRect m = dlg.frameGeometry();
+    EXPECT_EQ(panel.frameGeometry().left(), m.left());
+    EXPECT_EQ(panel.frameGeometry().bottom(), m.bottom() - 30);
+
+    commands.DoCommand(85035);
+    commands.DoCommand(85035);
+    EXPECT_EQ(made[T::pad_align].size(), 1u);
+    EXPECT_EQ(std::count(window_calls.begin(), window_calls.end(), "pad_align.FillLayerCombos()"), 2);
+}
+
+// The dialogs the dispatcher runs itself and what follows their answer.
+TEST_F(HandlerCommandsTest, OwnDialogsRefreshOnlyAfterOk) {
+    struct row {
+        int32_t id;
+        int answer;
+        int history_resets;
+        std::vector<std::string> journal;
+    };
+    const row rows[] = {
+        {62005, ui::id_ok, 1, {}},  {62005, ui::id_cancel, 0, {}}, {62006, ui::id_ok, 1, {}},
+        {60047, ui::id_ok, 0, {}},  {60060, ui::id_ok, 0, {}},     {60081, ui::id_cancel, 0, {"part display"}},
+        {60025, ui::id_cancel, 0, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.id);
+        fake.clear_log();
+        journal.clear();
+        answer(r.answer);
+        commands.DoCommand(r.id);
+        EXPECT_EQ(fake.count_calls("_EDIT_canUnDoReDo(ptr,null,null)"), r.history_resets);
+        EXPECT_EQ(journal, r.journal);
+    }
+    commands.DoCommand(60080);
+    EXPECT_EQ(fake.count_calls("_set_step_view(ptr,0)"), 1);
 }
 
 TEST_F(HandlerCommandsTest, FloatingWindowsSitAtTheMainWindowsUpperRight) {
