@@ -41,6 +41,13 @@
 #include "shell/image_view.h"
 #include "tools/tool_manager.h"
 #include "shell/view_commands.h"
+#include "shell/handler_commands.h"
+#include "shell/menu_records.h"
+#include "services/about_dialog.h"
+#include "services/settings_dialog.h"
+#include "services/settings_exchange.h"
+#include "services/shortcut_dialogs.h"
+#include <QDesktopServices>
 #include "dialogs/layers/layer_list_view_box.h"
 #include "ui/main_window.h"
 #include "ui/seams.h"
@@ -84,6 +91,9 @@ dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindi
 
 dova_session::~dova_session() {
     copy_data_server_.reset();
+    // The makers of the built dialogs reach this session's settings.
+    for (int id : {CDialog_setting::template_id, CDialog_form_shortcut::template_id, CAboutDlg::template_id})
+        ui::dialogs().add_modeless(id, {});
     RemoveGerberInputCommand();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
@@ -173,8 +183,10 @@ void dova_session::InitMainWindow(pixel_size screen) {
     };
     view_links.recolour_layers = [&dlg] { RecolourLayersByType(dlg.LayerPanel()); };
     view_links.focus_board_view = [&dlg] { dlg.FocusBoardView(); };
+    view_links.show_falling_blocks = [this] { handler_commands_->launchers->ShowFallingBlocksGame(); };
     AddViewCommands(*commands_, std::move(view_links));
     AddProjectCommandFamily(boardcore, dlg, lookup);
+    AddHandlerCommandFamily(dlg, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
@@ -328,12 +340,6 @@ void dova_session::AddProjectCommandFamily(const BoardcoreExportTable& core, Cdo
     p.recent_projects = [this] { return recent_.entries(); };
     FillImportRoutes(import_routes_, p);
     AddProjectCommands(*commands_, p);
-    // The add-text panel is not built yet: its values are.
-    commands_->add_handler(add_text_panel_command, [&dlg](int32_t) {
-        AddTextSettings().create();
-        ui::dialogs().modeless(add_text_template_id, QStringLiteral("Add Text"), &dlg);
-        return command_end::update;
-    });
 
     placement_links x;
     x.core = &core;
@@ -352,4 +358,49 @@ void dova_session::AddProjectCommandFamily(const BoardcoreExportTable& core, Cdo
     if (!copy_data_server_->Listen(UserRuntimeFolder()))
         std::fputs("copied data: no private runtime folder to listen in; shapes from other programs are not received\n",
                    stderr);
+}
+
+// --- The dialog launchers, floating panels, edit centre and handler commands ---
+
+void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& lookup) {
+    // The dialogs built so far, made as the launchers ask for them.
+    ui::dialogs().add_modeless(CDialog_setting::template_id, [this](QWidget* parent) -> QWidget* {
+        return new CDialog_setting(context_.settings, context_.files.env_ini(), parent);
+    });
+    ui::dialogs().add_modeless(CDialog_form_shortcut::template_id, [this](QWidget* parent) -> QWidget* {
+        language_table& texts = context_.files.languages();
+        return new CDialog_form_shortcut(
+            {context_.shortcuts, texts, context_.records.menu,
+             [&texts](int32_t id, std::string_view name) { return GetMenuItemLabel(texts, id, name); }, {}},
+            parent);
+    });
+    ui::dialogs().add_modeless(CAboutDlg::template_id, [this](QWidget* parent) -> QWidget* {
+        return new CAboutDlg(parent != nullptr ? parent->windowIcon() : QIcon(), context_.files.env_ini(), parent);
+    });
+
+    handler_command_links links;
+    launcher_links& l = links.launchers;
+    l.settings = &context_.settings;
+    l.env = &context_.files.env_ini();
+    l.lookup = lookup;
+    l.shortcuts = &context_.shortcuts;
+    l.user_shortcut_file = context_.user_files / "userfiles" / "usershortkey.so";
+    l.scratch_folder = context_.user_files;
+    l.restart = [&dlg] { return RestartProgram(dlg); };
+    l.find_button = [this, &dlg](int32_t command) -> dova_instance_item* {
+        if (const std::optional<button_link> link = FindMenuButton(context_.records, command))
+            return &context_.records.button(*link);
+        return dlg.BuiltInButton(command);
+    };
+    links.edit_centre.settings = &context_.settings;
+    links.edit_centre.env = &context_.files.env_ini();
+    links.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    links.upload_settings = [] { return UploadUserSettings(); };
+    links.download_settings = [] { return DownloadUserSettings(); };
+    links.load_part_display_settings = context_.load_part_display_settings;
+    handler_commands_ = AddHandlerCommands(*commands_, dlg, std::move(links));
+    // A chosen picture opens in the pads-from-image window.
+    import_routes_.set(import_route::picture, [launchers = handler_commands_->launchers.get()](const std::string& path) {
+        launchers->OpenPadsFromImage(path);
+    });
 }

@@ -21,6 +21,7 @@ class CdovaDlg;
 class command_dispatcher;
 class copy_data_receiver;
 class copy_data_server;
+struct handler_commands;
 class settings_files;
 class shortcut_tables;
 struct layer_type_table;
@@ -115,6 +116,10 @@ private:
     // Shapes other programs send; gone before the tools they use.
     std::unique_ptr<copy_data_receiver> copy_data_receiver_;
     std::unique_ptr<copy_data_server> copy_data_server_;
+
+    // The dialog launchers, floating panels, edit centre and handler commands.
+    void AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& lookup);
+    std::shared_ptr<handler_commands> handler_commands_;
 };
 
 struct start_result {

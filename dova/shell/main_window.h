@@ -218,6 +218,18 @@ public:
     // drops are ignored while the edit centre is open.
     void SetDropHandler(std::function<void(const std::vector<std::u16string>&)> h) { drop_handler_ = std::move(h); }
 
+    // The launched windows the tools reach: the part list, the pad-align
+    // dialog and the edit centre. Each empty hook does nothing.
+    struct launcher_hooks {
+        std::function<void(int32_t)> select_part_list_row;
+        std::function<void()> update_pad_align_centres;
+        std::function<void(double)> show_size_in_edit_centre;
+    };
+    void SetLauncherHooks(launcher_hooks hooks) { launcher_hooks_ = std::move(hooks); }
+    void SelectPartListRow(int32_t part) override;
+    void UpdatePadAlignCentres() override;
+    void ShowSizeInEditCentre(double value) override;
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -343,4 +355,5 @@ private:
     std::optional<key_up> pending_up_;
     QTimer* key_up_timer_ = nullptr;
     int key_up_wait_ms_ = 5;
+    launcher_hooks launcher_hooks_;
 };

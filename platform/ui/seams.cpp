@@ -92,6 +92,18 @@ QWidget* dialog_factory::modeless(int template_id, const QString& caption, QWidg
     return made;
 }
 
+QWidget* dialog_factory::modeless_new(int template_id, const QString& caption, QWidget* parent) const {
+    const auto it = modeless_makers_.find(template_id);
+    QWidget* made = it != modeless_makers_.end() && it->second ? it->second(parent) : nullptr;
+    if (!made) tell_not_available(parent, caption);
+    return made;
+}
+
+QWidget* dialog_factory::existing(int template_id) const {
+    const auto it = modeless_made_.find(template_id);
+    return it != modeless_made_.end() ? it->second.data() : nullptr;
+}
+
 dialog_factory& dialogs() {
     static dialog_factory factory;
     return factory;

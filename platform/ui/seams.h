@@ -102,6 +102,15 @@ public:
     using modeless_maker = std::function<QWidget*(QWidget* parent)>;
     void add_modeless(int template_id, modeless_maker make);
     QWidget* modeless(int template_id, const QString& caption, QWidget* parent = nullptr);
+    // A further dialog of a modeless template at every request, beside any
+    // made before (windows the user may open several of, and dialogs built,
+    // run and destroyed by their launcher). The factory keeps none of them:
+    // the parent owns each, or the caller when it gives none. Without a
+    // maker the user is told and the answer is null.
+    QWidget* modeless_new(int template_id, const QString& caption, QWidget* parent = nullptr) const;
+    // The dialog modeless() made for the template while it lives, else null;
+    // never makes one.
+    QWidget* existing(int template_id) const;
 
 private:
     std::map<int, maker> makers_;

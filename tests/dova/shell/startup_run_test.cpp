@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -29,6 +30,8 @@
 #include "services/shortcut_table.h"
 #include "services/view_toolbar.h"
 #include "shell/export_commands.h"
+#include "shell/handler_commands.h"
+#include "shell/import_file_list.h"
 #include "shell/command_dispatcher.h"
 #include "shell/dova_start.h"
 #include "shell/main_window.h"
@@ -318,3 +321,40 @@ TEST_F(StartDovaTest, ABoardcoreWithoutZoomEndsWithCode1BeforeAnyWindow) {
 }
 
 }  // namespace
+
+// The dialog and handler commands are registered by the session, the
+// built dialogs are made by it, and a chosen picture opens in the
+// pads-from-image window; the session's makers go with it.
+TEST_F(StartDovaTest, TheHandlerCommandsAndTheirDialogsAreWired) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    dova::test::scripted_runner runner;
+    ui::scoped_modal_runner use_runner{runner};
+    dova::test::scripted_box boxes;
+    ui::scoped_message_box use_boxes{boxes};
+    int pictures_made = 0;
+    ui::dialogs().add_modeless(176, [&pictures_made](QWidget* parent) {
+        ++pictures_made;
+        return new QDialog(parent);
+    });
+    {
+        start_result started = StartDova(context(), {}, "/home/u/work");
+        ASSERT_NE(started.session, nullptr);
+        for (int32_t id : HandlerCommandIds()) EXPECT_TRUE(started.session->HasHandler(id)) << id;
+        started.session->import_routes().run(import_route::picture, "/x/a.bmp");
+        EXPECT_EQ(pictures_made, 1);
+
+        std::vector<std::string> classes;
+        for (int i = 0; i < 3; ++i)
+            runner.expect([&classes](QDialog& d) {
+                classes.push_back(d.metaObject()->className());
+                d.done(ui::id_cancel);
+            });
+        for (int32_t id : {60051, 60054, 60060}) started.session->RunCommand(id);
+        EXPECT_EQ(classes, (std::vector<std::string>{"CDialog_setting", "CDialog_form_shortcut", "CAboutDlg"}));
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    ui::dialogs().add_modeless(176, {});
+    boxes.expect(ui::id_ok);
+    EXPECT_EQ(ui::dialogs().modeless_new(160, QStringLiteral("Settings")), nullptr);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}

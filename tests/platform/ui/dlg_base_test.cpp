@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include "test_dialogs.h"
 #include "ui/dlg_base.h"
 #include "ui/seams.h"
@@ -186,6 +188,30 @@ TEST(DialogFactory, RunsTheMakerElseSaysNotAvailableAndCancels) {
     EXPECT_EQ(factory.run(999, "Panel wizard"), ui::id_cancel);
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], "Panel wizard: not available in this version");
+}
+
+TEST(DialogFactory, ModelessNewMakesOneMoreEachTimeAndExistingNeverMakes) {
+    scripted_box box;
+    ui::scoped_message_box use(box);
+    ui::dialog_factory factory;
+    QWidget owner;
+    factory.add_modeless(202, [](QWidget* parent) { return new QWidget(parent); });
+    EXPECT_EQ(factory.existing(202), nullptr);
+    QPointer<QWidget> first = factory.modeless_new(202, "Path cut", &owner);
+    QPointer<QWidget> second = factory.modeless_new(202, "Path cut", &owner);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    // The kept one is apart from them.
+    EXPECT_EQ(factory.existing(202), nullptr);
+    QWidget* kept = factory.modeless(202, "Path cut", &owner);
+    EXPECT_NE(kept, first.data());
+    EXPECT_EQ(factory.existing(202), kept);
+    delete kept;
+    EXPECT_EQ(factory.existing(202), nullptr);
+
+    box.expect(ui::id_ok);
+    EXPECT_EQ(factory.modeless_new(999, "Panel wizard", &owner), nullptr);
+    EXPECT_EQ(box.texts, std::vector<QString>{"Panel wizard: not available in this version"});
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/host_primitive.h"
+#include "services/ini_store.h"
+
+class CdovaDlg;
+class command_dispatcher;
+struct main_settings;
+
+// The objects loaded into the edit centre: boardcore's records of the
+// selection (their point lists are boardcore's until its next call), the
+// working copies the pages change, the set's place and angle and the text
+// of the last measurement.
+struct edit_object_set {
+    std::vector<host_primitive> entries;
+    std::vector<host_primitive> working;
+    double x = 0.0;  // [inches]
+    double y = 0.0;
+    double angle = 0.0;  // [degrees]
+    bool changed = false;
+    std::string measurement;
+
+    // Takes the records as entries and as working copies, place and angle reset.
+    void Load(const host_primitive* records, int32_t count);
+    void Clear();
+};
+
+enum class edit_centre_layout { normal, library };
+
+struct edit_centre_links {
+    const main_settings* settings = nullptr;  // g_ato_neg_editcenter; null: off
+    CIni* env = nullptr;                      // the pages' "imgid"; null: the defaults
+    // The tool manager's auto-press flag, and the edit-centre auto button:
+    // pressed as a tool button in the normal layout, through the toolbar
+    // toggle rules in the library layout. Empty: no auto button.
+    std::function<bool()> auto_press;
+    std::function<void()> press_auto_button;
+    std::function<void()> toggle_auto_button;
+    // The shape library window, the library layout's caller: whether it is
+    // open and shown, hiding and destroying it, and showing it again.
+    std::function<bool()> shape_library_shown;
+    std::function<void()> destroy_shape_library;
+    std::function<void()> show_shape_library;
+};
+
+// The edit centre (template 170, one window kept until the program ends):
+// opening it loads the selection, tells boardcore, makes every layer
+// read-only (normal layout) and shows the page the selection calls for;
+// leaving it gives every layer its own edit flag back. The window offers
+// its operations as slots (launched_windows.h): FillLibraryList(),
+// ShowPadEditorSettings(), int ClassifyEditSelection(), SetActivePage(int),
+// int CurrentPage(), SetCommandButtons(bool shown, QString find2_text),
+// ShowMeasuredValues(), SetTwoPadText(QString), SelectShapeItem(int),
+// ReadShapeParameters(), ApplyToSelection(int) and the buttons'
+// OnBnClicked... slots; it takes "imgid_a1", "imgid_a2" and "imgid_2pad"
+// (int) as properties. Its closing (QDialog::finished) leaves the centre.
+class edit_centre_launch {
+public:
+    edit_centre_launch(command_dispatcher& commands, CdovaDlg& window, edit_centre_links links);
+    edit_centre_launch(const edit_centre_launch&) = delete;
+    edit_centre_launch& operator=(const edit_centre_launch&) = delete;
+
+    // Command 60027: with a selection the library window goes and the edit
+    // centre opens in the normal layout.
+    void OpenFromCommand();
+    void ShowEditCentre();
+    void OpenEditCentre();
+    void RunEditCentreCommand(int32_t command);
+    void LeaveEditCentre();
+    int32_t ReloadEditCentreSelection();
+    void RestoreViewAfterEditCentre();
+    void ShowSizeInEditCentre(double value);
+    void SelectEditCentreShapeItem(int index);
+
+    bool is_open() const;
+    edit_centre_layout layout() const { return layout_; }
+    QWidget* window() const { return centre_; }
+    const edit_object_set& objects() const { return objects_; }
+    const std::vector<int32_t>& saved_edit_flags() const { return saved_flags_; }
+    bool auto_flag() const { return auto_flag_; }
+
+private:
+    void Open(edit_centre_layout layout);
+    int32_t LoadSelection();
+    void* work() const;
+
+    command_dispatcher& commands_;
+    CdovaDlg& window_;
+    edit_centre_links links_;
+    QPointer<QWidget> centre_;
+    edit_centre_layout layout_ = edit_centre_layout::normal;
+    edit_object_set objects_;
+    std::vector<int32_t> saved_flags_;
+    bool auto_flag_ = false;
+    int current_page_ = 0;
+};
+
+inline constexpr int edit_centre_template = 170;
+inline constexpr int edit_centre_command = 60027;
+// The two-pad page's index among the tabs; 80011 and 80012 act only there.
+inline constexpr int two_pad_page = 3;
+// _d_select_netobj_s's operations of the two apply commands.
+inline constexpr int32_t two_pad_apply_op = 21;
+inline constexpr int32_t two_pad_apply_keep_op = 2121;
