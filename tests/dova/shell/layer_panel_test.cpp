@@ -637,9 +637,12 @@ TEST(LayerPanelWithTheRealLibrary, ReadLayersAreRegisteredListedAndReordered) {
     int32_t status = -1;
     void* work = core._ssgetWorkO2(512, 512, &status, &env, 1);
     ASSERT_NE(work, nullptr);
-    for (const char* file : {"gerber/boards/8bit-mixtape/mixtape.gtl", "gerber/boards/8bit-mixtape/mixtape.txt"}) {
+    // Read types: 1 Gerber, 10 drill.
+    const std::pair<const char*, int32_t> files[] = {{"gerber/boards/8bit-mixtape/mixtape.gtl", 1},
+                                                     {"gerber/boards/8bit-mixtape/mixtape.txt", 10}};
+    for (const auto& [file, type] : files) {
         const std::u16string path = dova::test::fixture(file).u16string();
-        ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, 1, nullptr), 0) << file;
+        ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, type, nullptr), 0) << file;
     }
     CIni ini;
     ini.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
