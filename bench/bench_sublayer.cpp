@@ -176,15 +176,17 @@ void BM_DrawSublayerBatched(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSublayerBatched)->Unit(benchmark::kMillisecond);
 
-// Edits before a draw. 0 to 3 the kept records are mended from: 0 an item
+// Edits before a draw. 0 to 4 the kept records are mended from: 0 an item
 // of another sub-layer moved; 1 a flash of this one moved; 2 an item's
-// polarity flipped (back and forth); 3 a flash appended. 4: a change they
-// cannot be mended from (as an aperture's change or items removed), so
-// the records are collected whole. Afterwards the sub-layer is as before.
+// polarity flipped (back and forth); 3 a flash appended; 4 an item in the
+// middle removed. 5: a change they cannot be mended from (as an aperture
+// changed), so the records are collected whole. Afterwards the sub-layer
+// holds its items again.
 struct edit_loop {
     draw_setup& d;
     int64_t kind;
     size_t items = d.sub.items.size();
+    item_list all = d.sub.items;
     uint64_t collections = d.sub.draw_record_collections();
     gbr_item& middle = *d.sub.items[items / 2 + 1];
     double step = 0.001;
@@ -198,6 +200,7 @@ struct edit_loop {
                 middle.update_bounds();
                 break;
             case 3: d.sub.add_flash(10, polarity_dark, 0.5, 0.5, 0); break;
+            case 4: d.sub.remove_items(nullptr, std::span(d.sub.items).subspan(d.sub.items.size() / 3, 1)); break;
             default: note_drawing_change(); break;
         }
         step = -step;
@@ -207,29 +210,36 @@ struct edit_loop {
             static_cast<double>(d.sub.draw_record_collections() - collections) / static_cast<double>(state.iterations());
         middle.polarity = polarity_dark;
         middle.update_bounds();
-        d.sub.items.resize(items);
+        d.sub.items = all;
         d.sub.bounds = geo_rect_empty;
         state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items));
     }
 };
 
-// The first draw after an edit.
+// Draws after the edit of `kind` at every iteration.
+void draw_after_edits(benchmark::State& state, draw_setup& d) {
+    batched_draw_enabled.store(true);
+    d.sub.draw(d.canvas.o, 0x00ffff, 0);
+    edit_loop loop{d, state.range(0)};
+    for (auto _ : state) {
+        state.PauseTiming();  // the edit's own work is not the draw's
+        loop.edit();
+        state.ResumeTiming();
+        d.sub.draw(d.canvas.o, 0x00ffff, 0);
+    }
+    loop.finish(state);
+}
+
+// The first draw after an edit (the edit itself not timed).
 void BM_DrawSublayerAfterEdit(benchmark::State& state) {
     draw_setup& d = drawing();
     if (!d.canvas.o) {
         state.SkipWithError("boardpaint.so not bound");
         return;
     }
-    batched_draw_enabled.store(true);
-    d.sub.draw(d.canvas.o, 0x00ffff, 0);
-    edit_loop loop{d, state.range(0)};
-    for (auto _ : state) {
-        loop.edit();
-        d.sub.draw(d.canvas.o, 0x00ffff, 0);
-    }
-    loop.finish(state);
+    draw_after_edits(state, d);
 }
-BENCHMARK(BM_DrawSublayerAfterEdit)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSublayerAfterEdit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The same behind a painter that draws nothing: what bringing the records
 // up to date adds to the redraw (goal: at most 0.3x the direct draw).
@@ -241,17 +251,10 @@ void BM_DrawSublayerRecordsOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(records);
     };
     const boardpaint_table earlier = install_boardpaint_entries(nothing);
-    batched_draw_enabled.store(true);
-    d.sub.draw(d.canvas.o, 0x00ffff, 0);
-    edit_loop loop{d, state.range(0)};
-    for (auto _ : state) {
-        loop.edit();
-        d.sub.draw(d.canvas.o, 0x00ffff, 0);
-    }
-    loop.finish(state);
+    draw_after_edits(state, d);
     install_boardpaint_entries(earlier);
 }
-BENCHMARK(BM_DrawSublayerRecordsOnly)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSublayerRecordsOnly)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_DrawRecordsDirect(benchmark::State& state) {
     draw_setup& d = drawing();

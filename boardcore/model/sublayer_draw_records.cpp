@@ -156,6 +156,14 @@ template <class Runs> auto run_holding(Runs& runs, size_t chunk, size_t first) {
     return at->chunk == chunk && first < at->first + at->count ? at : runs.end();
 }
 
+// An item's records start at `first` of a chunk and end at the next item's
+// (next_first), unless records after them were cut out: an item's records
+// are all in one run, so they then end with it.
+template <class Runs> size_t live_records_end(const Runs& runs, size_t chunk, size_t first, size_t next_first) {
+    const auto at = run_holding(runs, chunk, first);
+    return at == runs.end() ? first : std::min(next_first, at->first + at->count);
+}
+
 // A filter of 4096 bits over item addresses: one bit test rules out most
 // items of a scan.
 struct address_filter {
@@ -309,17 +317,13 @@ bool gbr_sublayer::mend_changed_item(size_t index, std::vector<ints_item>& scrat
     std::vector<ints_item>& records = k.chunks[chunk];
     const bool next_in_chunk = index + 1 < k.items_size &&
                                (chunk + 1 == k.chunk_first_item.size() || index + 1 < k.chunk_first_item[chunk + 1]);
-    // The item's records: up to the next item's, or to the end of their
-    // run where the records after them were cut out.
     const size_t first = k.item_first[index];
-    const auto at = run_holding(k.runs, chunk, first);
-    const size_t end = at == k.runs.end() ? first
-                                          : std::min(next_in_chunk ? k.item_first[index + 1] : records.size(),
-                                                     at->first + at->count);
+    const size_t end = live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[index + 1] : records.size());
     if (scratch.size() != end - first) return false;  // another count: the records after it move
     std::copy(scratch.begin(), scratch.end(), records.begin() + static_cast<std::ptrdiff_t>(first));
     if (scratch.empty()) return true;
     // A polarity change splits the run around them.
+    const auto at = run_holding(k.runs, chunk, first);
     const draw_run run = *at;
     if (run.polarity == item.polarity) return true;
     if (k.runs.size() + 2 > k.made_runs + max_split_runs) return false;
@@ -385,8 +389,10 @@ bool gbr_sublayer::mend_list(size_t& kept) {
         }
         const bool next_in_chunk = i + 1 < old_count &&
                                    (chunk + 1 == k.chunk_first_item.size() || i + 1 < k.chunk_first_item[chunk + 1]);
-        const size_t end = next_in_chunk ? k.item_first[i + 1] : k.chunks[chunk].size();
-        if (!cut_records(chunk, k.item_first[i], end)) return false;
+        const size_t first = k.item_first[i];
+        const size_t end =
+            live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[i + 1] : k.chunks[chunk].size());
+        if (!cut_records(chunk, first, end)) return false;
     }
     // A chunk left without items starts where the next one does.
     for (size_t c = chunk_first.size(); c-- > 0;)
@@ -400,14 +406,13 @@ bool gbr_sublayer::mend_list(size_t& kept) {
     return true;
 }
 
-// Takes records [first, end) of a chunk out of the run that holds them.
+// Takes an item's records [first, end) of a chunk out of the run that
+// holds them.
 bool gbr_sublayer::cut_records(size_t chunk, size_t first, size_t end) {
     kept_draw_records& k = kept_records_;
     if (end == first) return true;
     const auto at = run_holding(k.runs, chunk, first);
-    if (at == k.runs.end()) return run_holding(k.runs, chunk, end - 1) == k.runs.end();  // none drawn
     const draw_run run = *at;
-    if (run.first + run.count < end) return false;
     const size_t run_end = run.first + run.count;
     if (first > run.first && run_end > end) {
         if (k.runs.size() + 1 > k.made_runs + max_split_runs) return false;

@@ -365,7 +365,12 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
              large.add_items(more);
          },
          true},
-        {"appended twice", [](gbr_sublayer& large, gbr_sublayer&) { large.add_flash(22, polarity_clear, 0.1, 0.1, 0); }, true},
+        {"mended twice",  // after the draw that followed the first edit below
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.add_flash(22, polarity_clear, 0.1, 0.1, 0);
+             large.remove_items(nullptr, std::span(large.items).subspan(2, 1));  // before the one removed first
+         },
+         true},
         {"flash and track moved",
          [](gbr_sublayer& large, gbr_sublayer&) {
              large.items[9999]->move({0.05, 0.0});  // a two-record flash at a slice boundary
@@ -442,7 +447,7 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
         add_mixed_items(other, 0, 20);
         gbr_sublayer* const both[] = {&large, &other};
         coloured_records(both);
-        if (std::string(r.name) == "appended twice") {  // mends records that were mended before
+        if (std::string(r.name) == "mended twice") {
             large.add_line(11, polarity_dark, {0.2, 0.2}, {0.3, 0.2});
             large.remove_items(nullptr, std::span(large.items).subspan(3, 1));
             coloured_records(both);
