@@ -141,6 +141,7 @@ BENCHMARK(BM_ReadGeneratedIntoRecordingHost)->Unit(benchmark::kMillisecond);
 struct draw_setup {
     gbr_dcode_table table;
     gbr_sublayer sub{"draw", &table};
+    gbr_sublayer other{"other", &table};  // another sub-layer of the board, for edits elsewhere
     bench_canvas canvas;
 
     draw_setup() {
@@ -151,6 +152,7 @@ struct draw_setup {
                 sub.add_flash(10, polarity_dark, x * 0.02, y * 0.01, 0);
                 sub.add_line(11, polarity_dark, {x * 0.02 + 0.01, y * 0.01}, {x * 0.02 + 0.015, y * 0.01});
             }
+        other.add_flash(10, polarity_dark, 0, 0, 0);
         // boardpaint builds its own caches on the first draw: both
         // benchmarks start warm.
         if (canvas.o) sub.draw(canvas.o, 0x00ffff, 0);
@@ -174,22 +176,85 @@ void BM_DrawSublayerBatched(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSublayerBatched)->Unit(benchmark::kMillisecond);
 
-// The same draw with the kept records out of date at every iteration: what
-// a draw after any change costs (collection of the records included).
-void BM_DrawSublayerBatchedAfterChange(benchmark::State& state) {
+// Edits before a draw. 0 to 4 the kept records are mended from: 0 an item
+// of another sub-layer moved; 1 a flash of this one moved; 2 an item's
+// polarity flipped (back and forth); 3 a flash appended; 4 an item in the
+// middle removed. 5: a change they cannot be mended from (as an aperture
+// changed), so the records are collected whole. Afterwards the sub-layer
+// holds its items again.
+struct edit_loop {
+    draw_setup& d;
+    int64_t kind;
+    size_t items = d.sub.items.size();
+    item_list all = d.sub.items;
+    uint64_t collections = d.sub.draw_record_collections();
+    gbr_item& middle = *d.sub.items[items / 2 + 1];
+    double step = 0.001;
+
+    void edit() {
+        switch (kind) {
+            case 0: d.other.items[0]->move({step, 0}); break;
+            case 1: middle.move({step, 0}); break;
+            case 2:
+                middle.polarity = middle.polarity == polarity_dark ? polarity_clear : polarity_dark;
+                middle.update_bounds();
+                break;
+            case 3: d.sub.add_flash(10, polarity_dark, 0.5, 0.5, 0); break;
+            case 4: d.sub.remove_items(nullptr, std::span(d.sub.items).subspan(d.sub.items.size() / 3, 1)); break;
+            default: note_drawing_change(); break;
+        }
+        step = -step;
+    }
+    void finish(benchmark::State& state) {
+        state.counters["collections_per_draw"] =
+            static_cast<double>(d.sub.draw_record_collections() - collections) / static_cast<double>(state.iterations());
+        middle.polarity = polarity_dark;
+        middle.update_bounds();
+        d.sub.items = all;
+        d.sub.bounds = geo_rect_empty;
+        state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items));
+    }
+};
+
+// Draws after the edit of `kind` at every iteration.
+void draw_after_edits(benchmark::State& state, draw_setup& d) {
+    batched_draw_enabled.store(true);
+    d.sub.draw(d.canvas.o, 0x00ffff, 0);
+    edit_loop loop{d, state.range(0)};
+    for (auto _ : state) {
+        state.PauseTiming();  // the edit's own work is not the draw's
+        loop.edit();
+        state.ResumeTiming();
+        d.sub.draw(d.canvas.o, 0x00ffff, 0);
+    }
+    loop.finish(state);
+}
+
+// The first draw after an edit (the edit itself not timed).
+void BM_DrawSublayerAfterEdit(benchmark::State& state) {
     draw_setup& d = drawing();
     if (!d.canvas.o) {
         state.SkipWithError("boardpaint.so not bound");
         return;
     }
-    batched_draw_enabled.store(true);
-    for (auto _ : state) {
-        note_drawing_change();
-        d.sub.draw(d.canvas.o, 0x00ffff, 0);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.sub.items.size()));
+    draw_after_edits(state, d);
 }
-BENCHMARK(BM_DrawSublayerBatchedAfterChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSublayerAfterEdit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The same behind a painter that draws nothing: what bringing the records
+// up to date adds to the redraw (goal: at most 0.3x the direct draw).
+void BM_DrawSublayerRecordsOnly(benchmark::State& state) {
+    draw_setup& d = drawing();
+    boardpaint_table nothing{};
+    nothing.setC = [](boardpaint_api::draw_handle, uint32_t) noexcept {};
+    nothing.drawObjINTS = [](boardpaint_api::draw_handle, const ints_item* records, uint32_t, int32_t) noexcept {
+        benchmark::DoNotOptimize(records);
+    };
+    const boardpaint_table earlier = install_boardpaint_entries(nothing);
+    draw_after_edits(state, d);
+    install_boardpaint_entries(earlier);
+}
+BENCHMARK(BM_DrawSublayerRecordsOnly)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_DrawRecordsDirect(benchmark::State& state) {
     draw_setup& d = drawing();

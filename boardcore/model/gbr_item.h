@@ -68,8 +68,9 @@ public:
     gbr_item& operator=(const gbr_item&) = delete;
 
     // Recomputes `bounds` from the item and tells kept draw records that
-    // they are out of date (note_drawing_change); must follow any change of
-    // geometry, polarity or aperture other than move and rotate.
+    // this item's are out of date (note_item_drawing_change); must follow
+    // any change of geometry, polarity or aperture other than move and
+    // rotate.
     virtual void update_bounds() = 0;
     virtual int32_t kind() const = 0;
     virtual geo_rect get_bounds() const = 0;

@@ -51,7 +51,7 @@ void gbr_item_flash::set_label(std::string text) {
     l.label = std::move(text);
     // The cached strokes show the old text, and kept draw records point
     // into them.
-    note_drawing_change();
+    note_item_drawing_change(static_cast<const gbr_item*>(this));
     l.rendered = false;
     l.strokes.clear();
     l.outline.clear();
@@ -73,7 +73,7 @@ geo_point gbr_item_flash::from_aperture(geo_point q) const {
 }
 
 void gbr_item_flash::update_bounds() {
-    note_drawing_change();
+    note_item_drawing_change(static_cast<const gbr_item*>(this));
     if (dcode) {
         const geo_rect b =
             std::fabs(angle) > flash_turn_above_deg ? dcode->get_rotated_bounds(angle) : dcode->get_bounds();

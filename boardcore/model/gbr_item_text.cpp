@@ -65,7 +65,7 @@ bool gbr_item_text::drawable() const {
 }
 
 void gbr_item_text::update_bounds() {
-    note_drawing_change();
+    note_item_drawing_change(static_cast<const gbr_item*>(this));
     tag = 0;
     mark = 0;
     bounds = geo_rect_empty;

@@ -44,7 +44,7 @@ void gbr_item_trace::apply_pen() {
 }
 
 void gbr_item_trace::update_bounds() {
-    note_drawing_change();
+    note_item_drawing_change(static_cast<const gbr_item*>(this));
     apply_pen();
     bounds = shape.get_bounds();
 }

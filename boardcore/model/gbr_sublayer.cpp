@@ -33,7 +33,7 @@ gbr_dcode* gbr_sublayer::aperture(int32_t number) const {
 int32_t gbr_sublayer::append_untagged(item_ptr item) {
     item->update_bounds();
     items.push_back(std::move(item));
-    bounds = geo_rect_empty;
+    bounds.reset_after_append();
     return count();
 }
 

@@ -85,17 +85,28 @@ inline constexpr double sort_rows_tolerance = 0.007874015748031498;
 
 // A sub-layer's cached box. Whatever changes the item list resets it
 // (bounds = geo_rect_empty, as every adder and removal does), and that
-// assignment also marks every kept set of draw records out of date
-// (note_drawing_change), so the next draw is made from the items as they
-// are. The box's own recomputation changes no item and stores it quietly.
+// assignment also notes the list change for the sub-layer's kept draw
+// records (the box's address is the sub-layer's key in the drawing
+// journal), so the next draw is made from the items as they are. Code that
+// only appends says so (reset_after_append): the records are then mended
+// with the new items. The box's own recomputation changes no item and
+// stores it quietly.
 struct sublayer_box : geo_rect {
     sublayer_box& operator=(const geo_rect& r) {
-        note_drawing_change();
+        note_drawing_subject(key() | drawing_tag_list);
         geo_rect::operator=(r);
         return *this;
     }
     sublayer_box& operator=(const sublayer_box& r) { return *this = static_cast<const geo_rect&>(r); }
     void store_computed(const geo_rect& r) { geo_rect::operator=(r); }
+    // Items were pushed at the end of the list and nothing else changed it.
+    void reset_after_append() {
+        note_drawing_subject(key() | drawing_tag_appended);
+        geo_rect::operator=(geo_rect_empty);
+    }
+    // The same items in another order or with another polarity: the box stays.
+    void note_list_change() const { note_drawing_subject(key() | drawing_tag_list); }
+    uintptr_t key() const { return reinterpret_cast<uintptr_t>(this); }
 };
 
 // A sub-layer: a layer's graphic items in drawing order (later items drawn
@@ -354,6 +365,9 @@ public:
     bool read_record(record_reader& in);
     // Null for an empty sub-layer.
     gbr_item* last_item() const { return items.empty() ? nullptr : items.back().get(); }
+    // How often this sub-layer's batched draw records were made whole (not
+    // mended); for tests and benchmarks.
+    uint64_t draw_record_collections() const { return kept_records_.collections; }
 
 private:
     gbr_dcode* aperture(int32_t number) const;
@@ -371,12 +385,21 @@ private:
     void remove_from(size_t from);
 
     // Batched drawing's records, kept between draws (sublayer_draw.cpp,
-    // collected in sublayer_draw_records.cpp).
-    // They are used again only while everything they were made from is
-    // unchanged: drawing_generation (model/drawing_generation.h), the item
-    // list's storage and length, the draw mode and the label settings. Any
-    // change of the item list resets `bounds` (or calls
-    // note_drawing_change() where the box stays, as for a reordering).
+    // collected and mended in sublayer_draw_records.cpp).
+    // They are used again while the draw mode, the label settings and
+    // everything noted in the drawing journal since they were made
+    // (model/drawing_generation.h) leave them as they are: changes of other
+    // sub-layers' lists and of items not in this list. Otherwise they are
+    // mended where they can be: a few changed items of this list whose
+    // record counts stay get their records rewritten in place (a polarity
+    // change splits the run around them); items gone from the list, found
+    // by walking the list along the kept item addresses, have their records
+    // cut out of their runs; items after the last kept one get theirs
+    // collected after the others. Anything else (an aperture changed, the
+    // draw settings, too many pieces, a journal that no longer holds every
+    // note) makes them all again. The addresses are compared only: an item
+    // that takes a gone one's place and address is new, and new items are
+    // noted (their bounds are computed), so they are collected.
     // Large lists are collected in slices on several threads, each slice
     // into a chunk of its own; a polarity run that spans slices is drawn as
     // one piece per chunk, in item order.
@@ -388,8 +411,17 @@ private:
     };
     struct kept_draw_records {
         std::vector<std::vector<ints_item>> chunks;
-        std::vector<draw_run> runs;     // pieces of polarity runs that drew something
-        std::vector<gbr_item*> texts;  // the text items, in item order
+        std::vector<draw_run> runs;     // pieces of polarity runs that drew something, in drawing order
+        std::vector<size_t> texts;     // the text items' indices, in item order
+        // Where each item's records start in its chunk, and the first item
+        // of each chunk: item i's records end where item i + 1's start, or
+        // at the end of the chunk.
+        std::vector<uint32_t> item_first;
+        std::vector<size_t> chunk_first_item;
+        std::vector<const gbr_item*> item_addresses;  // the items the records were made from
+        int32_t append_chunk = -1;  // the chunk appended items go to, once made
+        size_t made_runs = 0;       // runs.size() when collected whole
+        uint64_t collections = 0;
         bool made = false;
         uint64_t generation = 0;
         const item_ptr* items_data = nullptr;
@@ -398,7 +430,16 @@ private:
         double label_size = 0.0;
         uintptr_t outliner = 0;
     };
+    // Whether the kept records can be drawn as they are.
     bool kept_records_current() const;
+    bool kept_settings_current() const;
+    // Brings the kept records up to date through the journal; false when
+    // they must be made again.
+    bool mend_draw_records();
+    bool mend_changed_item(size_t index, std::vector<ints_item>& scratch);
+    bool mend_list(size_t& kept);
+    bool cut_records(size_t chunk, size_t first, size_t end);
+    void append_draw_records(size_t from);
     void make_draw_records();
     kept_draw_records kept_records_;
 };

@@ -45,8 +45,12 @@ void gbr_sublayer::draw(draw_handle o, uint32_t colour, uint32_t label_colour) {
 bool gbr_sublayer::kept_records_current() const {
     const kept_draw_records& k = kept_records_;
     return k.made && k.generation == drawing_generation.load(std::memory_order_relaxed) &&
-           k.items_data == items.data() && k.items_size == items.size() &&
-           k.draw_mode == current_draw_mode.load() && k.label_size == flash_label_size.load() &&
+           k.items_data == items.data() && k.items_size == items.size() && kept_settings_current();
+}
+
+bool gbr_sublayer::kept_settings_current() const {
+    const kept_draw_records& k = kept_records_;
+    return k.draw_mode == current_draw_mode.load() && k.label_size == flash_label_size.load() &&
            k.outliner == reinterpret_cast<uintptr_t>(text_outline_callback.load());
 }
 
@@ -54,7 +58,7 @@ void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_c
     const boardpaint_table& t = boardpaint_entries();
     if (!t.setC || !t.drawObjINTS) return;
     const int32_t mode = current_draw_mode.load();
-    if (!kept_records_current()) make_draw_records();
+    if (!kept_records_current() && !mend_draw_records()) make_draw_records();
     t.setC(o, colour);
     for (const draw_run& run : kept_records_.runs) {
         // A clear run drawn filled takes itself off the image, except in
@@ -65,7 +69,7 @@ void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_c
         t.drawObjINTS(o, kept_records_.chunks[run.chunk].data() + run.first, run.count, mode);
     }
     // Only text items have a text part.
-    for (gbr_item* item : kept_records_.texts) item->draw_text_part(o, colour, label_colour);
+    for (size_t i : kept_records_.texts) items[i]->draw_text_part(o, colour, label_colour);
 }
 
 void gbr_sublayer::move(geo_point offset) {

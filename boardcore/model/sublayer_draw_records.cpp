@@ -1,6 +1,7 @@
 // Collecting a sub-layer's batched draw records: large lists in slices on
 // the process's worker pool, the same records in the same order as one
-// walk over the items would give.
+// walk over the items would give; and mending kept records after a change
+// that touched few of the items or only appended some.
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -37,21 +38,36 @@ struct slice_run {
 struct slice_records {
     std::vector<ints_item> records;
     std::vector<slice_run> runs;  // every polarity run, empty ones too
-    std::vector<gbr_item*> texts;
+    std::vector<size_t> texts;  // indices in the slice
     std::vector<waiting_flash> waiting;
     bool needs_calling_thread = false;
 };
 
+// How many items ahead a walk asks for the item it will read: the items
+// are separate heap blocks, and waiting for each in turn is most of a
+// walk's time.
+constexpr size_t prefetch_distance = 16;
+
+// Where a walk notes each item: its address and where its records start
+// (one entry per item of the walk).
+struct item_notes {
+    const gbr_item** address;
+    uint32_t* first;
+};
+
 // Walks items in polarity runs. apart: through collect_draw_shapes_apart,
 // stopping at an item only the calling thread may collect.
-void collect_slice(std::span<const item_ptr> items, slice_records& s, bool apart) {
+void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart) {
     s.records.reserve(items.size());  // most items make one record
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
         const size_t first = s.records.size();
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
+            if (end + prefetch_distance < items.size()) __builtin_prefetch(items[end + prefetch_distance].get());
             gbr_item& item = *items[end];
+            notes.address[end] = &item;
+            notes.first[end] = static_cast<uint32_t>(s.records.size());
             if (!apart) {
                 item.collect_draw_shapes(s.records);
                 continue;
@@ -68,8 +84,8 @@ void collect_slice(std::span<const item_ptr> items, slice_records& s, bool apart
         s.runs.push_back({first, s.records.size() - first, polarity});
         run = end;
     }
-    for (const item_ptr& item : items)
-        if (item->kind() == item_kind_text) s.texts.push_back(item.get());
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->kind() == item_kind_text) s.texts.push_back(i);
 }
 
 // Which of `owners` jobs turns the flashes of an aperture: each aperture's
@@ -106,21 +122,83 @@ bool fill_waiting_flashes(std::vector<slice_records>& slices, worker_pool& pool,
 
 // The slices' records on the pool (one slice per worker and one on the
 // calling thread); false when an item needs the calling thread.
-bool collect_sliced(std::span<const item_ptr> items, std::vector<slice_records>& slices) {
+bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices) {
     worker_pool& pool = start_worker_pool();
-    const size_t count = static_cast<size_t>(pool.slot_count()) + 1;
-    slices.assign(count, {});
+    const size_t count = slices.size();
     std::vector<std::function<void()>> jobs;
     for (size_t i = 0; i < count; ++i) {
         const size_t from = items.size() * i / count;
         const size_t to = items.size() * (i + 1) / count;
-        jobs.emplace_back([&slices, items, i, from, to] { collect_slice(items.subspan(from, to - from), slices[i], true); });
+        jobs.emplace_back([&slices, items, notes, i, from, to] {
+            collect_slice(items.subspan(from, to - from), {notes.address + from, notes.first + from}, slices[i], true);
+        });
     }
     pool.run(jobs);
     const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
     for (const slice_records& s : slices)
         if (s.needs_calling_thread) return false;
     return !waiting || fill_waiting_flashes(slices, pool, count);
+}
+
+// Mending gives up beyond this many changed items, or this many runs more
+// than the collection made: making all records again is then as quick, and
+// the draw stays a few calls per run.
+constexpr size_t max_mended_items = 1024;
+constexpr size_t max_split_runs = 256;
+
+// The run that holds record `first` of a chunk, or runs.end().
+template <class Runs> auto run_holding(Runs& runs, size_t chunk, size_t first) {
+    const auto after = std::upper_bound(runs.begin(), runs.end(), std::pair{chunk, first}, [](const auto& at, const auto& r) {
+        return at.first < r.chunk || (at.first == r.chunk && at.second < r.first);
+    });
+    if (after == runs.begin()) return runs.end();
+    const auto at = after - 1;
+    return at->chunk == chunk && first < at->first + at->count ? at : runs.end();
+}
+
+// An item's records start at `first` of a chunk and end at the next item's
+// (next_first), unless records after them were cut out: an item's records
+// are all in one run, so they then end with it.
+template <class Runs> size_t live_records_end(const Runs& runs, size_t chunk, size_t first, size_t next_first) {
+    const auto at = run_holding(runs, chunk, first);
+    return at == runs.end() ? first : std::min(next_first, at->first + at->count);
+}
+
+// A filter of 4096 bits over item addresses: one bit test rules out most
+// items of a scan.
+struct address_filter {
+    uint64_t words[64] = {};
+    static size_t bit(uintptr_t p) { return static_cast<size_t>(((p >> 4) * 0x9E3779B97F4A7C15ull) >> 52); }
+    void add(uintptr_t p) { words[bit(p) >> 6] |= uint64_t{1} << (bit(p) & 63); }
+    bool may_hold(uintptr_t p) const { return (words[bit(p) >> 6] >> (bit(p) & 63)) & 1; }
+};
+
+// The indices of the listed items (sorted addresses) in items, in order; a
+// long list is scanned in slices on the pool.
+std::vector<size_t> find_items(std::span<const gbr_item* const> items, const std::vector<uintptr_t>& sorted) {
+    address_filter filter;
+    for (uintptr_t p : sorted) filter.add(p);
+    auto scan = [&filter, &sorted, items](size_t from, size_t to, std::vector<size_t>& out) {
+        for (size_t i = from; i < to; ++i) {
+            const auto p = reinterpret_cast<uintptr_t>(items[i]);
+            if (filter.may_hold(p) && std::binary_search(sorted.begin(), sorted.end(), p)) out.push_back(i);
+        }
+    };
+    if (items.size() < sliced_collection_min_items) {
+        std::vector<size_t> found;
+        scan(0, items.size(), found);
+        return found;
+    }
+    worker_pool& pool = start_worker_pool();
+    const size_t count = static_cast<size_t>(pool.slot_count()) + 1;
+    std::vector<std::vector<size_t>> parts(count);
+    std::vector<std::function<void()>> jobs;
+    for (size_t i = 0; i < count; ++i)
+        jobs.emplace_back([&scan, &parts, i, count, n = items.size()] { scan(n * i / count, n * (i + 1) / count, parts[i]); });
+    pool.run(jobs);
+    std::vector<size_t> found;
+    for (const std::vector<size_t>& part : parts) found.insert(found.end(), part.begin(), part.end());
+    return found;
 }
 
 }  // namespace
@@ -135,23 +213,219 @@ void gbr_sublayer::make_draw_records() {
     k.draw_mode = current_draw_mode.load();
     k.label_size = flash_label_size.load();
     k.outliner = reinterpret_cast<uintptr_t>(text_outline_callback.load());
-    // The old records go first: no second set is held while collecting.
+    // The old records' arrays are filled again: no second set is held while
+    // collecting, and a large list's pages are not asked of the system anew.
+    std::vector<std::vector<ints_item>> storage = std::move(k.chunks);
+    for (std::vector<ints_item>& c : storage) c.clear();
     k.chunks.clear();
     k.runs.clear();
     k.texts.clear();
+    k.chunk_first_item.clear();
+    k.append_chunk = -1;
+    k.item_first.resize(items.size());
+    k.item_addresses.resize(items.size());
+    const item_notes notes{k.item_addresses.data(), k.item_first.data()};
+    auto slices_from_storage = [&storage](std::vector<slice_records>& slices, size_t count) {
+        slices.assign(count, {});
+        for (size_t i = 0; i < count && i < storage.size(); ++i) slices[i].records = std::move(storage[i]);
+    };
     std::vector<slice_records> slices;
-    if (items.size() < sliced_collection_min_items || !collect_sliced(items, slices)) {
-        slices.assign(1, {});
-        collect_slice(items, slices[0], false);
+    bool sliced = false;
+    if (items.size() >= sliced_collection_min_items) {
+        slices_from_storage(slices, static_cast<size_t>(start_worker_pool().slot_count()) + 1);
+        sliced = collect_sliced(items, notes, slices);
+        if (!sliced) {
+            for (size_t i = 0; i < slices.size() && i < storage.size(); ++i) {
+                storage[i] = std::move(slices[i].records);
+                storage[i].clear();
+            }
+        }
     }
-    for (slice_records& s : slices) {
+    if (!sliced) {
+        slices_from_storage(slices, 1);
+        collect_slice(items, notes, slices[0], false);
+    }
+    for (size_t i = 0; i < slices.size(); ++i) {
+        slice_records& s = slices[i];
         const auto chunk = static_cast<uint32_t>(k.chunks.size());
         for (const slice_run& run : s.runs)
             if (run.count > 0) k.runs.push_back({chunk, static_cast<uint32_t>(run.count), run.first, run.polarity});
-        k.texts.insert(k.texts.end(), s.texts.begin(), s.texts.end());
+        const size_t first_item = items.size() * i / slices.size();
+        for (size_t t : s.texts) k.texts.push_back(first_item + t);
         k.chunks.push_back(std::move(s.records));
+        k.chunk_first_item.push_back(first_item);
     }
+    k.made_runs = k.runs.size();
+    ++k.collections;
     k.made = true;
+}
+
+bool gbr_sublayer::mend_draw_records() {
+    kept_draw_records& k = kept_records_;
+    if (!k.made || !kept_settings_current()) return false;
+    const uint64_t now = drawing_generation.load(std::memory_order_relaxed);
+    if (now < k.generation || now - k.generation > drawing_journal_size) return false;
+    std::vector<uintptr_t> changed;
+    bool appended = false, list_changed = false;
+    for (uint64_t g = k.generation + 1; g <= now; ++g) {
+        uintptr_t subject = drawing_subject_any;
+        if (!drawing_subject_of(g, subject) || subject == drawing_subject_any) return false;
+        const uintptr_t tag = subject & drawing_tag_mask;
+        if (tag == 0) {
+            changed.push_back(subject);
+        } else if ((subject & ~drawing_tag_mask) == bounds.key()) {
+            (tag == drawing_tag_appended ? appended : list_changed) = true;
+        }  // else another sub-layer's list
+    }
+    size_t kept = k.items_size;
+    if (list_changed) {
+        if (!mend_list(kept)) return false;
+    } else if (items.size() < kept || (!appended && (items.size() != kept || items.data() != k.items_data))) {
+        return false;
+    }
+    // Many new items are quicker collected whole, in slices; and records of
+    // items appended and taken out again are not kept piling up.
+    if (items.size() - kept > std::max(sliced_collection_min_items, kept / 4)) return false;
+    if (k.append_chunk >= 0 && k.chunks[static_cast<size_t>(k.append_chunk)].size() >
+                                   4 * (items.size() - k.chunk_first_item[static_cast<size_t>(k.append_chunk)]) + 65536)
+        return false;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    if (changed.size() > max_mended_items) return false;
+    if (!changed.empty()) {
+        // Items appended since are collected whole below.
+        const std::vector<size_t> found = find_items(std::span(k.item_addresses).first(kept), changed);
+        if (found.size() > max_mended_items) return false;
+        std::vector<ints_item> scratch;
+        for (size_t i : found)
+            if (!mend_changed_item(i, scratch)) return false;
+    }
+    if (items.size() > kept) append_draw_records(kept);
+    k.generation = now;
+    k.items_data = items.data();
+    k.items_size = items.size();
+    return true;
+}
+
+bool gbr_sublayer::mend_changed_item(size_t index, std::vector<ints_item>& scratch) {
+    kept_draw_records& k = kept_records_;
+    gbr_item& item = *items[index];
+    scratch.clear();
+    item.collect_draw_shapes(scratch);
+    const size_t chunk = static_cast<size_t>(
+        std::upper_bound(k.chunk_first_item.begin(), k.chunk_first_item.end(), index) - k.chunk_first_item.begin() - 1);
+    std::vector<ints_item>& records = k.chunks[chunk];
+    const bool next_in_chunk = index + 1 < k.items_size &&
+                               (chunk + 1 == k.chunk_first_item.size() || index + 1 < k.chunk_first_item[chunk + 1]);
+    const size_t first = k.item_first[index];
+    const size_t end = live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[index + 1] : records.size());
+    if (scratch.size() != end - first) return false;  // another count: the records after it move
+    std::copy(scratch.begin(), scratch.end(), records.begin() + static_cast<std::ptrdiff_t>(first));
+    if (scratch.empty()) return true;
+    // A polarity change splits the run around them.
+    const auto at = run_holding(k.runs, chunk, first);
+    const draw_run run = *at;
+    if (run.polarity == item.polarity) return true;
+    if (k.runs.size() + 2 > k.made_runs + max_split_runs) return false;
+    std::vector<draw_run> pieces;
+    if (first > run.first) pieces.push_back({run.chunk, static_cast<uint32_t>(first - run.first), run.first, run.polarity});
+    pieces.push_back({run.chunk, static_cast<uint32_t>(end - first), first, item.polarity});
+    if (run.first + run.count > end)
+        pieces.push_back({run.chunk, static_cast<uint32_t>(run.first + run.count - end), end, run.polarity});
+    k.runs.insert(k.runs.erase(at), pieces.begin(), pieces.end());
+    return true;
+}
+
+void gbr_sublayer::append_draw_records(size_t from) {
+    kept_draw_records& k = kept_records_;
+    // Appended items go to a chunk of their own after the others, so the
+    // collected chunks keep their places.
+    if (k.append_chunk < 0) {
+        k.append_chunk = static_cast<int32_t>(k.chunks.size());
+        k.chunks.emplace_back();
+        k.chunk_first_item.push_back(from);
+    }
+    const auto chunk = static_cast<uint32_t>(k.append_chunk);
+    std::vector<ints_item>& records = k.chunks[chunk];
+    k.item_first.resize(items.size());
+    k.item_addresses.resize(from);
+    for (size_t i = from; i < items.size(); ++i) {
+        gbr_item& item = *items[i];
+        const size_t first = records.size();
+        k.item_first[i] = static_cast<uint32_t>(first);
+        item.collect_draw_shapes(records);
+        k.item_addresses.push_back(&item);
+        if (item.kind() == item_kind_text) k.texts.push_back(i);
+        const size_t added = records.size() - first;
+        if (added == 0) continue;
+        draw_run* last = k.runs.empty() ? nullptr : &k.runs.back();
+        if (last && last->chunk == chunk && last->polarity == item.polarity && last->first + last->count == first)
+            last->count += static_cast<uint32_t>(added);
+        else
+            k.runs.push_back({chunk, static_cast<uint32_t>(added), first, item.polarity});
+    }
+}
+
+// Walks the list along the kept item addresses: a kept item the list no
+// longer holds at the next place loses its records; the items matched are
+// the list's first `kept`, those after them are new. The kept notes are
+// moved to the items' new places.
+bool gbr_sublayer::mend_list(size_t& kept) {
+    kept_draw_records& k = kept_records_;
+    const size_t old_count = k.items_size;
+    std::vector<size_t> chunk_first(k.chunk_first_item.size(), SIZE_MAX);
+    size_t matched = 0, chunk = 0, text = 0, texts_kept = 0;
+    for (size_t i = 0; i < old_count; ++i) {
+        while (chunk + 1 < k.chunk_first_item.size() && i >= k.chunk_first_item[chunk + 1]) ++chunk;
+        const bool is_text = text < k.texts.size() && k.texts[text] == i;
+        if (is_text) ++text;
+        if (matched < items.size() && items[matched].get() == k.item_addresses[i]) {
+            if (chunk_first[chunk] == SIZE_MAX) chunk_first[chunk] = matched;
+            if (is_text) k.texts[texts_kept++] = matched;
+            k.item_addresses[matched] = k.item_addresses[i];
+            k.item_first[matched] = k.item_first[i];  // i + 1 is read before it is written
+            ++matched;
+            continue;
+        }
+        const bool next_in_chunk = i + 1 < old_count &&
+                                   (chunk + 1 == k.chunk_first_item.size() || i + 1 < k.chunk_first_item[chunk + 1]);
+        const size_t first = k.item_first[i];
+        const size_t end =
+            live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[i + 1] : k.chunks[chunk].size());
+        if (!cut_records(chunk, first, end)) return false;
+    }
+    // A chunk left without items starts where the next one does.
+    for (size_t c = chunk_first.size(); c-- > 0;)
+        if (chunk_first[c] == SIZE_MAX) chunk_first[c] = c + 1 < chunk_first.size() ? chunk_first[c + 1] : matched;
+    k.chunk_first_item = std::move(chunk_first);
+    k.texts.resize(texts_kept);
+    k.item_addresses.resize(matched);
+    k.item_first.resize(matched);
+    k.items_size = matched;
+    kept = matched;
+    return true;
+}
+
+// Takes an item's records [first, end) of a chunk out of the run that
+// holds them.
+bool gbr_sublayer::cut_records(size_t chunk, size_t first, size_t end) {
+    kept_draw_records& k = kept_records_;
+    if (end == first) return true;
+    const auto at = run_holding(k.runs, chunk, first);
+    const draw_run run = *at;
+    const size_t run_end = run.first + run.count;
+    if (first > run.first && run_end > end) {
+        if (k.runs.size() + 1 > k.made_runs + max_split_runs) return false;
+        at->count = static_cast<uint32_t>(first - run.first);
+        k.runs.insert(at + 1, {run.chunk, static_cast<uint32_t>(run_end - end), end, run.polarity});
+    } else if (first > run.first) {
+        at->count = static_cast<uint32_t>(first - run.first);
+    } else if (run_end > end) {
+        *at = {run.chunk, static_cast<uint32_t>(run_end - end), end, run.polarity};
+    } else {
+        k.runs.erase(at);
+    }
+    return true;
 }
 
 }  // namespace dova::boardcore

@@ -160,7 +160,7 @@ int32_t gbr_sublayer::add_items(std::span<const item_ptr> list) {
         items.push_back(item);
         ++added;
     }
-    bounds = geo_rect_empty;
+    bounds.reset_after_append();
     return added;
 }
 
@@ -170,7 +170,7 @@ void gbr_sublayer::add_items_selected(std::span<const item_ptr> list) {
         items.push_back(item);
         selected.push_back(item.get());
     }
-    bounds = geo_rect_empty;
+    bounds.reset_after_append();
 }
 
 void gbr_sublayer::add_items_drawn(draw_handle o, std::span<const item_ptr> list, uint32_t colour,
@@ -181,7 +181,7 @@ void gbr_sublayer::add_items_drawn(draw_handle o, std::span<const item_ptr> list
         if (o) item->draw(o, colour, label_colour);
         items.push_back(item);
     }
-    bounds = geo_rect_empty;
+    bounds.reset_after_append();
 }
 
 void gbr_sublayer::add_clones(std::span<gbr_item* const> list) {
@@ -189,7 +189,7 @@ void gbr_sublayer::add_clones(std::span<gbr_item* const> list) {
         if (!item) continue;
         if (item_ptr copy = clone_for_table(*item, dcode_table)) items.push_back(std::move(copy));
     }
-    bounds = geo_rect_empty;
+    bounds.reset_after_append();
 }
 
 void gbr_sublayer::collect_items(std::vector<gbr_item*>& out) const {
@@ -233,14 +233,14 @@ int32_t gbr_sublayer::invert_selected_polarity() {
     std::erase_if(items, [](const item_ptr& item) { return item->mark != 0; });
     items.insert(items.end(), moved.begin(), moved.end());
     // Same items, same box: only the drawing changes.
-    note_drawing_change();
+    bounds.note_list_change();
     return static_cast<int32_t>(selected.size());
 }
 
 void gbr_sublayer::traces_before_flashes() {
     std::stable_partition(items.begin(), items.end(),
                           [](const item_ptr& item) { return item->kind() != item_kind_flash; });
-    note_drawing_change();  // same box, another drawing order
+    bounds.note_list_change();  // same box, another drawing order
 }
 
 }  // namespace dova::boardcore

@@ -289,6 +289,9 @@ std::vector<coloured_record> coloured_records(std::span<gbr_sublayer* const> sub
     int64_t colour = -2;
     for (const recorded_call& c : paint.calls()) {
         if (c.entry == "setC") colour = c.value;
+        // A text as its characters and place.
+        if (!c.text.empty())
+            out.push_back({colour, {-1, {c.text_rec.x, c.text_rec.y}, static_cast<int64_t>(std::hash<std::string>{}(c.text)), {}}});
         for (const recorded_call& r : c.records) out.push_back({colour, {r.shape_type, r.position, r.value, r.points}});
     }
     return out;
@@ -327,3 +330,135 @@ TEST(SublayerKeptRecords, LargeListsGiveTheRecordsOfOneWalk) {
 }
 
 }  // namespace
+
+// After a change, kept records are mended where the change allows it and
+// made whole otherwise; either way the next draw gives, record by record
+// and colour by colour, what a full collection of the items gives (a
+// fresh sub-layer of the same items on the same table). The list is large
+// enough to be collected in slices, and the changed items sit in clear and
+// dark runs, at slice boundaries and among turned flashes.
+TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
+    struct row {
+        const char* name;
+        std::function<void(gbr_sublayer& large, gbr_sublayer& other)> change;
+        bool mended;  // no full collection
+    };
+    auto flip = [](gbr_item& item) {
+        item.polarity = item.polarity == polarity_clear ? polarity_dark : polarity_clear;
+        item.update_bounds();
+    };
+    auto flash_at = [](gbr_sublayer& s, size_t i) -> gbr_item_flash& { return static_cast<gbr_item_flash&>(*s.items[i]); };
+    const row rows[] = {
+        {"nothing of this list changed",
+         [](gbr_sublayer&, gbr_sublayer& other) {
+             other.items[0]->move({0.1, 0.1});
+             other.add_flash(20, polarity_dark, 0.5, 0.5, 0);
+             other.remove_items(nullptr, std::span(other.items).first(1));
+         },
+         true},
+        {"items appended",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.add_flash(13, polarity_dark, 0.3, 0.3, 0);
+             large.add_flash(21, polarity_dark, 0.3, 0.4, 33.0);
+             large.add_line(11, polarity_clear, {0.3, 0.3}, {0.4, 0.3});
+             const item_ptr more[] = {large.items[5]->clone(), large.items[6]->clone()};
+             large.add_items(more);
+         },
+         true},
+        {"mended twice",  // after the draw that followed the first edit below
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.add_flash(22, polarity_clear, 0.1, 0.1, 0);
+             large.remove_items(nullptr, std::span(large.items).subspan(2, 1));  // before the one removed first
+         },
+         true},
+        {"flash and track moved",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.items[9999]->move({0.05, 0.0});  // a two-record flash at a slice boundary
+             large.items[4]->move({0.0, 0.05});     // a track
+             large.items[6002]->move({0.02, 0.02});  // a turned flash in a clear run
+         },
+         true},
+        {"flash turned", [&](gbr_sublayer& large, gbr_sublayer&) {
+             flash_at(large, 7).angle = 47.0;
+             flash_at(large, 7).update_bounds();
+         }, true},
+        {"polarity flipped in the middle and at the ends of runs",
+         [&](gbr_sublayer& large, gbr_sublayer&) {
+             flip(*large.items[100]);
+             flip(*large.items[101]);
+             flip(*large.items[6002]);   // first of a clear run
+             flip(*large.items[9002]);   // last of a clear run
+             flip(*large.items[39999]);  // the last item
+             flip(*large.items[101]);    // and back
+         },
+         true},
+        {"items removed here and there",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             const item_ptr gone[] = {large.items[0], large.items[2001], large.items[2002], large.items[6002],
+                                      large.items[9999], large.items[10000], large.items[39999]};
+             large.remove_items(nullptr, gone);
+         },
+         true},
+        {"a block removed across a slice boundary, an item moved, a flash appended",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.items.erase(large.items.begin() + 9000, large.items.begin() + 21000);
+             large.bounds = geo_rect_empty;
+             large.items[5]->move({0.01, 0});
+             large.add_flash(13, polarity_clear, 0.2, 0.2, 0);
+         },
+         true},
+        {"another record count",
+         [&](gbr_sublayer& large, gbr_sublayer&) {
+             flash_at(large, 1).dcode = large.dcode_table->apertures().find(13);
+             flash_at(large, 1).update_bounds();
+         },
+         false},
+        {"polarity inverted and moved to the end",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.select_item(large.items[10].get());
+             large.invert_selected_polarity();
+             large.selected.clear();
+         },
+         true},
+        {"a text removed, one moved, one appended",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.remove_items(nullptr, std::span(large.items).subspan(100, 1));
+             large.items[9998]->move({0.02, 0.0});
+             text_record t{0.05, 0.04, 0.01, 0, 0.4, 0.4, 0, 0, "U", 0};
+             large.add_text(t);
+         },
+         true},
+        {"everything reordered", [](gbr_sublayer& large, gbr_sublayer&) { large.traces_before_flashes(); }, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gbr_dcode_table table;
+        equal_apertures(table);
+        gbr_sublayer large("large", &table);
+        add_mixed_items(large, 0, large_list_items);
+        // Texts among them, drawn after the runs in item order.
+        for (const size_t at : {100, 9999, 30000}) {
+            text_record t{0.05, 0.04, 0.01, 0, 0.1 * static_cast<double>(at % 7), 0.3, 0, 0, "T", 0};
+            large.add_text(t);
+            std::rotate(large.items.begin() + static_cast<std::ptrdiff_t>(at), large.items.end() - 1, large.items.end());
+        }
+        large.bounds = geo_rect_empty;
+        gbr_sublayer other("other", &table);
+        add_mixed_items(other, 0, 20);
+        gbr_sublayer* const both[] = {&large, &other};
+        coloured_records(both);
+        if (std::string(r.name) == "mended twice") {
+            large.add_line(11, polarity_dark, {0.2, 0.2}, {0.3, 0.2});
+            large.remove_items(nullptr, std::span(large.items).subspan(3, 1));
+            coloured_records(both);
+        }
+        const uint64_t collections = large.draw_record_collections();
+        r.change(large, other);
+        gbr_sublayer* const large_only[] = {&large};
+        const std::vector<coloured_record> drawn = coloured_records(large_only);
+        EXPECT_EQ(large.draw_record_collections(), collections + (r.mended ? 0 : 1));
+        fresh_copy f(large);
+        gbr_sublayer* const fresh[] = {&f.sub};
+        EXPECT_TRUE(drawn == coloured_records(fresh));
+    }
+}
