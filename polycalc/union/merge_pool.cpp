@@ -128,7 +128,7 @@ void merge_pool::work() {
     }
 }
 
-bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context) {
+bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor) {
     std::lock_guard run_lock(run_mutex_);
     {
         std::lock_guard lock(nodes_mutex_);
@@ -139,7 +139,13 @@ bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context) {
         failed_ = false;
     }
     for (auto& s : slots_) s->start.post();
-    for (auto& s : slots_) s->done.wait();
+    for (auto& s : slots_) {
+        if (monitor && monitor->reporting()) {
+            while (!s->done.wait_for(monitor->interval())) monitor->report_if_due();
+        } else {
+            s->done.wait();
+        }
+    }
     std::lock_guard lock(nodes_mutex_);
     tree_ = nullptr;
     return !failed_;
@@ -174,11 +180,13 @@ int union_tree_start_depth(size_t shapes) {
     return depth;
 }
 
-bool parallel_union(shape_set shapes, calc_list& dest) { return parallel_union(shapes, dest, union_pool()); }
+bool parallel_union(shape_set shapes, calc_list& dest, const union_progress* progress) {
+    return parallel_union(shapes, dest, union_pool(), progress);
+}
 
-bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool) {
-    if (!pool || pool->workers() < 2) return union_shape_set(shapes, dest);
-    return tree_union(shapes, dest, pool, 0);
+bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool, const union_progress* progress) {
+    if (!pool || pool->workers() < 2) return union_shape_set(shapes, dest, progress);
+    return tree_union(shapes, dest, pool, 0, progress);
 }
 
 }  // namespace polycalc

@@ -13,6 +13,7 @@
 #include "sync/sync.h"
 #include "union/tree_union.h"
 #include "union/union.h"
+#include "union/union_progress.h"
 
 // Large unions are cut into a merge tree by splitting the shapes at the
 // centre of their box: neighbouring shapes stay together, straddling shapes
@@ -81,8 +82,10 @@ public:
 
     size_t workers() const { return slots_.size(); }
     // Merges every node after its children and returns when all are done;
-    // false when a merge failed. Runs of one pool are serialised.
-    bool run(merge_tree& tree, merge_fn merge, void* context);
+    // false when a merge failed. Runs of one pool are serialised. With a
+    // monitor the calling thread makes its reports while it waits; the
+    // merges see it stop through their context.
+    bool run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor = nullptr);
 
 private:
     struct slot {
@@ -129,7 +132,7 @@ std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers);
 // that of union_shape_set. The tree unions the dark shapes; the clear ones
 // are cut out at the root, so that they cut everything, as in a serial
 // union. False, with dest unchanged, when the union failed.
-bool parallel_union(shape_set shapes, calc_list& dest);
-bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool);
+bool parallel_union(shape_set shapes, calc_list& dest, const union_progress* progress = nullptr);
+bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool, const union_progress* progress = nullptr);
 
 }  // namespace polycalc

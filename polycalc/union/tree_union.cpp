@@ -17,6 +17,8 @@ namespace {
 // How far a shape's clip outline may lie outside the box of its exact
 // outline [micro-inch]: the clipper rounds each point to the grid.
 constexpr double outline_box_margin = 2.0;
+// Steps of quick work between two looks at the progress.
+constexpr size_t checkpoint_stride = 1024;
 
 clip_box ring_box(std::span<const double> xy) {
     clip_box b;
@@ -109,6 +111,8 @@ struct box_index {
 };
 
 struct union_job {
+    explicit union_job(union_monitor& m) : monitor(m) {}
+    union_monitor& monitor;
     merge_tree* tree = nullptr;
     const merge_node* root = nullptr;
     std::vector<calc_shape*> clears;
@@ -172,8 +176,8 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
 }
 
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
-// at the root, all that are left.
-void settle_pieces(merge_node& node, const union_job& job) {
+// at the root, all that are left. False when the union is to stop.
+bool settle_pieces(merge_node& node, const union_job& job) {
     const bool at_root = &node == job.root;
     std::optional<size_t> union_points;
     if (at_root) {
@@ -181,11 +185,14 @@ void settle_pieces(merge_node& node, const union_job& job) {
         for (const auto& n : job.tree->nodes) *union_points += n->arc_points;
     }
     rebuild_scratch sc;
+    bool go_on = true;
     for_each_piece(node.rings, [&](size_t first, size_t end) {
-        if (node.rings[first].settled) return;
+        if (!go_on || node.rings[first].settled) return;
         if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
         rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
+        go_on = job.monitor.checkpoint();
     });
+    return go_on;
 }
 
 // The outlines that reach a piece: those crossing or touching its outer
@@ -239,7 +246,7 @@ std::vector<std::vector<size_t>> clip_groups(size_t pieces, std::span<const std:
 // that no shape of the node reaches are passed on untouched.
 bool merge_node_rings(merge_node& node, const union_job& job) {
     const polyclip_table* clip = outside().polyclip();
-    if (!clip) return false;
+    if (!clip || !job.monitor.checkpoint()) return false;
     const shape_set clears = &node == job.root ? shape_set(job.clears) : shape_set();
     std::vector<clip_ring> from_children;
     for (merge_node* child : {node.left, node.right}) {
@@ -309,6 +316,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         for (size_t k = 0; k < own.size(); ++k) groups[0][k] = k;
     }
     for (const auto& members : groups) {
+        if (!job.monitor.checkpoint()) return false;
         int32_t paths = 0;
         for (const size_t i : members)
             paths += static_cast<int32_t>(i < pieces ? piece_starts[i + 1] - piece_starts[i] : 1);
@@ -343,7 +351,8 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         });
     }
     node.rings = std::move(kept);
-    if (job.rebuild) settle_pieces(node, job);
+    if (job.rebuild && !settle_pieces(node, job)) return false;
+    job.monitor.advance(node.own.size() + clears.size());
     return true;
 }
 
@@ -360,11 +369,12 @@ bool run_serially(merge_tree& tree, union_job& job) {
         n->state = 2;
         if (!ok) return false;
     }
-    return true;
+    return job.monitor.checkpoint();
 }
 
-// Splits the shapes into a tree and prepares what the nodes look up.
-void plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
+// Splits the shapes into a tree and prepares what the nodes look up. False
+// when the union is to stop.
+bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
     std::vector<calc_shape*> darks;
     for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
     job.tree = &tree;
@@ -377,10 +387,13 @@ void plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         // The split lists are read only while the tree is built.
         n.all = {}, n.low = {}, n.high = {};
     }
-    if (!rebuild) return;
+    if (!rebuild) return true;
     std::vector<geo_point> scratch;
     job.shape_index.boxes.reserve(shapes.size());
-    for (const calc_shape* s : shapes) job.shape_index.boxes.push_back(outline_box(*s, scratch));
+    for (const calc_shape* s : shapes) {
+        if (job.shape_index.boxes.size() % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        job.shape_index.boxes.push_back(outline_box(*s, scratch));
+    }
     job.shape_index.build();
     job.reach.resize(tree.nodes.size());
     for (const auto& n : tree.nodes) {
@@ -391,15 +404,17 @@ void plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
             for (const calc_shape* s : job.clears) r.boxes.push_back(outline_box(*s, scratch));
         r.build();
     }
+    return job.monitor.checkpoint();
 }
 
-bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, std::vector<clip_ring>& rings) {
+bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
+              std::vector<clip_ring>& rings) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
-    union_job job;
-    plan(tree, job, shapes, rebuild);
+    union_job job(monitor);
+    if (!plan(tree, job, shapes, rebuild)) return false;
     const bool pooled = pool && pool->workers() >= 2;
-    if (!(pooled ? pool->run(tree, merge_node_job, &job) : run_serially(tree, job))) return false;
+    if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
     rings = std::move(tree.root().rings);
     return true;
 }
@@ -411,17 +426,22 @@ shape_ptr settled_shape(const clip_ring& r) {
 }  // namespace
 
 bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
-    return run_tree(shapes, pool, false, rings);
+    union_monitor silent(nullptr, shapes.size());
+    return run_tree(shapes, pool, false, silent, rings);
 }
 
-bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points) {
+bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points,
+                const union_progress* progress) {
+    union_monitor monitor(progress, shapes.size());
+    if (!monitor.report_if_due()) return false;
     std::vector<clip_ring> rings;
-    if (!run_tree(shapes, pool, true, rings)) return false;
+    if (!run_tree(shapes, pool, true, monitor, rings)) return false;
     if (!pool || pool->workers() < 2) {
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
         out.tag = dest.tag, out.attr1 = dest.attr1, out.attr2 = dest.attr2;
         for (size_t k = 0; k < rings.size(); ++k) {
+            if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
             append_result_shape(settled_shape(rings[k]), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
                                 min_points);
             rings[k] = {};
@@ -434,6 +454,7 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     // Numbered by position in the root's rings, holes negative.
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
+        if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
         shape_ptr s = settled_shape(rings[k]);
         const bool hole = rings[k].hole;
         rings[k] = {};
