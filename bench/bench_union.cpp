@@ -12,6 +12,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -77,9 +79,20 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
     const size_t workers = state.range(1) ? all_workers() : 1;
     merge_pool pool(workers > 1 ? workers : 0);
     size_t results = 0, holes = 0;
+    // The longest wait between two progress reports: how long the union
+    // works without a chance to report or stop.
+    double longest_gap = 0;
+    auto last = std::chrono::steady_clock::now();
+    const union_progress progress{[&](size_t, size_t) {
+        const auto now = std::chrono::steady_clock::now();
+        longest_gap = std::max(longest_gap, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        return true;
+    }};
     for (auto _ : state) {
         calc_list dest;
-        if (!parallel_union(set, dest, workers > 1 ? &pool : nullptr)) {
+        last = std::chrono::steady_clock::now();
+        if (!parallel_union(set, dest, workers > 1 ? &pool : nullptr, &progress)) {
             state.SkipWithError("the union failed (is polyclip.so beside the program?)");
             return;
         }
@@ -91,6 +104,7 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
     state.counters["workers"] = static_cast<double>(workers);
     state.counters["polygons"] = static_cast<double>(results);
     state.counters["holes"] = static_cast<double>(holes);
+    state.counters["report_gap_ms"] = longest_gap;
     // Peak resident size of the whole process so far [MiB]: run one size per
     // process to read it for that size.
     rusage usage{};

@@ -150,7 +150,8 @@ struct rebuild_scratch {
 // vertex can equal lies in that box. `union_points` is the count of points
 // the whole union registers, known at the root; without it a piece near
 // fewer than 3 registered points is left raw (false), as only the whole
-// count decides whether it keeps the clipper's point polygon.
+// count decides whether it keeps the clipper's point polygon. False also
+// when the union is to stop, the piece then left part settled.
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc) {
     arc_registry& reg = sc.registry;
@@ -158,14 +159,18 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     reg.arcs.clear();
     reg.keys.clear();
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
-    for (const size_t k : sc.near) {
+    for (size_t i = 0; i < sc.near.size(); ++i) {
+        // A pour is one piece near every shape of the union.
+        if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
         sc.points.clear();
-        calc_shape_clip_outline(*job.shapes[k], sc.points, reg);
+        calc_shape_clip_outline(*job.shapes[sc.near[i]], sc.points, reg);
     }
     const size_t here = reg.point_count();
     if (!union_points && here < 3) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
-    for (auto& r : piece) {
+    for (size_t i = 0; i < piece.size(); ++i) {
+        if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        clip_ring& r = piece[i];
         r.settled = true;
         r.points = r.xy.size() / 2;
         rebuild_arcs(reg, r.xy, sc.arcs);
@@ -218,6 +223,65 @@ void outlines_reaching(std::span<const double> outer, const box_grid& grid, std:
         if (hit[k] || inside_ring(outer, reach[k].xmin, reach[k].ymin)) out.push_back(k);
     // Every edge lies in the piece's box, so every hit is in `near`.
     for (const size_t k : near) hit[k] = 0;
+}
+
+double ring_area(std::span<const double> xy) {
+    double sum = 0;
+    const size_t n = xy.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) sum += xy[2 * j] * xy[2 * i + 1] - xy[2 * i] * xy[2 * j + 1];
+    return std::abs(sum) / 2;
+}
+
+bool box_holds(const clip_box& outer, const clip_box& inner) {
+    return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
+           inner.ymax <= outer.ymax;
+}
+
+// Gives holes that sat out a clip back to the outer rings of its result:
+// each to the smallest outer ring holding it (the largest candidate is not
+// tested: it holds the hole when no smaller one does), after that ring's own
+// holes. A hole no ring holds, which cannot happen as nothing touched it,
+// stays at the end rather than being lost.
+std::vector<clip_ring> with_holes_back(std::vector<clip_ring>&& rings, std::vector<clip_ring>&& holes) {
+    if (holes.empty()) return std::move(rings);
+    std::vector<size_t> outers;
+    std::vector<clip_box> boxes;
+    for (size_t i = 0; i < rings.size(); ++i)
+        if (!rings[i].hole) outers.push_back(i), boxes.push_back(ring_box(rings[i].xy));
+    std::vector<double> areas(outers.size(), -1);
+    const box_grid grid(boxes);
+    constexpr size_t none = static_cast<size_t>(-1);
+    std::vector<size_t> owner(holes.size(), none);  // position in outers
+    std::vector<size_t> near;
+    for (size_t h = 0; h < holes.size(); ++h) {
+        const clip_box hb = ring_box(holes[h].xy);
+        grid.overlapping(hb, near);
+        std::erase_if(near, [&](size_t o) { return !box_holds(boxes[o], hb); });
+        for (const size_t o : near)
+            if (areas[o] < 0) areas[o] = ring_area(rings[outers[o]].xy);
+        std::sort(near.begin(), near.end(), [&](size_t a, size_t b) { return areas[a] < areas[b] || (areas[a] == areas[b] && a < b); });
+        for (size_t k = 0; k < near.size(); ++k) {
+            if (k + 1 == near.size() || inside_ring(rings[outers[near[k]]].xy, holes[h].xy[0], holes[h].xy[1])) {
+                owner[h] = near[k];
+                break;
+            }
+        }
+    }
+    std::vector<std::vector<size_t>> attached(outers.size());
+    for (size_t h = 0; h < holes.size(); ++h)
+        if (owner[h] != none) attached[owner[h]].push_back(h);
+    std::vector<clip_ring> out;
+    out.reserve(rings.size() + holes.size());
+    size_t o = 0;
+    for_each_piece(rings, [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) out.push_back(std::move(rings[i]));
+        if (rings[first].hole) return;  // holes ahead of any outer ring
+        for (const size_t h : attached[o]) out.push_back(std::move(holes[h]));
+        ++o;
+    });
+    for (size_t h = 0; h < holes.size(); ++h)
+        if (owner[h] == none) out.push_back(std::move(holes[h]));
+    return out;
 }
 
 // Items that are clipped together: reached pieces (0 .. pieces-1) with the
@@ -290,16 +354,28 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     const box_grid grid(reach);
     std::vector<clip_ring> kept, to_clip;
     std::vector<size_t> piece_starts;  // per reached piece, its outer ring in to_clip
+    // Holes of reached pieces that no outline reaches, per reached piece:
+    // they come out of the clip as they went in, so they sit it out (a pour
+    // is one piece with thousands of holes) and rejoin its result.
+    std::vector<std::vector<clip_ring>> aside;
     std::vector<std::pair<size_t, size_t>> links;  // (reached piece, outline)
     std::vector<size_t> near, reaching;
     std::vector<char> hit(own.size(), 0);
     for_each_piece(from_children, [&](size_t first, size_t end) {
         reaching.clear();
         if (!from_children[first].settled) outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+        if (reaching.empty()) {
+            for (size_t i = first; i < end; ++i) kept.push_back(std::move(from_children[i]));
+            return;
+        }
         for (const size_t k : reaching) links.emplace_back(piece_starts.size(), k);
-        if (!reaching.empty()) piece_starts.push_back(to_clip.size());
-        auto& to = reaching.empty() ? kept : to_clip;
-        for (size_t i = first; i < end; ++i) to.push_back(std::move(from_children[i]));
+        piece_starts.push_back(to_clip.size());
+        to_clip.push_back(std::move(from_children[first]));
+        auto& sitting_out = aside.emplace_back();
+        for (size_t i = first + 1; i < end; ++i) {
+            clip_ring& h = from_children[i];
+            (grid.any_overlaps(ring_box(h.xy)) ? to_clip : sitting_out).push_back(std::move(h));
+        }
     });
     from_children = std::vector<clip_ring>();
     piece_starts.push_back(to_clip.size());
@@ -343,12 +419,21 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         }
         if (!result) return false;
         clip_handle guard(result, clip->destroy_ex);
+        std::vector<clip_ring> out;
         for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
             clip_ring r;
             r.xy.assign(xy.begin(), xy.end());
             r.hole = hole;
-            kept.push_back(std::move(r));
+            out.push_back(std::move(r));
         });
+        std::vector<clip_ring> back;
+        for (const size_t i : members) {
+            if (i >= pieces) break;  // pieces come first in a group
+            std::move(aside[i].begin(), aside[i].end(), std::back_inserter(back));
+            aside[i] = {};
+        }
+        out = with_holes_back(std::move(out), std::move(back));
+        std::move(out.begin(), out.end(), std::back_inserter(kept));
     }
     node.rings = std::move(kept);
     if (job.rebuild && !settle_pieces(node, job)) return false;
