@@ -155,9 +155,7 @@ struct rebuild_scratch {
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc) {
     arc_registry& reg = sc.registry;
-    reg.touched.clear();
-    reg.arcs.clear();
-    reg.keys.clear();
+    reg.clear();
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
     for (size_t i = 0; i < sc.near.size(); ++i) {
         // A pour is one piece near every shape of the union.

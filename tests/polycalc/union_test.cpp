@@ -67,7 +67,7 @@ TEST(arc_rebuild, clip_outlines_register_the_arcs_they_flatten) {
     EXPECT_EQ(reg.arcs[1].arc.start_angle, 180);
     EXPECT_EQ(reg.arcs[1].arc.end_angle, 360);
     // The joint points stay doubled across the halves.
-    EXPECT_EQ(outline.size(), reg.arcs[0].points.size() + reg.arcs[1].points.size());
+    EXPECT_EQ(outline.size(), reg.point_count());
 }
 
 TEST(arc_rebuild, polygon_without_registered_points) {
