@@ -35,9 +35,10 @@ shape_split split_shapes_at_centre(shape_set shapes) {
     return x_pairs > y_pairs ? std::move(x) : std::move(y);
 }
 
-void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth) {
+void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth,
+                      const std::function<bool()>& go_on) {
     node.all.assign(shapes.begin(), shapes.end());
-    if (shapes.size() > leaf_size && depth < max_tree_depth) {
+    if (shapes.size() > leaf_size && depth < max_tree_depth && (!go_on || go_on())) {
         shape_split split = split_shapes_at_centre(shapes);
         if (split.low.size() >= min_side_shapes && split.high.size() >= min_side_shapes) {
             node.low = std::move(split.low);
@@ -45,12 +46,12 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
             node.own = std::move(split.straddling);
             auto left = std::make_unique<merge_node>();
             left->parent = &node;
-            build_merge_tree(tree, node.low, leaf_size, *left, depth + 1);
+            build_merge_tree(tree, node.low, leaf_size, *left, depth + 1, go_on);
             node.left = left.get();
             tree.nodes.push_back(std::move(left));
             auto right = std::make_unique<merge_node>();
             right->parent = &node;
-            build_merge_tree(tree, node.high, leaf_size, *right, depth + 1);
+            build_merge_tree(tree, node.high, leaf_size, *right, depth + 1, go_on);
             node.right = right.get();
             tree.nodes.push_back(std::move(right));
             return;
@@ -59,9 +60,10 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
     node.own = node.all;
 }
 
-merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth) {
+merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
+                            const std::function<bool()>& go_on) {
     auto root = std::make_unique<merge_node>();
-    build_merge_tree(tree, shapes, leaf_size, *root, start_depth);
+    build_merge_tree(tree, shapes, leaf_size, *root, start_depth, go_on);
     tree.nodes.push_back(std::move(root));
     return tree.root();
 }

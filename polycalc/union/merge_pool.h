@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -62,10 +63,13 @@ shape_split split_shapes_at_centre(shape_set shapes);
 
 // Builds the subtree of `node`: split while the set is above the leaf size,
 // depth is below 10 and both sides keep at least 11 shapes. Children are
-// appended to the tree after their own subtrees.
-void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth);
+// appended to the tree after their own subtrees. `go_on`, when given, is
+// asked before each split; once it answers false nothing more is split.
+void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth,
+                      const std::function<bool()>& go_on = {});
 // A root built from the whole set and appended last.
-merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth);
+merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
+                            const std::function<bool()>& go_on = {});
 
 // Worker threads that evaluate merge trees. Workers sleep on condition
 // variables: on their start semaphore between runs, and on a node-finished

@@ -257,7 +257,8 @@ std::vector<clip_ring> with_holes_back(std::vector<clip_ring>&& rings, std::vect
         std::erase_if(near, [&](size_t o) { return !box_holds(boxes[o], hb); });
         for (const size_t o : near)
             if (areas[o] < 0) areas[o] = ring_area(rings[outers[o]].xy);
-        std::sort(near.begin(), near.end(), [&](size_t a, size_t b) { return areas[a] < areas[b] || (areas[a] == areas[b] && a < b); });
+        std::sort(near.begin(), near.end(),
+                  [&](size_t a, size_t b) { return areas[a] < areas[b] || (areas[a] == areas[b] && a < b); });
         for (size_t k = 0; k < near.size(); ++k) {
             if (k + 1 == near.size() || inside_ring(rings[outers[near[k]]].xy, holes[h].xy[0], holes[h].xy[1])) {
                 owner[h] = near[k];
@@ -461,7 +462,10 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
     std::vector<calc_shape*> darks;
     for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
     job.tree = &tree;
-    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()));
+    // Splitting a million shapes takes seconds.
+    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()),
+                                [&] { return job.monitor.checkpoint(); });
+    if (!job.monitor.checkpoint()) return false;
     job.rebuild = rebuild;
     job.shapes = shapes;
     for (size_t i = 0; i < tree.nodes.size(); ++i) {
@@ -481,6 +485,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
     job.reach.resize(tree.nodes.size());
     for (const auto& n : tree.nodes) {
         if (!n->left && !n->right) continue;
+        if (!job.monitor.checkpoint()) return false;
         box_index& r = job.reach[n->id];
         for (const calc_shape* s : n->own) r.boxes.push_back(outline_box(*s, scratch));
         if (n.get() == job.root)

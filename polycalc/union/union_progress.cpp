@@ -5,7 +5,9 @@
 namespace polycalc {
 
 union_monitor::union_monitor(const union_progress* progress, size_t total)
-    : progress_(progress && progress->report ? progress : nullptr), total_(total), caller_(std::this_thread::get_id()) {}
+    : progress_(progress && progress->report ? progress : nullptr),
+      total_(total),
+      caller_(std::this_thread::get_id()) {}
 
 bool union_monitor::checkpoint() {
     if (!progress_) return true;
