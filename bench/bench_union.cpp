@@ -5,6 +5,7 @@
 //   bench_union --benchmark_filter=board        constant-density boards
 //   bench_union --benchmark_filter=pour         one hatched net with holes
 //   bench_union --benchmark_filter=clipper      the anchor
+//   bench_union --benchmark_filter=threshold    one call or the tree, small sizes
 #include <benchmark/benchmark.h>
 
 #include <polyclipping/clipper.hpp>
@@ -12,6 +13,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -19,7 +22,9 @@
 
 #include "list/arc_rebuild.h"
 #include "list/primitives.h"
+#include "frame/outside_libs.h"
 #include "union/merge_pool.h"
+#include "union/tree_union.h"
 #include "union/union.h"
 
 namespace {
@@ -77,9 +82,20 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
     const size_t workers = state.range(1) ? all_workers() : 1;
     merge_pool pool(workers > 1 ? workers : 0);
     size_t results = 0, holes = 0;
+    // The longest wait between two progress reports: how long the union
+    // works without a chance to report or stop.
+    double longest_gap = 0;
+    auto last = std::chrono::steady_clock::now();
+    const union_progress progress{[&](size_t, size_t) {
+        const auto now = std::chrono::steady_clock::now();
+        longest_gap = std::max(longest_gap, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        return true;
+    }};
     for (auto _ : state) {
         calc_list dest;
-        if (!parallel_union(set, dest, workers > 1 ? &pool : nullptr)) {
+        last = std::chrono::steady_clock::now();
+        if (!parallel_union(set, dest, workers > 1 ? &pool : nullptr, &progress)) {
             state.SkipWithError("the union failed (is polyclip.so beside the program?)");
             return;
         }
@@ -91,6 +107,7 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
     state.counters["workers"] = static_cast<double>(workers);
     state.counters["polygons"] = static_cast<double>(results);
     state.counters["holes"] = static_cast<double>(holes);
+    state.counters["report_gap_ms"] = longest_gap;
     // Peak resident size of the whole process so far [MiB]: run one size per
     // process to read it for that size.
     rusage usage{};
@@ -100,6 +117,39 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
 
 void BM_union_board(benchmark::State& state) { run_polycalc(state, board(static_cast<int>(state.range(0)))); }
 void BM_union_pour(benchmark::State& state) { run_polycalc(state, hatched_pour()); }
+
+// Where the merge tree starts to pay on one worker: argument 1 is 0 for one
+// polyclip call with arc rebuilding (the path below the serial limit), 1 for
+// the merge tree on the calling thread.
+void BM_union_threshold(benchmark::State& state) {
+    const auto shapes = board(static_cast<int>(state.range(0)));
+    const auto set = pointers_of(shapes);
+    const polyclip_table* clip = outside().polyclip();
+    if (!clip) {
+        state.SkipWithError("no polyclip beside the program");
+        return;
+    }
+    size_t results = 0;
+    for (auto _ : state) {
+        calc_list dest;
+        if (state.range(1)) {
+            if (!tree_union(set, dest, nullptr, 0)) {
+                state.SkipWithError("the union failed");
+                return;
+            }
+        } else {
+            arc_registry registry;
+            void* result = union_outlines(*clip, set, &registry);
+            std::vector<arc_vertex> scratch;
+            for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t k, bool hole) {
+                append_result_polygon(xy, k, hole, &registry, dest, 0, scratch);
+            });
+            clip->destroy_ex(result);
+        }
+        results = dest.shapes.size();
+    }
+    state.counters["polygons"] = static_cast<double>(results);
+}
 
 // Argument 1: 0 flat output, 1 the clipper's own tree output.
 void BM_union_clipper_direct(benchmark::State& state) {
@@ -137,6 +187,10 @@ BENCHMARK(BM_union_board)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_union_pour)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_union_threshold)
+    ->ArgsProduct({{250, 500, 1000, 2000, 4000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_union_clipper_direct)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

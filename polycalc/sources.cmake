@@ -17,7 +17,8 @@ list(APPEND POLYCALC_SOURCES
   union/box_grid.cpp
   union/merge_pool.cpp
   union/tree_union.cpp
-  union/union.cpp)
+  union/union.cpp
+  union/union_progress.cpp)
 # Offsets, overlaps, polarity, subtraction and the measurement report.
 list(APPEND POLYCALC_SOURCES
   operations/measure_report.cpp

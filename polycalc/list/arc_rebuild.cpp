@@ -263,6 +263,15 @@ void refine_outline_loose(std::vector<arc_vertex>& v) {
     drop_duplicate_vertices(v);
 }
 
+// A registered arc with its points and their marks.
+struct arc_view {
+    const arc_vertex& arc;
+    std::span<const arc_grid_point> points;
+    std::span<int32_t> out;
+    std::span<int32_t> state;
+    int32_t& matched;
+};
+
 // One rebuild of a polygon against the registry.
 class rebuilder {
 public:
@@ -274,8 +283,8 @@ public:
         // arc for every polygon would make a large union quadratic.
         for (const uint32_t r : reg_.touched) {
             registered_arc& a = reg_.arcs[r];
-            std::fill(a.out.begin(), a.out.end(), -1);
-            std::fill(a.state.begin(), a.state.end(), 0);
+            std::fill_n(reg_.out.begin() + a.first, a.count, -1);
+            std::fill_n(reg_.state.begin() + a.first, a.count, 0);
             a.matched = 0;
             a.touched = false;
         }
@@ -348,7 +357,7 @@ public:
         const int64_t n = static_cast<int64_t>(n_);
         const double radial = static_cast<double>(tol) * inch_per_clip_unit;
         for (const uint32_t r : reg_.touched) {
-            const registered_arc& a = reg_.arcs[r];
+            const arc_view a = view(r);
             const geo_point c = centre_of(a.arc);
             const double radius = a.arc.diameter / 2;
             for (size_t k = 1; k < a.points.size(); ++k) {
@@ -418,16 +427,22 @@ private:
     };
 
     int32_t clip_count() const { return static_cast<int32_t>(n_); }
+    arc_view view(uint32_t r) const {
+        registered_arc& a = reg_.arcs[r];
+        return {a.arc, std::span<const arc_grid_point>(reg_.points).subspan(a.first, a.count),
+                std::span<int32_t>(reg_.out).subspan(a.first, a.count),
+                std::span<int32_t>(reg_.state).subspan(a.first, a.count), a.matched};
+    }
     int32_t unmatched(uint32_t r) const {
-        return static_cast<int32_t>(reg_.arcs[r].points.size()) - reg_.arcs[r].matched;
+        return static_cast<int32_t>(reg_.arcs[r].count) - reg_.arcs[r].matched;
     }
 
     void build_point_keys() {
         reg_.keys.clear();
         reg_.keys.reserve(reg_.point_count());
         for (uint32_t r = 0; r < reg_.arcs.size(); ++r) {
-            const auto& pts = reg_.arcs[r].points;
-            for (uint32_t k = 0; k < pts.size(); ++k) reg_.keys.push_back({pts[k].x, pts[k].y, r, k});
+            const arc_view a = view(r);
+            for (uint32_t k = 0; k < a.points.size(); ++k) reg_.keys.push_back({a.points[k].x, a.points[k].y, r, k});
         }
         std::sort(reg_.keys.begin(), reg_.keys.end(), [](const arc_point_key& a, const arc_point_key& b) {
             if (a.x != b.x) return a.x < b.x;
@@ -443,7 +458,7 @@ private:
             a.touched = true;
             reg_.touched.push_back(r);
         }
-        a.out[k] = static_cast<int32_t>(o);
+        reg_.out[a.first + k] = static_cast<int32_t>(o);
         ++a.matched;
         reg_.clip[o].matches.emplace_back(r, k);
     }
@@ -452,7 +467,7 @@ private:
     void take_clip_point(size_t o, bool at_end) {
         for (const auto& [r2, k2] : reg_.clip[o].matches) {
             --reg_.arcs[r2].matched;
-            reg_.arcs[r2].state[k2] = at_end ? 4 : 1;
+            reg_.state[reg_.arcs[r2].first + k2] = at_end ? 4 : 1;
         }
     }
 
@@ -460,7 +475,7 @@ private:
         const int32_t n = clip_count();
         for (; from < reg_.order.size(); ++from) {
             const uint32_t r = reg_.order[from];
-            const registered_arc& a = reg_.arcs[r];
+            const arc_view a = view(r);
             const size_t count = a.points.size();
             if (count < 4 || a.state[0] != 0 || a.state[1] != 0 || a.matched != static_cast<int32_t>(count)) continue;
             if (a.out[0] < 0 || a.out[1] < 0) continue;
@@ -475,7 +490,7 @@ private:
     }
 
     void accept_whole_arc(uint32_t r) {
-        registered_arc& a = reg_.arcs[r];
+        const arc_view a = view(r);
         const size_t count = a.points.size();
         const int dir = step_between(a.out[0], a.out[1], clip_count());
         arc_vertex rebuilt = a.arc;
@@ -495,13 +510,13 @@ private:
         a.matched = whole_arc_taken;
     }
 
-    bool free_match(const registered_arc& a, size_t k) const { return a.out[k] >= 0 && not_taken(a.state[k]); }
+    bool free_match(const arc_view& a, size_t k) const { return a.out[k] >= 0 && not_taken(a.state[k]); }
 
     std::optional<arc_run> find_arc_run(size_t& from) {
         const int32_t n = clip_count();
         for (; from < reg_.order.size(); ++from) {
             const uint32_t r = reg_.order[from];
-            const registered_arc& a = reg_.arcs[r];
+            const arc_view a = view(r);
             const size_t count = a.points.size();
             if (count < 3 || a.matched < 2) continue;
             for (size_t j = 1; j < count; ++j) {
@@ -543,7 +558,7 @@ private:
     }
 
     void accept_arc_run(uint32_t r, size_t first, size_t last) {
-        registered_arc& a = reg_.arcs[r];
+        const arc_view a = view(r);
         const size_t count = a.points.size();
         const int dir = step_between(a.out[first], a.out[first + 1], clip_count());
         const geo_point c = centre_of(a.arc);
@@ -703,21 +718,26 @@ size_t clip_outline(const calc_shape& s, std::vector<geo_point>& out, arc_regist
 
 }  // namespace
 
-size_t arc_registry::point_count() const {
-    size_t n = 0;
-    for (const auto& a : arcs) n += a.points.size();
-    return n;
+void arc_registry::clear() {
+    arcs.clear();
+    points.clear();
+    out.clear();
+    state.clear();
+    keys.clear();
+    touched.clear();
+    points_elsewhere = 0;
 }
 
 void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const angled_point> points) {
     registered_arc a;
     a.arc = arc;
-    a.points.reserve(points.size());
+    a.first = static_cast<uint32_t>(registry.points.size());
+    a.count = static_cast<uint32_t>(points.size());
     for (const auto& p : points)
-        a.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch)});
-    a.out.assign(points.size(), -1);
-    a.state.assign(points.size(), 0);
-    registry.arcs.push_back(std::move(a));
+        registry.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch)});
+    registry.out.resize(registry.points.size(), -1);
+    registry.state.resize(registry.points.size(), 0);
+    registry.arcs.push_back(a);
     // A key table built earlier no longer covers every arc.
     registry.keys.clear();
 }

@@ -28,15 +28,13 @@ struct arc_grid_point {
     int64_t y = 0;
 };
 
+// A registered arc; its points and their marks lie in the registry's flat
+// arrays, from `first` on, so that refilling an emptied registry allocates
+// nothing.
 struct registered_arc {
-    std::vector<arc_grid_point> points;
     arc_vertex arc{};
-    // Per point: the clip point matched to it, -1 when none; in an arc taken
-    // whole it is replaced by its bitwise complement.
-    std::vector<int32_t> out;
-    // Per point: 0 free, 1 taken, 4 taken as an end (may still start or end
-    // another arc). 0 and 4 count as not taken.
-    std::vector<int32_t> state;
+    uint32_t first = 0;
+    uint32_t count = 0;
     // Points matched to clip points; -10 once the arc was taken whole.
     int32_t matched = 0;
     // Matched by the polygon being rebuilt, so reset before the next one.
@@ -64,6 +62,14 @@ struct clip_point {
 // read for every result polygon of that operation.
 struct arc_registry {
     std::vector<registered_arc> arcs;
+    // Per registered point, arc after arc:
+    std::vector<arc_grid_point> points;
+    // the clip point matched to it, -1 when none; in an arc taken whole it
+    // is replaced by its bitwise complement;
+    std::vector<int32_t> out;
+    // 0 free, 1 taken, 4 taken as an end (may still start or end another
+    // arc); 0 and 4 count as not taken.
+    std::vector<int32_t> state;
     std::vector<arc_point_key> keys;  // sorted by x, then y; built on first use
     std::vector<clip_point> clip;      // the polygon being rebuilt, at its start; only grows
     std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
@@ -74,7 +80,9 @@ struct arc_registry {
     // polygon; a registry holding only the arcs near one result polygon
     // counts the others here so that it rebuilds as the whole one would.
     size_t points_elsewhere = 0;
-    size_t point_count() const;
+    size_t point_count() const { return points.size(); }
+    // Empties the registry for another operation, keeping its memory.
+    void clear();
 };
 
 // Registers the arc with its flattened points.

@@ -35,9 +35,10 @@ shape_split split_shapes_at_centre(shape_set shapes) {
     return x_pairs > y_pairs ? std::move(x) : std::move(y);
 }
 
-void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth) {
+void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth,
+                      const std::function<bool()>& go_on) {
     node.all.assign(shapes.begin(), shapes.end());
-    if (shapes.size() > leaf_size && depth < max_tree_depth) {
+    if (shapes.size() > leaf_size && depth < max_tree_depth && (!go_on || go_on())) {
         shape_split split = split_shapes_at_centre(shapes);
         if (split.low.size() >= min_side_shapes && split.high.size() >= min_side_shapes) {
             node.low = std::move(split.low);
@@ -45,12 +46,12 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
             node.own = std::move(split.straddling);
             auto left = std::make_unique<merge_node>();
             left->parent = &node;
-            build_merge_tree(tree, node.low, leaf_size, *left, depth + 1);
+            build_merge_tree(tree, node.low, leaf_size, *left, depth + 1, go_on);
             node.left = left.get();
             tree.nodes.push_back(std::move(left));
             auto right = std::make_unique<merge_node>();
             right->parent = &node;
-            build_merge_tree(tree, node.high, leaf_size, *right, depth + 1);
+            build_merge_tree(tree, node.high, leaf_size, *right, depth + 1, go_on);
             node.right = right.get();
             tree.nodes.push_back(std::move(right));
             return;
@@ -59,9 +60,10 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
     node.own = node.all;
 }
 
-merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth) {
+merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
+                            const std::function<bool()>& go_on) {
     auto root = std::make_unique<merge_node>();
-    build_merge_tree(tree, shapes, leaf_size, *root, start_depth);
+    build_merge_tree(tree, shapes, leaf_size, *root, start_depth, go_on);
     tree.nodes.push_back(std::move(root));
     return tree.root();
 }
@@ -128,7 +130,7 @@ void merge_pool::work() {
     }
 }
 
-bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context) {
+bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor) {
     std::lock_guard run_lock(run_mutex_);
     {
         std::lock_guard lock(nodes_mutex_);
@@ -139,7 +141,13 @@ bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context) {
         failed_ = false;
     }
     for (auto& s : slots_) s->start.post();
-    for (auto& s : slots_) s->done.wait();
+    for (auto& s : slots_) {
+        if (monitor && monitor->reporting()) {
+            while (!s->done.wait_for(monitor->interval())) monitor->report_if_due();
+        } else {
+            s->done.wait();
+        }
+    }
     std::lock_guard lock(nodes_mutex_);
     tree_ = nullptr;
     return !failed_;
@@ -174,11 +182,13 @@ int union_tree_start_depth(size_t shapes) {
     return depth;
 }
 
-bool parallel_union(shape_set shapes, calc_list& dest) { return parallel_union(shapes, dest, union_pool()); }
+bool parallel_union(shape_set shapes, calc_list& dest, const union_progress* progress) {
+    return parallel_union(shapes, dest, union_pool(), progress);
+}
 
-bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool) {
-    if (!pool || pool->workers() < 2) return union_shape_set(shapes, dest);
-    return tree_union(shapes, dest, pool, 0);
+bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool, const union_progress* progress) {
+    if (!pool || pool->workers() < 2) return union_shape_set(shapes, dest, progress);
+    return tree_union(shapes, dest, pool, 0, progress);
 }
 
 }  // namespace polycalc

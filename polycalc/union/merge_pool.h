@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "sync/sync.h"
 #include "union/tree_union.h"
 #include "union/union.h"
+#include "union/union_progress.h"
 
 // Large unions are cut into a merge tree by splitting the shapes at the
 // centre of their box: neighbouring shapes stay together, straddling shapes
@@ -61,10 +63,13 @@ shape_split split_shapes_at_centre(shape_set shapes);
 
 // Builds the subtree of `node`: split while the set is above the leaf size,
 // depth is below 10 and both sides keep at least 11 shapes. Children are
-// appended to the tree after their own subtrees.
-void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth);
+// appended to the tree after their own subtrees. `go_on`, when given, is
+// asked before each split; once it answers false nothing more is split.
+void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth,
+                      const std::function<bool()>& go_on = {});
 // A root built from the whole set and appended last.
-merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth);
+merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
+                            const std::function<bool()>& go_on = {});
 
 // Worker threads that evaluate merge trees. Workers sleep on condition
 // variables: on their start semaphore between runs, and on a node-finished
@@ -81,8 +86,10 @@ public:
 
     size_t workers() const { return slots_.size(); }
     // Merges every node after its children and returns when all are done;
-    // false when a merge failed. Runs of one pool are serialised.
-    bool run(merge_tree& tree, merge_fn merge, void* context);
+    // false when a merge failed. Runs of one pool are serialised. With a
+    // monitor the calling thread makes its reports while it waits; the
+    // merges see it stop through their context.
+    bool run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor = nullptr);
 
 private:
     struct slot {
@@ -129,7 +136,7 @@ std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers);
 // that of union_shape_set. The tree unions the dark shapes; the clear ones
 // are cut out at the root, so that they cut everything, as in a serial
 // union. False, with dest unchanged, when the union failed.
-bool parallel_union(shape_set shapes, calc_list& dest);
-bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool);
+bool parallel_union(shape_set shapes, calc_list& dest, const union_progress* progress = nullptr);
+bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool, const union_progress* progress = nullptr);
 
 }  // namespace polycalc

@@ -17,6 +17,8 @@ namespace {
 // How far a shape's clip outline may lie outside the box of its exact
 // outline [micro-inch]: the clipper rounds each point to the grid.
 constexpr double outline_box_margin = 2.0;
+// Steps of quick work between two looks at the progress.
+constexpr size_t checkpoint_stride = 1024;
 
 clip_box ring_box(std::span<const double> xy) {
     clip_box b;
@@ -109,6 +111,8 @@ struct box_index {
 };
 
 struct union_job {
+    explicit union_job(union_monitor& m) : monitor(m) {}
+    union_monitor& monitor;
     merge_tree* tree = nullptr;
     const merge_node* root = nullptr;
     std::vector<calc_shape*> clears;
@@ -146,22 +150,25 @@ struct rebuild_scratch {
 // vertex can equal lies in that box. `union_points` is the count of points
 // the whole union registers, known at the root; without it a piece near
 // fewer than 3 registered points is left raw (false), as only the whole
-// count decides whether it keeps the clipper's point polygon.
+// count decides whether it keeps the clipper's point polygon. False also
+// when the union is to stop, the piece then left part settled.
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc) {
     arc_registry& reg = sc.registry;
-    reg.touched.clear();
-    reg.arcs.clear();
-    reg.keys.clear();
+    reg.clear();
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
-    for (const size_t k : sc.near) {
+    for (size_t i = 0; i < sc.near.size(); ++i) {
+        // A pour is one piece near every shape of the union.
+        if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
         sc.points.clear();
-        calc_shape_clip_outline(*job.shapes[k], sc.points, reg);
+        calc_shape_clip_outline(*job.shapes[sc.near[i]], sc.points, reg);
     }
     const size_t here = reg.point_count();
     if (!union_points && here < 3) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
-    for (auto& r : piece) {
+    for (size_t i = 0; i < piece.size(); ++i) {
+        if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        clip_ring& r = piece[i];
         r.settled = true;
         r.points = r.xy.size() / 2;
         rebuild_arcs(reg, r.xy, sc.arcs);
@@ -172,8 +179,8 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
 }
 
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
-// at the root, all that are left.
-void settle_pieces(merge_node& node, const union_job& job) {
+// at the root, all that are left. False when the union is to stop.
+bool settle_pieces(merge_node& node, const union_job& job) {
     const bool at_root = &node == job.root;
     std::optional<size_t> union_points;
     if (at_root) {
@@ -181,11 +188,14 @@ void settle_pieces(merge_node& node, const union_job& job) {
         for (const auto& n : job.tree->nodes) *union_points += n->arc_points;
     }
     rebuild_scratch sc;
+    bool go_on = true;
     for_each_piece(node.rings, [&](size_t first, size_t end) {
-        if (node.rings[first].settled) return;
+        if (!go_on || node.rings[first].settled) return;
         if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
         rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
+        go_on = job.monitor.checkpoint();
     });
+    return go_on;
 }
 
 // The outlines that reach a piece: those crossing or touching its outer
@@ -211,6 +221,66 @@ void outlines_reaching(std::span<const double> outer, const box_grid& grid, std:
         if (hit[k] || inside_ring(outer, reach[k].xmin, reach[k].ymin)) out.push_back(k);
     // Every edge lies in the piece's box, so every hit is in `near`.
     for (const size_t k : near) hit[k] = 0;
+}
+
+double ring_area(std::span<const double> xy) {
+    double sum = 0;
+    const size_t n = xy.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) sum += xy[2 * j] * xy[2 * i + 1] - xy[2 * i] * xy[2 * j + 1];
+    return std::abs(sum) / 2;
+}
+
+bool box_holds(const clip_box& outer, const clip_box& inner) {
+    return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
+           inner.ymax <= outer.ymax;
+}
+
+// Gives holes that sat out a clip back to the outer rings of its result:
+// each to the smallest outer ring holding it (the largest candidate is not
+// tested: it holds the hole when no smaller one does), after that ring's own
+// holes. A hole no ring holds, which cannot happen as nothing touched it,
+// stays at the end rather than being lost.
+std::vector<clip_ring> with_holes_back(std::vector<clip_ring>&& rings, std::vector<clip_ring>&& holes) {
+    if (holes.empty()) return std::move(rings);
+    std::vector<size_t> outers;
+    std::vector<clip_box> boxes;
+    for (size_t i = 0; i < rings.size(); ++i)
+        if (!rings[i].hole) outers.push_back(i), boxes.push_back(ring_box(rings[i].xy));
+    std::vector<double> areas(outers.size(), -1);
+    const box_grid grid(boxes);
+    constexpr size_t none = static_cast<size_t>(-1);
+    std::vector<size_t> owner(holes.size(), none);  // position in outers
+    std::vector<size_t> near;
+    for (size_t h = 0; h < holes.size(); ++h) {
+        const clip_box hb = ring_box(holes[h].xy);
+        grid.overlapping(hb, near);
+        std::erase_if(near, [&](size_t o) { return !box_holds(boxes[o], hb); });
+        for (const size_t o : near)
+            if (areas[o] < 0) areas[o] = ring_area(rings[outers[o]].xy);
+        std::sort(near.begin(), near.end(),
+                  [&](size_t a, size_t b) { return areas[a] < areas[b] || (areas[a] == areas[b] && a < b); });
+        for (size_t k = 0; k < near.size(); ++k) {
+            if (k + 1 == near.size() || inside_ring(rings[outers[near[k]]].xy, holes[h].xy[0], holes[h].xy[1])) {
+                owner[h] = near[k];
+                break;
+            }
+        }
+    }
+    std::vector<std::vector<size_t>> attached(outers.size());
+    for (size_t h = 0; h < holes.size(); ++h)
+        if (owner[h] != none) attached[owner[h]].push_back(h);
+    std::vector<clip_ring> out;
+    out.reserve(rings.size() + holes.size());
+    size_t o = 0;
+    for_each_piece(rings, [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) out.push_back(std::move(rings[i]));
+        if (rings[first].hole) return;  // holes ahead of any outer ring
+        for (const size_t h : attached[o]) out.push_back(std::move(holes[h]));
+        ++o;
+    });
+    for (size_t h = 0; h < holes.size(); ++h)
+        if (owner[h] == none) out.push_back(std::move(holes[h]));
+    return out;
 }
 
 // Items that are clipped together: reached pieces (0 .. pieces-1) with the
@@ -239,7 +309,7 @@ std::vector<std::vector<size_t>> clip_groups(size_t pieces, std::span<const std:
 // that no shape of the node reaches are passed on untouched.
 bool merge_node_rings(merge_node& node, const union_job& job) {
     const polyclip_table* clip = outside().polyclip();
-    if (!clip) return false;
+    if (!clip || !job.monitor.checkpoint()) return false;
     const shape_set clears = &node == job.root ? shape_set(job.clears) : shape_set();
     std::vector<clip_ring> from_children;
     for (merge_node* child : {node.left, node.right}) {
@@ -283,16 +353,28 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     const box_grid grid(reach);
     std::vector<clip_ring> kept, to_clip;
     std::vector<size_t> piece_starts;  // per reached piece, its outer ring in to_clip
+    // Holes of reached pieces that no outline reaches, per reached piece:
+    // they come out of the clip as they went in, so they sit it out (a pour
+    // is one piece with thousands of holes) and rejoin its result.
+    std::vector<std::vector<clip_ring>> aside;
     std::vector<std::pair<size_t, size_t>> links;  // (reached piece, outline)
     std::vector<size_t> near, reaching;
     std::vector<char> hit(own.size(), 0);
     for_each_piece(from_children, [&](size_t first, size_t end) {
         reaching.clear();
         if (!from_children[first].settled) outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+        if (reaching.empty()) {
+            for (size_t i = first; i < end; ++i) kept.push_back(std::move(from_children[i]));
+            return;
+        }
         for (const size_t k : reaching) links.emplace_back(piece_starts.size(), k);
-        if (!reaching.empty()) piece_starts.push_back(to_clip.size());
-        auto& to = reaching.empty() ? kept : to_clip;
-        for (size_t i = first; i < end; ++i) to.push_back(std::move(from_children[i]));
+        piece_starts.push_back(to_clip.size());
+        to_clip.push_back(std::move(from_children[first]));
+        auto& sitting_out = aside.emplace_back();
+        for (size_t i = first + 1; i < end; ++i) {
+            clip_ring& h = from_children[i];
+            (grid.any_overlaps(ring_box(h.xy)) ? to_clip : sitting_out).push_back(std::move(h));
+        }
     });
     from_children = std::vector<clip_ring>();
     piece_starts.push_back(to_clip.size());
@@ -309,6 +391,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         for (size_t k = 0; k < own.size(); ++k) groups[0][k] = k;
     }
     for (const auto& members : groups) {
+        if (!job.monitor.checkpoint()) return false;
         int32_t paths = 0;
         for (const size_t i : members)
             paths += static_cast<int32_t>(i < pieces ? piece_starts[i + 1] - piece_starts[i] : 1);
@@ -335,15 +418,25 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         }
         if (!result) return false;
         clip_handle guard(result, clip->destroy_ex);
+        std::vector<clip_ring> out;
         for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
             clip_ring r;
             r.xy.assign(xy.begin(), xy.end());
             r.hole = hole;
-            kept.push_back(std::move(r));
+            out.push_back(std::move(r));
         });
+        std::vector<clip_ring> back;
+        for (const size_t i : members) {
+            if (i >= pieces) break;  // pieces come first in a group
+            std::move(aside[i].begin(), aside[i].end(), std::back_inserter(back));
+            aside[i] = {};
+        }
+        out = with_holes_back(std::move(out), std::move(back));
+        std::move(out.begin(), out.end(), std::back_inserter(kept));
     }
     node.rings = std::move(kept);
-    if (job.rebuild) settle_pieces(node, job);
+    if (job.rebuild && !settle_pieces(node, job)) return false;
+    job.monitor.advance(node.own.size() + clears.size());
     return true;
 }
 
@@ -360,15 +453,19 @@ bool run_serially(merge_tree& tree, union_job& job) {
         n->state = 2;
         if (!ok) return false;
     }
-    return true;
+    return job.monitor.checkpoint();
 }
 
-// Splits the shapes into a tree and prepares what the nodes look up.
-void plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
+// Splits the shapes into a tree and prepares what the nodes look up. False
+// when the union is to stop.
+bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
     std::vector<calc_shape*> darks;
     for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
     job.tree = &tree;
-    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()));
+    // Splitting a million shapes takes seconds.
+    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()),
+                                [&] { return job.monitor.checkpoint(); });
+    if (!job.monitor.checkpoint()) return false;
     job.rebuild = rebuild;
     job.shapes = shapes;
     for (size_t i = 0; i < tree.nodes.size(); ++i) {
@@ -377,29 +474,35 @@ void plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         // The split lists are read only while the tree is built.
         n.all = {}, n.low = {}, n.high = {};
     }
-    if (!rebuild) return;
+    if (!rebuild) return true;
     std::vector<geo_point> scratch;
     job.shape_index.boxes.reserve(shapes.size());
-    for (const calc_shape* s : shapes) job.shape_index.boxes.push_back(outline_box(*s, scratch));
+    for (const calc_shape* s : shapes) {
+        if (job.shape_index.boxes.size() % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        job.shape_index.boxes.push_back(outline_box(*s, scratch));
+    }
     job.shape_index.build();
     job.reach.resize(tree.nodes.size());
     for (const auto& n : tree.nodes) {
         if (!n->left && !n->right) continue;
+        if (!job.monitor.checkpoint()) return false;
         box_index& r = job.reach[n->id];
         for (const calc_shape* s : n->own) r.boxes.push_back(outline_box(*s, scratch));
         if (n.get() == job.root)
             for (const calc_shape* s : job.clears) r.boxes.push_back(outline_box(*s, scratch));
         r.build();
     }
+    return job.monitor.checkpoint();
 }
 
-bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, std::vector<clip_ring>& rings) {
+bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
+              std::vector<clip_ring>& rings) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
-    union_job job;
-    plan(tree, job, shapes, rebuild);
+    union_job job(monitor);
+    if (!plan(tree, job, shapes, rebuild)) return false;
     const bool pooled = pool && pool->workers() >= 2;
-    if (!(pooled ? pool->run(tree, merge_node_job, &job) : run_serially(tree, job))) return false;
+    if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
     rings = std::move(tree.root().rings);
     return true;
 }
@@ -411,17 +514,22 @@ shape_ptr settled_shape(const clip_ring& r) {
 }  // namespace
 
 bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
-    return run_tree(shapes, pool, false, rings);
+    union_monitor silent(nullptr, shapes.size());
+    return run_tree(shapes, pool, false, silent, rings);
 }
 
-bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points) {
+bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points,
+                const union_progress* progress) {
+    union_monitor monitor(progress, shapes.size());
+    if (!monitor.report_if_due()) return false;
     std::vector<clip_ring> rings;
-    if (!run_tree(shapes, pool, true, rings)) return false;
+    if (!run_tree(shapes, pool, true, monitor, rings)) return false;
     if (!pool || pool->workers() < 2) {
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
         out.tag = dest.tag, out.attr1 = dest.attr1, out.attr2 = dest.attr2;
         for (size_t k = 0; k < rings.size(); ++k) {
+            if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
             append_result_shape(settled_shape(rings[k]), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
                                 min_points);
             rings[k] = {};
@@ -434,6 +542,7 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     // Numbered by position in the root's rings, holes negative.
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
+        if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
         shape_ptr s = settled_shape(rings[k]);
         const bool hole = rings[k].hole;
         rings[k] = {};

@@ -6,6 +6,7 @@
 
 #include "list/calc_list.h"
 #include "union/union.h"
+#include "union/union_progress.h"
 
 // The merge-tree union. Nodes pass their results up as polyclip's rings, on
 // the micro-inch grid and without arc rebuilding, so a node's result
@@ -45,7 +46,11 @@ bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>
 // numbered by position, attribute words 0 (dest's tag is kept). On the
 // calling thread it comes as a single union gives it: each outer contour
 // followed by its holes, numbered as append_result_polygon numbers them, with
-// dest's attribute words. False, with dest unchanged, when the union failed.
-bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points);
+// dest's attribute words. False, with dest unchanged, when the union failed
+// or the progress stopped it. Progress counts the shapes of merged nodes and
+// is reported at least every interval of the progress while the union works
+// (a single clipper call is not broken up).
+bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points,
+                const union_progress* progress = nullptr);
 
 }  // namespace polycalc

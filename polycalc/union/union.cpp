@@ -26,7 +26,7 @@ void read_union_results(const polyclip_table& clip, void* result, arc_registry* 
     });
 }
 
-bool union_into(shape_set shapes, calc_list& dest, size_t min_points) {
+bool union_into(shape_set shapes, calc_list& dest, size_t min_points, const union_progress* progress) {
     if (shapes.empty()) return true;
     if (shapes.size() == 1) {
         if (auto copy = calc_shape_copy(*shapes[0])) dest.shapes.push_back(std::move(copy));
@@ -37,7 +37,7 @@ bool union_into(shape_set shapes, calc_list& dest, size_t min_points) {
         calc_list_append(dest, make_round(circle->round.centre, circle->round.diameter));
         return true;
     }
-    if (shapes.size() > union_serial_limit) return tree_union(shapes, dest, nullptr, min_points);
+    if (shapes.size() > union_serial_limit) return tree_union(shapes, dest, nullptr, min_points, progress);
     const polyclip_table* clip = outside().polyclip();
     if (!clip) return false;
     arc_registry registry;
@@ -163,12 +163,14 @@ const calc_shape* find_enclosing_circle(shape_set shapes) {
     return kept;
 }
 
-bool side_polygons(shape_set shapes, calc_list& dest) {
-    if (shapes.size() > union_serial_limit) return parallel_union(shapes, dest);
-    return union_into(shapes, dest, 3);
+bool side_polygons(shape_set shapes, calc_list& dest, const union_progress* progress) {
+    if (shapes.size() > union_serial_limit) return parallel_union(shapes, dest, progress);
+    return union_into(shapes, dest, 3, nullptr);
 }
 
-bool union_shape_set(shape_set shapes, calc_list& dest) { return union_into(shapes, dest, 0); }
+bool union_shape_set(shape_set shapes, calc_list& dest, const union_progress* progress) {
+    return union_into(shapes, dest, 0, progress);
+}
 
 std::vector<calc_shape*> pointers_of(const std::vector<shape_ptr>& shapes) {
     std::vector<calc_shape*> out;

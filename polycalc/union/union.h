@@ -7,6 +7,7 @@
 #include "list/arc_rebuild.h"
 #include "list/calc_list.h"
 #include "frame/outside_libs.h"
+#include "union/union_progress.h"
 
 // Unions of shape sets into outline polygons with holes: dark shapes add
 // area, clear shapes (negative tags) are cut out, and the arcs of the input
@@ -62,11 +63,13 @@ std::vector<geo_point> from_clip_units(std::span<const double> xy);
 const calc_shape* find_enclosing_circle(shape_set shapes);
 
 // Unions into dest; n > 1000 goes to the merge tree. Result polygons of fewer
-// than 3 points are dropped. False when polyclip was needed and failed.
-bool side_polygons(shape_set shapes, calc_list& dest);
+// than 3 points are dropped. False when polyclip was needed and failed, or
+// when the progress stopped the union; dest is then unchanged. Only the
+// merge tree reports progress: smaller unions take a moment.
+bool side_polygons(shape_set shapes, calc_list& dest, const union_progress* progress = nullptr);
 // The union on the calling thread, keeping every result; above the serial
 // limit through the merge tree.
-bool union_shape_set(shape_set shapes, calc_list& dest);
+bool union_shape_set(shape_set shapes, calc_list& dest, const union_progress* progress = nullptr);
 
 // Union of earlier union results with further shapes. `results` holds outer
 // contours (positive tags) and holes (negative tags). They re-enter the

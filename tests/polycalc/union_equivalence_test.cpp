@@ -143,8 +143,18 @@ TEST(union_equivalence, tree_on_one_or_many_workers_gives_the_clippers_union) {
             // tree that rounds between its merges gives. Never a ring or a
             // hole more or less.
             EXPECT_LT(symmetric_difference_area(tree, direct), 1e-6 * want.area);
-            // Every hole follows its own outer ring.
-            for (size_t k = 0; k < rings.size(); ++k) EXPECT_EQ(rings[k].hole, ClipperLib::Area(tree[k]) < 0);
+            // Every hole follows its own outer ring: the one before it holds
+            // it. Holes that sat out a merge are given back to their owner.
+            size_t outer = 0;
+            for (size_t k = 0; k < rings.size(); ++k) {
+                EXPECT_EQ(rings[k].hole, ClipperLib::Area(tree[k]) < 0);
+                if (!rings[k].hole) {
+                    outer = k;
+                    continue;
+                }
+                ASSERT_FALSE(rings[outer].hole) << "a hole ahead of every outer ring";
+                EXPECT_NE(ClipperLib::PointInPolygon(tree[k][0], tree[outer]), 0) << "hole " << k;
+            }
         }
     }
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "list/arc_rebuild.h"
 #include "frame/library_state.h"
 #include "union/merge_pool.h"
+#include "union/tree_union.h"
+#include "union/union_progress.h"
 #include "raster_reference.h"
 #include "test_shapes.h"
 #include "union/union.h"
@@ -62,7 +67,7 @@ TEST(arc_rebuild, clip_outlines_register_the_arcs_they_flatten) {
     EXPECT_EQ(reg.arcs[1].arc.start_angle, 180);
     EXPECT_EQ(reg.arcs[1].arc.end_angle, 360);
     // The joint points stay doubled across the halves.
-    EXPECT_EQ(outline.size(), reg.arcs[0].points.size() + reg.arcs[1].points.size());
+    EXPECT_EQ(outline.size(), reg.point_count());
 }
 
 TEST(arc_rebuild, polygon_without_registered_points) {
@@ -305,6 +310,68 @@ TEST(parallel_union, matches_the_serial_union_and_repeats_exactly) {
     }
     EXPECT_GT(holes, 0u) << "the fixture should make holes";
     expect_same_shapes(first, second);
+}
+
+// Progress of the merge tree, on the calling thread and on a pool: reports
+// come on the calling thread, count up to the shape count, and a report
+// answering false stops the union at once with dest as it was.
+TEST(union_progress, reports_count_up_and_a_stop_leaves_dest_unchanged) {
+    const auto shapes = pads_and_traces(1500, 21);
+    const auto set = pointers(shapes);
+    merge_pool pool(4);
+    for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
+        SCOPED_TRACE(p ? "pool" : "calling thread");
+        calc_list quiet;
+        ASSERT_TRUE(tree_union(set, quiet, p, 0));
+
+        // Every step reports (no interval), so the whole sequence shows.
+        std::vector<size_t> done;
+        const auto caller = std::this_thread::get_id();
+        union_progress watch{[&](size_t d, size_t total) {
+                                 EXPECT_EQ(total, set.size());
+                                 EXPECT_EQ(std::this_thread::get_id(), caller);
+                                 done.push_back(d);
+                                 return true;
+                             },
+                             std::chrono::milliseconds(0)};
+        calc_list watched;
+        ASSERT_TRUE(tree_union(set, watched, p, 0, &watch));
+        expect_same_shapes(watched, quiet);
+        ASSERT_GE(done.size(), 2u);
+        EXPECT_EQ(done.front(), 0u);
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+        EXPECT_LE(done.back(), set.size());
+        if (!p) {
+            EXPECT_EQ(done.back(), set.size()) << "all shapes merged by the last report";
+        }
+
+        // Stopped at the first report, and half-way through.
+        for (const size_t stop_at : {size_t{0}, set.size() / 2}) {
+            SCOPED_TRACE(::testing::Message() << "stopped at " << stop_at << " shapes");
+            size_t calls_after_stop = 0;
+            bool stopped = false;
+            union_progress stop{[&](size_t d, size_t) {
+                                    calls_after_stop += stopped;
+                                    stopped = d >= stop_at;
+                                    return !stopped;
+                                },
+                                std::chrono::milliseconds(0)};
+            calc_list dest;
+            dest.tag = 7;
+            calc_list_append(dest, make_round({0, 0}, 1));
+            EXPECT_FALSE(tree_union(set, dest, p, 0, &stop));
+            EXPECT_TRUE(stopped);
+            EXPECT_EQ(calls_after_stop, 0u);
+            ASSERT_EQ(dest.shapes.size(), 1u);
+            EXPECT_EQ(dest.tag, 7);
+        }
+    }
+    // Small unions never report.
+    size_t calls = 0;
+    union_progress count_calls{[&](size_t, size_t) { return ++calls > 0; }, std::chrono::milliseconds(0)};
+    calc_list small;
+    ASSERT_TRUE(side_polygons(std::span(set).first(union_serial_limit), small, &count_calls));
+    EXPECT_EQ(calls, 0u);
 }
 
 TEST(parallel_union, tree_splits_only_with_eleven_shapes_on_each_side) {
