@@ -1,9 +1,10 @@
-// The main road: the main window offscreen with the built boardcore.so, a
-// board of two round pads half an inch apart read through _readGerbData and
-// registered, then driven as a user would: wheel, right drag, Home, the
-// board seen from below, measuring with object snap and selecting. Exports
-// boardcore.so does not have yet answer from the recording fake (neutrally);
-// the steps that need them are skipped with their names.
+// The main road: the main window offscreen, with its shipped menus, over the
+// built boardcore.so; a board of two round pads half an inch apart read
+// through _readGerbData and registered, then driven as a user would: wheel,
+// right drag, Home, the board seen from below, measuring with object snap
+// and selecting. Exports boardcore.so does not have yet answer from the
+// recording fake (neutrally); the steps that need them are skipped with
+// their names.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -294,8 +295,12 @@ TEST_F(MainRoadTest, ClickSelectsOnePadAndDeleteUndoRoundTrips) {
     EXPECT_NEAR(box[2] - box[0], 0.56, 1e-6);  // both pads
     key(Qt::Key_Delete);
     EXPECT_EQ(core._getLayerObjN(work, pad_layer), 0);
+    QAction* redo_item = menu_action(30002);
+    ASSERT_NE(redo_item, nullptr);
+    EXPECT_FALSE(redo_item->isEnabled());
     commands.DoCommand(30001);
     EXPECT_EQ(core._getLayerObjN(work, pad_layer), 2);
+    EXPECT_TRUE(redo_item->isEnabled());
     uint8_t undo = 0;
     uint8_t redo = 0;
     core._EDIT_canUnDoReDo(work, &undo, &redo);
