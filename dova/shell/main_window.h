@@ -309,6 +309,9 @@ private:
     bool ViewPoint(const QPointF& global, QPoint& p);
     // The logical cursor to a point, with the system cursor where it can.
     void PutCursor(dova::tools::device_point p);
+    // The mouse move a program-moved cursor owes the view: delivered once,
+    // at the latest before the next mouse event.
+    void DeliverOwedMove();
     std::int64_t Now() const;
     dova::tools::tool_manager* tools_ = nullptr;
     std::function<void(const std::vector<std::u16string>&)> drop_handler_;
@@ -320,6 +323,7 @@ private:
     std::optional<std::int64_t> shift_release_;
     dova::tools::device_point cursor_;
     QPoint last_event_point_{-1, -1};
+    std::optional<QPoint> owed_move_;
     // Right-button panning: 0 none, 1 pressed, 2 panning.
     int pan_state_ = 0;
     QPoint pan_anchor_;

@@ -158,13 +158,18 @@ void CdovaDlg::MoveCursorToViewPoint(device_point p) {
     if (tools_ == nullptr) return;
     tools_->current().SetCursorPoint(p, tools_->to_board(p));
     // A moved cursor is followed by one mouse move at its new place, later,
-    // as the window system reports a move it made.
-    QMetaObject::invokeMethod(
-        view_,
-        [view = view_, at = QPoint(p.x, p.y)] {
-            view->OnMouseMove(at, QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
-        },
-        Qt::QueuedConnection);
+    // as the window system reports a move it made. A release already queued
+    // behind the press must not overtake it: the tool would finish on the
+    // point before the snap (a measurement showing the unsnapped distance).
+    owed_move_ = QPoint(p.x, p.y);
+    QMetaObject::invokeMethod(this, [this] { DeliverOwedMove(); }, Qt::QueuedConnection);
+}
+
+void CdovaDlg::DeliverOwedMove() {
+    if (!owed_move_) return;
+    const QPoint at = *owed_move_;
+    owed_move_.reset();
+    view_->OnMouseMove(at, QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
 }
 
 bool CdovaDlg::SnapToObjectPoint(device_point device, geo_point& board) {
@@ -241,6 +246,7 @@ bool CdovaDlg::RouteMouse(const QMouseEvent& event) {
     const mouse_mark mark{event.type(), event.button(), event.timestamp(), event.globalPosition().toPoint()};
     if (mark == last_mouse_) return false;
     last_mouse_ = mark;
+    DeliverOwedMove();
     QPoint p;
     const bool inside = ViewPoint(event.globalPosition(), p);
     const bool ctrl = (event.modifiers() & Qt::ControlModifier) != 0;

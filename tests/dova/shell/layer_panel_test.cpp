@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/plugin_contract.h"
 #include "dialogs/layers/layer_list_view_box.h"
 #include "dialogs/layers/layer_type_table.h"
 #include "fake_boardcore.h"
@@ -637,13 +638,15 @@ TEST(LayerPanelWithTheRealLibrary, ReadLayersAreRegisteredListedAndReordered) {
     int32_t status = -1;
     void* work = core._ssgetWorkO2(512, 512, &status, &env, 1);
     ASSERT_NE(work, nullptr);
-    // Read types: 1 Gerber, 10 drill.
-    const std::pair<const char*, int32_t> files[] = {{"gerber/boards/8bit-mixtape/mixtape.gtl", 1},
-                                                     {"gerber/boards/8bit-mixtape/mixtape.txt", 10}};
-    for (const auto& [file, type] : files) {
-        const std::u16string path = dova::test::fixture(file).u16string();
-        ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, type, nullptr), 0) << file;
-    }
+    // The copper through the Gerber reader, the drill file (inch, 2.4)
+    // through the drill reader.
+    constexpr int32_t gerber_reader = 1;
+    constexpr int32_t drill_reader = 10;
+    DrillReadOptions drill;
+    const std::u16string copper = dova::test::fixture("gerber/boards/8bit-mixtape/mixtape.gtl").u16string();
+    const std::u16string holes = dova::test::fixture("gerber/boards/8bit-mixtape/mixtape.txt").u16string();
+    ASSERT_NE(core._readGerbData(work, copper.c_str(), nullptr, gerber_reader, nullptr), 0);
+    ASSERT_NE(core._readGerbData(work, holes.c_str(), nullptr, drill_reader, &drill), 0);
     CIni ini;
     ini.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
     layer_type_table types = types_with_found_pads();

@@ -1,12 +1,15 @@
-// The main road: the main window offscreen with the built boardcore.so, a
-// board of two round pads half an inch apart read through _readGerbData and
-// registered, then driven as a user would: wheel, right drag, Home, the
-// board seen from below, measuring with object snap and selecting. Exports
-// boardcore.so does not have yet answer from the recording fake (neutrally);
-// the steps that need them are skipped with their names.
+// The main road: the main window offscreen, with its shipped menus, over the
+// built boardcore.so; a board of two round pads half an inch apart read
+// through _readGerbData and registered, then driven as a user would: wheel,
+// right drag, Home, the board seen from below, measuring with object snap
+// and selecting. Exports boardcore.so does not have yet answer from the
+// recording fake (neutrally); the steps that need them are skipped with
+// their names.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,13 +25,18 @@
 #include "dialogs/layers/layer_list_view_box.h"
 #include "fake_boardcore.h"
 #include "fs/fs.h"
+#include "services/definition_files.h"
 #include "services/gbk_text.h"
+#include "services/ini_store.h"
+#include "services/language_table.h"
 #include "services/library_bindings.h"
 #include "services/main_settings.h"
 #include "shell/command_dispatcher.h"
 #include "shell/edit_commands.h"
 #include "shell/image_view.h"
+#include "shell/main_menus.h"
 #include "shell/main_window.h"
+#include "shell/recent_projects.h"
 #include "shell/view_commands.h"
 #include "test_support.h"
 #include "tools/tool_manager.h"
@@ -110,6 +118,10 @@ protected:
         view_command_links view;
         view.set_bottom_side = [this](bool on) { dlg.SetBottomSideView(on); };
         AddViewCommands(commands, std::move(view));
+        // The shipped menus and toolbars, as the program builds them.
+        menu_settings.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
+        records = LoadToolbarAndMenuDefinitions(DOVA_RESOURCES_DIR);
+        dlg.BuildMenusAndToolbars(records, texts, recent, {});
         dlg.board_view()->SetScreenSide(side);
         dlg.resize(790, 740);
         dlg.show();
@@ -161,6 +173,11 @@ protected:
             QApplication::sendEvent(dlg.layer_list(), &e);
         }
     }
+    QAction* menu_action(int32_t id) {
+        for (QAction* a : dlg.menu_bar()->findChildren<QAction*>())
+            if (CommandOf(a) == id && a->menu() == nullptr) return a;
+        return nullptr;
+    }
     void save(const char* name) {
         const std::filesystem::path shots = DOVA_SCREENSHOTS_DIR;
         std::filesystem::create_directories(shots);
@@ -177,6 +194,10 @@ protected:
     main_settings settings;
     ui::manual_clock clock;
     dova::platform::temp_folder folder = dova::test::make_test_folder();
+    CIni menu_settings;
+    language_table texts;
+    definition_records records;
+    recent_project_list recent{menu_settings};
     CdovaDlg dlg{{&library.table, 230}};
     dova::tools::tool_manager tools{library.table, settings};
     command_dispatcher commands{tools, folder.path() / "clip.bn"};
@@ -232,7 +253,9 @@ TEST_F(MainRoadTest, WheelAndRightDragChangeTheViewAndHomeFitsItBack) {
 TEST_F(MainRoadTest, MeasuringSnapsToThePadCentres) {
     DOVA_ROAD_NEEDS("_find_near_center_dova");
     settings.DisplayUnitFactor = 25.4;
-    dlg.OnCommand(60029);
+    QAction* measure = menu_action(60029);
+    ASSERT_NE(measure, nullptr);
+    measure->trigger();
     ASSERT_TRUE(tools.is_current(dova::tools::tool_id::measurepp));
     for (geo_point pad : {geo_point{1.0, 1.0}, geo_point{1.5, 1.0}}) {
         const dova::tools::device_point d = tools.to_device(pad);
@@ -272,8 +295,12 @@ TEST_F(MainRoadTest, ClickSelectsOnePadAndDeleteUndoRoundTrips) {
     EXPECT_NEAR(box[2] - box[0], 0.56, 1e-6);  // both pads
     key(Qt::Key_Delete);
     EXPECT_EQ(core._getLayerObjN(work, pad_layer), 0);
+    QAction* redo_item = menu_action(30002);
+    ASSERT_NE(redo_item, nullptr);
+    EXPECT_FALSE(redo_item->isEnabled());
     commands.DoCommand(30001);
     EXPECT_EQ(core._getLayerObjN(work, pad_layer), 2);
+    EXPECT_TRUE(redo_item->isEnabled());
     uint8_t undo = 0;
     uint8_t redo = 0;
     core._EDIT_canUnDoReDo(work, &undo, &redo);

@@ -446,6 +446,19 @@ TEST_F(SnapPointsTest, CtrlLeftPressSnapsOntoANearObjectCentre) {
     EXPECT_EQ(log, (std::vector<std::string>{"cursor 190,175", "ldown 190,175"}));
 }
 
+TEST_F(SnapPointsTest, TheSnapsMouseMoveComesBeforeAReleaseAlreadyQueued) {
+    // A quick click: the release arrives before the event loop turns. The
+    // tool still sees the cursor reach the found point before the release,
+    // and only once.
+    QCoreApplication::processEvents();
+    tool->log_moves = true;
+    near_centre = board_of({220, 150});
+    mouse(QEvent::MouseButtonPress, {200, 150}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    mouse(QEvent::MouseButtonRelease, {200, 150}, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"cursor 220,150", "ldown 220,150", "move 220,150", "lup 220,150"}));
+}
+
 TEST_F(SnapPointsTest, NearestStoredPointByManhattanDistance) {
     const struct row {
         const char* name;
