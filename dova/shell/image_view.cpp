@@ -109,11 +109,11 @@ void CImageView::Compose() {
     if (links_.core != nullptr && links_.core->_getBmpPtr != nullptr)
         canvas = links_.core->_getBmpPtr(links_.host != nullptr ? links_.host->Work() : nullptr);
     const dova::tools::tool_manager* tools = links_.tools;
-    screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options);
+    screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options, std::move(screen_));
 }
 
 void CImageView::ShowBitmap(const QImage& bitmap) {
-    QImage shown = picture().ComposeVisible(bitmap, ComposeOptions());
+    QImage shown = picture().ComposeVisible(bitmap, ComposeOptions(), std::move(screen_));
     if (shown.isNull()) return;
     screen_ = std::move(shown);
     repaint();
