@@ -130,6 +130,10 @@ void board_picture::PartColourDrawPass(const raster_canvas* canvas, const std::f
 }
 
 bool board_picture::FillViewBitmap(const raster_canvas* canvas, bool parts_colour) {
+    // A canvas of the whole side writes every pixel: the first bitmap needs
+    // no black fill before it (one pass less over the largest picture).
+    const bool whole = CanvasUsable(canvas, side_) && canvas->width == side_ && canvas->height == side_;
+    if (view_.isNull() && whole) view_ = QImage(side_, side_, QImage::Format_RGB32);
     made(view_);
     if (!CanvasUsable(canvas, side_)) return false;
     if (!parts_colour || pass_counter <= 0) return CopyBoardImageToBitmap(canvas, view_);
