@@ -4,7 +4,11 @@
 // hooks), against gerbv's PNG export of the same files at the view's size
 // and board window. The two run alternately in each iteration; the manual
 // time is dova's, the counter gerbv_ms gerbv's. A first run before the
-// figures writes the settings, as on any start after the first.
+// figures writes the settings, as on any start after the first, and saves
+// the view's picture, whose board window gerbv then renders. The timed runs
+// quit at the same point without grabbing and saving the picture
+// (DOVA_EXIT_AFTER_PAINT=nograb): that is the check's work, not the
+// program's.
 // Goal (a figure, not a test): dova at most gerbv's time.
 #include <benchmark/benchmark.h>
 
@@ -83,6 +87,7 @@ void OpenClockblockToFirstPaint(benchmark::State& state) {
     if (p.open() == 0.0) return state.SkipWithError("dova did not exit 0 after its first paint");
     const std::vector<std::string> gerbv = p.gerbv_args();
     if (gerbv.empty()) return state.SkipWithError("the view report has no board window");
+    setenv("DOVA_EXIT_AFTER_PAINT", "nograb", 1);
     double gerbv_total = 0;
     for (auto _ : state) {
         const double dova = p.open();

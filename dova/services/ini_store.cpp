@@ -125,7 +125,15 @@ bool basic_ini<String>::Save() {
             std::filesystem::create_directories(path_.parent_path(), ec);
         }
         const std::string bytes = ini_encoding<String>::encode(format_ini_text(sections_));
-        saved = writer_ ? writer_(path_, bytes) : platform::save_file_atomically(path_, bytes);
+        if (writer_) {
+            saved = writer_(path_, bytes);
+        } else {
+            // Settings are stored on every start with mostly the values the
+            // file already holds; a file holding these very bytes is left
+            // as it is (a synced replace costs tens of milliseconds).
+            const std::optional<std::string> on_disk = platform::read_file(path_);
+            saved = (on_disk && *on_disk == bytes) || platform::save_file_atomically(path_, bytes);
+        }
     }
     if (!saved) std::printf("save  error open file %s\r\n", path_.c_str());
     return saved;

@@ -59,7 +59,8 @@ public:
     bool Reload();
     // Writes the whole file through a temporary file renamed over it; on
     // failure the old file stays as it was, a trace line goes to standard
-    // output and false comes back.
+    // output and false comes back. A file already holding exactly the bytes
+    // is not written again.
     bool Save();
 
     int GetInt(view section, view key, int default_value);

@@ -130,6 +130,10 @@ void board_picture::PartColourDrawPass(const raster_canvas* canvas, const std::f
 }
 
 bool board_picture::FillViewBitmap(const raster_canvas* canvas, bool parts_colour) {
+    // A canvas of the whole side writes every pixel: the first bitmap needs
+    // no black fill before it (one pass less over the largest picture).
+    const bool whole = CanvasUsable(canvas, side_) && canvas->width == side_ && canvas->height == side_;
+    if (view_.isNull() && whole) view_ = QImage(side_, side_, QImage::Format_RGB32);
     made(view_);
     if (!CanvasUsable(canvas, side_)) return false;
     if (!parts_colour || pass_counter <= 0) return CopyBoardImageToBitmap(canvas, view_);
@@ -141,17 +145,20 @@ bool board_picture::FillViewBitmap(const raster_canvas* canvas, bool parts_colou
 }
 
 QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour,
-                                           const view_compose_options& options) {
+                                           const view_compose_options& options, QImage&& reuse) {
     FillViewBitmap(canvas, parts_colour);
     ++changes_;
-    return ComposeVisible(view_, options);
+    return ComposeVisible(view_, options, std::move(reuse));
 }
 
-QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_options& options) const {
+QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_options& options, QImage&& reuse) const {
     if (bitmap.size() != QSize(side_, side_) || bitmap.format() != QImage::Format_RGB32) return {};
     const QSize view = options.view.boundedTo({side_, side_}).expandedTo({0, 0});
     const QPoint o = VisibleOffset(side_, view);
-    QImage visible(view, QImage::Format_RGB32);
+    // Every pixel is written below, so a picture of the size that nothing
+    // else shares is composed in place: no fresh memory on every paint.
+    const bool reusable = reuse.size() == view && reuse.format() == QImage::Format_RGB32 && reuse.isDetached();
+    QImage visible = reusable ? std::move(reuse) : QImage(view, QImage::Format_RGB32);
     const under_map under(options.under);
     const QRgb bg = options.background & rgb_mask;
     for (int y = 0; y < view.height(); ++y) {

@@ -79,11 +79,15 @@ public:
     // background, picture underneath, mirror and caption. The view bitmap
     // itself keeps boardcore's colours, so a composition over a canvas that
     // could not be read shows the last board again, never mirrored twice.
-    QImage PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour, const view_compose_options& options);
+    // A reuse picture of the visible size shared with nothing else is
+    // composed over in place (the view passes its previous picture); it is
+    // left alone when the result is null.
+    QImage PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour, const view_compose_options& options,
+                                QImage&& reuse = QImage());
     // The same picture from another bitmap of the side (a preview drawn over
     // a copy of the view bitmap); a null image for a bitmap of another size
     // or format.
-    QImage ComposeVisible(const QImage& bitmap, const view_compose_options& options) const;
+    QImage ComposeVisible(const QImage& bitmap, const view_compose_options& options, QImage&& reuse = QImage()) const;
 
 private:
     QImage& made(QImage& image);

@@ -109,11 +109,11 @@ void CImageView::Compose() {
     if (links_.core != nullptr && links_.core->_getBmpPtr != nullptr)
         canvas = links_.core->_getBmpPtr(links_.host != nullptr ? links_.host->Work() : nullptr);
     const dova::tools::tool_manager* tools = links_.tools;
-    screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options);
+    screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options, std::move(screen_));
 }
 
 void CImageView::ShowBitmap(const QImage& bitmap) {
-    QImage shown = picture().ComposeVisible(bitmap, ComposeOptions());
+    QImage shown = picture().ComposeVisible(bitmap, ComposeOptions(), std::move(screen_));
     if (shown.isNull()) return;
     screen_ = std::move(shown);
     repaint();
@@ -127,7 +127,12 @@ void CImageView::paint_now() {
 void CImageView::paintEvent(QPaintEvent*) {
     if (screen_.isNull() || screen_.size() != VisibleSize()) Compose();
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgb(Background()));
+    // The picture covers its own part: only the band beside and below it
+    // takes the background (a full fill would write every pixel twice).
+    const QColor background = QColor::fromRgb(Background());
+    const QRect shown(QPoint(0, 0), screen_.size());
+    p.fillRect(QRect(shown.width(), 0, std::max(0, width() - shown.width()), height()), background);
+    p.fillRect(QRect(0, shown.height(), shown.width(), std::max(0, height() - shown.height())), background);
     p.drawImage(QPoint(0, 0), screen_);
     if (report_)
         report_->Painted(*this, screen_.size(), Background(),

@@ -57,10 +57,12 @@ QJsonArray board_layers(const view_report::board& b) {
 std::unique_ptr<view_report> view_report::FromEnvironment() {
     const QString path = qEnvironmentVariable("DOVA_VIEW_REPORT");
     if (path.isEmpty()) return nullptr;
-    return std::make_unique<view_report>(path, qEnvironmentVariable("DOVA_EXIT_AFTER_PAINT") == QLatin1String("1"));
+    const QString exit = qEnvironmentVariable("DOVA_EXIT_AFTER_PAINT");
+    if (exit == QLatin1String("nograb")) return std::make_unique<view_report>(path, after_grab::exit_unsaved);
+    return std::make_unique<view_report>(path, exit == QLatin1String("1") ? after_grab::exit : after_grab::stay);
 }
 
-view_report::view_report(QString path, bool exit_after_grab) : path_(std::move(path)), exit_after_grab_(exit_after_grab) {}
+view_report::view_report(QString path, after_grab then) : path_(std::move(path)), then_(then) {}
 
 void view_report::FilesRead() {
     if (state_ == grab_state::awaiting_files || state_ == grab_state::first_paint) state_ = grab_state::next_paint;
@@ -79,7 +81,7 @@ void view_report::Painted(const QWidget& view, QSize visible, QRgb background, b
     line[QStringLiteral("window")] = board_window(b, visible);
     line[QStringLiteral("background")] = QColor::fromRgb(background).name();
     line[QStringLiteral("layers")] = board_layers(b);
-    if (grab) line[QStringLiteral("grab")] = path_ + QStringLiteral(".png");
+    if (grab && then_ != after_grab::exit_unsaved) line[QStringLiteral("grab")] = path_ + QStringLiteral(".png");
     QFile f(path_);
     if (f.open(QIODevice::Append | QIODevice::Text)) f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     if (!grab) return;
@@ -90,9 +92,10 @@ void view_report::Painted(const QWidget& view, QSize visible, QRgb background, b
 void view_report::GrabLater(QRect on_screen) {
     // The paint reaches the X server when the backing store is flushed,
     // after the paint handler: grab at the next turn of the event loop.
-    QTimer::singleShot(0, [path = path_ + QStringLiteral(".png"), on_screen, quit = exit_after_grab_] {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
+    QTimer::singleShot(0, [path = path_ + QStringLiteral(".png"), on_screen, then = then_] {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr && then != after_grab::exit_unsaved)
             screen->grabWindow(0, on_screen.x(), on_screen.y(), on_screen.width(), on_screen.height()).save(path);
-        if (quit) QCoreApplication::exit(0);
+        if (then != after_grab::stay) QCoreApplication::exit(0);
     });
 }

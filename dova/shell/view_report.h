@@ -20,11 +20,16 @@ class QWidget;
 // server's picture of the view rectangle as "<file>.png"; with
 // DOVA_EXIT_AFTER_PAINT=1 the program then quits with 0. An outside check
 // compares that picture with another renderer's at the same window.
+// DOVA_EXIT_AFTER_PAINT=nograb quits at the same point without saving the
+// picture (and without "grab" in the line): timing runs, where the grab and
+// its PNG are the check's work, not the program's.
 class view_report {
 public:
+    enum class after_grab { stay, exit, exit_unsaved };
+
     // Null when DOVA_VIEW_REPORT is unset.
     static std::unique_ptr<view_report> FromEnvironment();
-    view_report(QString path, bool exit_after_grab);
+    view_report(QString path, after_grab then);
 
     // Whether files wait to be read before the grab; until told, the first
     // paint grabs (a start without files).
@@ -48,7 +53,7 @@ private:
     void GrabLater(QRect on_screen);
 
     QString path_;
-    bool exit_after_grab_ = false;
+    after_grab then_ = after_grab::stay;
     grab_state state_ = grab_state::first_paint;
     int paints_ = 0;
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -183,6 +184,23 @@ TEST_F(IniStore, BatchSavesOnceAtItsEnd) {
     EXPECT_EQ(on_disk(), "[]\r\n[S]\r\na=1\r\nb=2.5\r\nc=x\r\n");
     { ini_batch nothing(ini); }
     EXPECT_EQ(saves, 1);
+}
+
+TEST_F(IniStore, SaveLeavesAFileHoldingTheSameBytes) {
+    CIni ini = load("[]\r\n[S]\r\na=1\r\n");
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto first = inode();
+    EXPECT_TRUE(ini.WriteInt("S", "a", 1));  // the same bytes: no replace
+    EXPECT_EQ(inode(), first);
+    // Another writer changed the file: the store's bytes go back.
+    ASSERT_TRUE(save_file_atomically(file, "[S]\r\na=7\r\n"));
+    EXPECT_TRUE(ini.WriteInt("S", "a", 1));
+    EXPECT_EQ(on_disk(), "[]\r\n[S]\r\na=1\r\n");
+    EXPECT_TRUE(ini.WriteInt("S", "a", 2));
+    EXPECT_EQ(on_disk(), "[]\r\n[S]\r\na=2\r\n");
 }
 
 TEST_F(IniStore, RemovedSectionIsGoneFromTheFile) {

@@ -75,6 +75,40 @@ TEST(BoardPicture, FakeCanvasThroughThePaletteWithBackgroundAndMirror) {
     EXPECT_EQ(picture.change_count(), 2u);
 }
 
+TEST(BoardPicture, ComposesInPlaceOnlyOverAnUnsharedPictureOfTheSize) {
+    constexpr int side = 32;
+    fake_canvas canvas(side, side);
+    paint_pattern(canvas, side, side);
+    board_picture picture(side);
+    view_compose_options options;
+    options.view = {24, 20};
+    QImage shown = picture.PaintBoardViewBitmap(canvas.get(), false, options);
+    options.bottom_side = true;
+    const QImage fresh = picture.ComposeVisible(picture.view_bitmap(), options);
+
+    // Every pixel of the reused picture is written again.
+    shown.fill(rgb(1, 2, 3));
+    const uchar* memory = shown.constBits();
+    QImage again = picture.ComposeVisible(picture.view_bitmap(), options, std::move(shown));
+    EXPECT_EQ(again.constBits(), memory);
+    EXPECT_EQ(again, fresh);
+
+    // A picture someone else holds, or of another size, is not written.
+    const QImage held = again;
+    const QImage held_pixels = held.copy();
+    options.bottom_side = false;
+    const QImage other = picture.ComposeVisible(picture.view_bitmap(), options, std::move(again));
+    EXPECT_NE(other.constBits(), held.constBits());
+    EXPECT_EQ(held, held_pixels);
+    QImage small(8, 8, QImage::Format_RGB32);
+    EXPECT_EQ(picture.ComposeVisible(picture.view_bitmap(), options, std::move(small)).size(), options.view);
+
+    // A refused bitmap leaves the picture offered for reuse as it was.
+    QImage kept = other.copy();
+    EXPECT_TRUE(picture.ComposeVisible(QImage(5, 5, QImage::Format_RGB32), options, std::move(kept)).isNull());
+    EXPECT_EQ(kept, other);
+}
+
 TEST(BoardPicture, HostileCanvasesKeepThePreviousPicture) {
     constexpr int side = 32;
     fake_canvas good(32, 32);
