@@ -86,11 +86,11 @@ int32_t cut_and_record(const std::vector<layer_ptr>& layers, edit_history& histo
     if (!l) return 0;
     item_list removed, added;
     ((*l).*cut)(removed, added, length, gap);
-    if (added.empty()) return 0;
-    edit_step* step = history.begin_step();
-    step->changes.push_back(edit_change::taken_out(l, std::move(removed)));
-    step->changes.push_back(edit_change::added(l, std::move(added)));
-    return 1;
+    // A cut of clear items makes no pieces but has still taken the
+    // selection out: that is recorded too, so undo brings it back.
+    const bool made = !added.empty();
+    record_removed_and_added(history, l, std::move(removed), std::move(added));
+    return made ? 1 : 0;
 }
 
 }  // namespace

@@ -122,12 +122,12 @@ void edit_centre_launch::Open(edit_centre_layout layout) {
     CallWindowSlot(centre_, "ShowPadEditorSettings");
     layer_panel& panel = window_.LayerPanel();
     if (normal) {
-        // Opened again while open, the flags are already read-only: the
-        // ones saved first are the layers' own.
-        if (!was_open) {
-            saved_flags_.clear();
-            for (int i = 0; i < panel.count(); ++i) saved_flags_.push_back(panel.record(i)->editable);
-        }
+        // Opened again while open, the flags saved first are the layers'
+        // own (the others are already read-only); a layer not saved yet
+        // (opened first in the library layout, or added since) is saved now.
+        if (!was_open) saved_flags_.clear();
+        for (int i = static_cast<int>(saved_flags_.size()); i < panel.count(); ++i)
+            saved_flags_.push_back(panel.record(i)->editable);
         for (int i = 0; i < panel.count(); ++i) core._setLayerEdit(work(), i, 0);
     } else if (window_.layer_list() != nullptr) {
         window_.layer_list()->clear();

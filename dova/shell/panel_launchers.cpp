@@ -112,7 +112,13 @@ void dialog_launchers::ShowReferenceDesignatorList() {
     commands_.tools().boardcore()._si_gets_2(work(), part_list_code, 0, 0, 0, 0, &records, &count);
     parts_ = count > 0 ? static_cast<const xy_record*>(records) : nullptr;
     part_count_ = parts_ != nullptr ? count : 0;
-    if (part_count_ < 1) return;
+    if (part_count_ < 1) {
+        // The window must not keep rows of a list boardcore has replaced.
+        list->setProperty("part_list", QVariant::fromValue(static_cast<void*>(nullptr)));
+        list->setProperty("part_count", 0);
+        CallWindowSlot(list, "FillPartList");
+        return;
+    }
     list->setProperty("part_list", QVariant::fromValue(static_cast<void*>(const_cast<xy_record*>(parts_))));
     list->setProperty("part_count", part_count_);
     CallWindowSlot(list, "FillPartList");

@@ -133,6 +133,22 @@ TEST_F(WorkPadEdits, PadCutOfTheFirstLayerWithoutNetObjectLayer) {
     EXPECT_GT(changes[1].second, 1u) << "pieces along the centre line";
 }
 
+// A cut of clear items makes no pieces, yet takes the selection out: undo
+// must bring it back.
+TEST_F(WorkPadEdits, ACutThatMakesNoPiecesIsStillUndoable) {
+    new_layer(w(), "plain");
+    gbr_layer& first = *w().layers.front();
+    const geo_point p[] = {{0, 0}, {0.4, 0}, {0.4, 0.05}, {0, 0.05}};
+    first.first_sublayer().add_polygon(polarity_clear, p, 4);
+    first.select_all();
+    const size_t before = steps();
+    EXPECT_EQ(_pad_cut_(doc.handle, 0.1, 0.02), 0) << "no pieces";
+    EXPECT_EQ(item_count(first), 0) << "the selection was taken out";
+    EXPECT_EQ(steps(), before + 1) << "the taken items are recorded";
+    ASSERT_TRUE(w().history.undo(nullptr));
+    EXPECT_EQ(item_count(first), 1);
+}
+
 TEST_F(WorkPadEdits, ExpandGrowsTheSelectionOfActiveLayersOnly) {
     gbr_layer& shown = new_layer(w(), "shown");
     gbr_layer& hidden = new_layer(w(), "hidden");
