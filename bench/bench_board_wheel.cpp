@@ -31,6 +31,7 @@
 #include "shell/dova_start.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
+#include "wheel_steps.h"
 
 namespace fs = std::filesystem;
 
@@ -139,19 +140,7 @@ void WheelStepToPaintedFrame(benchmark::State& state) {
     started_program& p = program();
     if (!p.ready) return state.SkipWithError("the program did not start with the board");
     CdovaDlg& dlg = p.started.session->window();
-    CImageView* view = dlg.board_view();
-    const QPoint at(dlg.ViewSize().width / 2, dlg.ViewSize().height / 2);
-    quint64 stamp = 1;
-    int delta = 120;
-    for (auto _ : state) {
-        QWheelEvent e(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        e.setTimestamp(++stamp);
-        QApplication::sendEvent(view, &e);
-        QCoreApplication::processEvents();  // the cursor's move to the centre
-        delta = -delta;                     // in and out again, so the view stays
-    }
-    set_view_counters(state, dlg);
+    dova::bench::run_wheel_steps(state, dlg);
     state.counters["layers"] = dlg.LayerPanel().count();
 }
 BENCHMARK(WheelStepToPaintedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

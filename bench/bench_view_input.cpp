@@ -20,6 +20,7 @@
 #include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "tools/tool_manager.h"
+#include "wheel_steps.h"
 
 namespace {
 
@@ -67,20 +68,7 @@ void set_view_counters(benchmark::State& state) {
 }
 
 void WheelStepToPaintedFrame(benchmark::State& state) {
-    window_over_fake& w = window();
-    CImageView* view = w.dlg.board_view();
-    const QPoint at(w.dlg.ViewSize().width / 2, w.dlg.ViewSize().height / 2);
-    quint64 stamp = 1;
-    int delta = 120;
-    for (auto _ : state) {
-        QWheelEvent e(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        e.setTimestamp(++stamp);
-        QApplication::sendEvent(view, &e);
-        QCoreApplication::processEvents();  // the cursor's move to the centre
-        delta = -delta;                     // in and out again, so the view stays
-    }
-    set_view_counters(state);
+    dova::bench::run_wheel_steps(state, window().dlg);
 }
 BENCHMARK(WheelStepToPaintedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
