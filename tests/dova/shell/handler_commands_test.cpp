@@ -187,8 +187,13 @@ protected:
         dlg.SetWork(&work);
         dlg.resize(900, 700);
         dlg.move(100, 50);
-        dlg.LayoutAll();
+        // Placed as the program places it once a board is set up (a window
+        // never marked ready keeps every area at Qt's default 100 x 30); the
+        // shown window's size change lays it out. The view sizes that tells
+        // boardcore are no test's business.
+        dlg.SetWindowReady(true);
         dlg.show();
+        fake.clear_log();
         manager.attach(dlg, overlay);
         dlg.AttachTools(&manager);
         dlg.board_view()->view_ready = true;
@@ -603,6 +608,12 @@ protected:
 };
 
 TEST_F(EditCentreTest, OpeningMakesEveryLayerReadOnlyAndLeavingGivesTheFlagsBack) {
+    // The edit centre floats over the main window: the board view keeps
+    // the place the layout gave it, most of the window left of the panel.
+    const QRect view_place = dlg.board_view()->geometry();
+    EXPECT_GT(view_place.width(), dlg.width() / 2);
+    EXPECT_GT(view_place.height(), dlg.height() / 2);
+
     commands.DoCommand(60027);  // nothing selected by the tools' count
     EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), 0);
     EXPECT_EQ(fake.count_calls("_setLayerEdit"), 0);
@@ -633,6 +644,7 @@ TEST_F(EditCentreTest, OpeningMakesEveryLayerReadOnlyAndLeavingGivesTheFlagsBack
     centre().current_page = 3;
     commands.DoCommand(80012);
     EXPECT_EQ(window_calls.back(), "t170.ApplyToSelection(2121)");
+    EXPECT_EQ(dlg.board_view()->geometry(), view_place);
     dova::test::save_screenshot(dlg, "edit_centre_main_window");
     // Shown again while open, the layers' own flags stay the ones kept.
     dlg.RefillLayerList();
