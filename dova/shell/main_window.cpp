@@ -16,6 +16,7 @@
 #include "services/view_toolbar.h"
 #include "shell/image_view.h"
 #include "shell/main_menus.h"
+#include "shell/status_text.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void CdovaDlg::CreateControls() {
         s->setValue(50);
         s->setTracking(false);
     }
-    status_left_ = new QLabel(QStringLiteral("Static"), client_);
+    status_left_ = new status_text_label(QStringLiteral("Static"), client_);
     status_left_->setObjectName(id_name(1072));
     status_right_ = new QLabel(QStringLiteral("Static"), client_);
     status_right_->setObjectName(id_name(1073));
@@ -274,10 +275,12 @@ std::vector<dova::tools::toolbar_button_view> CdovaDlg::ToolbarButtons(dova::too
     return out;
 }
 
-void CdovaDlg::PlaceToolbars() {
+void CdovaDlg::PlaceToolbars(int status_top) {
     if (top_bar_ != nullptr) top_bar_->setGeometry(0, 0, client_->width(), top_bar_height);
+    // The left bar stops above the status row, whose info text starts under
+    // its column: reaching the bottom, its overflow button would cover that.
     if (left_bar_ != nullptr)
-        left_bar_->setGeometry(0, top_bar_height, left_bar_width, std::max(0, client_->height() - top_bar_height));
+        left_bar_->setGeometry(0, top_bar_height, left_bar_width, std::max(0, status_top - top_bar_height));
 }
 
 void CdovaDlg::LayoutPanels() {
@@ -303,7 +306,7 @@ void CdovaDlg::LayoutAll() {
         s->setValue(50);
     }
     place(view_, f.view);
-    PlaceToolbars();
+    PlaceToolbars(f.panels.status_top);
     ApplyPanels(f.panels);
     TellViewSize(f.panels.view_size);
     update();

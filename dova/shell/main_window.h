@@ -244,7 +244,7 @@ private:
     void CreateLayerPanel();
     layout_input Input() const;
     void ApplyPanels(const panel_layout& p);
-    void PlaceToolbars();
+    void PlaceToolbars(int status_top);
     void TellViewSize(pixel_size s);
     bool CommandLive(int32_t id) const;
 
