@@ -65,7 +65,7 @@ TEST(arc_point_keys, built_in_steps_as_one_sort_and_a_stop_leaves_no_table) {
 
     stop_after count;
     ASSERT_TRUE(build_arc_point_keys(reg, std::ref(count)));
-    EXPECT_GT(count.calls, 4u) << "built in steps";
+    ASSERT_GT(count.calls, 4u) << "built in steps";
     ASSERT_EQ(reg.keys.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const arc_point_key &k = reg.keys[i], &e = expected[i];
@@ -114,7 +114,7 @@ TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
     stop_after count;
     const auto stepped = box_grid::make(boxes, std::ref(count));
     ASSERT_TRUE(stepped);
-    EXPECT_GT(count.calls, 4u) << "built in steps";
+    ASSERT_GT(count.calls, 4u) << "built in steps";
     std::vector<size_t> a, b;
     for (int q = 0; q < 200; ++q) {
         clip_box probe;
