@@ -1,6 +1,7 @@
 #include "list/arc_rebuild.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "frame/clip_ops.h"
@@ -263,6 +264,59 @@ void refine_outline_loose(std::vector<arc_vertex>& v) {
     drop_duplicate_vertices(v);
 }
 
+// Keys by point, equal points in registration order. No two keys of one
+// registry are equal, so every correct sort gives the same table.
+bool key_less(const arc_point_key& a, const arc_point_key& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.arc < b.arc || (a.arc == b.arc && a.point < b.point);
+}
+
+const arc_point_key& median_of_three(const arc_point_key& a, const arc_point_key& b, const arc_point_key& c) {
+    if (key_less(a, b)) return key_less(b, c) ? b : key_less(a, c) ? c : a;
+    return key_less(a, c) ? a : key_less(b, c) ? c : b;
+}
+
+// Keys a step of the table's sort sorts whole: a few milliseconds of work.
+constexpr size_t keys_per_sort_step = size_t{1} << 15;
+// Keys filled in between two looks at go_on.
+constexpr size_t keys_per_fill_step = size_t{1} << 18;
+
+// Sorts the keys by key_less in steps, asking go_on after each: a
+// partition of a range about the median of three of its keys, or the sort
+// of a range of at most keys_per_sort_step keys. The median has a smaller
+// key beside it, so both parts of a partition are shorter than the range.
+// A range still long after twice the depth a balanced split needs is
+// sorted whole, which bounds the work as an introsort does.
+bool sort_keys_in_steps(std::span<arc_point_key> keys, const std::function<bool()>& go_on) {
+    struct range {
+        size_t first, last;
+        int depth_left;
+    };
+    if (keys.size() <= keys_per_sort_step) {
+        std::sort(keys.begin(), keys.end(), key_less);
+        return true;
+    }
+    std::vector<range> todo{{0, keys.size(), 2 * static_cast<int>(std::bit_width(keys.size()))}};
+    while (!todo.empty()) {
+        const range r = todo.back();
+        todo.pop_back();
+        const auto first = keys.begin() + static_cast<std::ptrdiff_t>(r.first);
+        const auto last = keys.begin() + static_cast<std::ptrdiff_t>(r.last);
+        if (r.last - r.first <= keys_per_sort_step || r.depth_left == 0) {
+            std::sort(first, last, key_less);
+        } else {
+            const arc_point_key pivot = median_of_three(*first, first[(r.last - r.first) / 2], last[-1]);
+            const auto mid = std::partition(first, last, [&](const arc_point_key& k) { return key_less(k, pivot); });
+            const size_t m = static_cast<size_t>(mid - keys.begin());
+            todo.push_back({m, r.last, r.depth_left - 1});
+            todo.push_back({r.first, m, r.depth_left - 1});
+        }
+        if (go_on && !go_on()) return false;
+    }
+    return true;
+}
+
 // A registered arc with its points and their marks.
 struct arc_view {
     const arc_vertex& arc;
@@ -437,20 +491,7 @@ private:
         return static_cast<int32_t>(reg_.arcs[r].count) - reg_.arcs[r].matched;
     }
 
-    void build_point_keys() {
-        reg_.keys.clear();
-        reg_.keys.reserve(reg_.point_count());
-        for (uint32_t r = 0; r < reg_.arcs.size(); ++r) {
-            const arc_view a = view(r);
-            for (uint32_t k = 0; k < a.points.size(); ++k) reg_.keys.push_back({a.points[k].x, a.points[k].y, r, k});
-        }
-        std::sort(reg_.keys.begin(), reg_.keys.end(), [](const arc_point_key& a, const arc_point_key& b) {
-            if (a.x != b.x) return a.x < b.x;
-            if (a.y != b.y) return a.y < b.y;
-            // Equal points in registration order.
-            return a.arc < b.arc || (a.arc == b.arc && a.point < b.point);
-        });
-    }
+    void build_point_keys() { build_arc_point_keys(reg_, {}); }
 
     void match(uint32_t r, uint32_t k, size_t o) {
         registered_arc& a = reg_.arcs[r];
@@ -726,6 +767,48 @@ void arc_registry::clear() {
     keys.clear();
     touched.clear();
     points_elsewhere = 0;
+}
+
+void arc_registry::reserve_for_rest(size_t done, size_t all) {
+    if (done == 0 || all <= done) return;
+    const double share = static_cast<double>(all) / static_cast<double>(done);
+    const auto need = [&](size_t now) { return static_cast<size_t>(static_cast<double>(now) * share); };
+    if (need(arcs.size()) <= arcs.capacity() && need(points.size()) <= points.capacity()) return;
+    const auto spare = [](size_t n) { return n + n / 4; };
+    reserve(spare(need(arcs.size())), spare(need(points.size())));
+}
+
+void arc_registry::reserve(size_t arc_count, size_t point_count) {
+    arcs.reserve(arc_count);
+    points.reserve(point_count);
+    out.reserve(point_count);
+    state.reserve(point_count);
+}
+
+bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& go_on) {
+    std::vector<arc_point_key>& keys = registry.keys;
+    keys.clear();
+    keys.reserve(registry.point_count());
+    size_t next_look = keys_per_fill_step;
+    for (uint32_t r = 0; r < registry.arcs.size(); ++r) {
+        const registered_arc& a = registry.arcs[r];
+        for (uint32_t k = 0; k < a.count; ++k) {
+            const arc_grid_point& p = registry.points[a.first + k];
+            keys.push_back({p.x, p.y, r, k});
+        }
+        if (keys.size() >= next_look) {
+            next_look = keys.size() + keys_per_fill_step;
+            if (go_on && !go_on()) {
+                keys.clear();
+                return false;
+            }
+        }
+    }
+    if (!sort_keys_in_steps(keys, go_on)) {
+        keys.clear();
+        return false;
+    }
+    return true;
 }
 
 void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const angled_point> points) {

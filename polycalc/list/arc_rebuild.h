@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -83,7 +84,22 @@ struct arc_registry {
     size_t point_count() const { return points.size(); }
     // Empties the registry for another operation, keeping its memory.
     void clear();
+    // Room for this many arcs and points in all, so that registering them
+    // copies nothing.
+    void reserve(size_t arc_count, size_t point_count);
+    // While `done` of `all` shapes are registered: makes room for the rest
+    // at the rate of those so far, with a quarter to spare. Grown by
+    // doubling, the arrays of a registry near a hundred thousand shapes would
+    // copy millions of points in one step.
+    void reserve_for_rest(size_t done, size_t all);
 };
+
+// Builds the table of registered points that rebuilds look points up in,
+// asking go_on (when given) between steps of a few milliseconds: the
+// registry of a piece near a hundred thousand shapes holds millions of
+// points. Rebuilds build the table themselves when it is missing. False,
+// with the table left empty, once go_on answers false.
+bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& go_on);
 
 // Registers the arc with its flattened points.
 void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const angled_point> points);

@@ -9,16 +9,37 @@ namespace {
 // Cells per side at most: a box that spans the board is entered in every
 // cell, so the side stays small enough for that to be cheap.
 constexpr size_t max_side = 512;
+// Boxes a step of building handles between two looks at go_on.
+constexpr size_t boxes_per_step = 16384;
 
 }  // namespace
 
-box_grid::box_grid(std::span<const clip_box> boxes) : boxes_(boxes) {
-    for (const auto& b : boxes) {
-        if (b.empty()) continue;
+box_grid::box_grid(std::span<const clip_box> boxes) { fill(boxes, {}); }
+
+std::unique_ptr<box_grid> box_grid::make(std::span<const clip_box> boxes, const std::function<bool()>& go_on) {
+    std::unique_ptr<box_grid> grid(new box_grid);
+    if (!grid->fill(boxes, go_on)) return nullptr;
+    return grid;
+}
+
+bool box_grid::fill(std::span<const clip_box> boxes, const std::function<bool()>& go_on) {
+    boxes_ = boxes;
+    // Calls f(i) for every box, asking go_on between steps.
+    auto each_box = [&](auto&& f) {
+        for (size_t first = 0; first < boxes.size(); first += boxes_per_step) {
+            if (first > 0 && go_on && !go_on()) return false;
+            for (size_t i = first, end = std::min(boxes.size(), first + boxes_per_step); i < end; ++i) f(i);
+        }
+        return true;
+    };
+    const bool bounded = each_box([&](size_t i) {
+        const clip_box& b = boxes[i];
+        if (b.empty()) return;
         all_.add(b.xmin, b.ymin);
         all_.add(b.xmax, b.ymax);
-    }
-    if (all_.empty()) return;
+    });
+    if (!bounded) return false;
+    if (all_.empty()) return true;
     side_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(static_cast<double>(boxes.size()))), 1, max_side);
     cell_w_ = std::max((all_.xmax - all_.xmin) / static_cast<double>(side_), 1.0);
     cell_h_ = std::max((all_.ymax - all_.ymin) / static_cast<double>(side_), 1.0);
@@ -28,13 +49,16 @@ box_grid::box_grid(std::span<const clip_box> boxes) : boxes_(boxes) {
         for (size_t y = row(b.ymin), y1 = row(b.ymax); y <= y1; ++y)
             for (size_t x = column(b.xmin), x1 = column(b.xmax); x <= x1; ++x) f(y * side_ + x);
     };
-    for (const auto& b : boxes)
-        if (!b.empty()) each_cell(b, [&](size_t c) { ++start_[c + 1]; });
+    const bool counted = each_box([&](size_t i) {
+        if (!boxes[i].empty()) each_cell(boxes[i], [&](size_t c) { ++start_[c + 1]; });
+    });
+    if (!counted) return false;
     for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
     items_.resize(start_.back());
     std::vector<size_t> fill(start_.begin(), start_.end() - 1);
-    for (size_t i = 0; i < boxes.size(); ++i)
+    return each_box([&](size_t i) {
         if (!boxes[i].empty()) each_cell(boxes[i], [&](size_t c) { items_[fill[c]++] = i; });
+    });
 }
 
 size_t box_grid::column(double x) const {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,6 +29,10 @@ struct clip_box {
 class box_grid {
 public:
     explicit box_grid(std::span<const clip_box> boxes);
+    // The same grid built in steps of a few thousand boxes, asking go_on
+    // after each: a million boxes take a good part of a second. Null once
+    // go_on answers false.
+    static std::unique_ptr<box_grid> make(std::span<const clip_box> boxes, const std::function<bool()>& go_on);
     // True when a box of the set overlaps b (touching counts).
     bool any_overlaps(const clip_box& b) const;
     // The positions of the boxes overlapping b (touching counts), ascending,
@@ -34,6 +40,9 @@ public:
     void overlapping(const clip_box& b, std::vector<size_t>& out) const;
 
 private:
+    box_grid() = default;
+    // False when go_on stopped it, the grid then unusable.
+    bool fill(std::span<const clip_box> boxes, const std::function<bool()>& go_on);
     size_t column(double x) const;
     size_t row(double y) const;
 

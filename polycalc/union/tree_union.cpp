@@ -108,6 +108,11 @@ struct box_index {
     std::vector<clip_box> boxes;
     std::unique_ptr<box_grid> grid;
     void build() { grid = std::make_unique<box_grid>(boxes); }
+    // The same in steps; false when go_on stopped it.
+    bool build(const std::function<bool()>& go_on) {
+        grid = box_grid::make(boxes, go_on);
+        return grid != nullptr;
+    }
 };
 
 struct union_job {
@@ -159,12 +164,16 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
     for (size_t i = 0; i < sc.near.size(); ++i) {
         // A pour is one piece near every shape of the union.
-        if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        if (i % checkpoint_stride == 0) {
+            if (!job.monitor.checkpoint()) return false;
+            reg.reserve_for_rest(i, sc.near.size());
+        }
         sc.points.clear();
         calc_shape_clip_outline(*job.shapes[sc.near[i]], sc.points, reg);
     }
     const size_t here = reg.point_count();
     if (!union_points && here < 3) return false;
+    if (!build_arc_point_keys(reg, [&] { return job.monitor.checkpoint(); })) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
     for (size_t i = 0; i < piece.size(); ++i) {
         if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
@@ -360,7 +369,12 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     std::vector<std::pair<size_t, size_t>> links;  // (reached piece, outline)
     std::vector<size_t> near, reaching;
     std::vector<char> hit(own.size(), 0);
+    bool go_on = true;
+    size_t seen = 0;
     for_each_piece(from_children, [&](size_t first, size_t end) {
+        // Near the root of a million shapes the children hand up hundreds
+        // of thousands of pieces.
+        if (!go_on || (++seen % checkpoint_stride == 0 && !(go_on = job.monitor.checkpoint()))) return;
         reaching.clear();
         if (!from_children[first].settled) outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
         if (reaching.empty()) {
@@ -376,6 +390,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
             (grid.any_overlaps(ring_box(h.xy)) ? to_clip : sitting_out).push_back(std::move(h));
         }
     });
+    if (!go_on) return false;
     from_children = std::vector<clip_ring>();
     piece_starts.push_back(to_clip.size());
     const size_t pieces = piece_starts.size() - 1;
@@ -481,7 +496,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         if (job.shape_index.boxes.size() % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
         job.shape_index.boxes.push_back(outline_box(*s, scratch));
     }
-    job.shape_index.build();
+    if (!job.shape_index.build([&] { return job.monitor.checkpoint(); })) return false;
     job.reach.resize(tree.nodes.size());
     for (const auto& n : tree.nodes) {
         if (!n->left && !n->right) continue;

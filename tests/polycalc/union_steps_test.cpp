@@ -1,0 +1,192 @@
+// The long single steps of a large union done in short steps: the arc-point
+// key table and the box grid give what one step gives, and a stop between
+// steps leaves nothing half built, nor a half written union result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "list/arc_rebuild.h"
+#include "list/primitives.h"
+#include "union/box_grid.h"
+#include "union/tree_union.h"
+#include "union/union_progress.h"
+
+namespace polycalc {
+namespace {
+
+// Answers true until its count of calls reaches `stop_at` (0: never stops).
+struct stop_after {
+    size_t stop_at = 0;
+    size_t calls = 0;
+    bool operator()() {
+        ++calls;
+        return stop_at == 0 || calls < stop_at;
+    }
+};
+
+// Rounds and traces, a few of them repeated in place so that equal points
+// of different arcs are in the table.
+arc_registry registry_of_many_arcs() {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> x(0, 3), size(0.01, 0.05);
+    arc_registry reg;
+    std::vector<geo_point> outline;
+    for (int i = 0; i < 1500; ++i) {
+        const geo_point c{x(rng), x(rng)};
+        const shape_ptr s = i % 2 ? make_round(c, size(rng)) : make_line(c, {c.x + 0.1, c.y - 0.05}, 0.01);
+        for (int copies = i % 50 == 0 ? 2 : 1; copies > 0; --copies) {
+            outline.clear();
+            calc_shape_clip_outline(*s, outline, reg);
+        }
+    }
+    return reg;
+}
+
+TEST(arc_point_keys, built_in_steps_as_one_sort_and_a_stop_leaves_no_table) {
+    arc_registry reg = registry_of_many_arcs();
+    // The table as one sort gives it: by point, equal points in the order
+    // they were registered.
+    std::vector<arc_point_key> expected;
+    for (uint32_t r = 0; r < reg.arcs.size(); ++r)
+        for (uint32_t k = 0; k < reg.arcs[r].count; ++k) {
+            const arc_grid_point& p = reg.points[reg.arcs[r].first + k];
+            expected.push_back({p.x, p.y, r, k});
+        }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const arc_point_key& a, const arc_point_key& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    ASSERT_GT(expected.size(), 100000u) << "the table should take many steps";
+    ASSERT_TRUE(std::adjacent_find(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+                    return a.x == b.x && a.y == b.y;
+                }) != expected.end())
+        << "the fixture should hold equal points";
+
+    stop_after count;
+    ASSERT_TRUE(build_arc_point_keys(reg, std::ref(count)));
+    ASSERT_GT(count.calls, 4u) << "built in steps";
+    ASSERT_EQ(reg.keys.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const arc_point_key &k = reg.keys[i], &e = expected[i];
+        ASSERT_TRUE(k.x == e.x && k.y == e.y && k.arc == e.arc && k.point == e.point) << "key " << i;
+    }
+
+    // A ring made of registered points: a rebuild after a stopped build
+    // gives what it gives after a whole one.
+    std::vector<double> ring;
+    const registered_arc& first = reg.arcs[1];
+    for (uint32_t k = 0; k < first.count; ++k) {
+        ring.push_back(static_cast<double>(reg.points[first.first + k].x));
+        ring.push_back(static_cast<double>(reg.points[first.first + k].y));
+    }
+    std::vector<arc_vertex> whole;
+    rebuild_arcs(reg, ring, whole);
+    ASSERT_FALSE(whole.empty());
+    for (const size_t stop_at : {size_t{1}, count.calls / 2, count.calls}) {
+        SCOPED_TRACE(::testing::Message() << "stopped at look " << stop_at);
+        stop_after stop{stop_at};
+        EXPECT_FALSE(build_arc_point_keys(reg, std::ref(stop)));
+        EXPECT_TRUE(reg.keys.empty());
+        std::vector<arc_vertex> again;
+        rebuild_arcs(reg, ring, again);
+        ASSERT_EQ(again.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(again[i].x, whole[i].x);
+            EXPECT_EQ(again[i].y, whole[i].y);
+            EXPECT_EQ(again[i].diameter, whole[i].diameter);
+        }
+    }
+}
+
+TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> at(0, 1e6), size(0, 2e4);
+    std::vector<clip_box> boxes(40000);
+    for (auto& b : boxes) {
+        const double x = at(rng), y = at(rng);
+        b.add(x, y);
+        b.add(x + size(rng), y + size(rng));
+    }
+    boxes[7] = {};  // empty boxes are never found
+    boxes[20000] = {-1, -1, 2e6, 2e6};  // one over everything
+    const box_grid whole(boxes);
+    stop_after count;
+    const auto stepped = box_grid::make(boxes, std::ref(count));
+    ASSERT_TRUE(stepped);
+    ASSERT_GT(count.calls, 4u) << "built in steps";
+    std::vector<size_t> a, b;
+    for (int q = 0; q < 200; ++q) {
+        clip_box probe;
+        const double x = at(rng), y = at(rng);
+        probe.add(x, y);
+        probe.add(x + 3 * size(rng), y + size(rng));
+        whole.overlapping(probe, a);
+        stepped->overlapping(probe, b);
+        ASSERT_EQ(a, b) << "query " << q;
+        EXPECT_TRUE(std::binary_search(b.begin(), b.end(), size_t{20000}));
+        EXPECT_FALSE(std::binary_search(b.begin(), b.end(), size_t{7}));
+    }
+    for (const size_t stop_at : {size_t{1}, count.calls / 2, count.calls}) {
+        stop_after stop{stop_at};
+        EXPECT_FALSE(box_grid::make(boxes, std::ref(stop))) << "stopped at look " << stop_at;
+    }
+}
+
+// One net of a hatch of traces with pads and clearance cuts: one piece near
+// every shape, so its arcs are rebuilt against a key table of many steps.
+std::vector<shape_ptr> small_pour() {
+    constexpr int lines = 26;
+    constexpr double pitch = 0.04, width = 0.008;
+    std::vector<shape_ptr> out;
+    int32_t tag = 1;
+    auto add = [&](shape_ptr s, bool clear) {
+        s->tag = clear ? -tag : tag;
+        ++tag;
+        out.push_back(std::move(s));
+    };
+    for (int i = 0; i < lines; ++i)
+        for (int j = 0; j < lines; ++j) {
+            const double a = i * pitch, b = j * pitch;
+            add(make_line({b, a}, {b + pitch * 1.2, a}, width), false);
+            add(make_line({a, b}, {a, b + pitch * 1.2}, width), false);
+            if ((i + j) % 2 == 0) add(make_round({a, b}, 0.016), false);
+            if ((i * lines + j) % 7 == 3) add(make_round({a + pitch / 2, b + pitch / 2}, 0.036), true);
+        }
+    return out;
+}
+
+// Stopped at any look, the union fails and leaves dest as it was.
+TEST(union_progress, a_stop_at_any_look_of_a_pour_leaves_dest_unchanged) {
+    const auto shapes = small_pour();
+    std::vector<calc_shape*> set;
+    for (const auto& s : shapes) set.push_back(s.get());
+    size_t looks = 0;
+    const union_progress count{[&](size_t, size_t) { return ++looks > 0; }, std::chrono::milliseconds(0)};
+    calc_list full;
+    ASSERT_TRUE(tree_union(set, full, nullptr, 0, &count));
+    ASSERT_GT(looks, 20u);
+    size_t holes = 0;
+    for (const auto& s : full.shapes) holes += s->tag < 0;
+    ASSERT_GT(holes, 100u) << "the fixture should make a net with many holes";
+
+    // Every look up to 100, then evenly spread to the last.
+    std::vector<size_t> stops;
+    for (size_t k = 1; k <= looks; k += k < 100 ? 1 : looks / 50) stops.push_back(k);
+    stops.push_back(looks);
+    for (const size_t stop_at : stops) {
+        SCOPED_TRACE(::testing::Message() << "stopped at look " << stop_at << " of " << looks);
+        size_t seen = 0;
+        const union_progress stop{[&](size_t, size_t) { return ++seen < stop_at; }, std::chrono::milliseconds(0)};
+        calc_list dest;
+        dest.tag = 7;
+        calc_list_append(dest, make_round({0, 0}, 1));
+        EXPECT_FALSE(tree_union(set, dest, nullptr, 0, &stop));
+        EXPECT_EQ(seen, stop_at) << "no look after the stop";
+        ASSERT_EQ(dest.shapes.size(), 1u);
+        EXPECT_EQ(dest.tag, 7);
+    }
+}
+
+}  // namespace
+}  // namespace polycalc
