@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <latch>
 #include <mutex>
@@ -226,4 +227,40 @@ TEST(region_merge, driver_steps) {
         EXPECT_EQ(regions.log, r.log);
         EXPECT_EQ(regions.merged, std::vector<char>(r.shapes.size(), 1));
     }
+}
+
+TEST(region_merge, finished_jobs_take_over_the_rest_of_a_slow_slice) {
+    // Eight runs of regions in four slices of two runs each. The run that
+    // holds region 0 waits until every region outside it is merged: only
+    // other jobs can merge the second run of its slice, so a driver that
+    // left each slice to its own job would keep it waiting out its deadline.
+    const int32_t n = 8 * merge_claim_regions;
+    dova::test::scoped_setting count(worker_thread_count, 4);
+    worker_pool pool(4, 4);
+    std::vector<std::atomic<int32_t>> merges(static_cast<size_t>(n));
+    std::atomic<int32_t> merged_outside_first_run{0};
+    bool first_run_saw_the_rest = false;
+    region_merge_ops ops;
+    ops.region_count = n;
+    ops.contour_shapes = [](int32_t) { return 10; };
+    ops.merged = [&](int32_t r) { return merges[static_cast<size_t>(r)].load() > 0; };
+    ops.merge_one = [&](int32_t r) { ++merges[static_cast<size_t>(r)]; };
+    ops.merge_serial = [] { FAIL() << "a total of 2560 shapes goes to the pool"; };
+    ops.merge_job = [&](std::span<const int32_t> regions) {
+        const bool first_run = regions.front() == 0;
+        if (first_run) {
+            const int32_t rest = n - static_cast<int32_t>(regions.size());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (merged_outside_first_run.load() < rest && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            first_run_saw_the_rest = merged_outside_first_run.load() == rest;
+        }
+        for (int32_t r : regions) {
+            ++merges[static_cast<size_t>(r)];
+            if (!first_run) ++merged_outside_first_run;
+        }
+    };
+    run_region_merge(ops, [&]() -> worker_pool& { return pool; });
+    EXPECT_TRUE(first_run_saw_the_rest);
+    for (int32_t r = 0; r < n; ++r) EXPECT_EQ(merges[static_cast<size_t>(r)].load(), 1) << "region " << r;
 }
