@@ -263,17 +263,22 @@ bool regions_merge_outlines(region_list& regions, const std::function<worker_poo
     // would miss the cache on every one.
     std::vector<merge_result> state(n, merge_result::pending);
     std::vector<int32_t> shapes(n);
+    size_t lone_left = 0;  // candidates that gave several objects
     for (size_t i = 0; i < n; ++i) {
         if (i + 8 < n) __builtin_prefetch(regions[i + 8].get());
         const outline_region& r = *regions[i];
         shapes[i] = r.contours.size();
-        if (r.union_outline.size() > 0 || shapes[i] == 0) state[i] = merge_result::merged;
+        if (r.union_outline.size() > 0 || shapes[i] == 0)
+            state[i] = merge_result::merged;
+        else if (shapes[i] == 1)
+            ++lone_left;
     }
     for (const auto& [i, result] : alone) state[i] = result;
     const auto at = [](int32_t i) { return static_cast<size_t>(i); };
 
     region_merge_ops ops;
     ops.region_count = static_cast<int32_t>(n);
+    ops.shapes_merged_before = static_cast<int64_t>(lone - lone_left);
     ops.contour_shapes = [&](int32_t i) { return shapes[at(i)]; };
     ops.merged = [&](int32_t i) { return state[at(i)] != merge_result::pending; };
     ops.merge_one = [&](int32_t i) { state[at(i)] = merge_region(*regions[at(i)], 0); };

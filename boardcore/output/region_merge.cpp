@@ -66,7 +66,7 @@ void run_region_merge(const region_merge_ops& ops, const std::function<worker_po
         total += counts.back();
     }
     if (waiting.empty()) return;
-    if (total <= merge_serial_up_to_shapes) {
+    if (total + ops.shapes_merged_before <= merge_serial_up_to_shapes) {
         ops.merge_serial();
         return;
     }

@@ -58,10 +58,16 @@ struct region_merge_ops {
     // leaves unmerged is merged alone afterwards. Runs handed out are
     // disjoint, and each region is handed out once.
     std::function<void(std::span<const int32_t> regions)> merge_job;
+    // Contour shapes of regions the owner united before the driver runs
+    // (cheap ones, taken out of the list ahead of the rest): they still
+    // count toward the serial limit, so the costly rest is not left to one
+    // thread just because the cheap regions went first.
+    int64_t shapes_merged_before = 0;
 };
 
 // Merges every region of the list: the large ones alone; then, of the
-// regions still unmerged, a total of up to 999 shapes serially, else slices
+// regions still unmerged, a total of up to 999 shapes (with
+// shapes_merged_before) serially, else slices
 // on the first k pool slots, k = min(worker count, slot count) (serially
 // when k is 1); finally every region still unmerged alone, in list order.
 // Each slot's job merges its own slice in runs of merge_claim_regions, then

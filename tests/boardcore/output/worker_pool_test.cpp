@@ -145,6 +145,7 @@ struct fake_regions {
     std::mutex log_mutex;
     std::vector<std::string> log;
     worker_pool* pool = nullptr;
+    int64_t shapes_merged_before = 0;
 
     explicit fake_regions(std::vector<int32_t> counts) : shapes(std::move(counts)), merged(shapes.size(), 0) {}
 
@@ -157,6 +158,7 @@ struct fake_regions {
     region_merge_ops ops() {
         region_merge_ops o;
         o.region_count = static_cast<int32_t>(shapes.size());
+        o.shapes_merged_before = shapes_merged_before;
         o.contour_shapes = [this](int32_t r) { return shapes[static_cast<size_t>(r)]; };
         o.merged = [this](int32_t r) { return merged[static_cast<size_t>(r)] != 0; };
         o.merge_one = [this](int32_t r) {
@@ -201,6 +203,7 @@ TEST(region_merge, driver_steps) {
         int32_t slots;
         std::vector<int32_t> job_leaves;
         std::vector<std::string> log;
+        int64_t shapes_merged_before = 0;
     };
     const std::vector<row> rows{
         {"ten regions of 50 stay on the calling thread", std::vector<int32_t>(10, 50), 4, 4, {}, {"serial"}},
@@ -214,6 +217,9 @@ TEST(region_merge, driver_steps) {
          {"pool", "job 0 1 2 3 4", "job 10 11", "job 5 6 7 8 9"}},
         {"regions a job leaves are merged alone afterwards", {600, 600, 600, 600}, 4, 4, {1, 3},
          {"pool", "job 0 1", "job 2 3", "alone 1", "alone 3"}},
+        {"shapes merged before count toward the serial limit", {100, 100, 100, 100}, 4, 4, {},
+         {"pool", "job 0 1", "job 2 3"}, 600},
+        {"up to the limit with them stays serial", {100, 100, 100, 100}, 4, 4, {}, {"serial"}, 599},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -223,6 +229,7 @@ TEST(region_merge, driver_steps) {
         fake_regions regions(r.shapes);
         regions.job_leaves = r.job_leaves;
         regions.pool = &pool;
+        regions.shapes_merged_before = r.shapes_merged_before;
         regions.run();
         EXPECT_EQ(regions.log, r.log);
         EXPECT_EQ(regions.merged, std::vector<char>(r.shapes.size(), 1));
