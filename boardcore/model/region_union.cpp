@@ -1,9 +1,11 @@
 // The unions of a layer's outline regions, on the calling thread or in
 // slices on the worker pool.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "document/host_progress.h"
@@ -165,6 +167,45 @@ void prefetch_ahead(Ahead&& ahead) {
         __builtin_prefetch(r->contours.at(0).payload());
 }
 
+// Entries of the region list a lone-object job claims at a time.
+constexpr size_t lone_claim_regions = 256;
+
+// Unites the lone-object regions among entries [first, last) through shared
+// batches; every other region is left as it was (a single contour that
+// gives several objects has only its ids renumbered).
+void merge_lone_run(region_list& regions, size_t first, size_t last) {
+    single_object_batch batch(polycalc());
+    for (size_t i = first; i < last; ++i) {
+        prefetch_ahead([&](size_t d) { return i + d < last ? regions[i + d].get() : nullptr; });
+        outline_region& r = *regions[i];
+        if (r.contours.size() == 1 && r.union_outline.size() == 0 && batch.add(r) && batch.full()) batch.finish();
+    }
+    batch.finish();
+}
+
+// Lone-object regions go first, before any other union of the merge: their
+// payloads then take the small blocks that the layer's last unions freed
+// while those are still where they were, instead of finding them merged
+// into larger free blocks by the unions' first large allocation, which the
+// allocator then has to sort and split for every payload. lone is the
+// number of candidates (one contour, empty union); more than a serial merge
+// takes go to the pool, each job claiming runs of the list.
+void merge_lone_regions(region_list& regions, size_t lone, const std::function<worker_pool&()>& start_pool) {
+    const size_t n = regions.size();
+    if (lone == 0) return;
+    if (lone <= static_cast<size_t>(merge_serial_up_to_shapes)) return merge_lone_run(regions, 0, n);
+    worker_pool& pool = start_pool();
+    const int32_t k = usable_worker_slots(pool);
+    if (k <= 1) return merge_lone_run(regions, 0, n);
+    std::atomic<size_t> next{0};
+    const std::function<void()> job = [&] {
+        for (size_t first; (first = next.fetch_add(lone_claim_regions, std::memory_order_relaxed)) < n;)
+            merge_lone_run(regions, first, std::min(first + lone_claim_regions, n));
+    };
+    const std::vector<std::function<void()>> jobs(static_cast<size_t>(k), job);
+    pool.run(jobs);
+}
+
 void report_progress(size_t i, size_t n) {
     forward_progress_to_host(static_cast<uint32_t>(100 * (i + 1) / n), static_cast<uint32_t>(100 * (i + 1) % n),
                              static_cast<uint32_t>(n));
@@ -196,24 +237,48 @@ bool regions_merge_outlines_serial(region_list& regions) {
 
 bool regions_merge_outlines(region_list& regions, const std::function<worker_pool&()>& start_pool) {
     bind_polycalc();
+    const size_t n = regions.size();
+    // Large regions alone, before the pool is used, then the lone-object
+    // regions. Nothing is allocated before the lone ones (see
+    // merge_lone_regions); the large regions' results are kept only when
+    // there are large regions.
+    std::vector<std::pair<size_t, merge_result>> alone;
+    size_t lone = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(regions[i + 8].get());
+        outline_region& r = *regions[i];
+        if (r.union_outline.size() > 0) continue;
+        const int32_t count = r.contours.size();
+        if (count >= merge_alone_from_shapes)
+            alone.emplace_back(i, merge_region(r, 0));
+        else if (count == 1)
+            ++lone;
+    }
+    merge_lone_regions(regions, lone, start_pool);
+
     // One merge's view of the list (W in the slicing rule): a region is done
     // once merged or failed, so a failure is not retried on another path.
     // Workers write only the entries of their own slice. The shape counts
     // are read once here: each later pass over a large layer's regions
     // would miss the cache on every one.
-    const size_t n = regions.size();
     std::vector<merge_result> state(n, merge_result::pending);
     std::vector<int32_t> shapes(n);
+    size_t lone_left = 0;  // candidates that gave several objects
     for (size_t i = 0; i < n; ++i) {
         if (i + 8 < n) __builtin_prefetch(regions[i + 8].get());
         const outline_region& r = *regions[i];
         shapes[i] = r.contours.size();
-        if (r.union_outline.size() > 0 || shapes[i] == 0) state[i] = merge_result::merged;
+        if (r.union_outline.size() > 0 || shapes[i] == 0)
+            state[i] = merge_result::merged;
+        else if (shapes[i] == 1)
+            ++lone_left;
     }
+    for (const auto& [i, result] : alone) state[i] = result;
     const auto at = [](int32_t i) { return static_cast<size_t>(i); };
 
     region_merge_ops ops;
     ops.region_count = static_cast<int32_t>(n);
+    ops.shapes_merged_before = static_cast<int64_t>(lone - lone_left);
     ops.contour_shapes = [&](int32_t i) { return shapes[at(i)]; };
     ops.merged = [&](int32_t i) { return state[at(i)] != merge_result::pending; };
     ops.merge_one = [&](int32_t i) { state[at(i)] = merge_region(*regions[at(i)], 0); };

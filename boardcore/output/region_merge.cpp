@@ -1,5 +1,9 @@
 #include "output/region_merge.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
 namespace dova::boardcore {
 
 std::vector<merge_slice> plan_merge_slices(std::span<const int32_t> shape_counts, int32_t k) {
@@ -25,6 +29,27 @@ std::vector<merge_slice> plan_merge_slices(std::span<const int32_t> shape_counts
     return slices;
 }
 
+namespace {
+
+// The next unclaimed entry of one slice; on a cache line of its own, since
+// every job reads every slice's cursor.
+struct alignas(64) slice_cursor {
+    std::atomic<int32_t> next{0};
+    int32_t end = 0;
+};
+
+// Claims runs of the slice until none is left; each run goes to the job.
+void merge_claimed_runs(const region_merge_ops& ops, std::span<const int32_t> waiting, slice_cursor& c) {
+    for (;;) {
+        const int32_t at = c.next.fetch_add(merge_claim_regions, std::memory_order_relaxed);
+        if (at >= c.end) return;
+        const int32_t count = std::min(merge_claim_regions, c.end - at);
+        ops.merge_job(waiting.subspan(static_cast<size_t>(at), static_cast<size_t>(count)));
+    }
+}
+
+}  // namespace
+
 void run_region_merge(const region_merge_ops& ops, const std::function<worker_pool&()>& start_pool) {
     for (int32_t i = 0; i < ops.region_count; ++i)
         if (ops.contour_shapes(i) >= merge_alone_from_shapes && !ops.merged(i)) ops.merge_one(i);
@@ -41,7 +66,7 @@ void run_region_merge(const region_merge_ops& ops, const std::function<worker_po
         total += counts.back();
     }
     if (waiting.empty()) return;
-    if (total <= merge_serial_up_to_shapes) {
+    if (total + ops.shapes_merged_before <= merge_serial_up_to_shapes) {
         ops.merge_serial();
         return;
     }
@@ -53,11 +78,18 @@ void run_region_merge(const region_merge_ops& ops, const std::function<worker_po
     }
 
     const std::span<const int32_t> all(waiting);
-    std::vector<std::function<void()>> jobs;
-    for (const merge_slice& s : plan_merge_slices(counts, k)) {
-        const auto slice = all.subspan(static_cast<size_t>(s.first), static_cast<size_t>(s.count));
-        jobs.emplace_back([&ops, slice] { ops.merge_job(slice); });
+    const std::vector<merge_slice> slices = plan_merge_slices(counts, k);
+    const size_t n = slices.size();
+    const auto cursors = std::make_unique<slice_cursor[]>(n);
+    for (size_t s = 0; s < n; ++s) {
+        cursors[s].next.store(slices[s].first, std::memory_order_relaxed);
+        cursors[s].end = slices[s].first + slices[s].count;
     }
+    std::vector<std::function<void()>> jobs;
+    for (size_t s = 0; s < n; ++s)
+        jobs.emplace_back([&ops, all, &cursors, n, s] {
+            for (size_t d = 0; d < n; ++d) merge_claimed_runs(ops, all, cursors[(s + d) % n]);
+        });
     pool.run(jobs);
 
     for (int32_t i = 0; i < ops.region_count; ++i)

@@ -14,6 +14,7 @@
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"
 #include "output/calc_switches.h"
+#include "output/region_merge.h"
 
 using namespace dova::boardcore;
 
@@ -85,6 +86,7 @@ struct batch_case {
     double clear_share;
     bool read_as_regions;
     int32_t workers;
+    int32_t items;
 };
 
 TEST(RegionUnionBatch, SingleObjectRegionsUniteAsTheyWouldAlone) {
@@ -93,11 +95,16 @@ TEST(RegionUnionBatch, SingleObjectRegionsUniteAsTheyWouldAlone) {
     const bool saved_read = calc_read_as_regions.load();
     worker_pool four(4, 4);
     const batch_case cases[] = {
-        {"dark items, serial", 0.0, false, 1},
-        {"dark items, pool", 0.0, false, 4},
-        {"dark items read as regions", 0.0, true, 1},
-        {"clear items resolved, serial", 0.1, false, 1},
-        {"clear items resolved, pool, read as regions", 0.1, true, 4},
+        {"dark items, serial", 0.0, false, 1, 1500},
+        {"dark items, pool", 0.0, false, 4, 1500},
+        {"dark items read as regions", 0.0, true, 1, 1500},
+        {"clear items resolved, serial", 0.1, false, 1, 1500},
+        {"clear items resolved, pool, read as regions", 0.1, true, 4, 1500},
+        // More lone regions than a serial merge takes: they are united on
+        // the pool before any other union.
+        {"many lone regions, serial", 0.1, false, 1, 3000},
+        {"many lone regions, pool", 0.1, false, 4, 3000},
+        {"many lone regions, pool, read as regions", 0.1, true, 4, 3000},
     };
     for (const batch_case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -105,7 +112,7 @@ TEST(RegionUnionBatch, SingleObjectRegionsUniteAsTheyWouldAlone) {
         gbr_dcode_table table;
         fill_table(table);
         gbr_layer layer("B", &table);
-        fill_items(layer, 1500, row.clear_share, 5);
+        fill_items(layer, row.items, row.clear_share, 5);
 
         std::vector<outline_region*> unused;
         ASSERT_TRUE(layer.get_regions(unused));
@@ -122,6 +129,9 @@ TEST(RegionUnionBatch, SingleObjectRegionsUniteAsTheyWouldAlone) {
         // Both paths are exercised: lone items and overlapping groups.
         EXPECT_GT(single, alone.size() / 2);
         EXPECT_LT(single, alone.size());
+        if (row.items > 1500) {
+            EXPECT_GT(single, static_cast<size_t>(merge_serial_up_to_shapes));
+        }
 
         worker_thread_count = row.workers;
         ASSERT_TRUE(regions_merge_outlines(merged, [&]() -> worker_pool& { return four; }));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <latch>
 #include <mutex>
@@ -144,6 +145,7 @@ struct fake_regions {
     std::mutex log_mutex;
     std::vector<std::string> log;
     worker_pool* pool = nullptr;
+    int64_t shapes_merged_before = 0;
 
     explicit fake_regions(std::vector<int32_t> counts) : shapes(std::move(counts)), merged(shapes.size(), 0) {}
 
@@ -156,6 +158,7 @@ struct fake_regions {
     region_merge_ops ops() {
         region_merge_ops o;
         o.region_count = static_cast<int32_t>(shapes.size());
+        o.shapes_merged_before = shapes_merged_before;
         o.contour_shapes = [this](int32_t r) { return shapes[static_cast<size_t>(r)]; };
         o.merged = [this](int32_t r) { return merged[static_cast<size_t>(r)] != 0; };
         o.merge_one = [this](int32_t r) {
@@ -200,6 +203,7 @@ TEST(region_merge, driver_steps) {
         int32_t slots;
         std::vector<int32_t> job_leaves;
         std::vector<std::string> log;
+        int64_t shapes_merged_before = 0;
     };
     const std::vector<row> rows{
         {"ten regions of 50 stay on the calling thread", std::vector<int32_t>(10, 50), 4, 4, {}, {"serial"}},
@@ -213,6 +217,9 @@ TEST(region_merge, driver_steps) {
          {"pool", "job 0 1 2 3 4", "job 10 11", "job 5 6 7 8 9"}},
         {"regions a job leaves are merged alone afterwards", {600, 600, 600, 600}, 4, 4, {1, 3},
          {"pool", "job 0 1", "job 2 3", "alone 1", "alone 3"}},
+        {"shapes merged before count toward the serial limit", {100, 100, 100, 100}, 4, 4, {},
+         {"pool", "job 0 1", "job 2 3"}, 600},
+        {"up to the limit with them stays serial", {100, 100, 100, 100}, 4, 4, {}, {"serial"}, 599},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -222,8 +229,45 @@ TEST(region_merge, driver_steps) {
         fake_regions regions(r.shapes);
         regions.job_leaves = r.job_leaves;
         regions.pool = &pool;
+        regions.shapes_merged_before = r.shapes_merged_before;
         regions.run();
         EXPECT_EQ(regions.log, r.log);
         EXPECT_EQ(regions.merged, std::vector<char>(r.shapes.size(), 1));
     }
+}
+
+TEST(region_merge, finished_jobs_take_over_the_rest_of_a_slow_slice) {
+    // Eight runs of regions in four slices of two runs each. The run that
+    // holds region 0 waits until every region outside it is merged: only
+    // other jobs can merge the second run of its slice, so a driver that
+    // left each slice to its own job would keep it waiting out its deadline.
+    const int32_t n = 8 * merge_claim_regions;
+    dova::test::scoped_setting count(worker_thread_count, 4);
+    worker_pool pool(4, 4);
+    std::vector<std::atomic<int32_t>> merges(static_cast<size_t>(n));
+    std::atomic<int32_t> merged_outside_first_run{0};
+    bool first_run_saw_the_rest = false;
+    region_merge_ops ops;
+    ops.region_count = n;
+    ops.contour_shapes = [](int32_t) { return 10; };
+    ops.merged = [&](int32_t r) { return merges[static_cast<size_t>(r)].load() > 0; };
+    ops.merge_one = [&](int32_t r) { ++merges[static_cast<size_t>(r)]; };
+    ops.merge_serial = [] { FAIL() << "a total of 2560 shapes goes to the pool"; };
+    ops.merge_job = [&](std::span<const int32_t> regions) {
+        const bool first_run = regions.front() == 0;
+        if (first_run) {
+            const int32_t rest = n - static_cast<int32_t>(regions.size());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (merged_outside_first_run.load() < rest && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            first_run_saw_the_rest = merged_outside_first_run.load() == rest;
+        }
+        for (int32_t r : regions) {
+            ++merges[static_cast<size_t>(r)];
+            if (!first_run) ++merged_outside_first_run;
+        }
+    };
+    run_region_merge(ops, [&]() -> worker_pool& { return pool; });
+    EXPECT_TRUE(first_run_saw_the_rest);
+    for (int32_t r = 0; r < n; ++r) EXPECT_EQ(merges[static_cast<size_t>(r)].load(), 1) << "region " << r;
 }
