@@ -110,6 +110,7 @@ TEST_F(char_search_test, three_equal_regions_give_one_unnamed_result_and_one_pic
     EXPECT_EQ(picture, pictures / "ac1.bmp");
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(picture.string())));
+    fs::create_directories(DOVA_SCREENSHOTS_DIR);
     fs::copy_file(picture, fs::path(DOVA_SCREENSHOTS_DIR) / "char_result_square.bmp",
                   fs::copy_options::overwrite_existing);
     EXPECT_EQ(image.width(), char_picture_size);
