@@ -128,6 +128,12 @@ struct union_job {
     // itself (the root's include the clear shapes). A piece that none of
     // its ancestors' outlines reaches is passed up unchanged to the root.
     std::vector<box_index> reach;
+    // Per node id, the arcs of the rings settled there, in one block: held
+    // to the end of the union, so one allocation per node rather than one
+    // per ring keeps them from peppering the heap that each clipper call
+    // allocates its short-lived points from (scattered, they slowed every
+    // later call several-fold at a million shapes).
+    std::vector<std::vector<arc_vertex>>* arc_blocks = nullptr;
 };
 
 bool reached_further_up(const union_job& job, const merge_node& node, const clip_box& box) {
@@ -143,6 +149,9 @@ struct rebuild_scratch {
     std::vector<geo_point> points;
     std::vector<arc_vertex> arcs;
     arc_registry registry;
+    // The node's settled arcs, and per settled ring where its arcs start.
+    std::vector<arc_vertex> block;
+    std::vector<std::pair<clip_ring*, size_t>> starts;
 };
 
 // Rebuilds the arcs of the rings of one piece against the arcs of the
@@ -172,10 +181,25 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
         r.settled = true;
         r.points = r.xy.size() / 2;
         rebuild_arcs(reg, r.xy, sc.arcs);
-        r.arcs.assign(sc.arcs.begin(), sc.arcs.end());
-        if (!r.arcs.empty()) r.xy = {};
+        if (sc.arcs.empty()) continue;
+        sc.starts.emplace_back(&r, sc.block.size());
+        sc.block.insert(sc.block.end(), sc.arcs.begin(), sc.arcs.end());
+        r.xy = {};
     }
     return true;
+}
+
+// Moves the node's settled arcs into its block and points their rings at
+// them; each node writes only its own block.
+void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_scratch& sc) {
+    std::vector<arc_vertex>& block = (*job.arc_blocks)[node.id];
+    block.assign(sc.block.begin(), sc.block.end());
+    for (size_t i = 0; i < sc.starts.size(); ++i) {
+        const size_t end = i + 1 < sc.starts.size() ? sc.starts[i + 1].second : block.size();
+        clip_ring& r = *sc.starts[i].first;
+        r.arcs = std::span(block).subspan(sc.starts[i].second, end - sc.starts[i].second);
+        r.arc_block = node.id;
+    }
 }
 
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
@@ -195,6 +219,7 @@ bool settle_pieces(merge_node& node, const union_job& job) {
         rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
         go_on = job.monitor.checkpoint();
     });
+    store_settled_arcs(node, job, sc);
     return go_on;
 }
 
@@ -495,27 +520,51 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
     return job.monitor.checkpoint();
 }
 
+// `arc_blocks` holds the arcs the rings point at.
 bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
-              std::vector<clip_ring>& rings) {
+              std::vector<clip_ring>& rings, std::vector<std::vector<arc_vertex>>& arc_blocks) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
     union_job job(monitor);
     if (!plan(tree, job, shapes, rebuild)) return false;
+    arc_blocks.assign(tree.nodes.size(), {});
+    job.arc_blocks = &arc_blocks;
     const bool pooled = pool && pool->workers() >= 2;
     if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
     rings = std::move(tree.root().rings);
     return true;
 }
 
-shape_ptr settled_shape(const clip_ring& r) {
-    return r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
-}
+// Makes the result's shapes from its rings, one at a time, freeing each
+// ring and each block of arcs once its last ring is made, so that the rings
+// and the shapes never are both held whole.
+class shape_maker {
+public:
+    shape_maker(std::vector<clip_ring>& rings, std::vector<std::vector<arc_vertex>>& blocks)
+        : rings_(rings), blocks_(blocks), refs_(blocks.size(), 0) {
+        for (const auto& r : rings)
+            if (!r.arcs.empty()) ++refs_[r.arc_block];
+    }
+    shape_ptr make(size_t k) {
+        clip_ring& r = rings_[k];
+        shape_ptr s = r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
+        if (!r.arcs.empty() && --refs_[r.arc_block] == 0) blocks_[r.arc_block] = {};
+        r.xy = {}, r.arcs = {};
+        return s;
+    }
+
+private:
+    std::vector<clip_ring>& rings_;
+    std::vector<std::vector<arc_vertex>>& blocks_;
+    std::vector<size_t> refs_;
+};
 
 }  // namespace
 
 bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
     union_monitor silent(nullptr, shapes.size());
-    return run_tree(shapes, pool, false, silent, rings);
+    std::vector<std::vector<arc_vertex>> no_arcs;
+    return run_tree(shapes, pool, false, silent, rings, no_arcs);
 }
 
 bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points,
@@ -523,16 +572,17 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     union_monitor monitor(progress, shapes.size());
     if (!monitor.report_if_due()) return false;
     std::vector<clip_ring> rings;
-    if (!run_tree(shapes, pool, true, monitor, rings)) return false;
+    std::vector<std::vector<arc_vertex>> arc_blocks;
+    if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
+    shape_maker maker(rings, arc_blocks);
     if (!pool || pool->workers() < 2) {
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
         out.tag = dest.tag, out.attr1 = dest.attr1, out.attr2 = dest.attr2;
         for (size_t k = 0; k < rings.size(); ++k) {
             if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
-            append_result_shape(settled_shape(rings[k]), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
+            append_result_shape(maker.make(k), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
                                 min_points);
-            rings[k] = {};
         }
         dest.shapes.reserve(dest.shapes.size() + out.shapes.size());
         for (auto& s : out.shapes) dest.shapes.push_back(std::move(s));
@@ -543,9 +593,8 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
         if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
-        shape_ptr s = settled_shape(rings[k]);
+        shape_ptr s = maker.make(k);
         const bool hole = rings[k].hole;
-        rings[k] = {};
         const int32_t number = static_cast<int32_t>(k + 1);
         s->tag = hole ? -number : number;
         (hole ? holes : outers).push_back(std::move(s));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -31,8 +32,11 @@ struct clip_ring {
     // are made only when the whole union is done: made as pieces settle,
     // their flattened points would sit among the nodes' short-lived buffers
     // and keep the heap from shrinking.
+    // The arcs sit in one block per node (see tree_union.cpp), not in a
+    // vector per ring.
     bool settled = false;
-    std::vector<arc_vertex> arcs;
+    std::span<const arc_vertex> arcs;
+    uint32_t arc_block = 0;  // the block the arcs lie in
     size_t points = 0;
 };
 
