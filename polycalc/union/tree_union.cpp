@@ -196,9 +196,7 @@ void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_sc
     block.assign(sc.block.begin(), sc.block.end());
     for (size_t i = 0; i < sc.starts.size(); ++i) {
         const size_t end = i + 1 < sc.starts.size() ? sc.starts[i + 1].second : block.size();
-        clip_ring& r = *sc.starts[i].first;
-        r.arcs = std::span(block).subspan(sc.starts[i].second, end - sc.starts[i].second);
-        r.arc_block = node.id;
+        sc.starts[i].first->arcs = std::span(block).subspan(sc.starts[i].second, end - sc.starts[i].second);
     }
 }
 
@@ -535,29 +533,9 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& m
     return true;
 }
 
-// Makes the result's shapes from its rings, one at a time, freeing each
-// ring and each block of arcs once its last ring is made, so that the rings
-// and the shapes never are both held whole.
-class shape_maker {
-public:
-    shape_maker(std::vector<clip_ring>& rings, std::vector<std::vector<arc_vertex>>& blocks)
-        : rings_(rings), blocks_(blocks), refs_(blocks.size(), 0) {
-        for (const auto& r : rings)
-            if (!r.arcs.empty()) ++refs_[r.arc_block];
-    }
-    shape_ptr make(size_t k) {
-        clip_ring& r = rings_[k];
-        shape_ptr s = r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
-        if (!r.arcs.empty() && --refs_[r.arc_block] == 0) blocks_[r.arc_block] = {};
-        r.xy = {}, r.arcs = {};
-        return s;
-    }
-
-private:
-    std::vector<clip_ring>& rings_;
-    std::vector<std::vector<arc_vertex>>& blocks_;
-    std::vector<size_t> refs_;
-};
+shape_ptr settled_shape(const clip_ring& r) {
+    return r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
+}
 
 }  // namespace
 
@@ -574,15 +552,15 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     std::vector<clip_ring> rings;
     std::vector<std::vector<arc_vertex>> arc_blocks;
     if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
-    shape_maker maker(rings, arc_blocks);
     if (!pool || pool->workers() < 2) {
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
         out.tag = dest.tag, out.attr1 = dest.attr1, out.attr2 = dest.attr2;
         for (size_t k = 0; k < rings.size(); ++k) {
             if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
-            append_result_shape(maker.make(k), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
+            append_result_shape(settled_shape(rings[k]), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
                                 min_points);
+            rings[k] = {};
         }
         dest.shapes.reserve(dest.shapes.size() + out.shapes.size());
         for (auto& s : out.shapes) dest.shapes.push_back(std::move(s));
@@ -593,8 +571,9 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
         if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
-        shape_ptr s = maker.make(k);
+        shape_ptr s = settled_shape(rings[k]);
         const bool hole = rings[k].hole;
+        rings[k] = {};
         const int32_t number = static_cast<int32_t>(k + 1);
         s->tag = hole ? -number : number;
         (hole ? holes : outers).push_back(std::move(s));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -36,7 +35,6 @@ struct clip_ring {
     // vector per ring.
     bool settled = false;
     std::span<const arc_vertex> arcs;
-    uint32_t arc_block = 0;  // the block the arcs lie in
     size_t points = 0;
 };
 
