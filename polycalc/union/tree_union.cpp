@@ -537,6 +537,42 @@ shape_ptr settled_shape(const clip_ring& r) {
     return r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
 }
 
+// Shapes made from rings in runs of this many, one run per pool job.
+constexpr size_t shapes_per_job = 4096;
+
+struct shape_making {
+    std::vector<clip_ring>& rings;
+    std::vector<shape_ptr>& made;
+    union_monitor& monitor;
+};
+
+bool make_shape_run(merge_node& run, void* context) {
+    auto& job = *static_cast<shape_making*>(context);
+    const size_t first = run.id * shapes_per_job, end = std::min(first + shapes_per_job, job.rings.size());
+    for (size_t k = first; k < end; ++k) {
+        if (k % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        job.made[k] = settled_shape(job.rings[k]);
+        job.rings[k].xy = {};
+    }
+    return true;
+}
+
+// Making a shape flattens its arcs for its box: at a million shapes that
+// is many seconds, so on a pool the runs of rings go to the workers, as
+// nodes of a tree without edges. `made` gets one shape per ring.
+bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, union_monitor& monitor,
+                         std::vector<shape_ptr>& made) {
+    made.clear();
+    made.resize(rings.size());
+    merge_tree runs;
+    for (size_t first = 0; first < rings.size(); first += shapes_per_job) {
+        runs.nodes.push_back(std::make_unique<merge_node>());
+        runs.nodes.back()->id = static_cast<uint32_t>(runs.nodes.size() - 1);
+    }
+    shape_making job{rings, made, monitor};
+    return pool.run(runs, make_shape_run, &job, &monitor) && monitor.checkpoint();
+}
+
 }  // namespace
 
 bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
@@ -568,15 +604,13 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
         return true;
     }
     // Numbered by position in the root's rings, holes negative.
+    std::vector<shape_ptr> made;
+    if (!make_shapes_on_pool(rings, *pool, monitor, made)) return false;
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
-        if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
-        shape_ptr s = settled_shape(rings[k]);
-        const bool hole = rings[k].hole;
-        rings[k] = {};
         const int32_t number = static_cast<int32_t>(k + 1);
-        s->tag = hole ? -number : number;
-        (hole ? holes : outers).push_back(std::move(s));
+        made[k]->tag = rings[k].hole ? -number : number;
+        (rings[k].hole ? holes : outers).push_back(std::move(made[k]));
     }
     dest.shapes.reserve(dest.shapes.size() + outers.size() + holes.size());
     for (auto& s : outers) dest.shapes.push_back(std::move(s));
