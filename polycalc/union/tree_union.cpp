@@ -133,6 +133,12 @@ struct union_job {
     // itself (the root's include the clear shapes). A piece that none of
     // its ancestors' outlines reaches is passed up unchanged to the root.
     std::vector<box_index> reach;
+    // Per node id, the arcs of the rings settled there, in one block: held
+    // to the end of the union, so one allocation per node rather than one
+    // per ring keeps them from peppering the heap that each clipper call
+    // allocates its short-lived points from (scattered, they slowed every
+    // later call several-fold at a million shapes).
+    std::vector<std::vector<arc_vertex>>* arc_blocks = nullptr;
 };
 
 bool reached_further_up(const union_job& job, const merge_node& node, const clip_box& box) {
@@ -148,6 +154,9 @@ struct rebuild_scratch {
     std::vector<geo_point> points;
     std::vector<arc_vertex> arcs;
     arc_registry registry;
+    // The node's settled arcs, and per settled ring where its arcs start.
+    std::vector<arc_vertex> block;
+    std::vector<std::pair<clip_ring*, size_t>> starts;
 };
 
 // Rebuilds the arcs of the rings of one piece against the arcs of the
@@ -181,10 +190,23 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
         r.settled = true;
         r.points = r.xy.size() / 2;
         rebuild_arcs(reg, r.xy, sc.arcs);
-        r.arcs.assign(sc.arcs.begin(), sc.arcs.end());
-        if (!r.arcs.empty()) r.xy = {};
+        if (sc.arcs.empty()) continue;
+        sc.starts.emplace_back(&r, sc.block.size());
+        sc.block.insert(sc.block.end(), sc.arcs.begin(), sc.arcs.end());
+        r.xy = {};
     }
     return true;
+}
+
+// Moves the node's settled arcs into its block and points their rings at
+// them; each node writes only its own block.
+void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_scratch& sc) {
+    std::vector<arc_vertex>& block = (*job.arc_blocks)[node.id];
+    block.assign(sc.block.begin(), sc.block.end());
+    for (size_t i = 0; i < sc.starts.size(); ++i) {
+        const size_t end = i + 1 < sc.starts.size() ? sc.starts[i + 1].second : block.size();
+        sc.starts[i].first->arcs = std::span(block).subspan(sc.starts[i].second, end - sc.starts[i].second);
+    }
 }
 
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
@@ -204,6 +226,7 @@ bool settle_pieces(merge_node& node, const union_job& job) {
         rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
         go_on = job.monitor.checkpoint();
     });
+    store_settled_arcs(node, job, sc);
     return go_on;
 }
 
@@ -510,12 +533,15 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
     return job.monitor.checkpoint();
 }
 
+// `arc_blocks` holds the arcs the rings point at.
 bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
-              std::vector<clip_ring>& rings) {
+              std::vector<clip_ring>& rings, std::vector<std::vector<arc_vertex>>& arc_blocks) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
     union_job job(monitor);
     if (!plan(tree, job, shapes, rebuild)) return false;
+    arc_blocks.assign(tree.nodes.size(), {});
+    job.arc_blocks = &arc_blocks;
     const bool pooled = pool && pool->workers() >= 2;
     if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
     rings = std::move(tree.root().rings);
@@ -526,11 +552,48 @@ shape_ptr settled_shape(const clip_ring& r) {
     return r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
 }
 
+// Shapes made from rings in runs of this many, one run per pool job.
+constexpr size_t shapes_per_job = 4096;
+
+struct shape_making {
+    std::vector<clip_ring>& rings;
+    std::vector<shape_ptr>& made;
+    union_monitor& monitor;
+};
+
+bool make_shape_run(merge_node& run, void* context) {
+    auto& job = *static_cast<shape_making*>(context);
+    const size_t first = run.id * shapes_per_job, end = std::min(first + shapes_per_job, job.rings.size());
+    for (size_t k = first; k < end; ++k) {
+        if (k % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        job.made[k] = settled_shape(job.rings[k]);
+        job.rings[k].xy = {};
+    }
+    return true;
+}
+
+// Making a shape flattens its arcs for its box: at a million shapes that
+// is many seconds, so on a pool the runs of rings go to the workers, as
+// nodes of a tree without edges. `made` gets one shape per ring.
+bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, union_monitor& monitor,
+                         std::vector<shape_ptr>& made) {
+    made.clear();
+    made.resize(rings.size());
+    merge_tree runs;
+    for (size_t first = 0; first < rings.size(); first += shapes_per_job) {
+        runs.nodes.push_back(std::make_unique<merge_node>());
+        runs.nodes.back()->id = static_cast<uint32_t>(runs.nodes.size() - 1);
+    }
+    shape_making job{rings, made, monitor};
+    return pool.run(runs, make_shape_run, &job, &monitor) && monitor.checkpoint();
+}
+
 }  // namespace
 
 bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
     union_monitor silent(nullptr, shapes.size());
-    return run_tree(shapes, pool, false, silent, rings);
+    std::vector<std::vector<arc_vertex>> no_arcs;
+    return run_tree(shapes, pool, false, silent, rings, no_arcs);
 }
 
 bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points,
@@ -538,7 +601,8 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     union_monitor monitor(progress, shapes.size());
     if (!monitor.report_if_due()) return false;
     std::vector<clip_ring> rings;
-    if (!run_tree(shapes, pool, true, monitor, rings)) return false;
+    std::vector<std::vector<arc_vertex>> arc_blocks;
+    if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
     if (!pool || pool->workers() < 2) {
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
@@ -555,15 +619,13 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
         return true;
     }
     // Numbered by position in the root's rings, holes negative.
+    std::vector<shape_ptr> made;
+    if (!make_shapes_on_pool(rings, *pool, monitor, made)) return false;
     std::vector<shape_ptr> outers, holes;
     for (size_t k = 0; k < rings.size(); ++k) {
-        if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
-        shape_ptr s = settled_shape(rings[k]);
-        const bool hole = rings[k].hole;
-        rings[k] = {};
         const int32_t number = static_cast<int32_t>(k + 1);
-        s->tag = hole ? -number : number;
-        (hole ? holes : outers).push_back(std::move(s));
+        made[k]->tag = rings[k].hole ? -number : number;
+        (rings[k].hole ? holes : outers).push_back(std::move(made[k]));
     }
     dest.shapes.reserve(dest.shapes.size() + outers.size() + holes.size());
     for (auto& s : outers) dest.shapes.push_back(std::move(s));

@@ -31,8 +31,10 @@ struct clip_ring {
     // are made only when the whole union is done: made as pieces settle,
     // their flattened points would sit among the nodes' short-lived buffers
     // and keep the heap from shrinking.
+    // The arcs sit in one block per node (see tree_union.cpp), not in a
+    // vector per ring.
     bool settled = false;
-    std::vector<arc_vertex> arcs;
+    std::span<const arc_vertex> arcs;
     size_t points = 0;
 };
 
