@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -110,22 +111,39 @@ void CImageView::Compose() {
         canvas = links_.core->_getBmpPtr(links_.host != nullptr ? links_.host->Work() : nullptr);
     const dova::tools::tool_manager* tools = links_.tools;
     screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options, std::move(screen_));
+    compose_waits_ = false;
+}
+
+bool CImageView::CanBeSeen() const {
+    if (!isVisible()) return false;
+    const QWindow* shown_in = window()->windowHandle();
+    return shown_in != nullptr && shown_in->isExposed();
+}
+
+QImage& CImageView::screen_image() {
+    if (compose_waits_) Compose();
+    return screen_;
 }
 
 void CImageView::ShowBitmap(const QImage& bitmap) {
     QImage shown = picture().ComposeVisible(bitmap, ComposeOptions(), std::move(screen_));
     if (shown.isNull()) return;
     screen_ = std::move(shown);
+    compose_waits_ = false;
     repaint();
 }
 
 void CImageView::paint_now() {
+    if (!CanBeSeen()) {
+        compose_waits_ = true;
+        return;
+    }
     Compose();
     repaint();
 }
 
 void CImageView::paintEvent(QPaintEvent*) {
-    if (screen_.isNull() || screen_.size() != VisibleSize()) Compose();
+    if (compose_waits_ || screen_.isNull() || screen_.size() != VisibleSize()) Compose();
     QPainter p(this);
     // The picture covers its own part: only the band beside and below it
     // takes the background (a full fill would write every pixel twice).

@@ -63,13 +63,18 @@ public:
     // While false, no board image is cleared or drawn (long operations).
     bool view_ready = true;
 
+    // While the view cannot be seen (hidden, or its window not yet exposed),
+    // the composition waits for the first paint or the first reader of the
+    // screen image: nothing would show the picture, and a view still at its
+    // provisional size would compose it again at its real size.
     void paint_now();
     // Shows a bitmap of the view bitmap's size in place of the board, as the
     // board is shown (background, mirror, caption), at once; the next
     // composition brings the board back.
     void ShowBitmap(const QImage& bitmap);
-    // The picture the window shows; overlays draw on it, then update().
-    QImage& screen_image() { return screen_; }
+    // The picture the window shows, composed first if a paint_now() waits;
+    // overlays draw on it, then update().
+    QImage& screen_image();
     // The part of the view bitmap shown: the view size boardcore was told,
     // within the bitmap.
     QSize VisibleSize() const;
@@ -86,6 +91,7 @@ protected:
 
 private:
     void Compose();
+    bool CanBeSeen() const;
     view_compose_options ComposeOptions();
     void DrawMeasureLines();
     under_board_picture UnderPicture(const QImage* picture) const;
@@ -95,6 +101,7 @@ private:
     int32_t side_ = 0;
     std::unique_ptr<board_picture> picture_;
     QImage screen_;
+    bool compose_waits_ = false;  // a paint_now() while the view could not be seen
     QPoint last_mouse_{0, 0};
     std::unique_ptr<view_report> report_;  // the test hooks, null when off
 };

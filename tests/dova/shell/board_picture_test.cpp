@@ -75,6 +75,49 @@ TEST(BoardPicture, FakeCanvasThroughThePaletteWithBackgroundAndMirror) {
     EXPECT_EQ(picture.change_count(), 2u);
 }
 
+TEST(BoardPicture, EveryViewSizeShowsTheWholeCanvasPartWhateverEarlierPaintsCopied) {
+    // A paint copies only the part of the canvas its view reads; views that
+    // grow, shrink, have odd margins (mirrored, one more column on the left)
+    // or cover the side must still show every pixel, also after the canvas
+    // changed between paints.
+    constexpr int side = 64;
+    fake_canvas canvas(side, side);
+    board_picture picture(side);
+    view_compose_options options;
+    int shift = 0;  // moves the pattern, so a stale copy shows
+    const auto paint = [&] {
+        for (int i = 0; i < 6; ++i) canvas.set_palette(i, entry(pattern_colours[i]));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) canvas.set_pixel(x, y, pattern_index(x + shift, y));
+    };
+    const QSize views[] = {{21, 13}, {55, 39}, {64, 64}, {30, 31}, {63, 64}, {1, 1}};
+    for (const QSize view : views)
+        for (const bool bottom : {false, true}) {
+            SCOPED_TRACE(testing::Message() << view.width() << "x" << view.height() << (bottom ? " bottom" : " top"));
+            ++shift;
+            paint();
+            options.view = view;
+            options.bottom_side = bottom;
+            const QImage shown = picture.PaintBoardViewBitmap(canvas.get(), false, options);
+            const QPoint o = VisibleOffset(side, view);
+            const auto mismatches = [&](const QImage& image, bool mirrored) {
+                if (image.size() != view) return -1;
+                int n = 0;
+                for (int y = 0; y < view.height(); ++y)
+                    for (int x = 0; x < view.width(); ++x) {
+                        const int c = mirrored ? side - 1 - (o.x() + x) : o.x() + x;
+                        const QRgb want = pattern_colours[pattern_index(c + shift, side - 1 - (o.y() + y))] | black;
+                        if (image.pixel(x, y) != want && ++n < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                return n;
+            };
+            EXPECT_EQ(mismatches(shown, bottom), 0);
+            // The other side's composition of the same bitmap needs no copy.
+            options.bottom_side = !bottom;
+            EXPECT_EQ(mismatches(picture.ComposeVisible(picture.view_bitmap(), options), !bottom), 0);
+        }
+}
+
 TEST(BoardPicture, ComposesInPlaceOnlyOverAnUnsharedPictureOfTheSize) {
     constexpr int side = 32;
     fake_canvas canvas(side, side);
