@@ -112,6 +112,13 @@ void CImageView::Compose() {
     const dova::tools::tool_manager* tools = links_.tools;
     screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options, std::move(screen_));
     compose_waits_ = false;
+    waiting_overlays_.clear();
+}
+
+void CImageView::ComposeWaiting() {
+    std::vector<std::function<void(QImage&)>> overlays = std::move(waiting_overlays_);
+    Compose();
+    for (const auto& draw : overlays) draw(screen_);
 }
 
 bool CImageView::CanBeSeen() const {
@@ -121,8 +128,18 @@ bool CImageView::CanBeSeen() const {
 }
 
 QImage& CImageView::screen_image() {
-    if (compose_waits_) Compose();
+    if (compose_waits_) ComposeWaiting();
     return screen_;
+}
+
+bool CImageView::DrawOnScreenImage(std::function<void(QImage&)> draw) {
+    if (compose_waits_) {
+        waiting_overlays_.push_back(std::move(draw));
+        return true;
+    }
+    if (screen_.isNull()) return false;
+    draw(screen_);
+    return true;
 }
 
 void CImageView::ShowBitmap(const QImage& bitmap) {
@@ -130,12 +147,16 @@ void CImageView::ShowBitmap(const QImage& bitmap) {
     if (shown.isNull()) return;
     screen_ = std::move(shown);
     compose_waits_ = false;
+    waiting_overlays_.clear();
     repaint();
 }
 
 void CImageView::paint_now() {
     if (!CanBeSeen()) {
+        // Overlays drawn before would go with the composition.
         compose_waits_ = true;
+        waiting_size_ = VisibleSize();
+        waiting_overlays_.clear();
         return;
     }
     Compose();
@@ -143,7 +164,10 @@ void CImageView::paint_now() {
 }
 
 void CImageView::paintEvent(QPaintEvent*) {
-    if (compose_waits_ || screen_.isNull() || screen_.size() != VisibleSize()) Compose();
+    // A waiting composition of another size would be composed again here,
+    // without its overlays.
+    if (compose_waits_ && waiting_size_ == VisibleSize()) ComposeWaiting();
+    else if (compose_waits_ || screen_.isNull() || screen_.size() != VisibleSize()) Compose();
     QPainter p(this);
     // The picture covers its own part: only the band beside and below it
     // takes the background (a full fill would write every pixel twice).

@@ -219,6 +219,22 @@ TEST_F(BoardViewTest, AViewThatCannotBeSeenComposesAtItsFirstPaintOrReader) {
     view.screen_image();
     EXPECT_EQ(takes(), 1u) << "composed once";
 
+    // Overlays drawn while a composition waits land on that composition, in
+    // order; a later paint_now() drops them, as its composition would.
+    const auto dot = [](QPoint p, QRgb c) { return [=](QImage& image) { image.setPixel(p, c); }; };
+    view.paint_now();
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({1, 1}, qRgb(0, 0, 255))));
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({1, 1}, qRgb(0, 255, 0))));
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({2, 2}, qRgb(0, 0, 255))));
+    EXPECT_EQ(takes(), 1u);
+    EXPECT_EQ(view.screen_image().pixel(1, 1), qRgb(0, 255, 0));
+    EXPECT_EQ(view.screen_image().pixel(2, 2), qRgb(0, 0, 255));
+    view.paint_now();
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({3, 3}, qRgb(0, 0, 255))));
+    view.paint_now();
+    EXPECT_EQ(view.screen_image().pixel(3, 3), white);
+    EXPECT_EQ(view.screen_image().pixel(2, 2), white);
+
     view.resize(40, 30);
     view.show();
     for (int i = 0; i < 100 && !(view.windowHandle() && view.windowHandle()->isExposed()); ++i)
