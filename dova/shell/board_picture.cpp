@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <new>
 
+#include "shell/image_memory.h"
 #include "ui/gdi_dc.h"
 
 namespace {
@@ -119,13 +119,10 @@ QRect ComposedArea(int32_t side, QSize view) {
 
 QImage& board_picture::made(QImage& image) {
     if (image.isNull()) {
-        // Zeroed memory is black; a fresh block's pages cost nothing until
-        // written, and a paint writes only the part the view shows.
-        const auto bytes_per_line = static_cast<qsizetype>(side_) * 4;
-        void* pixels = std::calloc(static_cast<std::size_t>(bytes_per_line) * static_cast<std::size_t>(side_), 1);
-        if (pixels == nullptr) throw std::bad_alloc();
-        image = QImage(static_cast<uchar*>(pixels), side_, side_, bytes_per_line, QImage::Format_RGB32, std::free,
-                       pixels);
+        // Zeroed memory is black, and costs nothing until written: a paint
+        // writes only the part the view shows.
+        image = ZeroedImage({side_, side_}, QImage::Format_RGB32);
+        if (image.isNull()) throw std::bad_alloc();
     }
     return image;
 }
@@ -170,7 +167,8 @@ QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_op
     // Every pixel is written below, so a picture of the size that nothing
     // else shares is composed in place: no fresh memory on every paint.
     const bool reusable = reuse.size() == view && reuse.format() == QImage::Format_RGB32 && reuse.isDetached();
-    QImage visible = reusable ? std::move(reuse) : QImage(view, QImage::Format_RGB32);
+    QImage visible = reusable ? std::move(reuse) : ZeroedImage(view, QImage::Format_RGB32);
+    if (visible.isNull()) return {};
     const under_map under(options.under);
     const QRgb bg = options.background & rgb_mask;
     for (int y = 0; y < view.height(); ++y) {

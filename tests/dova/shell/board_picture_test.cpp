@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fake_canvas.h"
 #include "shell/board_picture.h"
 #include "shell/dib_picture.h"
+#include "shell/image_memory.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -332,3 +334,23 @@ TEST(PreviewPicture, DecodedByTheBitCountAndRefusedWhenTheSizesDisagree) {
 }
 
 }  // namespace
+
+TEST(ImageMemory, ZeroedImagesAreBlackWritableAndOwnTheirMemory) {
+    // Larger than a large page, with rows that are not a whole number of
+    // pages, in two formats of different depth.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Grayscale8}) {
+        QImage image = ZeroedImage({1283, 1031}, format);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(1283, 1031));
+        EXPECT_EQ(image.format(), format);
+        const uchar* bits = image.constBits();
+        EXPECT_EQ(std::count(bits, bits + image.sizeInBytes(), uchar(0)), image.sizeInBytes());
+        const QRgb mark = format == QImage::Format_RGB32 ? qRgb(0, 255, 0) : qRgb(7, 7, 7);
+        image.setPixel(1282, 1030, mark);
+        const QImage copy = image.copy();  // outlives the mapping
+        image = QImage();
+        EXPECT_EQ(copy.pixel(1282, 1030), mark);
+    }
+    EXPECT_TRUE(ZeroedImage({0, 5}, QImage::Format_RGB32).isNull());
+    EXPECT_TRUE(ZeroedImage({5, 5}, QImage::Format_Invalid).isNull());
+}
