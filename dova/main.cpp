@@ -14,8 +14,10 @@
 #include "services/shortcut_table.h"
 #include "shell/application.h"
 #include "shell/dova_start.h"
+#include "shell/start_memory.h"
 
 int main(int argc, char** argv) {
+    UseLargePagesForTheHeap();
     InstallFatalSignalHandlers();
     CdovaApp app(argc, argv);
 

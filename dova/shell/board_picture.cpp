@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
+#include "shell/image_memory.h"
 #include "ui/gdi_dc.h"
 
 namespace {
@@ -77,16 +79,17 @@ bool CanvasUsable(const raster_canvas* canvas, int32_t side) {
     return canvas->stride >= canvas->width;
 }
 
-bool CopyBoardImageToBitmap(const raster_canvas* canvas, QImage& target) {
+bool CopyBoardImageToBitmap(const raster_canvas* canvas, QImage& target, const std::optional<QRect>& area) {
     if (target.isNull() || target.width() != target.height() || !CanvasUsable(canvas, target.width())) return false;
     const std::array<QRgb, raster_palette_entries> lut = palette_of(*canvas);
-    const int32_t w = canvas->width;
     const int32_t h = canvas->height;
-    for (int32_t y = 0; y < h; ++y) {
+    const QRect whole(0, 0, canvas->width, h);
+    const QRect copied = area ? area->intersected(whole) : whole;
+    for (int32_t y = copied.top(); y <= copied.bottom(); ++y) {
         // Row y from the top lies (h - 1 - y) strides into the pixels.
         const uint8_t* src = canvas->bits + std::size_t(h - 1 - y) * canvas->stride;
         auto* dst = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int32_t x = 0; x < w; ++x) dst[x] = lut[src[x]];
+        for (int32_t x = copied.left(); x <= copied.right(); ++x) dst[x] = lut[src[x]];
     }
     return true;
 }
@@ -106,10 +109,20 @@ QPoint VisibleOffset(int32_t side, QSize view) {
     return {(side - view.width()) / 2, (side - view.height()) / 2};
 }
 
+QRect ComposedArea(int32_t side, QSize view) {
+    const QSize v = view.boundedTo({side, side}).expandedTo({0, 0});
+    const QPoint o = VisibleOffset(side, v);
+    // Mirrored, output column x reads side - 1 - (o.x + x).
+    const int left = std::min(o.x(), side - o.x() - v.width());
+    return {QPoint(left, o.y()), QPoint(side - 1 - left, o.y() + v.height() - 1)};
+}
+
 QImage& board_picture::made(QImage& image) {
     if (image.isNull()) {
-        image = QImage(side_, side_, QImage::Format_RGB32);
-        image.fill(qRgb(0, 0, 0));
+        // Zeroed memory is black, and costs nothing until written: a paint
+        // writes only the part the view shows.
+        image = ZeroedImage({side_, side_}, QImage::Format_RGB32);
+        if (image.isNull()) throw std::bad_alloc();
     }
     return image;
 }
@@ -129,14 +142,10 @@ void board_picture::PartColourDrawPass(const raster_canvas* canvas, const std::f
     AddPassPixels(sum_, pass_, {canvas->width, canvas->height});
 }
 
-bool board_picture::FillViewBitmap(const raster_canvas* canvas, bool parts_colour) {
-    // A canvas of the whole side writes every pixel: the first bitmap needs
-    // no black fill before it (one pass less over the largest picture).
-    const bool whole = CanvasUsable(canvas, side_) && canvas->width == side_ && canvas->height == side_;
-    if (view_.isNull() && whole) view_ = QImage(side_, side_, QImage::Format_RGB32);
+bool board_picture::FillViewBitmap(const raster_canvas* canvas, bool parts_colour, const std::optional<QRect>& area) {
     made(view_);
     if (!CanvasUsable(canvas, side_)) return false;
-    if (!parts_colour || pass_counter <= 0) return CopyBoardImageToBitmap(canvas, view_);
+    if (!parts_colour || pass_counter <= 0) return CopyBoardImageToBitmap(canvas, view_, area);
     made(pass_);
     view_ = made(sum_).copy();
     CopyBoardImageToBitmap(canvas, pass_);
@@ -146,7 +155,7 @@ bool board_picture::FillViewBitmap(const raster_canvas* canvas, bool parts_colou
 
 QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour,
                                            const view_compose_options& options, QImage&& reuse) {
-    FillViewBitmap(canvas, parts_colour);
+    FillViewBitmap(canvas, parts_colour, ComposedArea(side_, options.view));
     ++changes_;
     return ComposeVisible(view_, options, std::move(reuse));
 }
@@ -158,7 +167,8 @@ QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_op
     // Every pixel is written below, so a picture of the size that nothing
     // else shares is composed in place: no fresh memory on every paint.
     const bool reusable = reuse.size() == view && reuse.format() == QImage::Format_RGB32 && reuse.isDetached();
-    QImage visible = reusable ? std::move(reuse) : QImage(view, QImage::Format_RGB32);
+    QImage visible = reusable ? std::move(reuse) : ZeroedImage(view, QImage::Format_RGB32);
+    if (visible.isNull()) return {};
     const under_map under(options.under);
     const QRgb bg = options.background & rgb_mask;
     for (int y = 0; y < view.height(); ++y) {

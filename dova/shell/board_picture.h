@@ -2,10 +2,12 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/raster_canvas.h"
@@ -23,9 +25,10 @@
 bool CanvasUsable(const raster_canvas* canvas, int32_t side);
 
 // Copies boardcore's image into the top left corner of the target through
-// its palette, the picture's top row first (the canvas stores it last).
+// its palette, the picture's top row first (the canvas stores it last);
+// with an area, only the pixels of the canvas within it (target pixels).
 // false, and the target untouched, for a canvas CanvasUsable refuses.
-bool CopyBoardImageToBitmap(const raster_canvas* canvas, QImage& target);
+bool CopyBoardImageToBitmap(const raster_canvas* canvas, QImage& target, const std::optional<QRect>& area = std::nullopt);
 
 // Adds a layer pass into a sum over the top left area: every pass pixel that
 // is not black goes in; a black sum pixel takes it, any other adds channel
@@ -53,8 +56,15 @@ struct view_compose_options {
 // The offset of the visible part in a bitmap of the side.
 QPoint VisibleOffset(int32_t side, QSize view);
 
+// The pixels of a bitmap of the side that a composition of the view reads,
+// seen from either side (mirrored, the columns may lie one further left).
+QRect ComposedArea(int32_t side, QSize view);
+
 // The view bitmap with the parts-colour pass and sum bitmaps: all RGB32
-// squares of the screen side, made on first use and kept.
+// squares of the screen side, made black on first use and kept. A paint
+// writes the view bitmap only where the view reads it (ComposedArea): the
+// rest keeps what an earlier paint left, black at first, and no memory of it
+// is touched until something writes there.
 class board_picture {
 public:
     explicit board_picture(int32_t side) : side_(side) {}
@@ -72,8 +82,9 @@ public:
 
     // Fills the view bitmap from the canvas, or in parts-colour mode from
     // the sum of the passes and the last layer; false when the canvas cannot
-    // be read (the view bitmap then keeps the previous board).
-    bool FillViewBitmap(const raster_canvas* canvas, bool parts_colour);
+    // be read (the view bitmap then keeps the previous board). With an area,
+    // the canvas is copied only there (parts-colour mode fills it whole).
+    bool FillViewBitmap(const raster_canvas* canvas, bool parts_colour, const std::optional<QRect>& area = std::nullopt);
 
     // The picture the window shows: the visible part of the view bitmap with
     // background, picture underneath, mirror and caption. The view bitmap

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -110,22 +111,63 @@ void CImageView::Compose() {
         canvas = links_.core->_getBmpPtr(links_.host != nullptr ? links_.host->Work() : nullptr);
     const dova::tools::tool_manager* tools = links_.tools;
     screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options, std::move(screen_));
+    compose_waits_ = false;
+    waiting_overlays_.clear();
+}
+
+void CImageView::ComposeWaiting() {
+    std::vector<std::function<void(QImage&)>> overlays = std::move(waiting_overlays_);
+    Compose();
+    for (const auto& draw : overlays) draw(screen_);
+}
+
+bool CImageView::CanBeSeen() const {
+    if (!isVisible()) return false;
+    const QWindow* shown_in = window()->windowHandle();
+    return shown_in != nullptr && shown_in->isExposed();
+}
+
+QImage& CImageView::screen_image() {
+    if (compose_waits_) ComposeWaiting();
+    return screen_;
+}
+
+bool CImageView::DrawOnScreenImage(std::function<void(QImage&)> draw) {
+    if (compose_waits_) {
+        waiting_overlays_.push_back(std::move(draw));
+        return true;
+    }
+    if (screen_.isNull()) return false;
+    draw(screen_);
+    return true;
 }
 
 void CImageView::ShowBitmap(const QImage& bitmap) {
     QImage shown = picture().ComposeVisible(bitmap, ComposeOptions(), std::move(screen_));
     if (shown.isNull()) return;
     screen_ = std::move(shown);
+    compose_waits_ = false;
+    waiting_overlays_.clear();
     repaint();
 }
 
 void CImageView::paint_now() {
+    if (!CanBeSeen()) {
+        // Overlays drawn before would go with the composition.
+        compose_waits_ = true;
+        waiting_size_ = VisibleSize();
+        waiting_overlays_.clear();
+        return;
+    }
     Compose();
     repaint();
 }
 
 void CImageView::paintEvent(QPaintEvent*) {
-    if (screen_.isNull() || screen_.size() != VisibleSize()) Compose();
+    // A waiting composition of another size would be composed again here,
+    // without its overlays.
+    if (compose_waits_ && waiting_size_ == VisibleSize()) ComposeWaiting();
+    else if (compose_waits_ || screen_.isNull() || screen_.size() != VisibleSize()) Compose();
     QPainter p(this);
     // The picture covers its own part: only the band beside and below it
     // takes the background (a full fill would write every pixel twice).

@@ -63,13 +63,22 @@ public:
     // While false, no board image is cleared or drawn (long operations).
     bool view_ready = true;
 
+    // While the view cannot be seen (hidden, or its window not yet exposed),
+    // the composition waits for the first paint or the first reader of the
+    // screen image: nothing would show the picture, and a view still at its
+    // provisional size would compose it again at its real size.
     void paint_now();
     // Shows a bitmap of the view bitmap's size in place of the board, as the
     // board is shown (background, mirror, caption), at once; the next
     // composition brings the board back.
     void ShowBitmap(const QImage& bitmap);
-    // The picture the window shows; overlays draw on it, then update().
-    QImage& screen_image() { return screen_; }
+    // The picture the window shows, composed first if a paint_now() waits.
+    QImage& screen_image();
+    // Draws an overlay on the screen image, then the caller update()s: at
+    // once, or while a paint_now() waits, after that composition (the
+    // overlays of a wait are drawn in order on the picture they were meant
+    // for). false, and nothing drawn, on a null screen image.
+    bool DrawOnScreenImage(std::function<void(QImage&)> draw);
     // The part of the view bitmap shown: the view size boardcore was told,
     // within the bitmap.
     QSize VisibleSize() const;
@@ -86,6 +95,8 @@ protected:
 
 private:
     void Compose();
+    void ComposeWaiting();
+    bool CanBeSeen() const;
     view_compose_options ComposeOptions();
     void DrawMeasureLines();
     under_board_picture UnderPicture(const QImage* picture) const;
@@ -95,6 +106,11 @@ private:
     int32_t side_ = 0;
     std::unique_ptr<board_picture> picture_;
     QImage screen_;
+    // A paint_now() while the view could not be seen, the visible size it
+    // had, and the overlays drawn since.
+    bool compose_waits_ = false;
+    QSize waiting_size_;
+    std::vector<std::function<void(QImage&)>> waiting_overlays_;
     QPoint last_mouse_{0, 0};
     std::unique_ptr<view_report> report_;  // the test hooks, null when off
 };

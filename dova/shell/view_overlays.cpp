@@ -85,19 +85,17 @@ int32_t view_overlays::snap_width() const {
 }
 
 void view_overlays::draw_segments(std::span<const segment> segments) {
-    QImage& image = view_.screen_image();
-    if (image.isNull() || segments.empty()) return;
+    if (segments.empty()) return;
+    const auto draw = [pen = pen_, lines = std::vector<segment>(segments.begin(), segments.end())](QImage& image) {
+        QPainter painter(&image);
+        set_mode(painter, pen.mode);
+        painter.setPen(qt_pen(colour_of(pen.colour), pen.width));
+        for (const segment& s : lines) painter.drawLine(s.first.x, s.first.y, s.second.x, s.second.y);
+    };
+    if (!view_.DrawOnScreenImage(draw)) return;
     device_mode_ = pen_.mode;
     QRect touched;
-    {
-        QPainter painter(&image);
-        set_mode(painter, pen_.mode);
-        painter.setPen(qt_pen(colour_of(pen_.colour), pen_.width));
-        for (const segment& s : segments) {
-            painter.drawLine(s.first.x, s.first.y, s.second.x, s.second.y);
-            touched |= QRect(qpoint(s.first), qpoint(s.second)).normalized();
-        }
-    }
+    for (const segment& s : segments) touched |= QRect(qpoint(s.first), qpoint(s.second)).normalized();
     const int margin = std::max(pen_.width, 1) + 1;
     view_.update(touched.adjusted(-margin, -margin, margin, margin));
 }
@@ -156,30 +154,28 @@ void view_overlays::DrawSnapMarker(device_point p) {
 }
 
 void view_overlays::DrawRubberArc(device_point centre, int32_t radius, double start, double sweep) {
-    QImage& image = view_.screen_image();
-    if (image.isNull()) return;
-    device_mode_ = pen_.mode;
     const QRect box = circle_box(qpoint(centre), radius);
-    {
+    const bool drawn = view_.DrawOnScreenImage([pen = pen_, box, start, sweep](QImage& image) {
         QPainter painter(&image);
-        set_mode(painter, pen_.mode);
-        painter.setPen(qt_pen(colour_of(pen_.colour), pen_.width));
+        set_mode(painter, pen.mode);
+        painter.setPen(qt_pen(colour_of(pen.colour), pen.width));
         // From start + sweep round to start, counter-clockwise on screen.
         painter.drawArc(box, sixteenths(-(start + sweep)), sixteenths(sweep));
-    }
+    });
+    if (!drawn) return;
+    device_mode_ = pen_.mode;
     const int margin = std::max(pen_.width, 1) + 1;
     view_.update(box.adjusted(-margin, -margin, margin, margin));
 }
 
 void view_overlays::DrawRubberHalfCircle(device_point centre, int32_t radius, double end_angle) {
-    QImage& image = view_.screen_image();
-    if (image.isNull()) return;
-    {
+    const bool drawn = view_.DrawOnScreenImage([mode = device_mode_, centre, radius, end_angle](QImage& image) {
         QPainter painter(&image);
-        set_mode(painter, device_mode_);
+        set_mode(painter, mode);
         painter.setPen(qt_pen(Qt::black, 1));
         DrawHalfCircleOnDC(painter, centre, radius, end_angle);
-    }
+    });
+    if (!drawn) return;
     view_.update(circle_box(qpoint(centre), radius).adjusted(-2, -2, 2, 2));
 }
 

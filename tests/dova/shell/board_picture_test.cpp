@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fake_canvas.h"
 #include "shell/board_picture.h"
 #include "shell/dib_picture.h"
+#include "shell/image_memory.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -73,6 +75,49 @@ TEST(BoardPicture, FakeCanvasThroughThePaletteWithBackgroundAndMirror) {
     // The bitmap keeps boardcore's colours; the background is the view's.
     EXPECT_EQ(picture.view_bitmap().pixel(0, h - 1) & 0xFFFFFF, 0u);
     EXPECT_EQ(picture.change_count(), 2u);
+}
+
+TEST(BoardPicture, EveryViewSizeShowsTheWholeCanvasPartWhateverEarlierPaintsCopied) {
+    // A paint copies only the part of the canvas its view reads; views that
+    // grow, shrink, have odd margins (mirrored, one more column on the left)
+    // or cover the side must still show every pixel, also after the canvas
+    // changed between paints.
+    constexpr int side = 64;
+    fake_canvas canvas(side, side);
+    board_picture picture(side);
+    view_compose_options options;
+    int shift = 0;  // moves the pattern, so a stale copy shows
+    const auto paint = [&] {
+        for (int i = 0; i < 6; ++i) canvas.set_palette(i, entry(pattern_colours[i]));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) canvas.set_pixel(x, y, pattern_index(x + shift, y));
+    };
+    const QSize views[] = {{21, 13}, {55, 39}, {64, 64}, {30, 31}, {63, 64}, {1, 1}};
+    for (const QSize view : views)
+        for (const bool bottom : {false, true}) {
+            SCOPED_TRACE(testing::Message() << view.width() << "x" << view.height() << (bottom ? " bottom" : " top"));
+            ++shift;
+            paint();
+            options.view = view;
+            options.bottom_side = bottom;
+            const QImage shown = picture.PaintBoardViewBitmap(canvas.get(), false, options);
+            const QPoint o = VisibleOffset(side, view);
+            const auto mismatches = [&](const QImage& image, bool mirrored) {
+                if (image.size() != view) return -1;
+                int n = 0;
+                for (int y = 0; y < view.height(); ++y)
+                    for (int x = 0; x < view.width(); ++x) {
+                        const int c = mirrored ? side - 1 - (o.x() + x) : o.x() + x;
+                        const QRgb want = pattern_colours[pattern_index(c + shift, side - 1 - (o.y() + y))] | black;
+                        if (image.pixel(x, y) != want && ++n < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                return n;
+            };
+            EXPECT_EQ(mismatches(shown, bottom), 0);
+            // The other side's composition of the same bitmap needs no copy.
+            options.bottom_side = !bottom;
+            EXPECT_EQ(mismatches(picture.ComposeVisible(picture.view_bitmap(), options), !bottom), 0);
+        }
 }
 
 TEST(BoardPicture, ComposesInPlaceOnlyOverAnUnsharedPictureOfTheSize) {
@@ -289,3 +334,23 @@ TEST(PreviewPicture, DecodedByTheBitCountAndRefusedWhenTheSizesDisagree) {
 }
 
 }  // namespace
+
+TEST(ImageMemory, ZeroedImagesAreBlackWritableAndOwnTheirMemory) {
+    // Larger than a large page, with rows that are not a whole number of
+    // pages, in two formats of different depth.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Grayscale8}) {
+        QImage image = ZeroedImage({1283, 1031}, format);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(1283, 1031));
+        EXPECT_EQ(image.format(), format);
+        const uchar* bits = image.constBits();
+        EXPECT_EQ(std::count(bits, bits + image.sizeInBytes(), uchar(0)), image.sizeInBytes());
+        const QRgb mark = format == QImage::Format_RGB32 ? qRgb(0, 255, 0) : qRgb(7, 7, 7);
+        image.setPixel(1282, 1030, mark);
+        const QImage copy = image.copy();  // outlives the mapping
+        image = QImage();
+        EXPECT_EQ(copy.pixel(1282, 1030), mark);
+    }
+    EXPECT_TRUE(ZeroedImage({0, 5}, QImage::Format_RGB32).isNull());
+    EXPECT_TRUE(ZeroedImage({5, 5}, QImage::Format_Invalid).isNull());
+}

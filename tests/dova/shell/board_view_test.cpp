@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -201,10 +202,56 @@ TEST_F(BoardViewTest, MiddleDragMovesEveryPrintFrameByTheBoardDistance) {
     EXPECT_EQ(syncs, 2);
 }
 
+TEST_F(BoardViewTest, AViewThatCannotBeSeenComposesAtItsFirstPaintOrReader) {
+    raster_canvas* c = fake.make_canvas(&work_token, 64, 64);
+    c->info[raster_palette_offset + 4 + 2] = 255;  // entry 1 red
+    attach();
+    const auto takes = [&] { return fake_calls_named("_getBmpPtr").size(); };
+    const QPoint o = VisibleOffset(64, {40, 30});
+
+    fake.clear_log();
+    view.paint_now();
+    EXPECT_EQ(takes(), 0u) << "hidden: nothing would show the picture";
+    // The picture read later is boardcore's image as it is then.
+    c->bits[std::size_t(63 - o.y()) * c->stride + std::size_t(o.x())] = 1;
+    EXPECT_EQ(view.screen_image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(takes(), 1u);
+    view.screen_image();
+    EXPECT_EQ(takes(), 1u) << "composed once";
+
+    // Overlays drawn while a composition waits land on that composition, in
+    // order; a later paint_now() drops them, as its composition would.
+    const auto dot = [](QPoint p, QRgb c) { return [=](QImage& image) { image.setPixel(p, c); }; };
+    view.paint_now();
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({1, 1}, qRgb(0, 0, 255))));
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({1, 1}, qRgb(0, 255, 0))));
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({2, 2}, qRgb(0, 0, 255))));
+    EXPECT_EQ(takes(), 1u);
+    EXPECT_EQ(view.screen_image().pixel(1, 1), qRgb(0, 255, 0));
+    EXPECT_EQ(view.screen_image().pixel(2, 2), qRgb(0, 0, 255));
+    view.paint_now();
+    EXPECT_TRUE(view.DrawOnScreenImage(dot({3, 3}, qRgb(0, 0, 255))));
+    view.paint_now();
+    EXPECT_EQ(view.screen_image().pixel(3, 3), white);
+    EXPECT_EQ(view.screen_image().pixel(2, 2), white);
+
+    view.resize(40, 30);
+    view.show();
+    for (int i = 0; i < 100 && !(view.windowHandle() && view.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(view.windowHandle() && view.windowHandle()->isExposed());
+    QCoreApplication::processEvents();
+    fake.clear_log();
+    view.paint_now();
+    EXPECT_EQ(takes(), 1u) << "shown: composed at once";
+    view.hide();
+}
+
 TEST_F(BoardViewTest, OddMeasurePointsDrawOnlyCompletePairs) {
     manager.measure_segments = {{0.5, 0.25}, {1, 2}, {-1, 0.125}, {3, 4}, {9, 9}};
     attach();
     view.paint_now();
+    view.screen_image();  // the hidden view composes when its picture is read
     EXPECT_EQ(whiteline_calls(), (std::vector<std::string>{"_dra_whiteline_lp(ptr,0.5,0.25,1,2,-1)",
                                                             "_dra_whiteline_lp(ptr,-1,0.125,3,4,-1)"}));
     // The lines go into boardcore's image before it is taken.

@@ -63,7 +63,9 @@ TEST_F(MainWindowViewTest, TheViewTakesControl1011AndTheRedrawWaitsForViewReady)
     fake.clear_log();
     manager.RedrawBoard();
     EXPECT_EQ(board_calls(), (std::vector<std::string>{"_clearImage(ptr)", "_draw(ptr,2,null)"}));
-    // The redraw also composes the view from boardcore's image.
+    // The redraw also composes the view from boardcore's image (a hidden
+    // view when its picture is read).
+    dlg.board_view()->screen_image();
     const std::vector<std::string>& log = fake.log();
     const auto drawn = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("_draw(", 0) == 0; });
     EXPECT_NE(std::find_if(drawn, log.end(), [](const std::string& l) { return l.rfind("_getBmpPtr", 0) == 0; }),
