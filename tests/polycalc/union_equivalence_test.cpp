@@ -123,11 +123,18 @@ TEST(union_equivalence, tree_on_one_or_many_workers_gives_the_clippers_union) {
         const Paths direct = clipper_union(shapes);
         const ring_counts want = count(direct);
         ASSERT_GT(want.holes, 10u) << "the fixture should make pinholes";
+        Paths on_calling_thread;
         for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
             SCOPED_TRACE(p ? "pool" : "calling thread");
             std::vector<clip_ring> rings;
             ASSERT_TRUE(tree_union_rings(set, p, rings));
             const Paths tree = paths_of(rings);
+            // The union with one worker and with many: the same rings, to the
+            // last grid step, in the same order.
+            if (p == nullptr)
+                on_calling_thread = tree;
+            else
+                EXPECT_EQ(tree, on_calling_thread);
             const ring_counts got = count(tree);
             EXPECT_EQ(got.outers, want.outers);
             EXPECT_EQ(got.holes, want.holes);
