@@ -1,4 +1,7 @@
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -53,5 +56,8 @@ int main(int argc, char** argv) {
     };
     start_result started = StartDova(context, arguments, start_folder);
     if (!started.session) return started.exit_code;
+    // By then the start has drawn its first board; from then on the heap
+    // gives memory back as usual.
+    QTimer::singleShot(std::chrono::seconds(10), &RelaxHeapAfterStart);
     return app.exec();
 }

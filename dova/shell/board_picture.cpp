@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 #include "shell/image_memory.h"
 #include "ui/gdi_dc.h"
@@ -122,7 +121,13 @@ QImage& board_picture::made(QImage& image) {
         // Zeroed memory is black, and costs nothing until written: a paint
         // writes only the part the view shows.
         image = ZeroedImage({side_, side_}, QImage::Format_RGB32);
-        if (image.isNull()) throw std::bad_alloc();
+        if (image.isNull()) {
+            // Out of mappings or address space: an ordinary picture, or none
+            // (every reader takes a null picture as nothing to show), never
+            // an exception out of a paint.
+            image = QImage(side_, side_, QImage::Format_RGB32);
+            if (!image.isNull()) image.fill(qRgb(0, 0, 0));
+        }
     }
     return image;
 }

@@ -157,6 +157,9 @@ void CImageView::paint_now() {
         compose_waits_ = true;
         waiting_size_ = VisibleSize();
         waiting_overlays_.clear();
+        // Marked dirty, so that a window coming back from minimised paints
+        // (and composes) rather than showing what it showed before.
+        update();
         return;
     }
     Compose();

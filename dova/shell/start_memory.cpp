@@ -17,6 +17,10 @@ constexpr int heap_step = 64 << 20;                              // [bytes] the 
 constexpr int largest_heap_block = 32 << 20;                     // [bytes] above: a mapping of its own
 constexpr int kept_free_top = 256 << 20;                         // [bytes] freed at the top before it goes back
 constexpr std::size_t first_block = std::size_t(1) << 20;        // [bytes] more than the heap has free
+// After the start: worker threads' heaps are at most 64 MB each and give
+// memory back only when more than the trim threshold lies free at their top.
+constexpr int relaxed_top_pad = 1 << 20;        // [bytes]
+constexpr int relaxed_trim_threshold = 8 << 20;  // [bytes]
 
 // Where the heap begins (its mapping in /proc/self/maps), or 0.
 std::uintptr_t heap_start() {
@@ -50,4 +54,9 @@ void UseLargePagesForTheHeap() {
     const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(large_page - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     std::free(block);
+}
+
+void RelaxHeapAfterStart() {
+    mallopt(M_TOP_PAD, relaxed_top_pad);
+    mallopt(M_TRIM_THRESHOLD, relaxed_trim_threshold);
 }

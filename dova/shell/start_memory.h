@@ -7,3 +7,8 @@
 // program for the next picture instead of going back to the system. Only
 // advice: where large pages are not offered, nothing changes but that.
 void UseLargePagesForTheHeap();
+
+// Once the start is over: the heap keeps and pads no more than usual again,
+// so a long session's worker threads give memory back after a large job.
+// The heap's large-page advice stays.
+void RelaxHeapAfterStart();

@@ -181,6 +181,8 @@ void view_overlays::DrawRubberHalfCircle(device_point centre, int32_t radius, do
 
 bool view_overlays::begin_preview() {
     if (tools_ == nullptr) return false;
+    // A composition still waiting would leave the bitmap with an older board.
+    view_.screen_image();
     board_picture& picture = view_.picture();
     const QSize side(picture.side(), picture.side());
     if (preview_.size() != side) preview_ = QImage(side, QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,17 +38,30 @@ bool large_pages_offered() {
     return !modes.empty() && modes.find("[never]") == std::string::npos;
 }
 
-TEST(StartMemory, LargeBlocksComeFromTheAdvisedHeap) {
+// Run in a process of its own: the advice needs a heap that the tests
+// before it have not grown, and it changes the heap for every test after.
+void advise_and_check() {
     UseLargePagesForTheHeap();
     constexpr std::size_t picture = std::size_t(1920) * 1080 * 4;  // a window's picture [bytes]
     void* block = std::malloc(picture);
-    ASSERT_NE(block, nullptr);
     // From the heap (below its break), not a mapping of its own.
-    EXPECT_LT(reinterpret_cast<std::uintptr_t>(block), reinterpret_cast<std::uintptr_t>(sbrk(0)));
+    if (block == nullptr || reinterpret_cast<std::uintptr_t>(block) >= reinterpret_cast<std::uintptr_t>(sbrk(0))) {
+        std::fprintf(stderr, "the block is not in the heap\n");
+        std::_Exit(1);
+    }
     const std::string flags = mapping_flags(static_cast<char*>(block) + picture / 2);
+    if (large_pages_offered() && flags.find(" hg") == std::string::npos) {
+        std::fprintf(stderr, "no large-page advice: %s\n", flags.c_str());
+        std::_Exit(2);
+    }
+    RelaxHeapAfterStart();
     std::free(block);
-    if (!large_pages_offered()) GTEST_SKIP() << "this system offers no large pages";
-    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    std::_Exit(0);
+}
+
+TEST(StartMemory, LargeBlocksComeFromTheAdvisedHeap) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(advise_and_check(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
