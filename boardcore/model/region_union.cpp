@@ -183,7 +183,8 @@ void merge_lone_run(region_list& regions, size_t first, size_t last) {
     batch.finish();
 }
 
-// Lone-object regions go first, before any other union of the merge: their
+// Lone-object regions go first, before any other union of the merge but
+// those of the large regions (which keep their place ahead of the pool): their
 // payloads then take the small blocks that the layer's last unions freed
 // while those are still where they were, instead of finding them merged
 // into larger free blocks by the unions' first large allocation, which the
@@ -239,9 +240,9 @@ bool regions_merge_outlines(region_list& regions, const std::function<worker_poo
     bind_polycalc();
     const size_t n = regions.size();
     // Large regions alone, before the pool is used, then the lone-object
-    // regions. Nothing is allocated before the lone ones (see
+    // regions. Nothing else is allocated before the lone ones (see
     // merge_lone_regions); the large regions' results are kept only when
-    // there are large regions.
+    // there are large regions, which are rare.
     std::vector<std::pair<size_t, merge_result>> alone;
     size_t lone = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -258,7 +259,7 @@ bool regions_merge_outlines(region_list& regions, const std::function<worker_poo
 
     // One merge's view of the list (W in the slicing rule): a region is done
     // once merged or failed, so a failure is not retried on another path.
-    // Workers write only the entries of their own slice. The shape counts
+    // Each entry is written by the one job that claimed its region. The shape counts
     // are read once here: each later pass over a large layer's regions
     // would miss the cache on every one.
     std::vector<merge_result> state(n, merge_result::pending);

@@ -774,8 +774,10 @@ void arc_registry::reserve_for_rest(size_t done, size_t all) {
     const double share = static_cast<double>(all) / static_cast<double>(done);
     const auto need = [&](size_t now) { return static_cast<size_t>(static_cast<double>(now) * share); };
     if (need(arcs.size()) <= arcs.capacity() && need(points.size()) <= points.capacity()) return;
-    const auto spare = [](size_t n) { return n + n / 4; };
-    reserve(spare(need(arcs.size())), spare(need(points.size())));
+    // At most four times what is there: the first shapes may be far richer
+    // in arcs than the rest, and their rate would reserve for nothing.
+    const auto spare = [](size_t now, size_t n) { return std::min(n + n / 4, std::max<size_t>(4 * now, 1024)); };
+    reserve(spare(arcs.size(), need(arcs.size())), spare(points.size(), need(points.size())));
 }
 
 void arc_registry::reserve(size_t arc_count, size_t point_count) {

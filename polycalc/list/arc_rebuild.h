@@ -88,7 +88,8 @@ struct arc_registry {
     // copies nothing.
     void reserve(size_t arc_count, size_t point_count);
     // While `done` of `all` shapes are registered: makes room for the rest
-    // at the rate of those so far, with a quarter to spare. Grown by
+    // at the rate of those so far, with a quarter to spare, at most four
+    // times what is there. Grown by
     // doubling, the arrays of a registry near a hundred thousand shapes would
     // copy millions of points in one step.
     void reserve_for_rest(size_t done, size_t all);

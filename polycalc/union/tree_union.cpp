@@ -592,6 +592,8 @@ bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, union_
 
 bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>& rings) {
     union_monitor silent(nullptr, shapes.size());
+    // Without rebuilding no ring is settled, so no ring's arcs point into
+    // these blocks, which end here.
     std::vector<std::vector<arc_vertex>> no_arcs;
     return run_tree(shapes, pool, false, silent, rings, no_arcs);
 }

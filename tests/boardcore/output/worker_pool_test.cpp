@@ -237,10 +237,12 @@ TEST(region_merge, driver_steps) {
 }
 
 TEST(region_merge, finished_jobs_take_over_the_rest_of_a_slow_slice) {
-    // Eight runs of regions in four slices of two runs each. The run that
-    // holds region 0 waits until every region outside it is merged: only
-    // other jobs can merge the second run of its slice, so a driver that
-    // left each slice to its own job would keep it waiting out its deadline.
+    // Eight runs' worth of regions in four slices of about two runs each.
+    // The run that holds region 0 (the first merge_claim_regions entries)
+    // waits until every region outside those is merged: only other jobs can
+    // merge the rest of its slice, so a driver that left each slice to its
+    // own job (or handed out a slice in one call) would keep it waiting out
+    // its deadline.
     const int32_t n = 8 * merge_claim_regions;
     dova::test::scoped_setting count(worker_thread_count, 4);
     worker_pool pool(4, 4);
@@ -256,7 +258,7 @@ TEST(region_merge, finished_jobs_take_over_the_rest_of_a_slow_slice) {
     ops.merge_job = [&](std::span<const int32_t> regions) {
         const bool first_run = regions.front() == 0;
         if (first_run) {
-            const int32_t rest = n - static_cast<int32_t>(regions.size());
+            const int32_t rest = n - merge_claim_regions;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (merged_outside_first_run.load() < rest && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
