@@ -26,6 +26,7 @@
 #include "union/merge_pool.h"
 #include "union/tree_union.h"
 #include "union/union.h"
+#include "hatched_pour.h"
 
 namespace {
 
@@ -43,30 +44,6 @@ std::vector<shape_ptr> board(int n) {
         out.push_back(i % 2 ? make_round(c, size(rng)) : make_line(c, {c.x + dir(rng), c.y + dir(rng)}, 0.01));
         out.back()->tag = i + 1;
     }
-    return out;
-}
-
-// One net of 100 000 shapes: a hatch of 200 x 200 lines at a 0.04 inch
-// pitch, each line cut into overlapping pieces, pads on every other
-// crossing, and a clearance cut every 20th cell: about 40 000 holes.
-std::vector<shape_ptr> hatched_pour() {
-    constexpr int lines = 200;
-    constexpr double pitch = 0.04, width = 0.008;
-    std::vector<shape_ptr> out;
-    int32_t tag = 1;
-    auto add = [&](shape_ptr s, bool clear) {
-        s->tag = clear ? -tag : tag;
-        ++tag;
-        out.push_back(std::move(s));
-    };
-    for (int i = 0; i < lines; ++i)
-        for (int j = 0; j < lines; ++j) {
-            const double a = i * pitch, b = j * pitch;
-            add(make_line({b, a}, {b + pitch * 1.2, a}, width), false);
-            add(make_line({a, b}, {a, b + pitch * 1.2}, width), false);
-            if ((i + j) % 2 == 0) add(make_round({a, b}, 0.016), false);
-            if ((i * lines + j) % 20 == 7) add(make_round({a + pitch / 2, b + pitch / 2}, 0.036), true);
-        }
     return out;
 }
 
@@ -116,7 +93,9 @@ void run_polycalc(benchmark::State& state, const std::vector<shape_ptr>& shapes)
 }
 
 void BM_union_board(benchmark::State& state) { run_polycalc(state, board(static_cast<int>(state.range(0)))); }
-void BM_union_pour(benchmark::State& state) { run_polycalc(state, hatched_pour()); }
+// One net of 100 000 shapes: a hatch of 200 x 200 lines with a clearance
+// cut every 20th cell: about 40 000 holes.
+void BM_union_pour(benchmark::State& state) { run_polycalc(state, hatched_pour(200, 20, 7)); }
 
 // Where the merge tree starts to pay on one worker: argument 1 is 0 for one
 // polyclip call with arc rebuilding (the path below the serial limit), 1 for

@@ -13,6 +13,7 @@
 #include "union/box_grid.h"
 #include "union/tree_union.h"
 #include "union/union_progress.h"
+#include "hatched_pour.h"
 
 namespace polycalc {
 namespace {
@@ -133,28 +134,9 @@ TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
     }
 }
 
-// One net of a hatch of traces with pads and clearance cuts: one piece near
-// every shape, so its arcs are rebuilt against a key table of many steps.
-std::vector<shape_ptr> small_pour() {
-    constexpr int lines = 26;
-    constexpr double pitch = 0.04, width = 0.008;
-    std::vector<shape_ptr> out;
-    int32_t tag = 1;
-    auto add = [&](shape_ptr s, bool clear) {
-        s->tag = clear ? -tag : tag;
-        ++tag;
-        out.push_back(std::move(s));
-    };
-    for (int i = 0; i < lines; ++i)
-        for (int j = 0; j < lines; ++j) {
-            const double a = i * pitch, b = j * pitch;
-            add(make_line({b, a}, {b + pitch * 1.2, a}, width), false);
-            add(make_line({a, b}, {a, b + pitch * 1.2}, width), false);
-            if ((i + j) % 2 == 0) add(make_round({a, b}, 0.016), false);
-            if ((i * lines + j) % 7 == 3) add(make_round({a + pitch / 2, b + pitch / 2}, 0.036), true);
-        }
-    return out;
-}
+// A small pour: one piece near every shape, so its arcs are rebuilt
+// against a key table of many steps.
+std::vector<shape_ptr> small_pour() { return hatched_pour(26, 7, 3); }
 
 // Stopped at any look, the union fails and leaves dest as it was.
 TEST(union_progress, a_stop_at_any_look_of_a_pour_leaves_dest_unchanged) {
