@@ -28,13 +28,21 @@ void to_pixel_ints(const view_transform& v, const geo_point& pos, const geo_poin
     const __m128d sign = _mm_set1_pd(-0.0);
     const __m128d low = _mm_set1_pd(-pixel_int_limit);
     const __m128d high = _mm_set1_pd(pixel_int_limit);
-    for (int32_t i = 0; i < n; ++i) {
+    const auto point = [&](int32_t i) {
         __m128d w = _mm_loadu_pd(&src[i].x);
         w = _mm_add_pd(_mm_div_pd(_mm_add_pd(w, move), scale), origin);
         w = _mm_add_pd(w, _mm_or_pd(_mm_and_pd(w, sign), half));
         w = _mm_min_pd(_mm_max_pd(w, low), high);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * static_cast<std::ptrdiff_t>(i)), _mm_cvttpd_epi32(w));
-    }
+        return _mm_cvttpd_epi32(w);
+    };
+    // Two points to one 16-byte store: the fills read the corners back 16
+    // bytes at a time, which two 8-byte stores could not hand on to them
+    // without a stall.
+    int32_t i = 0;
+    for (; i + 1 < n; i += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * static_cast<std::ptrdiff_t>(i)),
+                         _mm_unpacklo_epi64(point(i), point(i + 1)));
+    if (i < n) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * static_cast<std::ptrdiff_t>(i)), point(i));
 #else
     for (int32_t i = 0; i < n; ++i) {
         const geo_point p = to_pixels(v, src[i].x + pos.x, src[i].y + pos.y);
