@@ -170,16 +170,9 @@ bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
         const i64 by[4] = {y[0] - ymin, y[1] - ymin, y[2] - ymin, y[3] - ymin};
         const box_mask m = table.of(bx, by);
         if (m == 0) return false;
-        // All nine pixels visited, those outside the ring written to a byte
-        // of no use: no branch on the ring's shape. Rows and columns past the
-        // ring's (only ever unset ones) are taken as its last, on the canvas.
-        const uint8_t v = fill_index(t);
-        uint8_t unused = 0;
-        for (int r = 0; r < small_side; ++r) {
-            uint8_t* row = t.row_table[std::min(ymin + r, ymax)];
-            for (int c = 0; c < small_side; ++c)
-                *((m >> (r * box_side + c) & 1) ? row + std::min(xmin + c, xmax) : &unused) = v;
-        }
+        // Only the ring's own pixels are written: a pad this small sets two
+        // to four of them, far fewer stores than a pass over all nine.
+        plot_box(t.row_table, fill_index(t), xmin, ymin, m);
         return true;
     }
     return fill_quad_worked(t, p);
