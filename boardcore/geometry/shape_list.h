@@ -56,8 +56,8 @@ public:
     // current tag; the others are dropped (owned payloads freed, lent ones
     // left to their owner). Shapes beyond the flags are dropped.
     void keep_flagged(std::span<const uint8_t> keep);
-    // Tag of shape i becomes i (from 0).
-    void number_tags_by_index();
+    // Tag of shape i becomes first + i; as many tags as shapes.
+    void number_tags_by_index(int32_t first = 0);
     // Adds every shape to a polycalc list (the base conversion, through the
     // installed polygon operations) under the tag base + its own tag; a sum
     // outside the 32-bit range names no shape and that shape is left out.

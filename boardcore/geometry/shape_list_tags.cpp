@@ -27,9 +27,9 @@ void Tbase_shapeEx::keep_flagged(std::span<const uint8_t> keep) {
     tags_.assign(kept, current_tag_);
 }
 
-void Tbase_shapeEx::number_tags_by_index() {
+void Tbase_shapeEx::number_tags_by_index(int32_t first) {
     tags_.resize(shapes_.size());
-    for (size_t i = 0; i < tags_.size(); ++i) tags_[i] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < tags_.size(); ++i) tags_[i] = first + static_cast<int32_t>(i);
 }
 
 int32_t Tbase_shapeEx::add_to_calc_with_tag_base(void* list, int32_t base) const {

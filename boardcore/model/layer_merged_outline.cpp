@@ -43,15 +43,12 @@ void renumber_ids(Tbase_shapeEx& outline) {
     bool numbered_already = ids.size() == static_cast<size_t>(outline.size());
     for (size_t i = 0; numbered_already && i < ids.size(); ++i) numbered_already = ids[i] == static_cast<int32_t>(i + 1);
     if (numbered_already) return;
-    Tbase_shapeEx numbered;
-    for (int32_t i = 0; i < outline.size(); ++i) {
-        numbered.set_current_tag(i + 1);
-        if (outline.is_lent(i))
-            numbered.add_lent(outline.at(i));
-        else
-            numbered.add_shape(std::move(outline.at(i)));
-    }
-    outline = std::move(numbered);
+    // In place: the shapes keep their order and owners, so a list built
+    // anew would only cost its arrays (a region's first union renumbers
+    // every region of the layer). The current tag is left as such a list
+    // would leave it, at the last id.
+    outline.number_tags_by_index(1);
+    outline.set_current_tag(outline.size());
 }
 
 Tbase_shapeEx& scratch_outline() {

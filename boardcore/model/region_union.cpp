@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -170,16 +171,46 @@ void prefetch_ahead(Ahead&& ahead) {
 // Entries of the region list a lone-object job claims at a time.
 constexpr size_t lone_claim_regions = 256;
 
+// Whether the shape's object in polycalc is small whatever the shape's
+// size: a rectangle, round, line or arc, or a track's band or sweep (six
+// points at most). Polygons and arc paths come with point arrays that grow
+// with them, the larger of which are large requests to the allocator.
+bool gives_fixed_size_object(const shape_value& s) {
+    switch (s.type()) {
+    case SHAPE_RECT:
+    case SHAPE_CENTER_RECT:
+    case SHAPE_CIRCLE:
+    case SHAPE_TRACK:
+    case SHAPE_ARC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Unites the lone-object regions among entries [first, last) through shared
 // batches; every other region is left as it was (a single contour that
-// gives several objects has only its ids renumbered).
+// gives several objects has only its ids renumbered). Regions whose shape
+// gives a fixed-size object go first, the rest after them: the allocator
+// answers a large request by first merging every small block freed so far,
+// which would undo what merging lone regions first is for (see
+// merge_lone_regions). The few others are collected in a deque, whose
+// blocks are small requests too.
 void merge_lone_run(region_list& regions, size_t first, size_t last) {
     single_object_batch batch(polycalc());
+    std::deque<size_t> later;
     for (size_t i = first; i < last; ++i) {
         prefetch_ahead([&](size_t d) { return i + d < last ? regions[i + d].get() : nullptr; });
         outline_region& r = *regions[i];
-        if (r.contours.size() == 1 && r.union_outline.size() == 0 && batch.add(r) && batch.full()) batch.finish();
+        if (r.contours.size() != 1 || r.union_outline.size() != 0) continue;
+        if (!gives_fixed_size_object(r.contours.at(0)))
+            later.push_back(i);
+        else if (batch.add(r) && batch.full())
+            batch.finish();
     }
+    batch.finish();
+    for (size_t i : later)
+        if (batch.add(*regions[i]) && batch.full()) batch.finish();
     batch.finish();
 }
 

@@ -70,6 +70,47 @@ int32_t record_progress(int32_t percent) {
     return 0;
 }
 
+// Renumbering gives ids 1..n, one per shape, and leaves the shapes where
+// they were: the same payloads, lent entries still lent, and the current tag
+// at the last id, as a list built anew would have it.
+TEST(RenumberIds, NumbersEveryShapeInPlace) {
+    struct row {
+        const char* name;
+        std::vector<int32_t> ids;  // one shape each
+        int32_t lent_at;           // -1: none lent
+    };
+    const row rows[] = {
+        {"ids of the merged outline, a hole among them", {7, -3, 12}, -1},
+        {"one lone shape", {9}, -1},
+        {"a lent entry between owned ones", {4, 4, 5}, 1},
+    };
+    Tbase_shapeEx lender;
+    lender.add_circle({5, 5}, 1);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Tbase_shapeEx list;
+        for (size_t i = 0; i < r.ids.size(); ++i) {
+            list.set_current_tag(r.ids[i]);
+            if (static_cast<int32_t>(i) == r.lent_at)
+                list.add_lent(lender.at(0));
+            else
+                list.add_rect({static_cast<double>(i), 0}, {i + 0.5, 1});
+        }
+        std::vector<const void*> before;
+        for (int32_t i = 0; i < list.size(); ++i) before.push_back(list.at(i).payload());
+
+        renumber_ids(list);
+        std::vector<int32_t> want(r.ids.size());
+        for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<int32_t>(i + 1);
+        EXPECT_EQ(list.tags(), want);
+        EXPECT_EQ(list.current_tag(), list.size());
+        for (int32_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list.at(i).payload(), before[static_cast<size_t>(i)]) << "shape " << i;
+            EXPECT_EQ(list.is_lent(i), i == r.lent_at) << "shape " << i;
+        }
+    }
+}
+
 TEST_F(polycalc_bound, MergedOutlineHasRenumberedIdsAndIsHandedOutAsCopies) {
     gbr_layer layer("L", nullptr);
     add_box(layer, polarity_dark, {0, 0, 4, 4});
