@@ -49,25 +49,47 @@ struct point_turn {
     geo_point operator()(geo_point p) const { return active ? geo_point{p.x * c - p.y * s, p.y * c + p.x * s} : p; }
 };
 
+// A rectangle's corners (x1, y1), (x2, y1), (x2, y2), (x1, y2), turned:
+// each product the point rotation forms, formed once.
+inline void turn_corners(const point_turn& turn, double x1, double y1, double x2, double y2, geo_point* q) {
+    if (!turn.active) {
+        q[0] = {x1, y1};
+        q[1] = {x2, y1};
+        q[2] = {x2, y2};
+        q[3] = {x1, y2};
+        return;
+    }
+    const double x1c = x1 * turn.c, x1s = x1 * turn.s, x2c = x2 * turn.c, x2s = x2 * turn.s;
+    const double y1c = y1 * turn.c, y1s = y1 * turn.s, y2c = y2 * turn.c, y2s = y2 * turn.s;
+    q[0] = {x1c - y1s, y1c + x1s};
+    q[1] = {x2c - y1s, y1c + x2s};
+    q[2] = {x2c - y2s, y2c + x2s};
+    q[3] = {x1c - y2s, y2c + x1s};
+}
+
 }  // namespace
 
 void* rotated_outline_cache::take(size_t bytes) {
     bytes = (bytes + 7) & ~size_t{7};  // every record is made of 8-byte fields
-    if (bytes > own_block_above) {
-        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
-        return blocks_.back().get();
-    }
-    if (bytes > free_bytes_) {
-        block_bytes_ = std::clamp(block_bytes_ * 2, first_block_bytes, last_block_bytes);
-        while (block_bytes_ < bytes) block_bytes_ *= 2;
-        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block_bytes_));
-        free_ = blocks_.back().get();
-        free_bytes_ = block_bytes_;
-    }
+    if (bytes > free_bytes_) [[unlikely]]
+        return take_new_block(bytes);
     void* p = free_;
     free_ += bytes;
     free_bytes_ -= bytes;
     return p;
+}
+
+void* rotated_outline_cache::take_new_block(size_t bytes) {
+    if (bytes > own_block_above) {
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+        return blocks_.back().get();
+    }
+    block_bytes_ = std::clamp(block_bytes_ * 2, first_block_bytes, last_block_bytes);
+    while (block_bytes_ < bytes) block_bytes_ *= 2;
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block_bytes_));
+    free_ = blocks_.back().get() + bytes;
+    free_bytes_ = block_bytes_ - bytes;
+    return blocks_.back().get();
 }
 
 size_t rotated_outline_cache::first_above(double low) const {
@@ -82,6 +104,15 @@ size_t rotated_outline_cache::first_above(double low) const {
 }
 
 const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tbase_shapeEx& outline, double angle) {
+    // A first drawing meets each aperture's angles in rising order (a
+    // board's flashes, turned part by part): most often the angle lies a
+    // tolerance or more beyond every entry made so far, so none can match.
+    // Subtraction keeps order, so the gap to the last entry is the smallest.
+    if (by_angle_.empty() || angle - by_angle_.back().angle >= tolerance_) {
+        const entry made = make(outline, angle);
+        finger_ = by_angle_.size();
+        return by_angle_.emplace_back(made);
+    }
     // The first entry made (not the nearest) within the tolerance. Most
     // often that is the one found last or the next, alone within the
     // tolerance: its neighbours lie beyond it on both sides.
@@ -106,15 +137,52 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
     __builtin_prefetch(by_angle_.data() + std::min(finger_ + prefetch_entries, by_angle_.size()));
     if (best != by_angle_.end()) return *best;
 
+    const entry made = make(outline, angle);
+    // Kept sorted: the place lies after the finger (every entry before it
+    // is below angle - tolerance) and, no entry being within the tolerance,
+    // before the first one at or above angle + tolerance, which the search
+    // above has met: a step or two on, most often none.
+    while (finger_ < by_angle_.size() && !(angle < by_angle_[finger_].angle)) ++finger_;
+    if (finger_ == by_angle_.size()) return by_angle_.emplace_back(made);
+    return *by_angle_.insert(by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_), made);
+}
+
+rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& outline, double angle) {
     const int32_t n = outline.size();
-    auto* shapes = n > 0 ? static_cast<shape_entry*>(take(sizeof(shape_entry) * static_cast<size_t>(n))) : nullptr;
     const point_turn turn(angle);
-    const auto polygon = [&](std::initializer_list<geo_point> corners) {
-        auto* g = new (take(sizeof(shape_polygon) + corners.size() * sizeof(geo_point))) shape_polygon{};
-        g->count = static_cast<int32_t>(corners.size());
+    // Most apertures are one rectangle: its shape record, polygon record and
+    // corners taken in one piece, laid out as the steps below lay them out.
+    if (n == 1 && turn.active) {
+        const shape_value& s = outline.at(0);
+        if (s.payload() && (s.type() == SHAPE_RECT || s.type() == SHAPE_CENTER_RECT)) {
+            struct turned_rect {
+                shape_entry shape;
+                shape_polygon polygon;
+                geo_point corners[4];
+            };
+            auto* piece = new (take(sizeof(turned_rect))) turned_rect;
+            double x1, y1, x2, y2;
+            if (s.type() == SHAPE_RECT) {
+                const auto& r = *static_cast<const geo_rect*>(s.payload());
+                x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
+            } else {
+                const auto& r = *static_cast<const shape_center_rect*>(s.payload());
+                const double hw = r.width / 2.0, hh = r.height / 2.0;
+                x1 = r.cx - hw, y1 = r.cy - hh, x2 = r.cx + hw, y2 = r.cy + hh;
+            }
+            turn_corners(turn, x1, y1, x2, y2, piece->corners);
+            piece->polygon.count = 4;
+            piece->polygon.points = piece->corners;
+            piece->shape = shape_entry{SHAPE_POLYGON, 0, &piece->polygon};
+            return entry{angle, 1, static_cast<uint32_t>(by_angle_.size()), &piece->shape};
+        }
+    }
+    auto* shapes = n > 0 ? static_cast<shape_entry*>(take(sizeof(shape_entry) * static_cast<size_t>(n))) : nullptr;
+    const auto quad = [&](double x1, double y1, double x2, double y2) {
+        auto* g = new (take(sizeof(shape_polygon) + 4 * sizeof(geo_point))) shape_polygon{};
+        g->count = 4;
         g->points = reinterpret_cast<geo_point*>(g + 1);
-        int32_t k = 0;
-        for (geo_point p : corners) g->points[k++] = turn(p);
+        turn_corners(turn, x1, y1, x2, y2, g->points);
         return shape_entry{SHAPE_POLYGON, 0, g};
     };
     for (int32_t i = 0; i < n; ++i) {
@@ -125,13 +193,13 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
         switch (p ? s.type() : SHAPE_NONE) {
         case SHAPE_RECT: {
             const auto& r = *static_cast<const geo_rect*>(p);
-            out = polygon({{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}});
+            out = quad(r.x1, r.y1, r.x2, r.y2);
             continue;
         }
         case SHAPE_CENTER_RECT: {
             const auto& r = *static_cast<const shape_center_rect*>(p);
             const double hw = r.width / 2.0, hh = r.height / 2.0;
-            out = polygon({{r.cx - hw, r.cy - hh}, {r.cx + hw, r.cy - hh}, {r.cx + hw, r.cy + hh}, {r.cx - hw, r.cy + hh}});
+            out = quad(r.cx - hw, r.cy - hh, r.cx + hw, r.cy + hh);
             continue;
         }
         case SHAPE_CIRCLE: {
@@ -173,14 +241,7 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
         out = turned.entry();
         kernel_turned_.push_back(std::move(turned));
     }
-    const entry made{angle, n, static_cast<uint32_t>(by_angle_.size()), shapes};
-    // Kept sorted: the place lies after the finger (every entry before it
-    // is below angle - tolerance) and, no entry being within the tolerance,
-    // before the first one at or above angle + tolerance, which the search
-    // above has met: a step or two on, most often none.
-    while (finger_ < by_angle_.size() && !(angle < by_angle_[finger_].angle)) ++finger_;
-    if (finger_ == by_angle_.size()) return by_angle_.emplace_back(made);
-    return *by_angle_.insert(by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_), made);
+    return entry{angle, n, static_cast<uint32_t>(by_angle_.size()), shapes};
 }
 
 void rotated_outline_cache::clear() {

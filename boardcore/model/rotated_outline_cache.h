@@ -39,7 +39,11 @@ public:
 
 private:
     size_t first_above(double low) const;
+    // A new entry's record, its shapes turned into the blocks; not yet in
+    // by_angle_.
+    entry make(const Tbase_shapeEx& outline, double angle);
     void* take(size_t bytes);
+    void* take_new_block(size_t bytes);
 
     double tolerance_;
     // Sorted by angle: flashes met in angle order find their entries close

@@ -50,22 +50,35 @@ Tbase_shapeEx every_kind() {
     return list;
 }
 
+Tbase_shapeEx lone(void (*add)(Tbase_shapeEx&)) {
+    Tbase_shapeEx list;
+    add(list);
+    return list;
+}
+
 TEST(RotatedOutlineCache, EntriesAreTheKernelsRotatedCopiesToTheBit) {
-    const Tbase_shapeEx outline = every_kind();
-    rotated_outline_cache cache(tolerance);
-    for (double angle : {5e-6, 0.36, 30.0, -123.456, 359.64, 10000.7}) {
-        SCOPED_TRACE(angle);
-        const rotated_outline_cache::entry& e = cache.find_or_make(outline, angle);
-        ASSERT_EQ(e.count, outline.size());
-        for (int32_t i = 0; i < outline.size(); ++i) {
-            SCOPED_TRACE(i);
-            shape_value expected;
-            outline.at(i).copy_rotated_to(angle, expected);
-            EXPECT_EQ(e.shapes[i].type, expected.type());
-            EXPECT_EQ(record_of(e.shapes[i]), record_of(expected));
+    // Every kind together, and the one-rectangle apertures, made in one piece.
+    const Tbase_shapeEx outlines[] = {
+        every_kind(),
+        lone([](Tbase_shapeEx& l) { l.add_rect({0.1, -0.2}, {-0.3, 0.4}); }),
+        lone([](Tbase_shapeEx& l) { l.add_center_rect({0.01, 0.02}, 0.05, 0.03); }),
+    };
+    for (const Tbase_shapeEx& outline : outlines) {
+        rotated_outline_cache cache(tolerance);
+        for (double angle : {5e-6, 0.36, 30.0, -123.456, 359.64, 10000.7}) {
+            SCOPED_TRACE(angle);
+            const rotated_outline_cache::entry& e = cache.find_or_make(outline, angle);
+            ASSERT_EQ(e.count, outline.size());
+            for (int32_t i = 0; i < outline.size(); ++i) {
+                SCOPED_TRACE(i);
+                shape_value expected;
+                outline.at(i).copy_rotated_to(angle, expected);
+                EXPECT_EQ(e.shapes[i].type, expected.type());
+                EXPECT_EQ(record_of(e.shapes[i]), record_of(expected));
+            }
         }
+        EXPECT_EQ(cache.size(), 6u);
     }
-    EXPECT_EQ(cache.size(), 6u);
 }
 
 TEST(RotatedOutlineCache, EntriesStayInPlaceWhileMoreAreMade) {
