@@ -11,7 +11,8 @@ namespace {
 
 // Blocks double from the first size (a few turned rectangles) to the last,
 // so apertures met at one or two angles stay small and those met at many
-// take few allocations. Larger entries get a block of their own.
+// take few allocations. A larger entry the newest block has no room for
+// gets a block of its own, leaving that block's room to the smaller ones.
 constexpr size_t first_block_bytes = 512;
 constexpr size_t last_block_bytes = 64 * 1024;
 constexpr size_t own_block_above = last_block_bytes / 4;
