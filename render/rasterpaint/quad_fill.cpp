@@ -142,38 +142,47 @@ public:
             mask_[key] = static_cast<uint16_t>(m);
         }
     }
-    // x, y: the corners less the box's corner.
-    box_mask of(const i64* x, const i64* y) const {
-        int key = 0;
-        for (int i = 0; i < 4; ++i) key = key * small_cells + static_cast<int>(y[i] * small_side + x[i]);
-        return mask_[key];
-    }
+    // key: the corners' cells, each 3 row + column from the box's corner,
+    // as a number base 9.
+    box_mask of(int key) const { return mask_[key]; }
 
 private:
     uint16_t mask_[small_cells * small_cells * small_cells * small_cells];
 };
+
+// Made at the first small ring, out of fill_quad's own frame.
+[[gnu::noinline]] const small_quads& small_quad_table() {
+    static const small_quads table;
+    return table;
+}
 
 }  // namespace
 
 bool fill_quad(raster_canvas& t, int32_t* p) noexcept {
     p[8] = p[0];
     p[9] = p[1];
-    const i64 x[4] = {p[0], p[2], p[4], p[6]}, y[4] = {p[1], p[3], p[5], p[7]};
-    const i64 xmin = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
-    const i64 xmax = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
-    const i64 ymin = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
-    const i64 ymax = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
-    if (xmin >= 0 && ymin >= 0 && xmax < t.column_count && ymax < t.row_count && xmax - xmin < small_side &&
-        ymax - ymin < small_side) {
-        static const small_quads table;
-        const i64 bx[4] = {x[0] - xmin, x[1] - xmin, x[2] - xmin, x[3] - xmin};
-        const i64 by[4] = {y[0] - ymin, y[1] - ymin, y[2] - ymin, y[3] - ymin};
-        const box_mask m = table.of(bx, by);
-        if (m == 0) return false;
-        // Only the ring's own pixels are written: a pad this small sets two
-        // to four of them, far fewer stores than a pass over all nine.
-        plot_box(t.row_table, fill_index(t), xmin, ymin, m);
-        return true;
+    const int32_t x0 = p[0], y0 = p[1], x1 = p[2], y1 = p[3], x2 = p[4], y2 = p[5], x3 = p[6], y3 = p[7];
+    // By value: the standard pair returns references, which leads the
+    // compiler to keep the corners in memory and pick among addresses.
+    const auto low = [](int32_t a, int32_t b) { return a < b ? a : b; };
+    const auto high = [](int32_t a, int32_t b) { return a < b ? b : a; };
+    const int32_t xmin = low(low(x0, x1), low(x2, x3));
+    const int32_t ymin = low(low(y0, y1), low(y2, y3));
+    if (xmin >= 0 && ymin >= 0) {
+        // Both at or above 0, so the spans below cannot overflow.
+        const int32_t xmax = high(high(x0, x1), high(x2, x3));
+        const int32_t ymax = high(high(y0, y1), high(y2, y3));
+        if (xmax < t.column_count && ymax < t.row_count && xmax - xmin < small_side && ymax - ymin < small_side) {
+            const auto cell = [&](int32_t x, int32_t y) { return (y - ymin) * small_side + (x - xmin); };
+            const int key = ((cell(x0, y0) * small_cells + cell(x1, y1)) * small_cells + cell(x2, y2)) * small_cells +
+                            cell(x3, y3);
+            const box_mask m = small_quad_table().of(key);
+            if (m == 0) return false;
+            // Only the ring's own pixels are written: a pad this small sets
+            // two to four of them, far fewer stores than a pass over all nine.
+            plot_box(t.row_table, fill_index(t), xmin, ymin, m);
+            return true;
+        }
     }
     return fill_quad_worked(t, p);
 }
