@@ -50,9 +50,19 @@ struct point_turn {
     geo_point operator()(geo_point p) const { return active ? geo_point{p.x * c - p.y * s, p.y * c + p.x * s} : p; }
 };
 
+// The corner box of a rectangle or centre rectangle payload, as the shape
+// kernel forms it.
+geo_rect rect_box(int32_t type, const void* payload) {
+    if (type == SHAPE_RECT) return *static_cast<const geo_rect*>(payload);
+    const auto& r = *static_cast<const shape_center_rect*>(payload);
+    const double hw = r.width / 2.0, hh = r.height / 2.0;
+    return {r.cx - hw, r.cy - hh, r.cx + hw, r.cy + hh};
+}
+
 // A rectangle's corners (x1, y1), (x2, y1), (x2, y2), (x1, y2), turned:
 // each product the point rotation forms, formed once.
-inline void turn_corners(const point_turn& turn, double x1, double y1, double x2, double y2, geo_point* q) {
+inline void turn_corners(const point_turn& turn, const geo_rect& b, geo_point* q) {
+    const double x1 = b.x1, y1 = b.y1, x2 = b.x2, y2 = b.y2;
     if (!turn.active) {
         q[0] = {x1, y1};
         q[1] = {x2, y1};
@@ -162,16 +172,7 @@ rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& ou
                 geo_point corners[4];
             };
             auto* piece = new (take(sizeof(turned_rect))) turned_rect;
-            double x1, y1, x2, y2;
-            if (s.type() == SHAPE_RECT) {
-                const auto& r = *static_cast<const geo_rect*>(s.payload());
-                x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
-            } else {
-                const auto& r = *static_cast<const shape_center_rect*>(s.payload());
-                const double hw = r.width / 2.0, hh = r.height / 2.0;
-                x1 = r.cx - hw, y1 = r.cy - hh, x2 = r.cx + hw, y2 = r.cy + hh;
-            }
-            turn_corners(turn, x1, y1, x2, y2, piece->corners);
+            turn_corners(turn, rect_box(s.type(), s.payload()), piece->corners);
             piece->polygon.count = 4;
             piece->polygon.points = piece->corners;
             piece->shape = shape_entry{SHAPE_POLYGON, 0, &piece->polygon};
@@ -179,11 +180,11 @@ rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& ou
         }
     }
     auto* shapes = n > 0 ? static_cast<shape_entry*>(take(sizeof(shape_entry) * static_cast<size_t>(n))) : nullptr;
-    const auto quad = [&](double x1, double y1, double x2, double y2) {
+    const auto quad = [&](const geo_rect& b) {
         auto* g = new (take(sizeof(shape_polygon) + 4 * sizeof(geo_point))) shape_polygon{};
         g->count = 4;
         g->points = reinterpret_cast<geo_point*>(g + 1);
-        turn_corners(turn, x1, y1, x2, y2, g->points);
+        turn_corners(turn, b, g->points);
         return shape_entry{SHAPE_POLYGON, 0, g};
     };
     for (int32_t i = 0; i < n; ++i) {
@@ -192,17 +193,10 @@ rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& ou
         shape_entry& out = shapes[i];
         out = {};
         switch (p ? s.type() : SHAPE_NONE) {
-        case SHAPE_RECT: {
-            const auto& r = *static_cast<const geo_rect*>(p);
-            out = quad(r.x1, r.y1, r.x2, r.y2);
+        case SHAPE_RECT:
+        case SHAPE_CENTER_RECT:
+            out = quad(rect_box(s.type(), p));
             continue;
-        }
-        case SHAPE_CENTER_RECT: {
-            const auto& r = *static_cast<const shape_center_rect*>(p);
-            const double hw = r.width / 2.0, hh = r.height / 2.0;
-            out = quad(r.cx - hw, r.cy - hh, r.cx + hw, r.cy + hh);
-            continue;
-        }
         case SHAPE_CIRCLE: {
             auto* c = new (take(sizeof(shape_circle))) shape_circle(*static_cast<const shape_circle*>(p));
             const geo_point q = turn({c->cx, c->cy});
