@@ -119,24 +119,33 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
     // board's flashes, turned part by part): most often the angle lies a
     // tolerance or more beyond every entry made so far, so none can match.
     // Subtraction keeps order, so the gap to the last entry is the smallest.
-    if (by_angle_.empty() || angle - by_angle_.back().angle >= tolerance_) {
-        const entry made = make(outline, angle);
-        finger_ = by_angle_.size();
-        return by_angle_.emplace_back(made);
-    }
+    if (by_angle_.empty() || angle - by_angle_.back().angle >= tolerance_) return append(outline, angle);
     // The first entry made (not the nearest) within the tolerance. Most
-    // often that is the one found last or the next, alone within the
-    // tolerance: its neighbours lie beyond it on both sides.
-    const size_t entries = by_angle_.size();
-    for (size_t p : {finger_ + 1, finger_}) {
-        if (p >= entries || !(std::fabs(by_angle_[p].angle - angle) < tolerance_)) continue;
-        if ((p == 0 || !(angle - tolerance_ < by_angle_[p - 1].angle)) &&
-            (p + 1 == entries || !(by_angle_[p + 1].angle < angle + tolerance_))) {
-            finger_ = p;
-            __builtin_prefetch(by_angle_.data() + std::min(p + prefetch_entries, entries));
-            return by_angle_[p];
-        }
+    // often that is the next after the one found last, or that one again,
+    // alone within the tolerance: its neighbours lie beyond it on both sides.
+    const entry* const begin = by_angle_.data();
+    const entry* const end = begin + by_angle_.size();
+    const auto alone_within = [&](const entry* p) {
+        return p < end && std::fabs(p->angle - angle) < tolerance_ &&
+               (p == begin || !(angle - tolerance_ < p[-1].angle)) && (p + 1 == end || !(p[1].angle < angle + tolerance_));
+    };
+    const entry* near = begin + std::min(finger_ + 1, by_angle_.size());
+    if (alone_within(near) || alone_within(--near)) {
+        finger_ = static_cast<size_t>(near - begin);
+        __builtin_prefetch(std::min(near + prefetch_entries, end));
+        return *near;
     }
+    return search_or_insert(outline, angle);
+}
+
+const rotated_outline_cache::entry& rotated_outline_cache::append(const Tbase_shapeEx& outline, double angle) {
+    const entry made = make(outline, angle);
+    finger_ = by_angle_.size();
+    return by_angle_.emplace_back(made);
+}
+
+const rotated_outline_cache::entry& rotated_outline_cache::search_or_insert(const Tbase_shapeEx& outline,
+                                                                            double angle) {
     finger_ = first_above(angle - tolerance_);
     const auto first = by_angle_.begin() + static_cast<std::ptrdiff_t>(finger_);
     auto best = by_angle_.end();
@@ -172,6 +181,13 @@ rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& ou
                 geo_point corners[4];
             };
             auto* piece = new (take(sizeof(turned_rect))) turned_rect;
+            // This aperture's next angle takes the room that follows, about
+            // as many flashes on as there are apertures: without a fetch
+            // ahead, each entry would wait for its lines to be read in.
+            if (free_bytes_ >= sizeof(turned_rect)) {
+                __builtin_prefetch(free_, 1);
+                __builtin_prefetch(free_ + sizeof(turned_rect) - 1, 1);
+            }
             turn_corners(turn, rect_box(s.type(), s.payload()), piece->corners);
             piece->polygon.count = 4;
             piece->polygon.points = piece->corners;

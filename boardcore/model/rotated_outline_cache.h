@@ -39,6 +39,11 @@ public:
 
 private:
     size_t first_above(double low) const;
+    // The look-up's two other roads, apart so that its common ones stay
+    // small: an angle beyond every entry, and the search (making the entry
+    // in its place when none lies within the tolerance).
+    [[gnu::noinline]] const entry& append(const Tbase_shapeEx& outline, double angle);
+    [[gnu::noinline]] const entry& search_or_insert(const Tbase_shapeEx& outline, double angle);
     // A new entry's record, its shapes turned into the blocks; not yet in
     // by_angle_.
     entry make(const Tbase_shapeEx& outline, double angle);
