@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -71,15 +72,26 @@ void BM_DrawFlashes(benchmark::State& state) {
     std::vector<ints_item> items;
     items.reserve(100000);
     if (!first_drawing) collect_flashes(*table, angles, items);
+    double records_ms = 0, painting_ms = 0;
     for (auto _ : state) {
         if (first_drawing) {
             state.PauseTiming();
             table = hundred_apertures();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         collect_flashes(*table, angles, items);
+        const auto collected = std::chrono::steady_clock::now();
         if (paint) t.drawObjINTS(o, items.data(), static_cast<uint32_t>(items.size()), 0);
+        const auto painted = std::chrono::steady_clock::now();
+        records_ms += std::chrono::duration<double, std::milli>(collected - start).count();
+        painting_ms += std::chrono::duration<double, std::milli>(painted - collected).count();
     }
+    // Where the time goes, per drawing: the records (and any entries made
+    // for them) and the painting. Elapsed time: the same as the process's
+    // when the benchmark is bound to one processor.
+    state.counters["records_ms"] = benchmark::Counter(records_ms, benchmark::Counter::kAvgIterations);
+    state.counters["painting_ms"] = benchmark::Counter(painting_ms, benchmark::Counter::kAvgIterations);
     size_t cached = 0;
     for (int i = 0; i < 100; ++i) cached += table->apertures().at(i)->rotated_cache_size();
     state.counters["cache_entries"] = static_cast<double>(cached);
