@@ -132,7 +132,7 @@ const rotated_outline_cache::entry& rotated_outline_cache::find_or_make(const Tb
     const entry* near = begin + std::min(finger_ + 1, by_angle_.size());
     if (alone_within(near) || alone_within(--near)) {
         finger_ = static_cast<size_t>(near - begin);
-        __builtin_prefetch(std::min(near + prefetch_entries, end));
+        __builtin_prefetch(begin + std::min(finger_ + prefetch_entries, by_angle_.size()));
         return *near;
     }
     return search_or_insert(outline, angle);
