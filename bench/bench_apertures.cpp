@@ -48,9 +48,11 @@ void collect_flashes(gbr_dcode_table& table, int32_t angles, std::vector<ints_it
 }
 
 // Arguments: angles (1: all at 0); 1 to draw the records through the built
-// boardpaint, 0 for the records only; 1 for a first drawing (every
-// iteration starts from fresh apertures, so the rotated outlines are built
-// inside the timing), 0 for a redraw (cache filled before the timing).
+// boardpaint, 0 for the records only; 1 for first drawings (every
+// iteration starts from fresh apertures, so all rotated outlines are built
+// inside every timed drawing), 0 for drawing after drawing of the same
+// apertures (the first timed drawing builds the outlines, the others use
+// them; the figure is the average over all).
 // Both angle arms of a pair are set up alike. The painter's drawing workers
 // share the array with this thread, so the CPU time is the process's.
 void BM_DrawFlashes(benchmark::State& state) {
@@ -71,7 +73,6 @@ void BM_DrawFlashes(benchmark::State& state) {
     std::unique_ptr<gbr_dcode_table> table = hundred_apertures();
     std::vector<ints_item> items;
     items.reserve(100000);
-    if (!first_drawing) collect_flashes(*table, angles, items);
     double records_ms = 0, painting_ms = 0;
     for (auto _ : state) {
         if (first_drawing) {
