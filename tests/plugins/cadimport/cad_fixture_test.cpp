@@ -311,3 +311,80 @@ TEST(CadEzdxfInserts, LandWhereEzdxfPutsThem) {
 
 }  // namespace
 }  // namespace dova::cad
+
+namespace dova::cad {
+namespace {
+
+// The points of an item as drawn: a trace's own, an arc sampled every half
+// degree, an arc path flattened as the host would.
+std::vector<geo_point> drawn_points(const test::host_item& item) {
+    using kind = test::host_item::kind;
+    if (item.type == kind::trace) return item.points;
+    if (item.type == kind::arc_trace) return flatten_arc_path(item.segments.data(), static_cast<int32_t>(item.segments.size()));
+    std::vector<geo_point> out;
+    if (item.type != kind::arc) return out;
+    const double r = item.diameter / 2, step = 0.5;
+    for (double a = item.start;; a += step) {
+        const double t = std::min(a, item.end) * std::numbers::pi / 180;
+        out.push_back({item.x + r * std::cos(t), item.y + r * std::sin(t)});
+        if (a >= item.end) break;
+    }
+    return out;
+}
+
+double distance_to_path(geo_point p, const std::vector<geo_point>& path) {
+    double best = std::hypot(p.x - path.front().x, p.y - path.front().y);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const geo_point a = path[i - 1], b = path[i];
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+    }
+    return best;
+}
+
+// Entities seen from below (extrusion (0, 0, -1)) land where ezdxf places
+// them: each item's drawing and ezdxf's path of its entity lie within
+// 1e-4 inch of each other both ways, and texts start at ezdxf's point with
+// its baseline direction.
+TEST(CadEzdxfBelow, EntitiesSeenFromBelowLandWhereEzdxfPutsThem) {
+    const auto folder = test::make_test_folder();
+    const auto file = folder.path() / "below.dxf", expected = folder.path() / "below.txt";
+    std::string message;
+    ASSERT_TRUE(dxf::test::run_ezdxf({"below", file.string(), expected.string()}, message)) << message;
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    const auto lines = dxf::test::file_lines(expected);
+    ASSERT_EQ(host.items.size(), lines.size());
+    constexpr double within = 1e-4;  // [inch]
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].substr(0, 60));
+        std::istringstream in(lines[i]);
+        std::string what;
+        in >> what;
+        const test::host_item& item = host.items[i];
+        if (what == "text") {
+            double x, y, angle;
+            in >> x >> y >> angle;
+            ASSERT_EQ(item.type, test::host_item::kind::text);
+            EXPECT_NEAR(item.x, x, 1e-9);
+            EXPECT_NEAR(item.y, y, 1e-9);
+            EXPECT_NEAR(std::remainder(item.angle - angle, 360.0), 0.0, 1e-9);
+            continue;
+        }
+        std::vector<geo_point> path;
+        for (double x, y; in >> x >> y;) path.push_back({x, y});
+        const std::vector<geo_point> drawn = drawn_points(item);
+        ASSERT_FALSE(drawn.empty());
+        double worst = 0;
+        for (const geo_point& p : drawn) worst = std::max(worst, distance_to_path(p, path));
+        for (const geo_point& p : path) worst = std::max(worst, distance_to_path(p, drawn));
+        EXPECT_LT(worst, within);
+    }
+    import.end();
+}
+
+}  // namespace
+}  // namespace dova::cad

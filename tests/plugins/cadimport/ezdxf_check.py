@@ -16,6 +16,8 @@ on PATH may lack the package.
                                     arrayed inserts of a block whose base
                                     point is not the origin; PTS: the LINE
                                     ends ezdxf places, one "x y x y" a line
+  ezdxf_check.py below OUT PTS      OUT: entities seen from below (extrusion
+                                    (0, 0, -1)); PTS: where ezdxf places them
   ezdxf_check.py texts OUT CODEPAGE TEXT...
                                     OUT: an R2000 drawing in CODEPAGE with one
                                     TEXT per TEXT on a layer named by the first
@@ -357,6 +359,50 @@ def inserts(dst, points_dst):
                     out.write(" ".join(num(v) for v in (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)) + "\n")
 
 
+def below(dst, points_dst):
+    """A drawing of ARC, CIRCLE, LWPOLYLINE, TEXT and INSERT entities seen
+    from below (extrusion (0, 0, -1)), with two plain ones for contrast, and
+    where ezdxf places each: per item the host should get, in order, either
+    "path x y x y ..." (the entity's path in the drawing's own coordinates,
+    flattened within 1e-6) or "text x y angle" (insertion point and the
+    direction of the baseline in degrees)."""
+    from ezdxf import path
+    from ezdxf.math import Vec3
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 1
+    below_z = {"extrusion": (0, 0, -1)}
+    block = doc.blocks.new("B")
+    block.add_line((0, 0), (1, 0.5))
+    block.add_arc((0.5, 0), 0.25, 0, 180)
+    msp = doc.modelspace()
+    msp.add_circle((2, 1), 0.5, dxfattribs=below_z)
+    msp.add_arc((2, 1), 0.5, 10, 100, dxfattribs=below_z)
+    msp.add_lwpolyline([(1, 1, 0, 0, 0.5), (3, 1, 0, 0, 0), (3, 2, 0, 0, 0)], format="xyseb", dxfattribs=below_z)
+    msp.add_lwpolyline([(1, 3), (2, 3.5), (2.5, 5)], dxfattribs=below_z)
+    msp.add_text("B", dxfattribs=dict(below_z, insert=(4, 2), rotation=30, height=0.2))
+    msp.add_blockref("B", (5, 3), dxfattribs=dict(below_z, rotation=20))
+    msp.add_circle((2, 1), 0.25)
+    msp.add_arc((2, 1), 0.75, 10, 100)
+    doc.saveas(dst)
+
+    def path_line(e):
+        points = list(path.make_path(e, segments=64).flattening(distance=1e-6))
+        return "path " + " ".join(num(v) for p in points for v in (p.x, p.y))
+
+    with open(points_dst, "w", encoding="utf-8", newline="\n") as out:
+        for e in msp:
+            if e.dxftype() == "TEXT":
+                ocs = e.ocs()
+                at = ocs.to_wcs(e.dxf.insert)
+                direction = ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation))
+                out.write(" ".join(["text", num(at.x), num(at.y), num(direction.angle_deg)]) + "\n")
+            elif e.dxftype() == "INSERT":
+                for v in e.virtual_entities():
+                    out.write(path_line(v) + "\n")
+            else:
+                out.write(path_line(e) + "\n")
+
+
 def readtime(path):
     import time
     start = time.perf_counter()
@@ -373,6 +419,8 @@ def main(argv):
         expect(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "inserts":
         inserts(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "below":
+        below(argv[2], argv[3])
     elif len(argv) == 3 and argv[1] == "readtime":
         readtime(argv[2])
     elif len(argv) == 3 and argv[1] == "sample":
