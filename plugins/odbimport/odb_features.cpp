@@ -72,6 +72,14 @@ public:
         }
     }
 
+    // Ends the surface being read: its region closed, the layer current
+    // again. Also called at the end of the file, for a surface without "SE".
+    void surface_end() {
+        if (in_region_) odb_region_mark(state_, current_, region_end_marker);
+        in_region_ = false;
+        current_ = first_;
+    }
+
 private:
     double number(const odb_line_words& words, std::size_t k) const {
         return leading_double(odb_field(words, k)) * factor_;
@@ -149,15 +157,6 @@ private:
         }
     }
 
-public:
-    // Closes the region of a surface left open (the file ended without "SE").
-    void surface_end() {
-        if (in_region_) odb_region_mark(state_, current_, region_end_marker);
-        in_region_ = false;
-        current_ = first_;
-    }
-
-private:
     // An island of a dark surface, or a hole of a clear one, is dark.
     void contour_end() {
         if (contour_.too_long()) odb_trace_skipped("contour of too many vertices dropped in layer", state_.odb_layer_name);
