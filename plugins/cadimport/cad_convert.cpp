@@ -7,6 +7,7 @@
 
 #include "cad_convert_p.h"
 #include "cad_curves.h"
+#include "cad_dashes.h"
 
 namespace dova::cad {
 
@@ -108,6 +109,29 @@ void send_arc_trace(cad_pass& pass, void* layer, int32_t dcode, std::vector<arc_
         pass.host.add_arc_trace(layer, ignored_int, dcode, dark, records.data(), count);
     else
         default_arc_trace(pass.host.add_trace, layer, ignored_int, dcode, dark, records.data(), count);
+}
+
+std::vector<double> host_dash_pattern(const cad_pass& pass, const dxf::dxf_entity_common& e) {
+    const std::vector<double>& pattern = pass.drawing.dash_pattern(e);
+    if (pattern.empty()) return {};
+    const dxf::dxf_header_variable* ltscale = pass.drawing.header.find("$LTSCALE");
+    const double drawing_scale = ltscale && ltscale->real > 0 ? ltscale->real : 1.0;
+    const double k = std::fabs(pass.stack.transform_length(1.0)) * drawing_scale * e.line_type_scale;
+    if (!(k > 0) || !std::isfinite(k)) return {};
+    std::vector<double> scaled(pattern);
+    for (double& d : scaled) d *= k;
+    return scaled;
+}
+
+bool send_dashes(cad_pass& pass, void* layer, int32_t dcode, const std::vector<double>& pattern,
+                 const std::vector<geo_point>& path) {
+    if (pattern.empty() || path.size() < 2) return false;
+    std::optional<std::vector<std::vector<geo_point>>> pieces = dash_path(path, pattern);
+    if (!pieces) return false;
+    if (!pass.host.add_trace) return true;
+    for (std::vector<geo_point>& piece : *pieces)
+        pass.host.add_trace(layer, ignored_int, dcode, dark, piece.data(), static_cast<int32_t>(piece.size()));
+    return true;
 }
 
 void* entity_layer(cad_pass& pass, void* passed, const dxf::dxf_entity_common& entity) {

@@ -388,3 +388,45 @@ TEST(CadEzdxfBelow, EntitiesSeenFromBelowLandWhereEzdxfPutsThem) {
 
 }  // namespace
 }  // namespace dova::cad
+
+namespace dova::cad {
+namespace {
+
+// Lines, arcs, circles and polylines of a dashed line type (their own, or
+// their layer's) arrive as the dashes and dots the pattern cuts them into,
+// scaled by $LTSCALE and the entity's own scale; each dash starts and ends
+// within 0.001 inch of where the script's own cutting of ezdxf's path puts
+// it. A continuous line stays whole.
+TEST(CadEzdxfDashes, DashedLinesArriveAsTheirDashes) {
+    const auto folder = test::make_test_folder();
+    const auto file = folder.path() / "dashes.dxf", expected = folder.path() / "pieces.txt";
+    std::string message;
+    ASSERT_TRUE(dxf::test::run_ezdxf({"dashes", file.string(), expected.string()}, message)) << message;
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    std::vector<std::string> pieces;
+    for (const std::string& line : dxf::test::file_lines(expected))
+        if (line != "END") pieces.push_back(line);
+    ASSERT_GT(pieces.size(), 60u);
+    ASSERT_EQ(host.items.size(), pieces.size());
+    constexpr double within = 1e-3;  // [inch]
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i]);
+        std::istringstream in(pieces[i]);
+        double x0, y0, x1, y1;
+        in >> x0 >> y0 >> x1 >> y1;
+        const test::host_item& item = host.items[i];
+        ASSERT_EQ(item.type, test::host_item::kind::trace);
+        ASSERT_GE(item.points.size(), 2u);
+        EXPECT_NEAR(item.points.front().x, x0, within);
+        EXPECT_NEAR(item.points.front().y, y0, within);
+        EXPECT_NEAR(item.points.back().x, x1, within);
+        EXPECT_NEAR(item.points.back().y, y1, within);
+    }
+    import.end();
+}
+
+}  // namespace
+}  // namespace dova::cad
