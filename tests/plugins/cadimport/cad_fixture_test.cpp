@@ -273,19 +273,33 @@ TEST(CadFixtureDetails, FemaleWidePolylinesAreRectanglesAndHatchesDrawNothing) {
 namespace dova::cad {
 namespace {
 
+// Has ezdxf_check.py write the drawing of one of its modes, reads it into
+// host through import and returns the lines of the script's second file
+// (where ezdxf places things); empty, with a failure, when either fails.
+std::vector<std::string> read_ezdxf_drawing(const char* mode, test::fake_host& host, cad_import& import) {
+    const auto folder = test::make_test_folder();
+    const auto file = folder.path() / "drawing.dxf", expected = folder.path() / "expected.txt";
+    std::string message;
+    if (!dxf::test::run_ezdxf({mode, file.string(), expected.string()}, message)) {
+        ADD_FAILURE() << message;
+        return {};
+    }
+    import.set_callbacks(host.callbacks());
+    if (import.read(file.c_str(), host.work()) != 1) {
+        ADD_FAILURE() << "the importer could not read the drawing";
+        return {};
+    }
+    return dxf::test::file_lines(expected);
+}
+
 // Inserts of a block whose base point is (5, 5), turned, scaled, arrayed and
 // mirrored: every line where ezdxf's multi_insert() and virtual_entities()
 // put it.
 TEST(CadEzdxfInserts, LandWhereEzdxfPutsThem) {
-    const auto folder = test::make_test_folder();
-    const auto file = folder.path() / "inserts.dxf", ends = folder.path() / "ends.txt";
-    std::string message;
-    ASSERT_TRUE(dxf::test::run_ezdxf({"inserts", file.string(), ends.string()}, message)) << message;
     test::fake_host host;
     cad_import import;
-    import.set_callbacks(host.callbacks());
-    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
-    const auto lines = dxf::test::file_lines(ends);
+    const auto lines = read_ezdxf_drawing("inserts", host, import);
+    ASSERT_FALSE(lines.empty());
     ASSERT_EQ(host.items.size(), lines.size());
     // ezdxf walks an array row by row, the importer column by column: match
     // each of ezdxf's lines with one the host received.
@@ -308,12 +322,6 @@ TEST(CadEzdxfInserts, LandWhereEzdxfPutsThem) {
     }
     import.end();
 }
-
-}  // namespace
-}  // namespace dova::cad
-
-namespace dova::cad {
-namespace {
 
 // The points of an item as drawn: a trace's own, an arc sampled every half
 // degree, an arc path flattened as the host would.
@@ -348,15 +356,10 @@ double distance_to_path(geo_point p, const std::vector<geo_point>& path) {
 // 1e-4 inch of each other both ways, and texts start at ezdxf's point with
 // its baseline direction.
 TEST(CadEzdxfBelow, EntitiesSeenFromBelowLandWhereEzdxfPutsThem) {
-    const auto folder = test::make_test_folder();
-    const auto file = folder.path() / "below.dxf", expected = folder.path() / "below.txt";
-    std::string message;
-    ASSERT_TRUE(dxf::test::run_ezdxf({"below", file.string(), expected.string()}, message)) << message;
     test::fake_host host;
     cad_import import;
-    import.set_callbacks(host.callbacks());
-    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
-    const auto lines = dxf::test::file_lines(expected);
+    const auto lines = read_ezdxf_drawing("below", host, import);
+    ASSERT_FALSE(lines.empty());
     ASSERT_EQ(host.items.size(), lines.size());
     constexpr double within = 1e-4;  // [inch]
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -386,28 +389,16 @@ TEST(CadEzdxfBelow, EntitiesSeenFromBelowLandWhereEzdxfPutsThem) {
     import.end();
 }
 
-}  // namespace
-}  // namespace dova::cad
-
-namespace dova::cad {
-namespace {
-
 // Lines, arcs, circles and polylines of a dashed line type (their own, or
 // their layer's) arrive as the dashes and dots the pattern cuts them into,
 // scaled by $LTSCALE and the entity's own scale; each dash starts and ends
 // within 0.001 inch of where the script's own cutting of ezdxf's path puts
 // it. A continuous line stays whole.
 TEST(CadEzdxfDashes, DashedLinesArriveAsTheirDashes) {
-    const auto folder = test::make_test_folder();
-    const auto file = folder.path() / "dashes.dxf", expected = folder.path() / "pieces.txt";
-    std::string message;
-    ASSERT_TRUE(dxf::test::run_ezdxf({"dashes", file.string(), expected.string()}, message)) << message;
     test::fake_host host;
     cad_import import;
-    import.set_callbacks(host.callbacks());
-    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
     std::vector<std::string> pieces;
-    for (const std::string& line : dxf::test::file_lines(expected))
+    for (const std::string& line : read_ezdxf_drawing("dashes", host, import))
         if (line != "END") pieces.push_back(line);
     ASSERT_GT(pieces.size(), 60u);
     ASSERT_EQ(host.items.size(), pieces.size());
