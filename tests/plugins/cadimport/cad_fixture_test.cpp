@@ -389,7 +389,7 @@ TEST(CadEzdxfBelow, EntitiesSeenFromBelowLandWhereEzdxfPutsThem) {
     import.end();
 }
 
-// Lines, arcs, circles and polylines of a dashed line type (their own, or
+// Lines, arcs, circles and both kinds of polyline of a dashed line type (their own, or
 // their layer's) arrive as the dashes and dots the pattern cuts them into,
 // scaled by $LTSCALE and the entity's own scale; each dash starts and ends
 // within 0.001 inch of where the script's own cutting of ezdxf's path puts

@@ -446,7 +446,7 @@ def dashes(dst, pieces_dst):
     """A drawing of dashed lines: line types DASHED and DASHDOT, $LTSCALE
     0.5, a LINE of its own line type, one by its layer's, one with an
     entity scale of 2, a dash-dotted CIRCLE and ARC, a dashed LWPOLYLINE
-    with a bulge, and a CONTINUOUS LINE. PIECES: per entity, in order, one
+    with a bulge, a dash-dotted POLYLINE and a CONTINUOUS LINE. PIECES: per entity, in order, one
     line "x0 y0 x1 y1" per piece (its first and last point), as the
     pattern cuts the entity's path: ezdxf's (flattened within 1e-6), for
     circles and arcs their points every 0.01 degree counter-clockwise from
@@ -466,6 +466,7 @@ def dashes(dst, pieces_dst):
     msp.add_arc((6, 5), 1.5, 30, 200, dxfattribs={"linetype": "DASHDOT"})
     msp.add_lwpolyline([(0, 5, 0, 0, 0), (2, 5, 0, 0, 0.6), (3, 6, 0, 0, 0), (3, 8, 0, 0, 0)], format="xyseb",
                        dxfattribs={"linetype": "DASHED"})
+    msp.add_polyline2d([(4, 9), (6, 9), (6, 10)], dxfattribs={"linetype": "DASHDOT"})
     msp.add_line((0, 9), (3, 9), dxfattribs={"linetype": "CONTINUOUS"})
     doc.saveas(dst)
     ltscale = doc.header["$LTSCALE"]
