@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -250,6 +251,7 @@ TEST(IpcFixture, AssemblyBoardLayersDrawAsTheFileSays) {
         ASSERT_TRUE(diff.same_size);
         EXPECT_GT(diff.inked, 0);
         EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        std::printf("%s: %ld of %ld inked pixels differ\n", name.c_str(), diff.differing, diff.inked);
         if (name == "F.Fab") {
             std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
             EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/ipc2581-dm0002-ffab.png")));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -269,6 +270,7 @@ TEST_F(OdbBinding, ReadsThroughTheShortRegistrationToo) {
         const auto diff = test::compare_masks(test::mask_of(test::paint_host_layer(host, layer, drawn, window), qRgb(255, 255, 255)),
                                               test::mask_of(test::paint_host_layer(full, layer, drawn, window), qRgb(255, 255, 255)));
         EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        std::printf("%s: %ld of %ld inked pixels differ\n", host.layers[layer].name.c_str(), diff.differing, diff.inked);
     }
 }
 
@@ -307,7 +309,6 @@ TEST_F(OdbBinding, SurfacesKeepTheirHoles) {
     EXPECT_EQ(clear_regions, holes);
 
     const std::vector<test::reference_item> drawing = test::parse_reference_drawing(drawn.output);
-    const test::render_window window = test::window_around(test::reference_bounds(drawing), 1200, 1000);
     std::set<std::string> names;
     for (const auto& d : drawing) names.insert(d.layer);
     EXPECT_EQ(names.size(), 3u);
@@ -317,11 +318,18 @@ TEST_F(OdbBinding, SurfacesKeepTheirHoles) {
         for (int i = 0; i < static_cast<int>(host.layers.size()); ++i)
             if (host.layers[i].name == name) layer = i;
         ASSERT_GE(layer, 0);
+        // Close around the layer's own surfaces, so that thin letters have
+        // inside pixels to compare.
+        std::vector<test::reference_item> own;
+        for (const auto& d : drawing)
+            if (d.layer == name) own.push_back(d);
+        const test::render_window window = test::window_around(test::reference_bounds(own), 2400, 4000);
         const QImage ours = test::paint_host_layer(host, layer, {kind::arc_region}, window);
         const auto diff = test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)),
                                               test::mask_of(test::paint_reference(drawing, name, window), qRgb(255, 255, 255)));
-        EXPECT_GT(diff.inked, 0);
+        EXPECT_GT(diff.inked, 2000);
         EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        std::printf("%s: %ld of %ld inked pixels differ\n", name.c_str(), diff.differing, diff.inked);
         if (name == "TOP_OVERLAY") {
             std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
             EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/odb-top-overlay-surfaces.png")));
