@@ -1,4 +1,5 @@
 #include "fs/fs.h"
+#include "fs/plain_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -287,6 +288,7 @@ ssize_t read_fully(int fd, char* at, std::size_t want) {
 // Folders, pipes and devices are refused before anything is read, and so
 // is a file over max_bytes.
 bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, bool whole_size_required, std::string& out) {
+    if (!is_plain_file(path)) return bounded_read::cannot_read;
     const open_fd file(path);
     if (file.get() < 0) return bounded_read::cannot_read;
     struct stat st {};
@@ -327,6 +329,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 std::optional<std::string> read_file_start(const fs::path& path, std::size_t max_bytes) {
+    if (!is_plain_file(path)) return std::nullopt;
     const open_fd file(path);
     struct stat st {};
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
+#include "fs/plain_file.h"
 #include "test_support.h"
 
 using namespace dova::platform;
@@ -89,6 +91,20 @@ TEST(Fs, ReadFileGivesNothingForWhatIsNotARegularFile) {
     std::string out;
     EXPECT_EQ(read_file_bounded(pipe, 16, out), bounded_read::cannot_read);
     EXPECT_FALSE(read_file(t.path() / "missing").has_value());
+    // The check every reader asks before an open, and the stream it opens.
+    const fs::path plain = t.path() / "plain";
+    ASSERT_TRUE(save_file_atomically(plain, "abc"));
+    for (const fs::path& p : {pipe, t.path(), fs::path("/dev/null"), t.path() / "missing"}) {
+        SCOPED_TRACE(p.string());
+        EXPECT_FALSE(is_plain_file(p));
+        EXPECT_EQ(open_plain_file(p), nullptr);
+    }
+    EXPECT_TRUE(is_plain_file(plain));
+    const plain_file_stream f = open_plain_file(plain);
+    ASSERT_NE(f, nullptr);
+    char bytes[4] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f.get()), 3u);
+    EXPECT_STREQ(bytes, "abc");
 }
 
 TEST(Fs, ReadFileTakesTheReportedSizeAsAHintOnly) {
