@@ -1,10 +1,10 @@
 #include "dxf_reader.h"
 
 #include <cctype>
-#include <fstream>
 #include <optional>
 
 #include "dxf_reader_p.h"
+#include "fs/fs.h"
 
 namespace dova::dxf {
 
@@ -57,21 +57,9 @@ section_mark section_end(group_source& source) {
     return section_mark::none;
 }
 
-// The whole of a regular file (a device or a pipe could make the read wait
-// or never end), in blocks rather than byte by byte.
-std::optional<std::string> whole_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) data.reserve(size);
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0) data.append(block, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    return data;
-}
+// The whole of a regular file: a device or a pipe, which could make the
+// read wait or never end, is refused before it is opened.
+std::optional<std::string> whole_file(const std::filesystem::path& path) { return platform::read_file(path); }
 
 bool looks_like_dwg(std::string_view bytes) {
     // DWG files start with their version, "AC1015" and the like; a text
