@@ -16,12 +16,9 @@ struct gerbv_shortfall {
 };
 inline constexpr gerbv_shortfall board_gerbv_shortfalls[] = {
     {"gerber/boards/usbvil/pic18f14k50.txt",
-     "gerbv reads the leading-zero coordinates whose trailing zeros are left out (X03185 in format 2:4) as "
-     "0.3185 instead of 3.185, so four holes land outside the board"},
-    {"gerber/boards/clockblock/clockblock-Edge_Cuts.gbr",
-     "0.005 in outline strokes: at the first resolution every inked pixel is an edge pixel; at the fine one the "
-     "raster library strokes a 7 px round pen as a 9 px band where gerbv paints 7 px, which on lines this thin "
-     "is 4 to 6 % of the ink"},
+     "gerbv reads the leading-zero coordinates whose trailing zeros are left out as a tenth of their value: "
+     "line 14, X03185Y028071 under INCH,LZ and ;FILE_FORMAT=2:4, is x = 3.185 in, which gerbv places at "
+     "0.3185, so four holes land outside the board"},
     {"drill/pads-marsrover2011/Drill.drl",
      "no header: gerbv guesses another number format than the drill reader's detection gives, so its holes land "
      "elsewhere"},
