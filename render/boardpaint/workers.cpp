@@ -47,8 +47,10 @@ void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count
         if (it.positioned) {
             if (mode == DRAW_FILLED)
                 job_fill_at(o, t, *it.shape, it.position);
-            else
+            else if (mode == DRAW_OUTLINE)
                 job_outline_at(o, t, *it.shape, it.position);
+            else
+                job_centreline_at(o, t, *it.shape, it.position);
         } else if (mode == DRAW_FILLED) {
             job_fill(o, t, *it.shape);
         } else if (mode == DRAW_OUTLINE) {

@@ -114,8 +114,8 @@ TEST(DrawingWorkers, ModesChooseThePainters) {
             if (call.name != "_xxa") line += call.name + " ";
         names.push_back(line);
     }
-    // Mode 7: centre lines for plain items, outlines for positioned ones
-    // (circles have no thinner form than the outline).
+    // Mode 7: centre lines for plain and positioned items alike, which for
+    // circles are their outlines (they have no thinner form).
     EXPECT_THAT(names, testing::ElementsAre("_colidC _colidC ", "_sideC _sideC ", "_sideC _sideC "));
 }
 
