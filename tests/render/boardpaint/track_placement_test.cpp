@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -127,6 +128,11 @@ TEST(TrackPlacement, CentreLinesAndBandsLieOnTheTrack) {
                     if (c.angle == 0) {
                         EXPECT_LE(ink.farthest, width_px / 2 + 0.5);
                     }
+                }
+                if (dpi == 300 && c.how == route::turned_flash) {
+                    std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
+                    const std::string name = mode == DRAW_FILLED ? "filled" : "centre_line";
+                    table._saveBp(o->canvas, (DOVA_SCREENSHOTS_DIR "/track_30deg_300dpi_" + name + ".bmp").c_str());
                 }
                 destroy_draw_object(std::move(o));
             }
