@@ -28,7 +28,7 @@ std::optional<fs::path> step_file(const odb_reader& reader, std::string_view nam
 void read_step(odb_module_state& state, odb_reader& reader, odb_step_entry& step, const odb_unpack_limits& limits) {
     advance_progress(state);
     reader.step_name = state.odb_step_name = step.name;
-    read_user_symbols(reader);
+    read_user_symbols(state, reader, limits);
 
     if (const auto file = step_file(reader, "profile")) {
         std::vector<contour_vertex> outline;

@@ -182,6 +182,8 @@ bool reader::read_tables() {
             table.clear();
         } else if (name == "LAYER" && table == "LAYER") {
             if (!read_layer()) return false;
+        } else if (name == "LTYPE" && table == "LTYPE") {
+            if (!read_line_type()) return false;
         }
     }
     return false;
@@ -200,6 +202,25 @@ bool reader::read_layer() {
         case 6: layer.line_type = text(g); break;
         case 62: layer.colour = static_cast<int32_t>(g.integer); break;
         case 70: layer.flags = static_cast<int32_t>(g.integer); break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool reader::read_line_type() {
+    dxf_line_type type;
+    while (source_.next()) {
+        const dxf_group& g = source_.group();
+        switch (g.code) {
+        case 0:
+            source_.push_back();
+            out_.add_line_type(type);
+            return true;
+        case 2: type.name = text(g); break;
+        case 49:
+            if (type.pattern.size() < dxf_max_pattern_elements) type.pattern.push_back(g.real);
+            break;
         default: break;
         }
     }
@@ -286,6 +307,7 @@ bool reader::common_group(const dxf_group& g, dxf_entity_common& common) {
         return true;
     case 5: common.handle = std::string(g.text); return true;
     case 6: common.line_type = text(g); return true;
+    case 48: common.line_type_scale = g.real; return true;
     case 62: common.colour = static_cast<int32_t>(g.integer); return true;
     case 67: common.paper_space = g.integer == 1; return true;
     case 210: common.extrusion.x = g.real; return true;

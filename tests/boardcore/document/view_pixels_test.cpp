@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/shape_records.h"
-#include "document/boardpaint_binding.h"
-#include "document/pcb_work.h"
-#include "document/view_exports.h"
-#include "document/work_exports.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/pcb_work.h"
+#include "document/exports/view_exports.h"
+#include "document/exports/work_exports.h"
 
 using namespace dova::boardcore;
 
