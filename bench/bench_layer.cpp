@@ -4,7 +4,8 @@
 // every board fixture layer holds after reading.
 //
 // Goals (figures, not tests): the 1 % clear draw at most 2x the all-dark
-// draw; get_outline at most 1.1x items_to_shapes; 200 bytes per item for
+// draw; the first drawing of 1,000 flashes at 1,000 angles at most 2x the
+// same at angle 0; get_outline at most 1.1x items_to_shapes; 200 bytes per item for
 // flash and track layers (reported).
 //
 // "bytes_per_item" of a fixture layer: live bytes after the file was read
@@ -97,6 +98,45 @@ BENCHMARK(BM_LayerDrawAllDark)->Unit(benchmark::kMillisecond);
 // Every 100th item clear: 20 000 polarity runs.
 void BM_LayerDrawOnePercentClear(benchmark::State& state) { draw_layer(state, clear_items::spread); }
 BENCHMARK(BM_LayerDrawOnePercentClear)->Unit(benchmark::kMillisecond);
+
+// The first drawing of a layer of 1,000 rectangular flashes, at angle 0 or
+// each at its own angle (0.36 degrees apart). Every timed iteration draws a
+// fresh layer with fresh apertures, made with the timer paused, so every
+// turned outline is built inside the timed drawing. Goal: the turned layer
+// within 2x of the upright one.
+constexpr int32_t first_drawing_flashes = 1000;
+
+struct flash_layer {
+    gbr_dcode_table table;
+    gbr_layer layer{"bench", &table};
+
+    explicit flash_layer(bool turned) {
+        const int32_t number = table.find_or_make_rect(0.02, 0.04)->number();
+        gbr_sublayer& sub = layer.first_sublayer();
+        for (int32_t k = 0; k < first_drawing_flashes; ++k)
+            sub.add_flash(number, polarity_dark, 0.3 * (k % 32) + 0.1, 0.3 * (k / 32) + 0.1, turned ? 0.36 * (k + 1) : 0.0);
+    }
+};
+
+void BM_LayerFirstDrawingOfFlashes(benchmark::State& state) {
+    static bench_canvas c;
+    if (!c.o) {
+        state.SkipWithError("boardpaint.so not bound");
+        return;
+    }
+    const bool turned = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<flash_layer>(turned);
+        state.ResumeTiming();
+        fresh->layer.draw(c.o);
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * first_drawing_flashes);
+}
+BENCHMARK(BM_LayerFirstDrawingOfFlashes)->ArgName("turned")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The clear items after the dark ones: two runs.
 void BM_LayerDrawOnePercentClearLast(benchmark::State& state) { draw_layer(state, clear_items::last); }

@@ -73,7 +73,14 @@ void gbr_item_text::update_bounds() {
     const auto n = static_cast<double>(text.size());
     const double w = (n - 1) * spacing + n * char_width;
     const double h = height;
-    geo_point corners[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    // Without an outliner boardpaint's stroke font puts the ink's lower
+    // left corner on the insertion point, turned about it; the box sits
+    // there too, so a click on the text finds it. The outliner's strokes
+    // give the box of what they draw when drawn; until then the metrics
+    // box is centred on the point.
+    const bool ink_from_point = !text_outline_callback.load();
+    const double x0 = ink_from_point ? 0.0 : -w / 2, y0 = ink_from_point ? 0.0 : -h / 2;
+    geo_point corners[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
     if (std::fabs(angle) > text_turn_above_deg) rotate_points(corners, 4, angle);
     for (const geo_point& c : corners) extend(bounds, {c.x + pos.x, c.y + pos.y});
 }

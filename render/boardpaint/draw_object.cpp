@@ -134,7 +134,7 @@ void zoom(draw_object& o, double f, int32_t x, int32_t y) {
     const int32_t py = y + (v.canvas_height - v.view_height) / 2;
     const int32_t cx = v.canvas_width / 2;
     const int32_t cy = v.canvas_height / 2;
-    geo_point under{static_cast<double>(px), static_cast<double>(v.canvas_height - py)};
+    geo_point under{static_cast<double>(px), static_cast<double>(canvas_row_of_window(v, py))};
     canvas_to_logical(v, &under, 1);
 
     auto step_scale = [&] {
@@ -185,7 +185,7 @@ void canvas_to_logical(const view_transform& v, geo_point* p, int32_t n) {
 void window_to_logical(const view_transform& v, geo_point* p, int32_t n) {
     const int32_t mx = (v.canvas_width - v.view_width) / 2;
     const int32_t my = (v.canvas_height - v.view_height) / 2;
-    for (int32_t i = 0; i < n; ++i) p[i] = {p[i].x + mx, v.canvas_height - (p[i].y + my)};
+    for (int32_t i = 0; i < n; ++i) p[i] = {p[i].x + mx, canvas_row_of_window(v, p[i].y + my)};
     canvas_to_logical(v, p, n);
 }
 
@@ -193,7 +193,7 @@ void logical_to_window(const view_transform& v, geo_point* p, int32_t n) {
     const int32_t mx = (v.canvas_width - v.view_width) / 2;
     const int32_t my = (v.canvas_height - v.view_height) / 2;
     logical_to_canvas(v, p, n);
-    for (int32_t i = 0; i < n; ++i) p[i] = {p[i].x - mx, v.canvas_height - p[i].y - my};
+    for (int32_t i = 0; i < n; ++i) p[i] = {p[i].x - mx, canvas_row_of_window(v, p[i].y) - my};
 }
 
 namespace {

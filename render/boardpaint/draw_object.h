@@ -100,6 +100,12 @@ inline geo_point to_pixels(const view_transform& v, double x, double y) {
 // A logical length in whole pixels.
 int32_t to_pixel_length(const view_transform& v, double length);
 
+// The picture goes out top row first: canvas row y (0 the bottom) is image
+// row canvas_height - 1 - y, and the same exchange turns an image row back
+// into a canvas row. The window transforms go through it, so a point drawn
+// at a board point shows on the window pixel they give for it.
+inline double canvas_row_of_window(const view_transform& v, double row) { return v.canvas_height - 1 - row; }
+
 void logical_to_canvas(const view_transform& v, geo_point* p, int32_t n);
 void canvas_to_logical(const view_transform& v, geo_point* p, int32_t n);
 void window_to_logical(const view_transform& v, geo_point* p, int32_t n);

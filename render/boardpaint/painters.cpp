@@ -268,7 +268,9 @@ style mode_style(int32_t mode) {
     return mode == DRAW_FILLED ? style::filled : mode == DRAW_OUTLINE ? style::outline : style::centreline;
 }
 
-style flash_style(const draw_object& o) { return o.draw_mode == DRAW_FILLED ? style::filled : style::outline; }
+// A flash is drawn in the object's mode like a line: in centre-line mode a
+// track placed or turned as a flash shows its centre line, not its outline.
+style flash_style(const draw_object& o) { return mode_style(o.draw_mode); }
 
 geo_point turned(geo_point p, double angle) {
     rotate_point_array(&p, 1, angle);
@@ -291,6 +293,10 @@ void job_fill_at(draw_object& o, int32_t t, const shape_entry& e, const geo_poin
 
 void job_outline_at(draw_object& o, int32_t t, const shape_entry& e, const geo_point& position) {
     painter{o, o.thread_points[t], t, family::job, style::outline, position, true}.shape(e);
+}
+
+void job_centreline_at(draw_object& o, int32_t t, const shape_entry& e, const geo_point& position) {
+    painter{o, o.thread_points[t], t, family::job, style::centreline, position, true}.shape(e);
 }
 
 void job_fill(draw_object& o, int32_t t, const shape_entry& e) {

@@ -13,7 +13,9 @@ using ::ints_item;
 
 // Painters of the calling thread; they share the object's `points` buffer,
 // so they never run at the same time on one draw object.
-// Filled when draw_mode is 0, outlined otherwise.
+// By draw_mode as draw_line_shape: 0 filled, 1 outline, any other value
+// centre line (rectangles, circles and polygons have no thinner form and
+// show their outlines).
 void draw_flash_shape(draw_object& o, const shape_entry& e, const geo_point& position);
 void draw_flash_shape_rotated(draw_object& o, const shape_entry& e, const geo_point& position, double angle);
 // By draw_mode: 0 filled, 1 outline, any other value centre line.
@@ -23,6 +25,7 @@ void draw_line_shape(draw_object& o, const shape_entry& e);
 // and scratch plane, so several run at once on one object.
 void job_fill_at(draw_object& o, int32_t t, const shape_entry& e, const geo_point& position);
 void job_outline_at(draw_object& o, int32_t t, const shape_entry& e, const geo_point& position);
+void job_centreline_at(draw_object& o, int32_t t, const shape_entry& e, const geo_point& position);
 void job_fill(draw_object& o, int32_t t, const shape_entry& e);
 void job_outline(draw_object& o, int32_t t, const shape_entry& e);
 void job_centreline(draw_object& o, int32_t t, const shape_entry& e);

@@ -8,8 +8,13 @@
 namespace dova::paint {
 
 namespace {
-// Below these the hand-over costs more than it saves.
-constexpr uint32_t min_split_items = 64;
+// Below these the hand-over costs more than it saves. A layer with clear
+// items spread among its dark ones comes as thousands of short arrays (one
+// per polarity run, about a hundred items each for 1 % clear): each handed
+// to every worker cost many times its own drawing (14x the all-dark layer),
+// while drawn on the calling thread they cost what their items do. From a
+// few hundred items on, the workers' share outweighs the hand-over.
+constexpr uint32_t min_split_items = 512;
 constexpr uint32_t min_items_per_worker = 5;
 constexpr int32_t min_split_processors = 3;
 // Hand-outs per drawing thread that an array is cut into: enough that the
@@ -47,8 +52,10 @@ void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count
         if (it.positioned) {
             if (mode == DRAW_FILLED)
                 job_fill_at(o, t, *it.shape, it.position);
-            else
+            else if (mode == DRAW_OUTLINE)
                 job_outline_at(o, t, *it.shape, it.position);
+            else
+                job_centreline_at(o, t, *it.shape, it.position);
         } else if (mode == DRAW_FILLED) {
             job_fill(o, t, *it.shape);
         } else if (mode == DRAW_OUTLINE) {

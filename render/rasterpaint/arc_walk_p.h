@@ -24,6 +24,8 @@ inline bool usable_angles(double a, double b) {
 }
 
 inline i64 arc_radius(const raster_arc& a) { return (static_cast<i64>(a.diameter) + 1) / 2; }
+// The margin by which the boxes grow for the width: at least the pen's
+// reach (pen_p.h), so a box never cuts a stroke.
 inline i64 arc_half_width(const raster_arc& a) { return (static_cast<i64>(a.width) + 1) / 2; }
 
 inline bool has_sweep(const raster_arc& a) {
@@ -67,6 +69,9 @@ struct offset_pair {
     offset end;
 };
 offset_pair arc_end_offsets(const raster_arc& a);
+// The way an even pen at an end grows: away from the centre, so its extra
+// pixel joins the band's outer side.
+inline pen_growth outward(const offset& o) { return {o.dx < 0 ? -1 : 1, o.dy < 0 ? -1 : 1}; }
 
 // The same record with another diameter or other angles.
 inline raster_arc with_diameter(raster_arc a, i64 d) {

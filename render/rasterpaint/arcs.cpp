@@ -42,12 +42,13 @@ void draw_arc_path(raster_canvas& c, const raster_arc* a, int64_t n, bool closed
 
 void outline_wide_arc(raster_canvas& c, const raster_arc& a) noexcept {
     if (!box_touches(c, arc_bounds(&a, 1))) return;
-    const i64 h = arc_half_width(a);
+    const pen_size pen = pen_of(a.width);
     const end_pair ends = arc_end_points(a);
-    outline_circle(c, ends.start.x, ends.start.y, h);
-    outline_circle(c, ends.end.x, ends.end.y, h);
-    draw_arc_pixels(c, with_diameter(a, static_cast<i64>(a.diameter) - 2 * h));
-    draw_arc_pixels(c, with_diameter(a, static_cast<i64>(a.diameter) + 2 * h));
+    const offset_pair offs = arc_end_offsets(a);
+    outline_pen_disc(c, ends.start.x, ends.start.y, pen, outward(offs.start));
+    outline_pen_disc(c, ends.end.x, ends.end.y, pen, outward(offs.end));
+    draw_arc_pixels(c, with_diameter(a, static_cast<i64>(a.diameter) - 2 * pen.lo));
+    draw_arc_pixels(c, with_diameter(a, static_cast<i64>(a.diameter) + 2 * pen.hi()));
 }
 
 }  // namespace dova::raster

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "line_steps_p.h"
+#include "pen_p.h"
 #include "pixels_p.h"
 #include "row_work_p.h"
 #include "shapes.h"
@@ -43,25 +44,6 @@ void fill_rows(raster_canvas& t, span_rows s, i64 y0, i64 y1) {
     }
 }
 
-// Walks from `from` to `to` one row per step: row from.y + sign(dy) k,
-// column from.x + sign(dx) floor(k |dx| / |dy|), k = 0..|dy|, calling
-// visit(row, column) for rows y0..y1 only.
-template <class Visit>
-void walk_side(pt from, pt to, i64 y0, i64 y1, Visit visit) {
-    const i64 dx = to.x - from.x, dy = to.y - from.y;
-    const i64 adx = std::abs(dx), ady = std::abs(dy);
-    const int sx = sign_of(dx), sy = sign_of(dy);
-    i64 k0 = 0, k1 = ady;
-    if (sy > 0) {
-        k0 = std::max(k0, y0 - from.y);
-        k1 = std::min(k1, y1 - from.y);
-    } else {
-        k0 = std::max(k0, from.y - y1);
-        k1 = std::min(k1, from.y - y0);
-    }
-    for (i64 k = k0; k <= k1; ++k) visit(from.y + sy * k, from.x + sx * scaled_floor(k, adx, ady));
-}
-
 void lower_left(const raster_canvas& t, span_rows s, i64 y, i64 x) {
     const int32_t v = clamp_column(t, x);
     if (s.left[y] == no_entry || s.left[y] > v) s.left[y] = v;
@@ -72,13 +54,98 @@ void raise_right(const raster_canvas& t, span_rows s, i64 y, i64 x) {
     if (s.right[y] == no_entry || s.right[y] < v) s.right[y] = v;
 }
 
-void disc_into_rows(const raster_canvas& t, span_rows s, pt c, i64 r, i64 y0, i64 y1) {
-    const i64 ys = std::max(c.y - r, y0), ye = std::min(c.y + r, y1);
+// The rows of the pen's disc (fill_pen_disc's pixels) into the span ends.
+void disc_into_rows(const raster_canvas& t, span_rows s, pt c, const pen_size& pen, i64 y0, i64 y1) {
+    const i64 r = pen.lo, e = pen.extra;
+    const i64 ys = std::max(c.y - r, y0), ye = std::min(c.y + r + e, y1);
     for (i64 y = ys; y <= ye; ++y) {
-        const i64 h = r == 0 ? 0 : circle_half_width(r, std::abs(y - c.y));
+        const i64 k = y > c.y ? y - c.y - e : c.y - y;
+        const i64 h = r == 0 ? 0 : circle_half_width(r, k);
         lower_left(t, s, y, c.x - h);
-        raise_right(t, s, y, c.x + h);
+        raise_right(t, s, y, c.x + h + e);
     }
+}
+
+// Strokes are laid out in the continuous plane, pixel (x, y) being the unit
+// square about its centre: a pixel is inked when its centre lies inside the
+// stroke. The middle of a pen sits on its point for odd widths and on the
+// corner half a pixel up and right for even ones (pen_p.h).
+struct dpt {
+    double x;
+    double y;
+};
+
+constexpr double on_edge = 1e-9;  // centres this close to an edge count as inside
+
+dpt pen_middle(pt p, const pen_size& pen) {
+    const double h = 0.5 * static_cast<double>(pen.extra);
+    return {static_cast<double>(p.x) + h, static_cast<double>(p.y) + h};
+}
+
+i64 whole(double v) { return static_cast<i64>(std::clamp(v, -4e15, 4e15)); }
+
+// The pixels of a convex polygon's rows y0..y1 into the span ends: on each
+// row, the columns whose centres lie between its leftmost and rightmost
+// crossing.
+void convex_into_rows(const raster_canvas& t, span_rows s, const dpt* v, int n, i64 y0, i64 y1) {
+    double ymin = v[0].y, ymax = v[0].y;
+    for (int i = 1; i < n; ++i) ymin = std::min(ymin, v[i].y), ymax = std::max(ymax, v[i].y);
+    const i64 ya = std::max(y0, whole(std::ceil(ymin - on_edge))), yb = std::min(y1, whole(std::floor(ymax + on_edge)));
+    for (i64 y = ya; y <= yb; ++y) {
+        const double yc = static_cast<double>(y);
+        double xl = std::numeric_limits<double>::infinity(), xr = -xl;
+        for (int i = 0; i < n; ++i) {
+            const dpt p = v[i], q = v[i + 1 < n ? i + 1 : 0];
+            const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+            if (yc < lo - on_edge || yc > hi + on_edge) continue;
+            if (hi - lo <= on_edge) {
+                xl = std::min({xl, p.x, q.x});
+                xr = std::max({xr, p.x, q.x});
+                continue;
+            }
+            const double f = std::clamp((yc - p.y) / (q.y - p.y), 0.0, 1.0);
+            const double x = p.x + f * (q.x - p.x);
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        const double a = std::ceil(xl - on_edge), b = std::floor(xr + on_edge);
+        if (!(a <= b)) continue;
+        lower_left(t, s, y, whole(a));
+        raise_right(t, s, y, whole(b));
+    }
+}
+
+// The convex hull of n <= 8 points, counter-clockwise, into out (room for
+// 2n); returns its corner count. Points are sorted in place.
+int convex_hull(dpt* v, int n, dpt* out) {
+    std::sort(v, v + n, [](const dpt& a, const dpt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto turn = [](const dpt& o, const dpt& a, const dpt& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && turn(out[k - 2], out[k - 1], v[i]) <= 0) --k;
+        out[k++] = v[i];
+    }
+    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && turn(out[k - 2], out[k - 1], v[i]) <= 0) --k;
+        out[k++] = v[i];
+    }
+    return k - 1;
+}
+
+// The band of a round pen along S to E: the rectangle of half width w / 2
+// about the segment between the pens' middles, corners E + n, S + n, S - n,
+// E - n.
+struct band {
+    dpt c[4];
+};
+band round_band(pt s, pt e, const pen_size& pen) {
+    const dpt ms = pen_middle(s, pen), me = pen_middle(e, pen);
+    const double dx = ms.x - me.x, dy = ms.y - me.y, len = std::hypot(dx, dy);
+    const double half = 0.5 * static_cast<double>(2 * pen.lo + 1 + pen.extra);
+    const dpt n{dy / len * half, -dx / len * half};
+    return {{{me.x + n.x, me.y + n.y}, {ms.x + n.x, ms.y + n.y}, {ms.x - n.x, ms.y - n.y}, {me.x - n.x, me.y - n.y}}};
 }
 
 bool segment_off_canvas(const raster_canvas& c, pt s, pt e, i64 hx, i64 hy) {
@@ -141,175 +208,150 @@ void draw_polyline(raster_canvas& c, const int32_t* p, i64 n) noexcept {
     for (i64 i = 0; i + 1 < n; ++i) draw_line(c, p[2 * i], p[2 * i + 1], p[2 * i + 2], p[2 * i + 3]);
 }
 
-pen_offset round_pen_offset(i64 dx, i64 dy, i64 r) noexcept {
-    const double f = static_cast<double>(r) / std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-    const i64 a = static_cast<i64>(static_cast<double>(dx) * f);
-    const i64 b = static_cast<i64>(static_cast<double>(dy) * f);
-    const i64 a2 = a > 0 ? a + 1 : a - 1;
-    const i64 b2 = b > 0 ? b + 1 : b - 1;
-    const pen_offset cand[4] = {{a, b}, {a2, b}, {a, b2}, {a2, b2}};
-    pen_offset best = cand[0];
-    __int128 best_err = -1;
-    for (const auto& o : cand) {
-        __int128 e = static_cast<__int128>(o.a) * o.a + static_cast<__int128>(o.b) * o.b -
-                     static_cast<__int128>(r) * r;
-        if (e < 0) e = -e;
-        if (best_err < 0 || e < best_err) {
-            best_err = e;
-            best = o;
-        }
-    }
-    return best;
-}
-
 void outline_round_polyline(raster_canvas& c, const int32_t* p, i64 n, int32_t width) noexcept {
-    if (width < 2) {
+    const pen_size pen = pen_of(width);
+    if (pen.one_pixel()) {
         draw_polyline(c, p, n);
         return;
     }
     if (n <= 0) return;
-    const i64 r = (static_cast<i64>(width) + 1) / 2;
+    const i64 reach = pen.hi();
     const pt first = point_at(p, 0);
-    outline_circle(c, first.x, first.y, r);
+    outline_pen_disc(c, first.x, first.y, pen, {});
     for (i64 i = 1; i < n; ++i) {
         const pt s = point_at(p, i - 1), e = point_at(p, i);
-        if ((s.x == e.x && s.y == e.y) || segment_off_canvas(c, s, e, r, r)) continue;
-        const pen_offset o = round_pen_offset(s.x - e.x, s.y - e.y, r);
-        const pt nv{o.b, -o.a};
-        outline_circle(c, e.x, e.y, r);
-        const pt c0{e.x + nv.x, e.y + nv.y}, c1{e.x - nv.x, e.y - nv.y};
-        const pt c2{s.x - nv.x, s.y - nv.y}, c3{s.x + nv.x, s.y + nv.y};
-        draw_line(c, c0.x, c0.y, c1.x, c1.y);
-        draw_line(c, c1.x, c1.y, c2.x, c2.y);
-        draw_line(c, c2.x, c2.y, c3.x, c3.y);
-        draw_line(c, c3.x, c3.y, c0.x, c0.y);
+        if ((s.x == e.x && s.y == e.y) || segment_off_canvas(c, s, e, reach, reach)) continue;
+        outline_pen_disc(c, e.x, e.y, pen, {});
+        // The band's outermost pixel centres: its sides half a pixel in.
+        const band b = round_band(s, e, pen);
+        const dpt mid = pen_middle(e, pen);
+        pt q[5];
+        for (int k = 0; k < 4; ++k) {
+            const dpt& v = b.c[k];
+            const dpt base = k == 0 || k == 3 ? mid : pen_middle(s, pen);
+            const double dx = v.x - base.x, dy = v.y - base.y, len = std::hypot(dx, dy);
+            const double in = len > 0.5 ? (len - 0.5) / len : 0.0;
+            q[k] = {whole(std::round(base.x + dx * in)), whole(std::round(base.y + dy * in))};
+        }
+        q[4] = q[0];
+        for (int k = 0; k < 4; ++k) draw_line(c, q[k].x, q[k].y, q[k + 1].x, q[k + 1].y);
     }
 }
 
+namespace {
+
+// A rectangular pen of width x height pixels about its point: columns
+// x + xl .. x + xh, rows y + yl .. y + yh.
+struct rect_pen {
+    i64 xl, xh, yl, yh;
+};
+rect_pen rect_pen_of(int32_t width, int32_t height) {
+    const pen_size px = pen_of(width), py = pen_of(height);
+    return {-px.lo, px.hi(), -py.lo, py.hi()};
+}
+bool one_pixel_pen(int32_t width, int32_t height) { return width <= 1 && height <= 1; }
+
+}  // namespace
+
 void outline_rect_polyline(raster_canvas& c, const int32_t* p, i64 n, int32_t width, int32_t height) noexcept {
-    if (width < 2 || height < 2) {
+    if (one_pixel_pen(width, height)) {
         draw_polyline(c, p, n);
         return;
     }
     if (n < 2) return;
-    const i64 hx = (static_cast<i64>(width) + 1) / 2, hy = (static_cast<i64>(height) + 1) / 2;
+    const rect_pen k = rect_pen_of(width, height);
+    const i64 reach_x = std::max(-k.xl, k.xh), reach_y = std::max(-k.yl, k.yh);
     for (i64 i = 1; i < n; ++i) {
         const pt s = point_at(p, i - 1), e = point_at(p, i);
-        if (segment_off_canvas(c, s, e, hx, hy)) continue;
+        if (segment_off_canvas(c, s, e, reach_x, reach_y)) continue;
         if (s.x == e.x) {
-            outline_rect(c, e.x - hx, std::min(s.y, e.y) - hy, e.x + hx, std::max(s.y, e.y) + hy);
+            outline_rect(c, e.x + k.xl, std::min(s.y, e.y) + k.yl, e.x + k.xh, std::max(s.y, e.y) + k.yh);
         } else if (s.y == e.y) {
-            outline_rect(c, std::min(s.x, e.x) - hx, e.y - hy, std::max(s.x, e.x) + hx, e.y + hy);
+            outline_rect(c, std::min(s.x, e.x) + k.xl, e.y + k.yl, std::max(s.x, e.x) + k.xh, e.y + k.yh);
         } else {
             const pt l = s.x < e.x ? s : e, r = s.x < e.x ? e : s;
-            const double dir = static_cast<double>(s.x - e.x) * static_cast<double>(s.y - e.y);
-            const i64 f = dir > 0 ? 1 : -1;  // rising: top-left and bottom-right corners lead
-            const pt q[7] = {{l.x - hx, l.y + f * hy}, {l.x - hx, l.y - f * hy}, {l.x + hx, l.y - f * hy},
-                             {r.x + hx, r.y - f * hy}, {r.x + hx, r.y + f * hy}, {r.x - hx, r.y + f * hy},
-                             {l.x - hx, l.y + f * hy}};
-            for (int k = 0; k < 6; ++k) draw_line(c, q[k].x, q[k].y, q[k + 1].x, q[k + 1].y);
+            const bool rising = static_cast<double>(s.x - e.x) * static_cast<double>(s.y - e.y) > 0;
+            // Rising: the top-left and bottom-right corners lead.
+            const i64 ya = rising ? k.yh : k.yl, yb = rising ? k.yl : k.yh;
+            const pt q[7] = {{l.x + k.xl, l.y + ya}, {l.x + k.xl, l.y + yb}, {l.x + k.xh, l.y + yb},
+                             {r.x + k.xh, r.y + yb}, {r.x + k.xh, r.y + ya}, {r.x + k.xl, r.y + ya},
+                             {l.x + k.xl, l.y + ya}};
+            for (int j = 0; j < 6; ++j) draw_line(c, q[j].x, q[j].y, q[j + 1].x, q[j + 1].y);
         }
     }
 }
 
 void fill_round_polyline(raster_canvas& t, const int32_t* p, i64 n, int32_t width) noexcept {
-    if (width <= 2) {
+    const pen_size pen = pen_of(width);
+    if (pen.one_pixel()) {
         draw_polyline(t, p, n);
         return;
     }
     if (n <= 0) return;
-    const i64 r = (static_cast<i64>(width) + 1) / 2;
     const pt first = point_at(p, 0);
     if (n == 1 || (n == 2 && first.x == p[2] && first.y == p[3])) {
-        fill_circle(t, first.x, first.y, r);
+        fill_pen_disc(t, first.x, first.y, pen, {});
         return;
     }
     // Shows alone only when every segment is skipped below.
-    fill_circle(t, first.x, first.y, r - 1);
+    fill_pen_disc(t, first.x, first.y, pen_of(static_cast<i64>(width) - 2), {});
     row_work* work = thread_row_work(t.row_count);
     if (!work) return;
     const span_rows rows{work->left.data(), work->right.data()};
-    const i64 h = t.row_count;
+    const i64 h = t.row_count, reach = pen.hi();
     for (i64 i = 1; i < n; ++i) {
         const pt s = point_at(p, i - 1), e = point_at(p, i);
-        if ((s.x == e.x && s.y == e.y) || segment_off_canvas(t, s, e, r, r)) continue;
-        const pen_offset o = round_pen_offset(s.x - e.x, s.y - e.y, r);
-        const pt nv{o.b, -o.a};
-        const pt c0{e.x + nv.x, e.y + nv.y}, c1{e.x - nv.x, e.y - nv.y};
-        const i64 y0 = std::max<i64>(std::min(s.y, e.y) - r, 0);
-        const i64 y1 = std::min(std::max(s.y, e.y) + r, h - 1);
+        if ((s.x == e.x && s.y == e.y) || segment_off_canvas(t, s, e, reach, reach)) continue;
+        const i64 y0 = std::max<i64>(std::min(s.y, e.y) - pen.lo, 0);
+        const i64 y1 = std::min(std::max(s.y, e.y) + reach, h - 1);
         if (y0 > y1) continue;
         empty_rows(rows, y0, y1);
-        if (s.y != e.y) {
-            const pt d{s.x - e.x, s.y - e.y};
-            const pt c2{c1.x + d.x, c1.y + d.y}, c3{c0.x + d.x, c0.y + d.y};
-            int32_t* side_c1 = s.y > e.y ? rows.left : rows.right;
-            int32_t* side_c0 = s.y > e.y ? rows.right : rows.left;
-            walk_side(c1, c2, y0, y1, [&](i64 y, i64 x) { side_c1[y] = clamp_column(t, x); });
-            walk_side(c0, c3, y0, y1, [&](i64 y, i64 x) { side_c0[y] = clamp_column(t, x); });
-        }
-        disc_into_rows(t, rows, e, r, y0, y1);
-        disc_into_rows(t, rows, s, r, y0, y1);
+        const band b = round_band(s, e, pen);
+        convex_into_rows(t, rows, b.c, 4, y0, y1);
+        disc_into_rows(t, rows, e, pen, y0, y1);
+        disc_into_rows(t, rows, s, pen, y0, y1);
         fill_rows(t, rows, y0, y1);
     }
 }
 
 void fill_rect_polyline(raster_canvas& t, const int32_t* p, i64 n, int32_t width, int32_t height) noexcept {
-    if (width < 3 || height < 3) {
+    if (one_pixel_pen(width, height)) {
         draw_polyline(t, p, n);
         return;
     }
-    const i64 hx = (static_cast<i64>(width) + 1) / 2, hy = (static_cast<i64>(height) + 1) / 2;
+    const rect_pen k = rect_pen_of(width, height);
     for (i64 i = 0; i < n; ++i) {
         const pt q = point_at(p, i);
-        fill_rect(t, q.x - hx, q.y - hy, q.x + hx, q.y + hy);
+        fill_rect(t, q.x + k.xl, q.y + k.yl, q.x + k.xh, q.y + k.yh);
     }
     if (n < 2) return;
     row_work* work = thread_row_work(t.row_count);
     if (!work) return;
     const span_rows rows{work->left.data(), work->right.data()};
-    const i64 h = t.row_count, m = std::max(hx, hy);
+    const i64 reach_x = std::max(-k.xl, k.xh), reach_y = std::max(-k.yl, k.yh);
+    const i64 h = t.row_count;
+    // The pen's square edges, half a pixel beyond its outer pixels' centres.
+    const double xl = static_cast<double>(k.xl) - 0.5, xh = static_cast<double>(k.xh) + 0.5;
+    const double yl = static_cast<double>(k.yl) - 0.5, yh = static_cast<double>(k.yh) + 0.5;
     for (i64 i = 1; i < n; ++i) {
         const pt s = point_at(p, i - 1), e = point_at(p, i);
-        if (segment_off_canvas(t, s, e, hx, hy)) continue;
-        pt q0, q1, q2, q3;
-        if (s.x == e.x) {
-            q0 = {s.x - hx, s.y}, q1 = {s.x + hx, s.y}, q2 = {e.x + hx, e.y}, q3 = {e.x - hx, e.y};
-        } else if (s.y == e.y) {
-            q0 = {s.x, s.y + hy}, q1 = {s.x, s.y - hy}, q2 = {e.x, e.y - hy}, q3 = {e.x, e.y + hy};
-        } else if (static_cast<double>(s.x - e.x) * static_cast<double>(s.y - e.y) > 0) {
-            q0 = {s.x - hx, s.y + hy}, q1 = {s.x + hx, s.y - hy}, q2 = {e.x + hx, e.y - hy}, q3 = {e.x - hx, e.y + hy};
-        } else {
-            q0 = {s.x - hx, s.y - hy}, q1 = {s.x + hx, s.y + hy}, q2 = {e.x + hx, e.y + hy}, q3 = {e.x - hx, e.y - hy};
-        }
-        const i64 y0 = std::max<i64>(std::min(s.y, e.y) - m - 1, 0);
-        const i64 y1 = std::min(std::max(s.y, e.y) + m + 1, h - 1);
+        if ((s.x == e.x && s.y == e.y) || segment_off_canvas(t, s, e, reach_x, reach_y)) continue;
+        const i64 y0 = std::max<i64>(std::min(s.y, e.y) + k.yl, 0);
+        const i64 y1 = std::min(std::max(s.y, e.y) + k.yh, h - 1);
         if (y0 > y1) continue;
         empty_rows(rows, y0, y1);
-        // A side and its translate across the parallelogram give one end
-        // each of every row they cross; a later value replaces an earlier.
-        const auto side_pair = [&](pt a, pt b, pt shift) {
-            if (a.y == b.y) {
-                if (a.y >= y0 && a.y <= y1) {
-                    rows.left[a.y] = clamp_column(t, std::min(a.x, b.x));
-                    rows.right[a.y] = clamp_column(t, std::max(a.x, b.x));
-                }
-                return;
-            }
-            int32_t* own = shift.x >= 0 ? rows.left : rows.right;
-            int32_t* moved = shift.x >= 0 ? rows.right : rows.left;
-            // The two ends go to different arrays, so walking once for each
-            // keeps the order of writes within every array.
-            walk_side(a, b, y0, y1, [&](i64 y, i64 x) { own[y] = clamp_column(t, x); });
-            walk_side(a, b, y0 - shift.y, y1 - shift.y,
-                      [&](i64 y, i64 x) { moved[y + shift.y] = clamp_column(t, x + shift.x); });
-        };
-        side_pair(q0, q1, {q2.x - q1.x, q2.y - q1.y});
-        side_pair(q1, q2, {q0.x - q1.x, q0.y - q1.y});
-        for (i64 y = y0; y <= y1; ++y) {
-            if (rows.left[y] != no_entry && rows.right[y] != no_entry && rows.left[y] <= rows.right[y])
-                fill_span(t, y, rows.left[y], rows.right[y], fill_index(t));
+        // The pen swept from S to E: the hull of its squares at both ends.
+        dpt corners[8];
+        int c = 0;
+        for (const pt q : {s, e}) {
+            const double x = static_cast<double>(q.x), y = static_cast<double>(q.y);
+            corners[c++] = {x + xl, y + yl}, corners[c++] = {x + xh, y + yl};
+            corners[c++] = {x + xh, y + yh}, corners[c++] = {x + xl, y + yh};
         }
+        dpt hull[16];
+        const int m = convex_hull(corners, 8, hull);
+        convex_into_rows(t, rows, hull, m, y0, y1);
+        fill_rows(t, rows, y0, y1);
     }
 }
 

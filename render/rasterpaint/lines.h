@@ -17,7 +17,8 @@ void draw_line_on_canvas(raster_canvas& c, int64_t ax, int64_t ay, int64_t bx, i
 // Open one-pixel polyline; each segment drawn by itself.
 void draw_polyline(raster_canvas& c, const int32_t* p, int64_t n) noexcept;
 
-// Outlines of wide strokes, on the canvas itself: the round pen's circles
+// Wide strokes: a pen of w pixels (pen_p.h) draws w pixels across, along
+// any direction. Outlines go on the canvas itself: the round pen's circles
 // and band outlines, or the rectangular pen's swept six-sided outlines.
 void outline_round_polyline(raster_canvas& c, const int32_t* p, int64_t n, int32_t width) noexcept;
 void outline_rect_polyline(raster_canvas& c, const int32_t* p, int64_t n, int32_t width,
@@ -27,13 +28,5 @@ void outline_rect_polyline(raster_canvas& c, const int32_t* p, int64_t n, int32_
 void fill_round_polyline(raster_canvas& t, const int32_t* p, int64_t n, int32_t width) noexcept;
 void fill_rect_polyline(raster_canvas& t, const int32_t* p, int64_t n, int32_t width,
                         int32_t height) noexcept;
-
-struct pen_offset {
-    int64_t a;
-    int64_t b;
-};
-// A vector of length near r along (dx, dy) != (0, 0), with integer parts
-// chosen so that a^2 + b^2 is closest to r^2.
-pen_offset round_pen_offset(int64_t dx, int64_t dy, int64_t r) noexcept;
 
 }  // namespace dova::raster

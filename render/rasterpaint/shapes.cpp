@@ -8,6 +8,23 @@
 namespace dova::raster {
 namespace {
 
+// The midpoint circle of radius r: step(x, y) for each point of its first
+// octant, x = 0 up to x = y, starting at (0, r) with d = 3 - 2r.
+template <class Step>
+constexpr void walk_midpoint(i64 r, Step step) {
+    i64 x = 0, y = r, d = 3 - 2 * r;
+    while (x <= y) {
+        step(x, y);
+        if (d < 0) {
+            d += 4 * x + 6;
+        } else {
+            d += 4 * (x - y) + 10;
+            --y;
+        }
+        ++x;
+    }
+}
+
 constexpr int table_max_radius = 70;
 constexpr std::size_t table_bytes = 2555;
 
@@ -17,18 +34,10 @@ constexpr std::array<uint8_t, table_bytes> make_span_table() {
     std::array<uint8_t, table_bytes> t{};
     for (int r = 1; r <= table_max_radius; ++r) {
         const int at = (r + 2) * (r - 1) / 2;
-        int x = 0, y = r, d = 3 - 2 * r;
-        while (x <= y) {
+        walk_midpoint(r, [&](i64 x, i64 y) {
             if (t[at + y] < x) t[at + y] = static_cast<uint8_t>(x);
             if (t[at + x] < y) t[at + x] = static_cast<uint8_t>(y);
-            if (d < 0) {
-                d += 4 * x + 6;
-            } else {
-                d += 4 * (x - y) + 10;
-                --y;
-            }
-            ++x;
-        }
+        });
     }
     return t;
 }
@@ -142,20 +151,7 @@ void outline_circle(raster_canvas& c, i64 cx, i64 cy, i64 r) noexcept {
         set_pixel(c, cx + y, cy - x, v);
         set_pixel(c, cx - y, cy - x, v);
     };
-    if (r < walk_whole_below) {
-        i64 x = 0, y = r, d = 3 - 2 * r;
-        while (x <= y) {
-            step(x, y);
-            if (d < 0) {
-                d += 4 * x + 6;
-            } else {
-                d += 4 * (x - y) + 10;
-                --y;
-            }
-            ++x;
-        }
-        return;
-    }
+    if (r < walk_whole_below) return walk_midpoint(r, step);
     // Every mirror image of step x has cx +- x or cy +- x as one of its
     // coordinates, so only the steps whose x puts one of those on the
     // canvas can show a pixel; their rows come from the rule directly.
@@ -168,6 +164,58 @@ void outline_circle(raster_canvas& c, i64 cx, i64 cy, i64 r) noexcept {
             step(x, y);
         }
     }
+}
+
+namespace {
+
+// An even pen grown towards -x (-y) is the one grown towards +x (+y) about
+// the pixel before: the shape is symmetric about its middle corner.
+struct even_origin {
+    i64 x;
+    i64 y;
+};
+even_origin even_pen_origin(i64 cx, i64 cy, pen_growth g) { return {g.x < 0 ? cx - 1 : cx, g.y < 0 ? cy - 1 : cy}; }
+
+}  // namespace
+
+void fill_pen_disc(raster_canvas& t, i64 cx, i64 cy, const pen_size& pen, pen_growth grow) noexcept {
+    if (pen.extra == 0) return fill_circle(t, cx, cy, pen.lo);
+    const even_origin o = even_pen_origin(cx, cy, grow);
+    const i64 r = pen.lo;
+    if (o.x + r + 1 < 0 || o.x - r >= t.column_count || o.y + r + 1 < 0 || o.y - r >= t.row_count) return;
+    const uint8_t v = fill_index(t);
+    // Rows o.y - k and o.y + 1 + k both take the odd disc's row k.
+    const i64 ye = std::min(o.y + r + 1, static_cast<i64>(t.row_count) - 1);
+    for (i64 y = std::max<i64>(o.y - r, 0); y <= ye; ++y) {
+        const i64 k = y > o.y ? y - o.y - 1 : o.y - y;
+        const i64 hw = r == 0 ? 0 : circle_half_width(r, k);
+        fill_span(t, y, o.x - hw, o.x + 1 + hw, v);
+    }
+}
+
+void outline_pen_disc(raster_canvas& c, i64 cx, i64 cy, const pen_size& pen, pen_growth grow) noexcept {
+    if (pen.extra == 0) return outline_circle(c, cx, cy, pen.lo);
+    const even_origin o = even_pen_origin(cx, cy, grow);
+    const i64 r = pen.lo;
+    if (r >= walk_whole_below) {
+        // A pen this large: the two circles differ from the joined
+        // quarters by a pixel at most.
+        outline_circle(c, o.x, o.y, r);
+        outline_circle(c, o.x + 1, o.y + 1, r);
+        return;
+    }
+    const uint8_t v = fill_index(c);
+    // A point of the circle right of (above) the centre moves one pixel on;
+    // one on the axis itself is set in both places, joining the quarters.
+    const auto plot = [&](i64 x, i64 y) {
+        for (i64 sx = x >= 0 ? (x > 0 ? 1 : 0) : 0; sx <= (x >= 0 ? 1 : 0); ++sx)
+            for (i64 sy = y >= 0 ? (y > 0 ? 1 : 0) : 0; sy <= (y >= 0 ? 1 : 0); ++sy)
+                set_pixel(c, o.x + x + sx, o.y + y + sy, v);
+    };
+    walk_midpoint(r, [&](i64 x, i64 y) {
+        plot(x, y), plot(-x, y), plot(x, -y), plot(-x, -y);
+        plot(y, x), plot(-y, x), plot(y, -x), plot(-y, -x);
+    });
 }
 
 }  // namespace dova::raster

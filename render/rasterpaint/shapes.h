@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/raster_canvas.h"
+#include "pen_p.h"
 
 namespace dova::raster {
 
@@ -16,6 +17,17 @@ void outline_rect(raster_canvas& c, int64_t x0, int64_t y0, int64_t x1, int64_t 
 // cx - h(k) to cx + h(k); radius 0 is one pixel, a negative radius nothing.
 void fill_circle(raster_canvas& t, int64_t cx, int64_t cy, int64_t r) noexcept;
 void outline_circle(raster_canvas& c, int64_t cx, int64_t cy, int64_t r) noexcept;
+
+// The round pen of `pen`'s size (pen_p.h) about (cx, cy): the midpoint
+// disc of radius lo for odd widths; for even ones that disc grown by one
+// pixel in the direction `grow` on each axis, so it covers lo + 1 + lo + 1
+// pixels across both ways.
+void fill_pen_disc(raster_canvas& t, int64_t cx, int64_t cy, const pen_size& pen,
+                   pen_growth grow) noexcept;
+// Its outline: the midpoint circle of radius lo, its four quarters moved
+// apart by the growth and joined where they part.
+void outline_pen_disc(raster_canvas& c, int64_t cx, int64_t cy, const pen_size& pen,
+                      pen_growth grow) noexcept;
 
 // h(k) for 0 <= k <= r, r >= 1: the widest reach of the midpoint circle of
 // radius r on row offset k, the largest x among its points (x, k) and (k, x).

@@ -40,7 +40,10 @@ struct span_filler {
 
 void fill_wide_sub_arc(raster_canvas& t, const raster_arc& a, row_work& work) {
     const i64 w = t.column_count, hgt = t.row_count;
-    const i64 d = a.diameter, r = arc_radius(a), h = arc_half_width(a);
+    // The band runs from radius r - lo to r + hi: w pixels, an even pen's
+    // extra pixel on the outer side.
+    const pen_size pen = pen_of(a.width);
+    const i64 d = a.diameter, r = arc_radius(a), lo = pen.lo, hi = pen.hi();
     const arc_box box = arc_bounds(&a, 1);
     if (!box_touches(t, box)) return;
     const i64 left = std::max<i64>(box.left, 0), right = std::min(box.right, w - 1);
@@ -51,11 +54,11 @@ void fill_wide_sub_arc(raster_canvas& t, const raster_arc& a, row_work& work) {
     }
     if (right - left < static_cast<i64>(a.width) + 3 && top - bottom < static_cast<i64>(a.width) + 3) {
         const offset_pair o = arc_end_offsets(a);
-        fill_circle(t, a.x + o.start.dx, a.y + o.start.dy, h);
-        fill_circle(t, a.x + o.end.dx, a.y + o.end.dy, h);
+        fill_pen_disc(t, a.x + o.start.dx, a.y + o.start.dy, pen, outward(o.start));
+        fill_pen_disc(t, a.x + o.end.dx, a.y + o.end.dy, pen, outward(o.end));
         return;
     }
-    if (h < 2 || r < 2) {
+    if (pen.one_pixel() || r < 2) {
         draw_arc_pixels(t, a);
         return;
     }
@@ -66,15 +69,15 @@ void fill_wide_sub_arc(raster_canvas& t, const raster_arc& a, row_work& work) {
 
     // Outer edge.
     walk_plan plan;
-    if (plan_walk(d + 2 * h, a.start, a.end, {start_rule::deferred, false, false}, plan)) {
+    if (plan_walk(d + 2 * hi, a.start, a.end, {start_rule::deferred, false, false}, plan)) {
         run_walk(plan, start_rule::deferred, window,
                  [&](int k, i64 dx, i64 dy) { rows.extend(k, cy + dy, cx + dx); });
     }
 
     // The radial end rows between the inner and outer start (end) points.
     const end_pair ends = arc_end_points(a);
-    const end_pair outer = arc_end_points(with_diameter(a, d + 2 * h));
-    const end_pair inner = arc_end_points(with_diameter(a, d - 2 * h));
+    const end_pair outer = arc_end_points(with_diameter(a, d + 2 * hi));
+    const end_pair inner = arc_end_points(with_diameter(a, d - 2 * lo));
     const offset_pair offs = arc_end_offsets(a);
     const auto end_rows = [&](const point& p_out, const point& p_in, auto each) {
         const i64 y0 = std::max(std::min(p_out.y, p_in.y), bottom);
@@ -93,15 +96,15 @@ void fill_wide_sub_arc(raster_canvas& t, const raster_arc& a, row_work& work) {
     // Rows about the top and bottom of the circle, which the inner edge
     // does not reach.
     span_filler fill{t, rows, fill_index(t)};
-    for (const i64 c : {cy + r, cy - r}) {
-        const i64 y0 = std::max(c - h, bottom), y1 = std::min(c + h, top);
+    for (const auto& [y_low, y_high] : {std::pair{cy + r - lo, cy + r + hi}, std::pair{cy - r - hi, cy - r + lo}}) {
+        const i64 y0 = std::max(y_low, bottom), y1 = std::min(y_high, top);
         for (i64 y = y0; y <= y1; ++y) fill.between(y);
     }
 
     // Inner edge: spans from it to the collected outer extents. The spans
     // of an octant's successive points on one row all end at the same
     // extent, so they are merged into the widest before filling.
-    if (plan_walk(d - 2 * h, a.start, a.end, {start_rule::first_match, true, false}, plan)) {
+    if (plan_walk(d - 2 * lo, a.start, a.end, {start_rule::first_match, true, false}, plan)) {
         constexpr i64 no_row = std::numeric_limits<i64>::min();
         struct run {
             i64 row = no_row;
@@ -142,8 +145,8 @@ void fill_wide_sub_arc(raster_canvas& t, const raster_arc& a, row_work& work) {
         else fill.from_left(y, px);
     });
 
-    fill_circle(t, ends.start.x, ends.start.y, h);
-    fill_circle(t, ends.end.x, ends.end.y, h);
+    fill_pen_disc(t, ends.start.x, ends.start.y, pen, outward(offs.start));
+    fill_pen_disc(t, ends.end.x, ends.end.y, pen, outward(offs.end));
 }
 
 }  // namespace

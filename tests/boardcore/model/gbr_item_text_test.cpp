@@ -58,13 +58,19 @@ void expect_box(const geo_rect& b, double x1, double y1, double x2, double y2) {
 
 bool is_empty(const geo_rect& b) { return b.x1 > b.x2 && b.y1 > b.y2; }
 
-TEST(GbrItemText, MetricsBoxIsCentredAndTurned) {
-    expect_box(made(ab_record())->bounds, 0.89, 0.925, 1.11, 1.075);
-    expect_box(made(ab_record(1, 1, 90))->bounds, 0.925, 0.89, 1.075, 1.11);
-    expect_box(made(ab_record(1, 1, 360))->bounds, 0.89, 0.925, 1.11, 1.075);
+TEST(GbrItemText, MetricsBoxStartsAtTheInsertionPointAndTurnsAboutIt) {
+    // 0.22 wide ("AB": two characters of 0.1 and one gap of 0.02), 0.15
+    // high, its lower left corner on the insertion point as the ink is.
+    no_outliner plain;
+    expect_box(made(ab_record())->bounds, 1, 1, 1.22, 1.15);
+    expect_box(made(ab_record(1, 1, 90))->bounds, 0.85, 1, 1, 1.22);
+    expect_box(made(ab_record(1, 1, 360))->bounds, 1, 1, 1.22, 1.15);
     // get_bounds is the cached box.
     auto t = made(ab_record(1, 1, 90));
-    expect_box(t->get_bounds(), 0.925, 0.89, 1.075, 1.11);
+    expect_box(t->get_bounds(), 0.85, 1, 1, 1.22);
+    // With an outliner, until its strokes are drawn: centred on the point.
+    fake_outliner strokes;
+    expect_box(made(ab_record())->bounds, 0.89, 0.925, 1.11, 1.075);
 }
 
 TEST(GbrItemText, BadInputGivesAnEmptyBoxThatDrawsNothing) {
@@ -106,7 +112,8 @@ TEST(GbrItemText, BadInputGivesAnEmptyBoxThatDrawsNothing) {
 }
 
 TEST(GbrItemText, HitTestsUseTheCachedBox) {
-    auto t = made(ab_record());
+    no_outliner plain;
+    auto t = made(ab_record(0.89, 0.925));  // the box from (0.89, 0.925) to (1.11, 1.075)
     struct row {
         const char* name;
         geo_point p;
@@ -131,20 +138,22 @@ TEST(GbrItemText, HitTestsUseTheCachedBox) {
 }
 
 TEST(GbrItemText, MoveRecomputesTheBoxAndClearsTagAndMark) {
-    auto t = made(ab_record());
+    no_outliner plain;
+    auto t = made(ab_record(0.89, 0.925));
     t->tag = 12;
     t->mark = 3;
     t->move({1, -1});
     EXPECT_EQ(t->tag, 0);
     EXPECT_EQ(t->mark, 0);
     expect_box(t->bounds, 1.89, -0.075, 2.11, 0.075);
+    t->move({-0.89, 0.075});  // back to the insertion point (1, 0)
 
     // Rotation turns the insertion point and adds the angle; the box is
     // left for the caller.
     const geo_rect before = t->bounds;
     t->rotate(90);
     EXPECT_NEAR(t->pos.x, 0.0, 1e-12);
-    EXPECT_NEAR(t->pos.y, 2.0, 1e-12);
+    EXPECT_NEAR(t->pos.y, 1.0, 1e-12);
     EXPECT_DOUBLE_EQ(t->angle, 90);
     EXPECT_EQ(std::memcmp(&before, &t->bounds, sizeof before), 0);
 }
@@ -459,6 +468,55 @@ TEST(GbrItemTextDrawing, RecordTextAtNinetyDegreesInTheRealPainter) {
     EXPECT_GE(up.y1, at.y - margin);
     EXPECT_LE(up.y2, at.y + w + margin);
     EXPECT_GT(up.y2 - up.y1, up.x2 - up.x1) << "the text stands up";
+    t.DestroyDrawObj(o);
+}
+
+// Through the built boardpaint.so, without an outliner: at any angle every
+// inked pixel lies in the text's hit box (to a pixel), and both start at
+// the insertion point, so a click on what shows selects the text.
+TEST(GbrItemTextDrawing, HitBoxAndInkShareTheInsertionPoint) {
+    ASSERT_EQ(bind_boardpaint(), 0);
+    no_outliner plain;
+    const boardpaint_table& t = boardpaint_entries();
+    boardpaint_api::draw_handle o = t.getDrawObj(300, 300);
+    ASSERT_NE(o, nullptr);
+    t.setLogicRec(o, 0, 0, 3, 3);
+    t.setBkColor(o, 0);
+    const double pixel = 3.0 / 300;
+    for (const double angle : {0.0, 30.0, 90.0, 200.0}) {
+        SCOPED_TRACE("angle " + std::to_string(angle));
+        t.clearImage(o);
+        const auto text = made(ab_record(1.5, 1.5, angle, "R12"));
+        text->draw(o, 0x0000ff, 0);
+        const raster_canvas* canvas = t.getWinBmp(o);
+        geo_rect ink = geo_rect_empty;
+        int count = 0, outside = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                if (canvas->row_table[y][x] == canvas->row_table[0][0]) continue;
+                double p[2] = {static_cast<double>(x), static_cast<double>(y)};
+                t.DPtoLPx(o, p, 1);
+                ink = {std::min(ink.x1, p[0]), std::min(ink.y1, p[1]), std::max(ink.x2, p[0]), std::max(ink.y2, p[1])};
+                ++count;
+                const geo_rect& b = text->bounds;
+                if (p[0] < b.x1 - pixel || p[0] > b.x2 + pixel || p[1] < b.y1 - pixel || p[1] > b.y2 + pixel) ++outside;
+            }
+        }
+        ASSERT_GT(count, 20);
+        EXPECT_EQ(outside, 0);
+        // Box and ink start together at the insertion point: a corner of
+        // both (to a pixel or two), the box taking the character cells.
+        const geo_rect& b = text->bounds;
+        const auto on_edge = [&](const geo_rect& r) {
+            const bool inside = 1.5 >= r.x1 - 2 * pixel && 1.5 <= r.x2 + 2 * pixel && 1.5 >= r.y1 - 2 * pixel &&
+                                1.5 <= r.y2 + 2 * pixel;
+            const double edge = std::min({std::abs(1.5 - r.x1), std::abs(1.5 - r.x2), std::abs(1.5 - r.y1),
+                                          std::abs(1.5 - r.y2)});
+            return inside && edge <= 2 * pixel;
+        };
+        EXPECT_TRUE(on_edge(ink));
+        EXPECT_TRUE(on_edge(b));
+    }
     t.DestroyDrawObj(o);
 }
 

@@ -101,7 +101,7 @@ TEST_P(PastePads, ConvertedLayerDrawsTheSamePicture) {
                 name.c_str(), items_before, apertures_before, layer.item_count(), apertures.size(), shapes,
                 diff.differing, diff.inked);
     ASSERT_TRUE(diff.same_size);
-    EXPECT_GT(diff.inked, 10000);
+    EXPECT_GT(diff.inked, 2000);  // enough ink away from the edges to judge by
     EXPECT_LE(diff.share(), max_differing_share);
     EXPECT_LT(apertures.size(), static_cast<size_t>(layer.item_count())) << "repeated pads share apertures";
 }

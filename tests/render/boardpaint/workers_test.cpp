@@ -55,9 +55,9 @@ TEST(DrawingWorkers, SplitPlans) {
         uint32_t chunk;
         int32_t workers;
     } rows[] = {
-        {8, 63, false, 0, 7},   {8, 64, true, 1, 7},        {8, 100, true, 1, 7},
-        {8, 100000, true, 781, 7}, {8, 1000000, true, 4096, 7}, {2, 1000, false, 0, 1},
-        {1, 1000, false, 0, 1}, {40, 154, false, 0, 31},    {40, 155, true, 1, 31},
+        {8, 511, false, 0, 7},     {8, 512, true, 4, 7},        {8, 5000, true, 39, 7},
+        {8, 100000, true, 781, 7}, {8, 1000000, true, 4096, 7}, {2, 10000, false, 0, 1},
+        {1, 10000, false, 0, 1},   {40, 511, false, 0, 31},     {40, 512, true, 1, 31},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.processors << " processors, " << r.count << " items");
@@ -75,16 +75,16 @@ TEST(DrawingWorkers, EightProcessorsShareArraysByThreadIndex) {
     pool.draw(*o, none.items.data(), 0, 0);
     EXPECT_EQ(pool.running_workers(), 0);  // no pool before the first item
 
-    numbered_items small(63);
-    pool.draw(*o, small.items.data(), 63, 0);
+    numbered_items small(511);
+    pool.draw(*o, small.items.data(), 511, 0);
     EXPECT_EQ(pool.running_workers(), 7);
     auto drawn = threads_by_item();
-    ASSERT_EQ(drawn.size(), 63u);
+    ASSERT_EQ(drawn.size(), 511u);
     for (auto [item, thread] : drawn) EXPECT_EQ(thread, 0) << "item " << item;
 
     // Split arrays: every item drawn once, by one of the eight thread
     // indices, whichever took its chunk.
-    for (uint32_t count : {64u, 100u, 5000u}) {
+    for (uint32_t count : {512u, 5000u, 20000u}) {
         SCOPED_TRACE(count);
         dova::test::clear_recorded_calls();
         numbered_items items(count);
@@ -114,8 +114,8 @@ TEST(DrawingWorkers, ModesChooseThePainters) {
             if (call.name != "_xxa") line += call.name + " ";
         names.push_back(line);
     }
-    // Mode 7: centre lines for plain items, outlines for positioned ones
-    // (circles have no thinner form than the outline).
+    // Mode 7: centre lines for plain and positioned items alike, which for
+    // circles are their outlines (they have no thinner form).
     EXPECT_THAT(names, testing::ElementsAre("_colidC _colidC ", "_sideC _sideC ", "_sideC _sideC "));
 }
 

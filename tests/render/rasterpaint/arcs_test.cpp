@@ -89,7 +89,7 @@ TEST(RasterArc, PathsOfArcsAndLines) {
 
 TEST(RasterArc, WideArcOutline) {
     const auto& api = raster();
-    raster_arc a = arc(10, 10, 20, 0, 90, 5);
+    raster_arc a = arc(10, 10, 20, 0, 90, 7);
     test_canvas c(40, 40), ref(40, 40);
     api.sideonlyarc(c, &a);
     api.sideC(ref, 20, 10, 3);
@@ -103,7 +103,7 @@ TEST(RasterArc, WideArcOutline) {
 
 TEST(RasterWideArc, QuarterBandWithRoundEnds) {
     const auto& api = raster();
-    raster_arc a = arc(16, 16, 20, 0, 90, 5);
+    raster_arc a = arc(16, 16, 20, 0, 90, 7);
     test_canvas c(32, 32);
     api.solidonlyarc(c, &a);
     EXPECT_EQ(c.count(), 145);
@@ -116,16 +116,16 @@ TEST(RasterWideArc, QuarterBandWithRoundEnds) {
 
 TEST(RasterWideArc, SmallArcsFallBack) {
     const auto& api = raster();
-    for (int w : {0, 1, 2}) {
+    for (int w : {0, 1}) {
         raster_arc a = arc(16, 16, 20, 10, 130, w);
         test_canvas c(32, 32), ref(32, 32);
         api.solidonlyarc(c, &a);
         api.lineonlyarc(ref, &a, 1, 0);
         EXPECT_EQ(c.bytes(), ref.bytes()) << "width " << w;
     }
-    // Width 9 on diameter 4: the round ends of radius 5 about (18, 16) and
+    // Width 11 on diameter 4: the round ends of radius 5 about (18, 16) and
     // (16, 18), and the quarter of radius r + h = 7 between them.
-    raster_arc discs = arc(16, 16, 4, 0, 90, 9);
+    raster_arc discs = arc(16, 16, 4, 0, 90, 11);
     test_canvas c(32, 32), ref(32, 32);
     api.solidonlyarc(c, &discs);
     api.colidC(ref, 18, 16, 5);
@@ -135,7 +135,7 @@ TEST(RasterWideArc, SmallArcsFallBack) {
         EXPECT_TRUE(ref.at(x, y) != 0 || (x >= 16 && y >= 16 && std::hypot(x - 16, y - 16) <= 7.5)) << x << "," << y;
     }
 
-    raster_arc tiny = arc(16, 16, 2, 0, 360, 5);
+    raster_arc tiny = arc(16, 16, 2, 0, 360, 7);
     test_canvas t(32, 32);
     api.solidonlyarc(t, &tiny);
     EXPECT_EQ(t.pixels(), (pixel_set{{15, 16}, {17, 16}, {16, 15}, {16, 17}}));
@@ -182,7 +182,10 @@ TEST(RasterWideArc, RandomArcsCoverTheirBandAwayFromItsEdges) {
         raster_arc a = arc(centre(rng), centre(rng), diameter(rng), s, e, width(rng));
         test_canvas c(80, 80);
         api.solidonlyarc(c, &a);
-        const double r = (a.diameter + 1) / 2, h = (a.width + 1) / 2;
+        // The band's pixels lie from radius r - lo to r + lo (+ 1 for an
+        // even width); its middle and half width, in pixel centres.
+        const double lo = (a.width - 1) / 2, extra = 1 - a.width % 2;
+        const double r = (a.diameter + 1) / 2 + extra / 2, h = lo + extra / 2;
         band b{double(a.x), double(a.y), r, h, std::min(s, e), std::max(s, e)};
         if (b.b - b.a >= 360) b.b = b.a + 360;
         for (int y = 0; y < 80; ++y) {
@@ -199,16 +202,16 @@ TEST(RasterWideArc, RandomArcsCoverTheirBandAwayFromItsEdges) {
 
 TEST(RasterWideArc, CutByTheCanvasEdgesAndRings) {
     const auto& api = raster();
-    raster_arc right = arc(24, 16, 20, -60, 60, 7);  // row 16 of the band: columns 30 to 38
+    raster_arc right = arc(24, 16, 20, -60, 60, 9);  // row 16 of the band: columns 30 to 38
     test_canvas r(32, 32);
     api.solidonlyarc(r, &right);
     EXPECT_EQ(r.row_extent(16).second, 31);
-    raster_arc left = arc(8, 16, 20, 120, 240, 7);  // row 16: columns -6 to 2
+    raster_arc left = arc(8, 16, 20, 120, 240, 9);  // row 16: columns -6 to 2
     test_canvas l(32, 32);
     api.solidonlyarc(l, &left);
     EXPECT_EQ(l.row_extent(16).first, 0);
 
-    raster_arc ring = arc(20, 20, 16, 0, 360, 5);
+    raster_arc ring = arc(20, 20, 16, 0, 360, 7);
     test_canvas c(40, 40);
     api.solidonlyarc(c, &ring);
     for (int y = 0; y < 40; ++y) {

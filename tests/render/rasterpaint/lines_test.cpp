@@ -74,18 +74,6 @@ TEST(RasterLine, ClosedOutlineStoresTheFirstPointBehindTheLast) {
     EXPECT_EQ(c.bytes(), ref.bytes());
 }
 
-TEST(RasterLine, RoundPenOffsetIsTheIntegerVectorClosestToTheRadius) {
-    using dova::raster::round_pen_offset;
-    struct row {
-        int64_t dx, dy, r, a, b;
-    } rows[] = {{20, 0, 4, 4, 0}, {20, 15, 5, 4, 3}, {10, 1, 4, 4, 0}, {7, 7, 3, 2, 2}};
-    for (const auto& r : rows) {
-        const auto o = round_pen_offset(r.dx, r.dy, r.r);
-        EXPECT_EQ(o.a, r.a) << r.dx << "," << r.dy;
-        EXPECT_EQ(o.b, r.b) << r.dx << "," << r.dy;
-    }
-}
-
 TEST(RasterWideLine, RoundPenStrokes) {
     const auto& api = raster();
     struct row {
@@ -94,14 +82,16 @@ TEST(RasterWideLine, RoundPenStrokes) {
         int width;
         int pixels;
     } rows[] = {
-        {"width 7", {10, 20, 30, 20}, 7, 241},
-        {"width 8 has the same radius", {10, 20, 30, 20}, 8, 241},
-        {"width 5", {10, 20, 30, 20}, 5, 177},
-        {"width 6", {10, 20, 30, 20}, 6, 177},
-        {"one point", {20, 20}, 7, 61},
-        {"three equal points", {20, 20, 20, 20, 20, 20}, 7, 37},
-        {"from left of the canvas", {-3, 20, 30, 20}, 7, 305},
-        {"near the bottom", {10, 1, 30, 1}, 7, 164},
+        // A pen of 2r + 1 pixels is the midpoint disc of radius r; an even
+        // pen is the disc one size smaller grown by a row and a column.
+        {"width 9", {10, 20, 30, 20}, 9, 241},
+        {"width 8", {10, 20, 30, 20}, 8, 212},
+        {"width 7", {10, 20, 30, 20}, 7, 177},
+        {"one point", {20, 20}, 9, 61},
+        {"one point, even width", {20, 20}, 8, 52},
+        {"three equal points", {20, 20, 20, 20, 20, 20}, 9, 37},
+        {"from left of the canvas", {-3, 20, 30, 20}, 9, 305},
+        {"near the bottom", {10, 1, 30, 1}, 9, 164},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -112,7 +102,7 @@ TEST(RasterWideLine, RoundPenStrokes) {
     }
     test_canvas c(48, 40);
     int32_t p[] = {10, 20, 30, 20};
-    api.solidLineC(c, p, 2, 7);
+    api.solidLineC(c, p, 2, 9);
     EXPECT_EQ(c.rows_used(), std::make_pair(16, 24));
     EXPECT_EQ(c.row_extent(20), std::make_pair(6, 34));
     EXPECT_EQ(c.row_extent(17), std::make_pair(7, 33));
@@ -121,11 +111,11 @@ TEST(RasterWideLine, RoundPenStrokes) {
 
     test_canvas left(48, 40);
     int32_t q[] = {-3, 20, 30, 20};
-    api.solidLineC(left, q, 2, 7);
+    api.solidLineC(left, q, 2, 9);
     for (int y = 16; y <= 24; ++y) EXPECT_EQ(left.row_extent(y).first, 0) << y;
     test_canvas low(48, 40);
     int32_t b[] = {10, 1, 30, 1};
-    api.solidLineC(low, b, 2, 7);
+    api.solidLineC(low, b, 2, 9);
     EXPECT_EQ(low.rows_used(), std::make_pair(0, 5));
 }
 
@@ -134,12 +124,15 @@ TEST(RasterWideLine, NarrowPensFallBackToTheOnePixelLine) {
     int32_t p[] = {3, 4, 30, 17, 40, 2};
     test_canvas line(48, 40), round(48, 40), rect(48, 40);
     api.lineOnly(line, p, 3);
-    api.solidLineC(round, p, 3, 2);
-    api.solidLineR(rect, p, 3, 2, 9);
+    api.solidLineC(round, p, 3, 1);
+    api.solidLineR(rect, p, 3, 1, 1);
     EXPECT_EQ(round.bytes(), line.bytes());
     EXPECT_EQ(rect.bytes(), line.bytes());
     test_canvas outline(48, 40);
     api.sideLineC(outline, p, 3, 2);  // width 2 is already a pen outline
+    test_canvas two(48, 40);
+    api.solidLineC(two, p, 3, 2);
+    EXPECT_GT(two.count(), line.count());
     EXPECT_NE(outline.bytes(), line.bytes());
 }
 
@@ -147,24 +140,27 @@ TEST(RasterWideLine, RectangularPenSweepsSixSides) {
     const auto& api = raster();
     test_canvas dot(48, 40);
     int32_t one[] = {10, 10};
-    api.solidLineR(dot, one, 1, 5, 3);
+    api.solidLineR(dot, one, 1, 7, 5);
     EXPECT_EQ(dot.count(), 7 * 5);
     EXPECT_EQ(dot.rows_used(), std::make_pair(8, 12));
     EXPECT_EQ(dot.row_extent(8), std::make_pair(7, 13));
 
     test_canvas flat(48, 40);
     int32_t h[] = {10, 10, 20, 10};
-    api.solidLineR(flat, h, 2, 5, 3);
+    api.solidLineR(flat, h, 2, 7, 5);
     EXPECT_EQ(flat.count(), 17 * 5);
     EXPECT_EQ(flat.row_extent(12), std::make_pair(7, 23));
 
     test_canvas slope(48, 40);
     int32_t d[] = {10, 10, 20, 15};
-    api.solidLineR(slope, d, 2, 5, 5);
-    EXPECT_EQ(slope.row_extent(7), std::make_pair(7, 13));
+    api.solidLineR(slope, d, 2, 7, 7);
+    // The sweep of the pen's squares (edges half a pixel beyond its outer
+    // pixels) takes in the centre (14, 7) below its lower side, and
+    // (16, 18) likewise above the upper one.
+    EXPECT_EQ(slope.row_extent(7), std::make_pair(7, 14));
     EXPECT_EQ(slope.row_extent(12), std::make_pair(7, 23));
     EXPECT_EQ(slope.row_extent(13), std::make_pair(7, 23));
-    EXPECT_EQ(slope.row_extent(18), std::make_pair(17, 23));
+    EXPECT_EQ(slope.row_extent(18), std::make_pair(16, 23));
     EXPECT_EQ(slope.rows_used(), std::make_pair(7, 18));
     for (int y = 7; y <= 18; ++y) {
         const auto [a, b] = slope.row_extent(y);
@@ -176,16 +172,16 @@ TEST(RasterWideLine, StrokeOutlines) {
     const auto& api = raster();
     test_canvas single(48, 40);
     int32_t one[] = {20, 20};
-    api.sideLineR(single, one, 1, 7, 5);
+    api.sideLineR(single, one, 1, 9, 7);
     EXPECT_EQ(single.count(), 0);
     test_canvas twice(48, 40);
     int32_t two[] = {20, 20, 20, 20};
-    api.sideLineR(twice, two, 2, 7, 5);
+    api.sideLineR(twice, two, 2, 9, 7);
     EXPECT_EQ(twice.count(), 28);
     EXPECT_EQ(twice.row_extent(17), std::make_pair(16, 24));
     EXPECT_EQ(twice.row_extent(23), std::make_pair(16, 24));
     test_canvas round(48, 40);
-    api.sideLineC(round, one, 1, 7);
+    api.sideLineC(round, one, 1, 9);
     EXPECT_EQ(round.count(), 24);
 }
 
