@@ -213,14 +213,17 @@ TEST(Fs, TemporaryFilesOfKilledSavesAreRemovedLater) {
     ASSERT_TRUE(save_file_atomically(t.path() / own, "live"));
     ASSERT_TRUE(save_file_atomically(t.path() / parent, "live"));
     ASSERT_TRUE(save_file_atomically(target, "new"));
-    EXPECT_EQ(entries(), (std::vector<std::string>{parent, own, "board.dova"}));
+    // Sorted as entries() sorts: which process id comes first is chance.
+    std::vector<std::string> live{parent, own, "board.dova"};
+    std::sort(live.begin(), live.end());
+    EXPECT_EQ(entries(), live);
 
     // Another file's leftover is its own save's business, or the start's.
     killed_save(t.path() / "other.ini");
     ASSERT_TRUE(save_file_atomically(target, "newer"));
     EXPECT_EQ(entries().size(), 4u);
     remove_stale_save_files(t.path());
-    EXPECT_EQ(entries(), (std::vector<std::string>{parent, own, "board.dova"}));
+    EXPECT_EQ(entries(), live);
     EXPECT_EQ(*read_file(target), "newer");
 }
 
