@@ -103,6 +103,8 @@ list(APPEND BOARDCORE_EXPORTS
 list(APPEND BOARDCORE_BOARD_SOURCES
   document/work_selection.cpp
   document/work_selection_edits.cpp
+  document/work_transforms.cpp
+  document/action_recording.cpp
   document/work_additions.cpp
   document/work_bom.cpp
 )
