@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "document/pcb_work.h"
-#include "document/project_file.h"
+#include "document/work/pcb_work.h"
+#include "document/files/project_file.h"
 #include "model/record_stream.h"
 
 namespace dova::test {

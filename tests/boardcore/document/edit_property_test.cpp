@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/aperture_pick_record.h"
-#include "document/naming_exports.h"
+#include "document/exports/naming_exports.h"
 #include "edit_check.h"
 #include "model/gbr_item_flash.h"
 #include "selection_fixture.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "common/aperture_pick_record.h"
-#include "document/naming_exports.h"
+#include "document/exports/naming_exports.h"
 #include "edit_check.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
@@ -37,9 +37,9 @@ constexpr int32_t code_copy_to_layer = 1005, code_move_to_layer = 1006, code_del
 constexpr int32_t mode_no_layer_row = 9;  // layer index -1 + 10
 constexpr int32_t kind_track = 5;
 
-// Layers 2 "a" (round and rectangular flashes, a track), 3 "b" (one flash)
-// and 4 "c" (empty), on one document; layers 0 and 1 are the pad layers
-// an empty document brings.
+// Layers 2 "a" (round and rectangular flashes, a track), 3 "b" (one flash),
+// 4 "c" (empty) and 5 "shared" (a flash on a's table), on one document;
+// layers 0 and 1 are the pad layers an empty document brings.
 struct small_board {
     small_board() {
         app_mode = app_mode_main;
@@ -51,6 +51,11 @@ struct small_board {
         a.first_sublayer().add_line(rect, polarity_dark, {0.1, 0.9}, {1.2, 0.9});
         add_round(new_layer(*doc, "b"), {2.0, 2.0}, 0.07);
         new_layer(*doc, "c");
+        // Layer 5 shares layer a's table: a change of a's first aperture
+        // must give this flash its box again too.
+        doc->layers.push_back(std::make_shared<gbr_layer>("shared", a.dcode_table));
+        const int32_t first = a.dcode_table->apertures().at(0)->number();
+        doc->layers.back()->first_sublayer().add_flash(first, polarity_dark, 3.0, 0.5, 0.0);
     }
     void select_layer_a() { _EDIT_sellectLayObjectAll(doc.handle, 2); }
     gbr_item* first_flash_of_a() const { return doc->layers[2]->sublayers[0]->items[0].get(); }
@@ -210,6 +215,8 @@ TEST(EditSteps, AProjectWithOneNaNCoordinateIsRefusedAndTheOpenBoardStays) {
 
     host_document open;
     add_round(new_layer(*open, "kept"), {0.5, 0.5});
+    open->parts.emplace_back("U1", 0.5, 0.5, 0.0, nullptr, 0);
+    open->selected_parts = {0};
     const std::string kept = project_bytes(*open);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(read_project_image(*open, file, "nan.dova")) << "read as if sound";
@@ -217,6 +224,7 @@ TEST(EditSteps, AProjectWithOneNaNCoordinateIsRefusedAndTheOpenBoardStays) {
     EXPECT_NE(said.find("project read failed: nan.dova"), std::string::npos) << said;
     EXPECT_TRUE(project_bytes(*open) == kept);
     EXPECT_EQ(open->layer_count(), 3);
+    EXPECT_EQ(open->selected_parts, std::vector<int32_t>{0});
 
     // The same bytes with the coordinate back read whole.
     std::memcpy(file.data() + at, &marked_x, sizeof marked_x);
