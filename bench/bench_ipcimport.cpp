@@ -2,7 +2,8 @@
 // fixture into the recording host (what _AB runs), beside TinyXML's
 // LoadFile of the same file alone; the read should take at most twice as
 // long and at most twice the memory. A generated 50 MB board gives the
-// reading rate at scale. The reader prints a line per placed pad and pin:
+// reading rate at scale, and a generated 10 MB board of full circles the
+// memory curves cost. The reader prints a line per placed pad and pin:
 // run with standard output sent elsewhere and the results written with
 // --benchmark_out.
 //
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +128,66 @@ void BM_IpcRead_Generated50MB(benchmark::State& state) { read_into_fake_host(sta
 BENCHMARK(BM_TinyXmlLoadFile_Generated50MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_IpcRead_Generated50MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// A generated 10 MB board of nothing but full circles, in millimetres, of
+// radii from 0.1 to 5 mm as vias, rings and mounting holes have them: half
+// stroked arcs that end where they start, half round contours (a begin
+// point and one curved step back to it). Its peak memory is the figure:
+// at most 86 MB.
+class circles_board {
+public:
+    circles_board() {
+        constexpr std::size_t target = 10u << 20;
+        std::string out =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IPC-2581 revision=\"C\"><Content>"
+            "<DictionaryLineDesc units=\"MILLIMETER\"><EntryLineDesc id=\"W\"><LineDesc lineWidth=\"0.15\"/>"
+            "</EntryLineDesc></DictionaryLineDesc></Content><Ecad name=\"circles\"><CadHeader units=\"MILLIMETER\"/>"
+            "<CadData><Layer name=\"TOP\"/><Step name=\"s\"><LayerFeature layerRef=\"TOP\"><Set><Features>\n";
+        const std::string tail = "</Features></Set></LayerFeature></Step></CadData></Ecad></IPC-2581>\n";
+        char line[320];
+        for (int k = 0; out.size() + tail.size() < target; ++k) {
+            const double r = 0.1 + 4.9 * ((k * 7919) % 1000) / 999.0;  // [mm]
+            const double x = (k % 500) * 10.0, y = (k / 500) * 10.0;
+            const int n = k % 2 == 0
+                ? std::snprintf(line, sizeof line,
+                                "<Arc startX=\"%.3f\" startY=\"%.3f\" endX=\"%.3f\" endY=\"%.3f\" centerX=\"%.3f\" "
+                                "centerY=\"%.3f\" clockwise=\"false\"><LineDescRef id=\"W\"/></Arc>\n",
+                                x + r, y, x + r, y, x, y)
+                : std::snprintf(line, sizeof line,
+                                "<Contour><Polygon><PolyBegin x=\"%.3f\" y=\"%.3f\"/><PolyStepCurve x=\"%.3f\" y=\"%.3f\" "
+                                "centerX=\"%.3f\" centerY=\"%.3f\" clockwise=\"true\"/></Polygon></Contour>\n",
+                                x + r, y, x + r, y, x, y);
+            out.append(line, static_cast<std::size_t>(n));
+            ++circles_;
+        }
+        out += tail;
+        path_ = folder_.path() / "generated-10mb-circles.xml";
+        platform::save_file_atomically(path_, out);
+    }
+    const fs::path& path() const { return path_; }
+    int circles() const { return circles_; }
+
+private:
+    platform::temp_folder folder_;
+    fs::path path_;
+    int circles_ = 0;
+};
+
+const circles_board& ten_mb_of_circles() {
+    static const circles_board board;
+    return board;
+}
+
+void BM_TinyXmlLoadFile_Circles10MB(benchmark::State& state) { load_with_tinyxml(state, ten_mb_of_circles().path()); }
+void BM_IpcRead_Circles10MB(benchmark::State& state) {
+    read_into_fake_host(state, ten_mb_of_circles().path());
+    state.counters["circles"] = ten_mb_of_circles().circles();
+}
+
+BENCHMARK(BM_TinyXmlLoadFile_Circles10MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IpcRead_Circles10MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -77,8 +77,8 @@ double stroke_angle(geo_point s, geo_point e) {
 void bring_into_range(double& angle) {
     if (!std::isfinite(angle)) return;
     angle = std::fmod(angle, 360.0);
-    while (angle < angle_bottom) angle += 360.0;
-    while (angle > angle_top) angle -= 360.0;
+    if (angle < angle_bottom) angle += 360.0;
+    if (angle > angle_top) angle -= 360.0;
 }
 
 void fold_near_square(double a, double b, double& angle) {
@@ -612,8 +612,9 @@ double polyline_stroke_area(std::span<const geo_point> path, double width) {
     for (int32_t i = 1; i + 1 < count; ++i) {
         const double e = dist(points[i - 1], points[i]);
         double f = point_direction_deg(points[i], points[i - 1]) - point_direction_deg(points[i], points[i + 1]);
-        while (f < 1e-8) f += 360.0;
-        while (f > 359.99999999) f -= 360.0;
+        f = std::fmod(f, 360.0);
+        if (f < 1e-8) f += 360.0;
+        if (f > 359.99999999) f -= 360.0;
         if (f > 180.00000001) f = 360.0 - f;
         if (std::fabs(f - 180.0) < straight_slack_deg || std::fabs(f) < straight_slack_deg) continue;
         area += caps * (180.0 - f) / 360.0;

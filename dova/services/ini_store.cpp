@@ -54,11 +54,14 @@ ini_sections<String> parse_ini_text(std::basic_string_view<typename String::valu
     String current;
     std::map<String, String> pending;
     std::size_t pos = 0;
+    // A line ends at LF, CR LF or a lone CR: a header ending in a lone CR
+    // is a header, not the start of a longer line that swallows the next.
+    const typename String::value_type breaks[] = {'\r', '\n', 0};
     while (pos < text.size()) {
-        const std::size_t end = text.find('\n', pos);
-        view line = text.substr(pos, end == view::npos ? view::npos : end - pos);
+        const std::size_t end = text.find_first_of(breaks, pos);
+        const view line = text.substr(pos, end == view::npos ? view::npos : end - pos);
         pos = end == view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (end != view::npos && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
 
         const std::size_t open = line.find('[');
         const std::size_t close = line.find(']');

@@ -34,11 +34,13 @@ std::string_view unquote(std::string_view value) {
 
 profile_line read_line(std::string_view text, std::size_t pos) {
     profile_line line;
-    const std::size_t end = text.find('\n', pos);
+    // A line ends at LF, CR LF or a lone CR, so that a section header ending
+    // in a lone CR is the header it is and the key after it is found.
+    const std::size_t end = text.find_first_of("\r\n", pos);
     line.next = end == std::string_view::npos ? text.size() : end + 1;
-    std::string_view body = text.substr(pos, line.next - pos);
-    if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
-    if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+    if (end != std::string_view::npos && text[end] == '\r' && line.next < text.size() && text[line.next] == '\n')
+        ++line.next;
+    std::string_view body = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     body = trim(body);
     line.blank = body.empty();
     if (body.empty() || body.front() == ';') return line;
@@ -137,7 +139,7 @@ std::string profile_with_key(std::string_view text, std::string_view section, st
         added.append("[").append(section).append("]").append(eol);
     }
     added.append(key).append("=").append(value).append(eol);
-    if (insert_at > 0 && text[insert_at - 1] != '\n') added.insert(0, eol);
+    if (insert_at > 0 && text[insert_at - 1] != '\n' && text[insert_at - 1] != '\r') added.insert(0, eol);
     std::string out(text);
     out.insert(insert_at, added);
     return out;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "drill_lexer.h"
@@ -79,12 +79,11 @@ int32_t read_drill_file(std::u16string_view path, const reader_callbacks& host, 
 
 void detect_drill_file(std::u16string_view path, DrillFormatInfo& info) {
     if (path.empty()) return;
-    std::ifstream in(std::filesystem::path(std::u16string(path)), std::ios::binary);
-    if (!in) return;
-    std::string head(256 * 1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    drill_probe p = probe_drill(head);
+    // A pipe or device is refused before it is opened: its read could wait forever.
+    const std::optional<std::string> head =
+        platform::read_file_start(std::filesystem::path(std::u16string(path)), std::size_t{256} * 1024);
+    if (!head) return;
+    drill_probe p = probe_drill(*head);
     if (!p.is_drill) return;
     if (!p.from_file) {
         // A header-less file: some writers state the format in a parameter file beside it.

@@ -1,17 +1,23 @@
 #include "fs/fs.h"
+#include "fs/plain_file.h"
+#include "fs/save_leftovers.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <random>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -153,21 +159,58 @@ fs::path final_target(const fs::path& target) {
     return p;
 }
 
-// "." + name + "." + random suffix, cut so that it fits the folder's name
-// limit however long the target's name is.
+// "." + name + "." + the saving process's id + "-" + random suffix, cut so
+// that it fits the folder's name limit however long the target's name is.
+// The id tells a later save whether the file's writer is still alive.
 constexpr std::size_t temp_suffix_chars = 8;
 constexpr std::size_t default_name_max = 255;  // [bytes] of one name on Linux file systems
+constexpr char temp_id_mark = '-';
 
 std::string temp_name(const fs::path& folder, const std::string& name, uint64_t random) {
     const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     const std::size_t name_max = limit > 0 ? static_cast<std::size_t>(limit) : default_name_max;
-    std::size_t keep = std::min(name.size(), name_max - 2 - temp_suffix_chars);
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string suffix = std::to_string(::getpid()) + temp_id_mark;
+    for (std::size_t k = 0; k < temp_suffix_chars; ++k, random /= 62) suffix += digits[random % 62];
+    std::size_t keep = std::min(name.size(), name_max - 2 - suffix.size());
     // Never split a UTF-8 sequence.
     while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string suffix;
-    for (std::size_t k = 0; k < temp_suffix_chars; ++k, random /= 62) suffix += digits[random % 62];
     return "." + name.substr(0, keep) + "." + suffix;
+}
+
+// The writer's process id of a temporary save file of the target name (the
+// name as temp_name cuts it), or 0 when the entry is no such file.
+pid_t temp_file_writer(std::string_view entry, std::string_view target_name) {
+    if (entry.size() < 2 + temp_suffix_chars + 2 || entry.front() != '.') return 0;
+    const std::string_view tail = entry.substr(entry.size() - temp_suffix_chars - 1);
+    if (tail.front() != temp_id_mark) return 0;
+    const std::string_view rest = entry.substr(1, entry.size() - 1 - tail.size());
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return 0;
+    const std::string_view name = rest.substr(0, dot), id = rest.substr(dot + 1);
+    if (!target_name.empty() && !target_name.starts_with(name)) return 0;
+    pid_t pid = 0;
+    for (const char c : id) {
+        if (c < '0' || c > '9' || pid > 99'999'999) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Removes the temporary save files in the folder whose writers are gone (a
+// save killed midway leaves one, as big as the save had grown). With a
+// target name, only that file's; files of this process are never touched,
+// as another thread may be writing one.
+void remove_stale_temps(const fs::path& folder, std::string_view target_name) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const pid_t writer = temp_file_writer(entry, target_name);
+        if (writer <= 0 || writer == ::getpid()) continue;
+        if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+    }
 }
 
 // Attempts at an unused temporary name before the save gives up.
@@ -176,7 +219,12 @@ constexpr int temp_name_attempts = 100;
 }  // namespace
 
 atomic_file::atomic_file(const fs::path& target) : target_(final_target(target)) {
+    // A file grown past the size limit (ulimit -f) must fail its write and
+    // be reported, not kill the program with the user's work in it.
+    static const bool size_signal_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)size_signal_ignored;
     folder_ = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    remove_stale_temps(folder_, target_.filename().string());
     // The old file's rights carry over; a new file gets the ordinary rights,
     // which the kernel narrows by the umask. The umask itself is never
     // touched: another thread may be creating files at the same time.
@@ -234,6 +282,8 @@ void atomic_file::abandon() {
     temp_.clear();
 }
 
+void remove_stale_save_files(const fs::path& folder) { remove_stale_temps(folder, {}); }
+
 bool save_file_atomically(const fs::path& target, std::string_view bytes) {
     atomic_file out(target);
     if (!out.ok()) return false;
@@ -287,6 +337,7 @@ ssize_t read_fully(int fd, char* at, std::size_t want) {
 // Folders, pipes and devices are refused before anything is read, and so
 // is a file over max_bytes.
 bounded_read read_whole(const fs::path& path, std::uintmax_t max_bytes, bool whole_size_required, std::string& out) {
+    if (!is_plain_file(path)) return bounded_read::cannot_read;
     const open_fd file(path);
     if (file.get() < 0) return bounded_read::cannot_read;
     struct stat st {};
@@ -327,6 +378,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 std::optional<std::string> read_file_start(const fs::path& path, std::size_t max_bytes) {
+    if (!is_plain_file(path)) return std::nullopt;
     const open_fd file(path);
     struct stat st {};
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -3,15 +3,50 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "cad_convert_p.h"
 #include "cad_curves.h"
+#include "cad_dashes.h"
 
 namespace dova::cad {
 
 namespace {
 
 constexpr double turned_over_z = 1e-5;  // a z scale this close to -1 turns the block over
+// An extrusion whose x and y are both below this lies along z: its plane's
+// x axis is the drawing's x, or the drawing's -x when seen from below.
+constexpr double along_z_limit = 1.0 / 64.0;
+
+// Whether the entity's own plane is the drawing seen from below, so that
+// its x runs along the drawing's -x (every DXF reader places it so).
+bool seen_from_below(const dxf::dxf_point& extrusion) {
+    return extrusion.z < 0.0 && std::abs(extrusion.x) < along_z_limit && std::abs(extrusion.y) < along_z_limit;
+}
+
+// The entity kinds whose coordinates lie in their own plane, and that
+// draw through the transform stack.
+template <class T>
+constexpr bool in_own_plane = std::is_same_v<T, dxf::dxf_arc> || std::is_same_v<T, dxf::dxf_circle> ||
+                              std::is_same_v<T, dxf::dxf_lwpolyline> || std::is_same_v<T, dxf::dxf_text> ||
+                              std::is_same_v<T, dxf::dxf_insert>;
+
+// Mirrors in x everything converted while it lives, as the innermost
+// placement: an entity drawn in a plane seen from below.
+class plane_seen_from_below {
+public:
+    plane_seen_from_below(cad_transform_stack& stack, bool active) : stack_(active ? &stack : nullptr) {
+        if (stack_) stack_->push({0.0, 0.0, 0.0, -1.0, 1.0});
+    }
+    ~plane_seen_from_below() {
+        if (stack_) stack_->pop();
+    }
+    plane_seen_from_below(const plane_seen_from_below&) = delete;
+    plane_seen_from_below& operator=(const plane_seen_from_below&) = delete;
+
+private:
+    cad_transform_stack* stack_;
+};
 
 void trace_line(const char* text) {
     std::fputs(text, stdout);
@@ -76,6 +111,29 @@ void send_arc_trace(cad_pass& pass, void* layer, int32_t dcode, std::vector<arc_
         default_arc_trace(pass.host.add_trace, layer, ignored_int, dcode, dark, records.data(), count);
 }
 
+std::vector<double> host_dash_pattern(const cad_pass& pass, const dxf::dxf_entity_common& e) {
+    const std::vector<double>& pattern = pass.drawing.dash_pattern(e);
+    if (pattern.empty()) return {};
+    const dxf::dxf_header_variable* ltscale = pass.drawing.header.find("$LTSCALE");
+    const double drawing_scale = ltscale && ltscale->real > 0 ? ltscale->real : 1.0;
+    const double k = std::fabs(pass.stack.transform_length(1.0)) * drawing_scale * e.line_type_scale;
+    if (!(k > 0) || !std::isfinite(k)) return {};
+    std::vector<double> scaled(pattern);
+    for (double& d : scaled) d *= k;
+    return scaled;
+}
+
+bool send_dashes(cad_pass& pass, void* layer, int32_t dcode, const std::vector<double>& pattern,
+                 const std::vector<geo_point>& path) {
+    if (pattern.empty() || path.size() < 2) return false;
+    std::optional<std::vector<std::vector<geo_point>>> pieces = dash_path(path, pattern);
+    if (!pieces) return false;
+    if (!pass.host.add_trace) return true;
+    for (std::vector<geo_point>& piece : *pieces)
+        pass.host.add_trace(layer, ignored_int, dcode, dark, piece.data(), static_cast<int32_t>(piece.size()));
+    return true;
+}
+
 void* entity_layer(cad_pass& pass, void* passed, const dxf::dxf_entity_common& entity) {
     if (entity.layer.empty() && passed) return passed;
     return pass.drawing.host_layer_for(entity.layer, pass.host.open_layer);
@@ -91,6 +149,9 @@ void convert_entity(cad_pass& pass, void* passed, const dxf::dxf_entity& entity)
     std::visit(
         [&](const auto& e) {
             using T = std::decay_t<decltype(e)>;
+            bool below = false;
+            if constexpr (in_own_plane<T>) below = seen_from_below(e.extrusion);
+            const plane_seen_from_below plane(pass.stack, below);
             if constexpr (std::is_same_v<T, dxf::dxf_line>) convert_line(pass, layer, e);
             else if constexpr (std::is_same_v<T, dxf::dxf_circle>) convert_circle(pass, layer, e);
             else if constexpr (std::is_same_v<T, dxf::dxf_arc>) convert_arc(pass, layer, e);

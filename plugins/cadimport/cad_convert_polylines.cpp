@@ -60,6 +60,10 @@ void convert_lwpolyline(cad_pass& pass, void* layer, const dxf::dxf_lwpolyline& 
         if (i + 1 == segments) records.push_back(plain(q));
     }
     close_path(records, closed);
+    if (const std::vector<double> pattern = host_dash_pattern(pass, e); !pattern.empty()) {
+        const std::vector<geo_point> path = flatten_arc_path(records.data(), static_cast<int32_t>(records.size()));
+        if (send_dashes(pass, layer, dcode, pattern, path)) return;
+    }
     if (arcs) {
         send_arc_trace(pass, layer, dcode, records);
         return;
@@ -108,7 +112,12 @@ void convert_polyline(cad_pass& pass, void* layer, const dxf::dxf_polyline& e) {
     }
     close_path(records, closed);
     const int32_t dcode = width_dcode(pass, layer, width);
-    if (!records.empty()) send_arc_trace(pass, layer, dcode, records);
+    if (records.empty()) return;
+    if (const std::vector<double> pattern = host_dash_pattern(pass, e); !pattern.empty()) {
+        const std::vector<geo_point> path = flatten_arc_path(records.data(), static_cast<int32_t>(records.size()));
+        if (send_dashes(pass, layer, dcode, pattern, path)) return;
+    }
+    send_arc_trace(pass, layer, dcode, records);
 }
 
 }  // namespace dova::cad

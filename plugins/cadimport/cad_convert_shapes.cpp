@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "cad_arc_flatten.h"
 #include "cad_convert_p.h"
 #include "cad_curves.h"
 #include "cad_text.h"
@@ -37,9 +38,20 @@ void orient(double start, double& end, bool counter_clockwise) {
     if (!counter_clockwise && end > start) end -= full_turn_deg;
 }
 
-void send_arc(cad_pass& pass, void* layer, const arc_vertex& a) {
-    if (!pass.host.add_arc) return;
+// The points of an arc about its centre, as the host would flatten it.
+std::vector<geo_point> arc_points(const arc_vertex& a) {
+    std::vector<geo_point> out(static_cast<std::size_t>(max_grid_points) + 2);
+    out.resize(static_cast<std::size_t>(arc_vertex_to_points(a, out.data())));
+    return out;
+}
+
+// An arc, or its dashes when the entity's line type has some.
+void send_arc(cad_pass& pass, void* layer, const arc_vertex& a, const dxf::dxf_entity_common& e) {
     const int32_t dcode = width0_dcode(pass, layer);
+    if (const std::vector<double> pattern = host_dash_pattern(pass, e); !pattern.empty()) {
+        if (send_dashes(pass, layer, dcode, pattern, arc_points(a))) return;
+    }
+    if (!pass.host.add_arc) return;
     pass.host.add_arc(layer, ignored_int, dcode, dark, a.x, a.y, a.diameter, a.start_angle, a.end_angle);
 }
 
@@ -104,6 +116,9 @@ void send_text(cad_pass& pass, void* layer, reader_text_record record, const std
 void convert_line(cad_pass& pass, void* layer, const dxf::dxf_line& e) {
     std::vector<geo_point> points{xy(e.start), xy(e.end)};
     pass.stack.transform_points(points);
+    if (const std::vector<double> pattern = host_dash_pattern(pass, e); !pattern.empty()) {
+        if (send_dashes(pass, layer, width0_dcode(pass, layer), pattern, points)) return;
+    }
     send_trace(pass, layer, points);
 }
 
@@ -111,7 +126,7 @@ void convert_circle(cad_pass& pass, void* layer, const dxf::dxf_circle& e) {
     const geo_point c = transformed(pass, xy(e.centre));
     arc_vertex a{0.0, c.x, c.y, std::fabs(pass.stack.transform_length(e.radius) * 2.0), 0.0, full_turn_deg};
     mirror_arc_by_extrusion(a, e.extrusion.x, e.extrusion.y);
-    send_arc(pass, layer, a);
+    send_arc(pass, layer, a, e);
 }
 
 void convert_arc(cad_pass& pass, void* layer, const dxf::dxf_arc& e) {
@@ -122,7 +137,7 @@ void convert_arc(cad_pass& pass, void* layer, const dxf::dxf_arc& e) {
     pass.stack.transform_arc_angles(a.start_angle, a.end_angle);
     mirror_arc_by_extrusion(a, e.extrusion.x, e.extrusion.y);
     if (std::fabs(a.end_angle - a.start_angle) <= closed_arc_deg) {
-        send_arc(pass, layer, a);
+        send_arc(pass, layer, a, e);
         return;
     }
     // A closed arc is a filled round dot.
@@ -144,7 +159,7 @@ void convert_ellipse(cad_pass& pass, void* layer, const dxf::dxf_ellipse& e) {
         arc_vertex arc{0.0, ct.x, ct.y, std::fabs(pass.stack.transform_length(a) * 2.0), start, end};
         pass.stack.transform_arc_angles(arc.start_angle, arc.end_angle);
         mirror_arc_by_extrusion(arc, e.extrusion.x, e.extrusion.y);
-        send_arc(pass, layer, arc);
+        send_arc(pass, layer, arc, e);
         return;
     }
     const double major = std::fabs(pass.stack.transform_length(a));

@@ -1,5 +1,7 @@
 #include "dx_drawing.h"
 
+#include <cmath>
+
 #include "cad_text.h"
 
 namespace dova::cad {
@@ -9,6 +11,13 @@ namespace {
 constexpr int32_t frozen_flag_only = 1;
 constexpr int32_t new_layer_kind = 0;
 
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 // The name as a zero-terminated text sees it.
 std::string c_name(std::string_view name) { return std::string(name.substr(0, name.find('\0'))); }
 
@@ -17,6 +26,25 @@ std::string c_name(std::string_view name) { return std::string(name.substr(0, na
 void dx_drawing::add_layer(const dxf::dxf_layer& layer) {
     layers_.push_back({layer, nullptr});
     layer_index_.emplace(c_name(layer.name), layers_.size() - 1);
+}
+
+void dx_drawing::add_line_type(const dxf::dxf_line_type& type) {
+    double length = 0;
+    for (const double d : type.pattern) length += std::fabs(d);
+    // A pattern of no length (or none at all) draws solid.
+    if (!(length > 0) || !std::isfinite(length)) return;
+    patterns_.emplace(upper(type.name), type.pattern);
+}
+
+const std::vector<double>& dx_drawing::dash_pattern(const dxf::dxf_entity_common& entity) const {
+    static const std::vector<double> solid;
+    std::string name = upper(entity.line_type);
+    if (name.empty() || name == "BYLAYER") {
+        const auto layer = layer_index_.find(c_name(entity.layer));
+        name = layer == layer_index_.end() ? std::string() : upper(layers_[layer->second].layer.line_type);
+    }
+    const auto found = patterns_.find(name);
+    return found == patterns_.end() ? solid : found->second;
 }
 
 dx_ifaceBlock& dx_drawing::add_block(const dxf::dxf_block& block) {

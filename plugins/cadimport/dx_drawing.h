@@ -41,7 +41,14 @@ public:
     const dx_ifaceBlock& model_space() const { return model_space_; }
 
     void add_layer(const dxf::dxf_layer& layer);
+    void add_line_type(const dxf::dxf_line_type& type);
     dx_ifaceBlock& add_block(const dxf::dxf_block& block);
+
+    // The dash pattern an entity draws with [drawing units]: its own line
+    // type, or its layer's when it names none or "BYLAYER". Empty for a
+    // solid line: "CONTINUOUS", "BYBLOCK", a name the table lacks, or a
+    // pattern of no length. Names compare regardless of case.
+    const std::vector<double>& dash_pattern(const dxf::dxf_entity_common& entity) const;
 
     // The host sub-layer for entities of the named layer, opened through
     // open_layer (with host_context, the name in code page 936, kind 0) the
@@ -61,6 +68,7 @@ private:
     // Deques: records stay where they are as the lists grow.
     std::deque<dx_layer_record> layers_;
     std::unordered_map<std::string, std::size_t> layer_index_;  // first record of each name
+    std::unordered_map<std::string, std::vector<double>> patterns_;  // by upper-case name, first of each
     std::vector<std::unique_ptr<dx_ifaceBlock>> blocks_;
     std::unordered_map<std::string, const dx_ifaceBlock*> block_index_;  // first block of each name
     dx_ifaceBlock model_space_;

@@ -22,6 +22,7 @@ public:
 
     void add_header(const dxf::dxf_header& h) override { drawing_.header = h; }
     void add_layer(const dxf::dxf_layer& l) override { drawing_.add_layer(l); }
+    void add_line_type(const dxf::dxf_line_type& t) override { drawing_.add_line_type(t); }
     void add_block(const dxf::dxf_block& b) override { block_ = &drawing_.add_block(b); }
     void end_block() override { block_ = &drawing_.model_space(); }
 

@@ -27,6 +27,7 @@ void ipc_read_component(ipc_reader_context& ctx, const xml_element& component) {
         return;
     }
     part.name = *ref_des;
+    if (const std::string* number = attr_text(component, "part")) part.part_number = *number;
     part.bottom = on_bottom(ctx, attr_text(component, "layerRef"));
     double rotation = 0;
     for_each_child(component, [&](const xml_element& c) {

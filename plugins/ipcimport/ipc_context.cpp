@@ -230,13 +230,16 @@ void* ipc_reader_context::pin_layer(void* package, int32_t number, std::string_v
 
 void ipc_reader_context::add_part(const ipc_part& part) {
     if (!part.package) return;
-    // Both texts of the part are its reference designator; its value is 0.
+    // The first text is the part number (the reference designator when the
+    // file names none), the second the reference designator; the value is 0.
     const std::string name = host_text(part.name);
+    const std::string number = part.part_number.empty() ? name : host_text(part.part_number);
     const char* n = name.c_str();
+    const char* t = number.c_str();
     const double x = part.x * k(), y = part.y * k();
     const int32_t side = part.bottom ? 1 : 0;
-    if (host_.add_part_ex) host_.add_part_ex(work_, n, x, y, part.angle, part.mirror ? 1 : 0, side, part.package, n, n, 0);
-    else if (host_.add_part_texts) host_.add_part_texts(work_, n, x, y, part.angle, side, part.package, n, n, 0);
+    if (host_.add_part_ex) host_.add_part_ex(work_, n, x, y, part.angle, part.mirror ? 1 : 0, side, part.package, t, n, 0);
+    else if (host_.add_part_texts) host_.add_part_texts(work_, n, x, y, part.angle, side, part.package, t, n, 0);
     else if (host_.add_part) host_.add_part(work_, n, x, y, part.angle, side, part.package);
 }
 

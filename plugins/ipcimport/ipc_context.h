@@ -33,6 +33,7 @@ struct ipc_layer_entry {
 // A placed component as the host takes it [file units, degrees].
 struct ipc_part {
     std::string_view name;  // the reference designator (UTF-8)
+    std::string_view part_number;  // the bill-of-materials part (UTF-8); empty when the file has none
     double x = 0, y = 0;
     double angle = 0;
     bool mirror = false;

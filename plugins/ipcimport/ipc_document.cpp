@@ -1,9 +1,7 @@
 #include "ipc_document.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "fs/fs.h"
@@ -15,6 +13,8 @@
 
 namespace dova::ipc {
 namespace {
+
+constexpr std::uintmax_t max_file_bytes = std::uintmax_t{2} << 30;  // 2 GiB, as the Gerber and drill readers
 
 void read_content(ipc_reader_context& ctx, const xml_element& content) {
     for_each_child(content, [&](const xml_element& c) {
@@ -61,18 +61,6 @@ void read_ecad(ipc_reader_context& ctx, const xml_element& ecad) {
     });
 }
 
-// The file's bytes in one read (the file is parsed whole anyway).
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
-
 const xml_element* ipc_root(const TiXmlDocument& doc) {
     for (const TiXmlNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
         const xml_element* e = n->ToElement();
@@ -109,9 +97,12 @@ int32_t ipc_read_text(std::string buffer, const reader_callbacks& host, void* wo
 }
 
 int32_t ipc_read_file(std::string_view gbk_path, const reader_callbacks& host, void* work) {
-    std::optional<std::string> bytes = read_whole_file(platform::path_from_gbk(gbk_path));
-    if (!bytes) return 0;
-    return ipc_read_text(std::move(*bytes), host, work);
+    // Regular files only, of the size the other readers take: a pipe or
+    // device is refused before it is opened, a huge file before it is read.
+    std::string bytes;
+    if (platform::read_file_bounded(platform::path_from_gbk(gbk_path), max_file_bytes, bytes) != platform::bounded_read::ok)
+        return 0;
+    return ipc_read_text(std::move(bytes), host, work);
 }
 
 }  // namespace dova::ipc

@@ -66,7 +66,7 @@ void read_arc(ipc_reader_context& ctx, void* sub, const xml_element& arc) {
     curve.curve = true;
     curve.clockwise = attr_flag(arc, "clockwise");
     const ipc_vertex vertices[] = {{sx, sy, 0, 0, false, false}, curve, {ex, ey, 0, 0, false, false}};
-    stroke(ctx, sub, ipc_flatten_vertices(vertices), ipc_line_width(ctx, arc, 0));
+    stroke(ctx, sub, ipc_flatten_vertices(vertices, ipc_chord_tolerance(ctx)), ipc_line_width(ctx, arc, 0));
 }
 
 void flash_reference(ipc_reader_context& ctx, void* sub, const xml_element& ref, location at) {
@@ -111,6 +111,11 @@ void read_features(ipc_reader_context& ctx, void* sub, const xml_element& featur
             read_contour(ctx, sub, c, at);
         } else if (is_primitive_ref(c)) {
             flash_reference(ctx, sub, c, at);
+        } else if (is(c, "UserSpecial")) {
+            // A group of features (silkscreen texts and fabrication
+            // drawings) drawn as if they stood in the list itself. The
+            // nesting is bounded by the depth checked before parsing.
+            read_features(ctx, sub, c);
         } else if (!is(c, "Hexagon")) {
             std::printf("prase_node_EntryStandard :: %s\r\n", c.Value());
         }

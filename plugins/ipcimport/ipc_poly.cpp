@@ -10,8 +10,22 @@ namespace {
 // Below this a point is taken to sit on the centre [file units].
 constexpr double on_centre = 1e-10;
 constexpr double deg = std::numbers::pi / 180.0;
-// One step per degree, a full turn at most.
+// At most one step per degree, a full turn at most; at least one per
+// quarter turn, so a circle far smaller than the tolerance keeps its place.
 constexpr int max_arc_steps = 360;
+constexpr double min_steps_per_degree = 1.0 / 90.0;
+
+// The steps over span [degrees] of a circle of radius r that keep every
+// chord within tolerance of the arc.
+int arc_steps(double span, double r, double tolerance) {
+    const double ceiling = std::min<double>(max_arc_steps, std::floor(span) + 1);
+    double per_step = 2 * std::numbers::pi;  // [radians]
+    if (tolerance > 0 && tolerance < r) per_step = 2 * std::acos(1 - tolerance / r);
+    else if (!(tolerance > 0)) per_step = 0;
+    const double wanted = per_step > 0 ? std::ceil(span * deg / per_step) : ceiling;
+    const double floor_steps = std::ceil(span * min_steps_per_degree);
+    return static_cast<int>(std::clamp(std::max(wanted, floor_steps), 1.0, ceiling));
+}
 
 double angle_deg(double dx, double dy) {
     if (std::abs(dx) < on_centre && std::abs(dy) < on_centre) return 0;
@@ -19,7 +33,7 @@ double angle_deg(double dx, double dy) {
     return a < 0 ? a + 360 : a;
 }
 
-void add_curve(const ipc_vertex& from, const ipc_vertex& v, std::vector<geo_point>& out) {
+void add_curve(const ipc_vertex& from, const ipc_vertex& v, double tolerance, std::vector<geo_point>& out) {
     const double start = angle_deg(from.x - v.cx, from.y - v.cy);
     double end = angle_deg(v.x - v.cx, v.y - v.cy);
     const double r = std::hypot(v.x - v.cx, v.y - v.cy);
@@ -31,7 +45,7 @@ void add_curve(const ipc_vertex& from, const ipc_vertex& v, std::vector<geo_poin
         end += 360;
     }
     const double span = std::abs(end - start);
-    const int n = std::min(max_arc_steps, static_cast<int>(span) + 1);
+    const int n = arc_steps(span, r, tolerance);
     // Each point is the previous one turned by one step about the centre;
     // over at most 360 steps the rounding stays far below 1e-12.
     const double step = (end - start) / n * deg;
@@ -76,15 +90,17 @@ bool fill_of(const ipc_reader_context& ctx, const xml_element& e) {
 
 }  // namespace
 
-std::vector<geo_point> ipc_flatten_vertices(std::span<const ipc_vertex> vertices) {
+std::vector<geo_point> ipc_flatten_vertices(std::span<const ipc_vertex> vertices, double tolerance) {
     std::vector<geo_point> out;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const ipc_vertex& v = vertices[i];
-        if (v.curve && i > 0) add_curve(vertices[i - 1], v, out);
+        if (v.curve && i > 0) add_curve(vertices[i - 1], v, tolerance, out);
         else out.push_back({v.x, v.y});
     }
     return out;
 }
+
+double ipc_chord_tolerance(const ipc_reader_context& ctx) { return ipc_chord_tolerance_in / ctx.unit_factor(); }
 
 double ipc_line_width(const ipc_reader_context& ctx, const xml_element& e, double fallback) {
     double width = fallback;
@@ -106,7 +122,7 @@ ipc_poly_element ipc_read_poly_element(const ipc_reader_context& ctx, const xml_
         else if (is(c, "PolyStepCurve")) vertices.push_back(read_vertex(c, true));
     });
     ipc_poly_element poly;
-    poly.points = ipc_flatten_vertices(vertices);
+    poly.points = ipc_flatten_vertices(vertices, ipc_chord_tolerance(ctx));
     poly.line_width = ipc_line_width(ctx, e, line_width);
     poly.filled = fill_of(ctx, e);
     return poly;

@@ -1,7 +1,11 @@
 #include "odb_aperture.h"
 
+#include <charconv>
 #include <limits>
+#include <string_view>
+#include <system_error>
 
+#include "odb_feature_record.h"
 #include "odb_flatten.h"
 #include "odb_thermal.h"
 
@@ -9,6 +13,33 @@ namespace dova::odb {
 namespace {
 
 int32_t polarity(bool dark) { return dark ? 1 : 0; }
+
+// Whether every number of a standard symbol's name, and every length of its
+// figure, is finite and within the limit the other records keep to once in
+// inches: "r1e300" defines nothing.
+bool symbol_sizes_fit(const odb_symbol& symbol) {
+    const std::string_view name = symbol.name;
+    for (std::size_t i = 0; i < name.size();) {
+        const bool starts_number = (name[i] >= '0' && name[i] <= '9') ||
+                                   (name[i] == '.' && i + 1 < name.size() && name[i + 1] >= '0' && name[i + 1] <= '9');
+        if (!starts_number) {
+            ++i;
+            continue;
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(name.data() + i, name.data() + name.size(), value);
+        if (error == std::errc::result_out_of_range || !odb_lengths_fit({value * symbol.scale})) return false;
+        i = static_cast<std::size_t>(end - name.data());
+        if (end == name.data() + i && error != std::errc()) ++i;
+    }
+    for (const odb_symbol_shape& shape : symbol.shapes) {
+        if (!odb_lengths_fit({shape.stroke_diameter, shape.box.min_x, shape.box.min_y, shape.box.max_x, shape.box.max_y}))
+            return false;
+        for (const contour_vertex& v : shape.vertices)
+            if (!odb_lengths_fit({v.x, v.y, v.radius})) return false;
+    }
+    return true;
+}
 
 // The points of an outline, its arcs in 5-degree steps.
 std::vector<geo_point> flattened(const std::vector<contour_vertex>& outline) {
@@ -108,6 +139,10 @@ int32_t emit_symbol_aperture(odb_module_state& state, int32_t& symbol_count, con
 
 int32_t emit_standard_symbol(odb_module_state& state, const odb_symbol& symbol, int parse_code,
                              int32_t& symbol_count) {
+    if (!symbol_sizes_fit(symbol)) {
+        odb_trace_skipped("symbol beyond the size limit refused:", symbol.name);
+        return -1;
+    }
     if (parse_code != -1) return emit_symbol_aperture(state, symbol_count, symbol.name, symbol.shapes);
     return emit_thermal_symbol(state, symbol, symbol_count);
 }

@@ -1,8 +1,6 @@
 #include "odb_archive.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "fs/fs.h"
 #include "odb_find.h"
 #include "odb_text.h"
 
@@ -39,10 +37,7 @@ std::string read_job_name(const fs::path& private_folder, const fs::path& job_fo
                           const std::string& archive_job_name) {
     std::string name = job_folder == private_folder ? archive_job_name : job_folder.filename().string();
     if (const auto file = odb_find_job_path(private_folder, job_folder, {"misc", "job_name"})) {
-        std::ifstream in(*file, std::ios::binary);
-        std::string text(max_job_name_bytes, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
+        std::string text = platform::read_file_start(*file, max_job_name_bytes).value_or("");
         trim_blank(text);
         if (!text.empty()) name = text;
     }

@@ -73,6 +73,7 @@ private:
         } else if (code == code_ob) {
             last_ = {number(words, 2), number(words, 3)};
             add_shape(odb_shape_kind::contour, {});
+            outline().back().hole = words.word(4).starts_with('H') || words.word(4).starts_with('h');
             // Room for a typical contour at once, instead of growing by doubling.
             outline().back().vertices.reserve(contour_vertices_expected);
             outline().back().vertices.push_back(contour_point(last_.x, last_.y));

@@ -19,6 +19,7 @@ enum class odb_shape_kind { rectangle, circle, contour };
 struct odb_outline_shape {
     odb_shape_kind kind = odb_shape_kind::contour;
     std::vector<contour_vertex> vertices;
+    bool hole = false;  // a contour whose OB says "H": it cuts the island before it
 };
 
 struct odb_pin {

@@ -81,12 +81,25 @@ void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& wor
     if (!sub || !state.host.add_trace || strokes_left == 0) return;
     // Only dark texts are drawn.
     if (words.word(5).find('P') == odb_word::npos) return;
+    // Orientations 0 to 7 are quarter turns, 4 to 7 mirrored; 8 and 9 give
+    // their angle in the next field (9 mirrored), which moves every later
+    // field one place on.
     int32_t code = leading_int(words.word(6));
-    const bool mirrored = code > 3;
-    if (mirrored) code -= 4;
-    const odb_turn turn(code < 4 ? code * 90.0 : 0.0);
+    const bool explicit_angle = code == 8 || code == 9;
+    const std::size_t shift = explicit_angle ? 1 : 0;
+    bool mirrored = false;
+    double angle = 0;
+    if (explicit_angle) {
+        mirrored = code == 9;
+        angle = odb_normal_angle(odb_angle_value(words.word(7)));
+    } else {
+        mirrored = code > 3;
+        if (mirrored) code -= 4;
+        angle = code >= 0 && code < 4 ? code * 90.0 : 0.0;
+    }
+    const odb_turn turn(angle);
 
-    const odb_word raw = words.word(10);
+    const odb_word raw = words.word(10 + shift);
     std::optional<std::string> text;
     if (raw.size() <= odb_max_text_bytes) text = odb_text_with_variables(state, raw);
     if (!text) {
@@ -100,8 +113,8 @@ void odb_draw_text(odb_module_state& state, void* sub, const odb_line_words& wor
     const double f = unit_factor;
     const geo_point at{leading_double(words.word(2)) * f, leading_double(words.word(3)) * f};
     text_frame frame;
-    frame.sx = 2 * leading_double(words.word(7)) * f;
-    frame.sy = 2 * leading_double(words.word(8)) * f;
+    frame.sx = 2 * leading_double(words.word(7 + shift)) * f;
+    frame.sy = 2 * leading_double(words.word(8 + shift)) * f;
     frame.cell = font->xsize * frame.sx;
     frame.half_height = font->ysize * frame.sy * 0.5;
 

@@ -9,6 +9,7 @@
 #include "odb_aperture.h"
 #include "odb_feature_record.h"
 #include "odb_feature_text.h"
+#include "odb_host_region.h"
 #include "odb_number.h"
 #include "odb_text.h"
 #include "odb_tokenizer.h"
@@ -64,11 +65,19 @@ public:
         case code_line: line(words); break;
         case code_arc: arc(words); break;
         case code_surface: surface(words); break;
-        case code_surface_end: current_ = first_; break;
+        case code_surface_end: surface_end(); break;
         case code_oe: contour_end(); break;
         case code_text: odb_draw_text(state_, current_, words, factor_, text_strokes_left_); break;
         default: contour_.take(code, words); break;
         }
+    }
+
+    // Ends the surface being read: its region closed, the layer current
+    // again. Also called at the end of the file, for a surface without "SE".
+    void surface_end() {
+        if (in_region_) odb_region_mark(state_, current_, region_end_marker);
+        in_region_ = false;
+        current_ = first_;
     }
 
 private:
@@ -96,13 +105,18 @@ private:
 
     void pad(const odb_line_words& words) {
         const odb_symbol* s = odb_symbol_at(symbols_, words, 4);
-        if (!s || !current_ || !state_.host.add_flash_ex) return;
+        if (!s || !current_ || (!state_.host.add_flash_ex && !state_.host.add_flash)) return;
         const pad_orientation o = read_pad_orientation(words);
         // Only "P" is dark; an empty polarity field is clear.
         const bool dark = upper_copy(odb_field(words, 5)) == "P";
         const double x = number(words, 2), y = number(words, 3);
         if (!odb_lengths_fit({x, y})) return;
-        state_.host.add_flash_ex(current_, -1, s->dcode, polarity(dark), x, y, o.angle, o.mirror);
+        // A host that registered only the older slots takes the pad
+        // through slot 8, which has no mirror code.
+        if (state_.host.add_flash_ex)
+            state_.host.add_flash_ex(current_, -1, s->dcode, polarity(dark), x, y, o.angle, o.mirror);
+        else
+            state_.host.add_flash(current_, -1, s->dcode, polarity(dark), x, y, o.angle);
     }
 
     // Lines and arcs are dark unless their polarity field says otherwise.
@@ -130,21 +144,24 @@ private:
                             2 * v.radius, v.start_angle, v.start_angle + v.sweep);
     }
 
-    // Every surface gets a sub-layer of its own, current until "SE".
+    // Every surface gets a sub-layer of its own, current until "SE". The
+    // contours of a dark surface make one region, so its holes cut it; a
+    // clear surface's islands clear and its holes draw dark, one by one.
     void surface(const odb_line_words& words) {
+        surface_end();
         surface_dark_ = odb_field(words, 2) != "N";
         current_ = state_.host.open_layer(state_.host_context, new_sublayer_name, kind_);
+        if (surface_dark_ && current_) {
+            odb_region_mark(state_, current_, region_begin_marker);
+            in_region_ = true;
+        }
     }
 
     // An island of a dark surface, or a hole of a clear one, is dark.
     void contour_end() {
         if (contour_.too_long()) odb_trace_skipped("contour of too many vertices dropped in layer", state_.odb_layer_name);
-        if (!contour_.complete() || !current_ || !state_.host.add_arc_region) return;
-        host_arc_vertices(contour_.vertices(), factor_, segments_);
-        for (const arc_vertex& a : segments_)
-            if (!odb_lengths_fit({a.x, a.y, a.diameter})) return;
-        state_.host.add_arc_region(current_, -1, polarity(contour_.island() == surface_dark_), segments_.data(),
-                                   static_cast<int32_t>(segments_.size()));
+        if (!contour_.complete() || !current_) return;
+        odb_send_contour(state_, current_, contour_.island() == surface_dark_, contour_.vertices(), factor_, segments_);
     }
 
     odb_module_state& state_;
@@ -157,6 +174,7 @@ private:
     std::vector<odb_symbol> symbols_;
     odb_contour_builder contour_;
     bool surface_dark_ = true;
+    bool in_region_ = false;  // a dark surface's region is open on current_
     std::vector<arc_vertex> segments_;  // scratch of contour_end
     std::map<std::string, int32_t, std::less<>> user_apertures_;  // by user symbol name
     std::size_t text_strokes_left_ = odb_max_layer_text_strokes;
@@ -189,6 +207,7 @@ void odb_read_layer_features(odb_module_state& state, const odb_user_symbol_libr
         if (split_line_words(words, line) == 0) continue;
         reader.record(words);
     }
+    reader.surface_end();
 }
 
 }  // namespace dova::odb

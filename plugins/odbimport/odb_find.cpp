@@ -49,13 +49,17 @@ odb_unpacked_entries odb_find_job_folder(const fs::path& unpack_folder) {
         if (std::find(names.begin(), names.end(), "steps") != names.end()) found.job_folder = unpack_folder;
         return found;
     }
+    // A folder is the job. A file is the archive inside a compressed one:
+    // a gzip names its member as it likes, so a .tgz may leave "board" or
+    // "board.gz" as well as "board.tar"; a .tar is preferred when there
+    // are several.
     for (const auto& name : names) {
         const fs::path path = unpack_folder / name;
-        if (!is_tar(path)) {
+        if (is_plain_folder(path)) {
             found.job_folder = path;
             return found;
         }
-        found.archive_path = path;
+        if (found.archive_path.empty() || is_tar(path) || !is_tar(found.archive_path)) found.archive_path = path;
     }
     return found;
 }

@@ -16,13 +16,13 @@ std::vector<std::string> odb_list_folder(const std::filesystem::path& folder);
 // What odb_find_job_folder saw in an unpack folder.
 struct odb_unpacked_entries {
     std::optional<std::filesystem::path> job_folder;
-    std::filesystem::path archive_path;  // a ".tar" to unpack next, or empty
+    std::filesystem::path archive_path;  // an inner archive (a ".tar" first) to unpack next, or empty
 };
 
-// The job folder among the entries of an unpack folder: the single entry
-// that is not a ".tar", the first such of two, or the unpack folder itself
-// when it holds three or more entries and one of them is "steps". A ".tar"
-// entry is kept as the archive to unpack next.
+// The job folder among the entries of an unpack folder: the first entry in
+// name order that is a folder, or the unpack folder itself when it holds
+// three or more entries and one of them is "steps". A file among one or two
+// entries is kept as the archive to unpack next (a ".tar" before others).
 odb_unpacked_entries odb_find_job_folder(const std::filesystem::path& unpack_folder);
 
 // How deep odb_find_steps_folder looks below its start.

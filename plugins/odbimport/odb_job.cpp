@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "fs/plain_file.h"
 #include "odb_archive.h"
 #include "odb_eda_data.h"
 #include "odb_find.h"
@@ -28,7 +29,7 @@ std::optional<fs::path> step_file(const odb_reader& reader, std::string_view nam
 void read_step(odb_module_state& state, odb_reader& reader, odb_step_entry& step, const odb_unpack_limits& limits) {
     advance_progress(state);
     reader.step_name = state.odb_step_name = step.name;
-    read_user_symbols(reader);
+    read_user_symbols(state, reader, limits);
 
     if (const auto file = step_file(reader, "profile")) {
         std::vector<contour_vertex> outline;
@@ -110,6 +111,8 @@ bool read_odb_job(odb_module_state& state, odb_reader& reader, const odb_unpack_
 
 bool read_odb_archive(odb_module_state& state, const fs::path& archive, const odb_unpack_limits& limits,
                       const fs::path& parent) {
+    // The unpacker would wait forever on a pipe or device.
+    if (!platform::is_plain_file(archive)) return false;
     odb_reader reader;
     const odb_unpacked_job job = unpack_odb_archive(state, reader, archive, limits, parent);
     if (!job.ok()) return false;

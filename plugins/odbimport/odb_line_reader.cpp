@@ -1,8 +1,8 @@
 #include "odb_line_reader.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
+
+#include "fs/plain_file.h"
 
 namespace dova::odb {
 namespace {
@@ -17,18 +17,9 @@ std::string_view without_cr(std::string_view line) {
 }  // namespace
 
 odb_line_reader::odb_line_reader(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        at_end_ = true;
-        return;
-    }
-    file_.reset(f);
     // A folder, pipe or device would read as an error or never end.
-    struct stat info {};
-    if (::fstat(::fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
-        file_.reset();
-        at_end_ = true;
-    }
+    file_.reset(platform::open_plain_file(path).release());
+    if (!file_) at_end_ = true;
 }
 
 odb_line_reader odb_line_reader::from_bytes(std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include "odb_aperture.h"
 #include "odb_feature_record.h"
+#include "odb_host_region.h"
 
 namespace dova::odb {
 namespace {
@@ -27,6 +28,22 @@ int32_t whole_number(const std::string& name) {
 
 void flash(odb_module_state& state, void* sub, int32_t dcode, double x, double y) {
     state.host.add_flash(sub, -1, dcode, 1, x, y, 0);
+}
+
+// A placed part through slot 21; a host that registered only the older
+// slots gets it through 18 or 17, which carry no mirror flag.
+void send_part(odb_module_state& state, const odb_component& c, void* package, double angle, bool mirrored,
+               int32_t side) {
+    if (!odb_lengths_fit({c.x, c.y})) return;
+    const reader_callbacks& h = state.host;
+    if (h.add_part_ex)
+        h.add_part_ex(state.host_context, c.name.c_str(), c.x, c.y, angle, mirrored ? 1 : 0, side, package,
+                      c.part_name.c_str(), c.description.c_str(), c.rotation);
+    else if (h.add_part_texts)
+        h.add_part_texts(state.host_context, c.name.c_str(), c.x, c.y, angle, side, package, c.part_name.c_str(),
+                         c.description.c_str(), c.rotation);
+    else if (h.add_part)
+        h.add_part(state.host_context, c.name.c_str(), c.x, c.y, angle, side, package);
 }
 
 }  // namespace
@@ -55,8 +72,26 @@ void emit_package_shape(odb_module_state& state, void* package, const std::vecto
     static const std::string rect_name = "Rect";
     odb_aperture_writer out(state);
     std::vector<arc_vertex> segments;
-    for (const odb_outline_shape& shape : outline) {
+    bool in_region = false;  // a begin marker went out and its end not yet
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const odb_outline_shape& shape = outline[i];
         const std::vector<contour_vertex>& v = shape.vertices;
+        if (shape.kind == odb_shape_kind::contour) {
+            // An island and the holes after it are one region: a ring
+            // stays a ring, not a disc drawn twice.
+            const bool hole_follows = i + 1 < outline.size() && outline[i + 1].kind == odb_shape_kind::contour &&
+                                      outline[i + 1].hole;
+            if (!shape.hole && hole_follows && !in_region) {
+                odb_region_mark(state, sub, region_begin_marker);
+                in_region = true;
+            }
+            if (v.size() >= 2) odb_send_contour(state, sub, !shape.hole, v, 1.0, segments);
+            if (in_region && !hole_follows) {
+                odb_region_mark(state, sub, region_end_marker);
+                in_region = false;
+            }
+            continue;
+        }
         if (!std::all_of(v.begin(), v.end(), [](const contour_vertex& c) { return odb_lengths_fit({c.x, c.y, 2 * c.radius}); }))
             continue;
         if (shape.kind == odb_shape_kind::circle && !v.empty() && state.host.add_flash) {
@@ -68,9 +103,6 @@ void emit_package_shape(odb_module_state& state, void* package, const std::vecto
             const int32_t begun = out.begin(rect_name);
             out.rect(true, 0, 0, v[1].x, v[1].y);
             flash(state, sub, out.end(begun), v[0].x + v[1].x / 2, v[0].y + v[1].y / 2);
-        } else if (shape.kind == odb_shape_kind::contour && v.size() >= 2 && state.host.add_arc_region) {
-            host_arc_vertices(v, 1.0, segments);
-            state.host.add_arc_region(sub, -1, 1, segments.data(), static_cast<int32_t>(segments.size()));
         }
     }
 }
@@ -104,20 +136,15 @@ void emit_packages_and_parts(odb_module_state& state, const odb_reader& reader) 
             const double hole = pin_hole_size;
             state.host.package_element(package, slot16_hole, numbers[k], position, &hole);
         }
-        if (!state.host.add_part_ex) continue;
         for (const odb_component* c : top[i]) {
-            if (!odb_lengths_fit({c->x, c->y})) continue;
             const bool mirrored = c->mirror_text.find('M') != std::string::npos;
             double angle = 360 - c->rotation;
             if (angle < 0) angle += 360;
-            state.host.add_part_ex(state.host_context, c->name.c_str(), c->x, c->y, angle, mirrored ? 1 : 0, 0, package,
-                                   c->part_name.c_str(), c->description.c_str(), c->rotation);
+            send_part(state, *c, package, angle, mirrored, 0);
         }
         for (const odb_component* c : bottom[i]) {
-            if (!odb_lengths_fit({c->x, c->y})) continue;
             const bool mirrored = c->mirror_text.find('M') == std::string::npos;
-            state.host.add_part_ex(state.host_context, c->name.c_str(), c->x, c->y, c->rotation, mirrored ? 1 : 0, 1,
-                                   package, c->part_name.c_str(), c->description.c_str(), c->rotation);
+            send_part(state, *c, package, c->rotation, mirrored, 1);
         }
     }
 }

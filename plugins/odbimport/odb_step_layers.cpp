@@ -24,13 +24,14 @@ bool is_component_layer(const std::string& name) {
 
 }  // namespace
 
-void read_user_symbols(odb_reader& reader) {
+void read_user_symbols(odb_module_state& state, odb_reader& reader, const odb_unpack_limits& limits) {
     const fs::path root = private_folder(reader);
     const fs::path job = reader.job_folder;
     const auto folder = odb_find_job_path(root, job, {"symbols"});
     if (!folder) return;
     for (const std::string& name : odb_list_folder(*folder)) {
-        const auto features = odb_find_job_path(root, job, {"symbols", name, "features"});
+        // A symbol's features may stand compressed alone, as a layer's do.
+        const auto features = odb_job_file(state, reader, root, job, {"symbols", name, "features"}, limits);
         if (!features || !fs::is_regular_file(*features)) continue;
         odb_user_symbol& symbol = reader.user_symbols.add(name);
         odb_read_user_symbol(symbol, name, *features);

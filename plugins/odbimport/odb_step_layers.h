@@ -11,8 +11,9 @@ namespace dova::odb {
 // path leaves the private folder.
 
 // Reads every folder of the job's "symbols" folder that holds a features
-// file into reader.user_symbols, in name order, under the folder's name.
-void read_user_symbols(odb_reader& reader);
+// file into reader.user_symbols, in name order, under the folder's name,
+// unpacking a "features.Z" that stands alone.
+void read_user_symbols(odb_module_state& state, odb_reader& reader, const odb_unpack_limits& limits = {});
 
 // Reads the step's top ("comp_+_top") and bottom ("comp_+_bot") components
 // files into reader.components, unpacking a ".Z" that stands alone.

@@ -40,13 +40,18 @@ void append_attribute(odb_line_words& out, std::string_view item) {
 }
 
 int split_text_record(odb_line_words& out, std::string_view line) {
+    // T, x, y, font, polarity, orientation, x size, y size, width factor;
+    // an orientation of 8 or 9 has its angle as a word of its own after it.
+    constexpr int orientation_word = 6;
+    int plain_words = 9;
     std::size_t boundary = 0;
     int blanks = 0;
-    for (std::size_t j = 1; j < line.size() && blanks < 9; ++j) {
+    for (std::size_t j = 1; j < line.size() && blanks < plain_words; ++j) {
         if (line[j] != ' ') continue;
         append_word(out, line, boundary, j);
         boundary = j + 1;
         ++blanks;
+        if (blanks == orientation_word && (out.words.back() == "8" || out.words.back() == "9")) ++plain_words;
     }
     std::size_t tail = line.size();
     const std::size_t quote = line.rfind('\'');

@@ -43,7 +43,8 @@ std::size_t split_first_line_words(odb_line_words& out, std::string_view text);
 // attributes. Blanks end words; the first ';' ends the word it follows and
 // stays as its last character (after a blank it is a word ";" of its own);
 // inside single or double quotes nothing ends anything. A line starting with
-// 'T' is a text record: its first nine words, then the quoted text with its
+// 'T' is a text record: its first nine words (ten when the sixth, the
+// orientation, is 8 or 9 and an angle follows it), then the quoted text with its
 // quotes as one word (the rest of the line when it has no quote), then
 // words ended by blanks and ';'. Returns the first non-blank character
 // (signed), 'T' for text records, and 0 with no words for an empty line or

@@ -1,8 +1,11 @@
 #include "odb_user_symbol.h"
 
+#include <algorithm>
+#include <vector>
 
 #include "odb_feature_record.h"
 #include "odb_number.h"
+#include "odb_text.h"
 #include "odb_tokenizer.h"
 #include "odb_units.h"
 
@@ -25,6 +28,8 @@ public:
         else if (code == code_pad) pad(words);
         else if (code == code_line) line(words);
         else if (code == code_arc) arc(words);
+        else if (code == code_surface) surface_dark_ = odb_field(words, 2) != "N";
+        else if (code == code_surface_end) surface_dark_ = true;
         else if (code == code_oe) contour_end();
         else contour_.take(code, words);
     }
@@ -40,9 +45,21 @@ private:
         if (o.count == 1) angle = 90 * odb_angle_value(o.first);
         else if (o.count == 2) angle = odb_angle_value(o.second);
         const double u = s_.unit_factor;
+        const std::size_t first = s_.primitives.size();
         odb_place_primitives({number(words, 2) * u, number(words, 3) * u}, 360 - odb_normal_angle(angle), s_.primitives,
                              entry->shapes);
+        // A clear pad clears what its symbol draws dark; what the symbol
+        // leaves clear (a donut's hole) it leaves alone.
+        if (upper_copy(odb_field(words, 5)) == "P") return;
+        std::vector<odb_symbol_shape>& all = s_.primitives;
+        const auto placed = all.begin() + static_cast<std::ptrdiff_t>(first);
+        all.erase(std::remove_if(placed, all.end(), [](const odb_symbol_shape& shape) { return shape.polarity == 0; }),
+                  all.end());
+        for (std::size_t k = first; k < all.size(); ++k) all[k].polarity = 0;
     }
+
+    // Lines and arcs are dark unless their polarity field says "N".
+    static uint8_t stroke_polarity(odb_word field) { return field.starts_with('N') || field.starts_with('n') ? 0 : 1; }
 
     void line(const odb_line_words& words) {
         const odb_symbol* entry = odb_symbol_at(s_.symbols, words, 6);
@@ -50,6 +67,7 @@ private:
         const double u = s_.unit_factor;
         odb_symbol_shape& track = s_.primitives.emplace_back();
         track.kind = symbol_shape_stroke;
+        track.polarity = stroke_polarity(odb_field(words, 7));
         track.stroke_diameter = pen_width(*entry);
         track.add_point(number(words, 2) * u, number(words, 3) * u);
         track.add_point(number(words, 4) * u, number(words, 5) * u);
@@ -67,18 +85,19 @@ private:
         v.radius *= u;
         odb_symbol_shape& track = s_.primitives.emplace_back();
         track.kind = symbol_shape_arc;
+        track.polarity = stroke_polarity(odb_field(words, 9));
         track.stroke_diameter = pen_width(*entry);
         track.vertices.push_back(v);
     }
 
-    // Islands are dark and holes clear, whatever a surface around them says.
+    // An island of a dark surface, or a hole of a clear one, is dark.
     void contour_end() {
         if (contour_.too_long()) odb_trace_skipped("contour of too many vertices dropped in user symbol", s_.name);
         if (!contour_.complete()) return;
         const double u = s_.unit_factor;
         odb_symbol_shape& shape = s_.primitives.emplace_back();
         shape.kind = symbol_shape_contour;
-        shape.polarity = contour_.island() ? 1 : 0;
+        shape.polarity = contour_.island() == surface_dark_ ? 1 : 0;
         shape.vertices = contour_.vertices();
         for (contour_vertex& v : shape.vertices) {
             v.x *= u;
@@ -89,6 +108,7 @@ private:
 
     odb_user_symbol& s_;
     odb_contour_builder contour_;
+    bool surface_dark_ = true;
 };
 
 }  // namespace

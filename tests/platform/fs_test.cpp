@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
+#include "fs/plain_file.h"
+#include "fs/save_leftovers.h"
 #include "test_support.h"
 
 using namespace dova::platform;
@@ -89,6 +98,20 @@ TEST(Fs, ReadFileGivesNothingForWhatIsNotARegularFile) {
     std::string out;
     EXPECT_EQ(read_file_bounded(pipe, 16, out), bounded_read::cannot_read);
     EXPECT_FALSE(read_file(t.path() / "missing").has_value());
+    // The check every reader asks before an open, and the stream it opens.
+    const fs::path plain = t.path() / "plain";
+    ASSERT_TRUE(save_file_atomically(plain, "abc"));
+    for (const fs::path& p : {pipe, t.path(), fs::path("/dev/null"), t.path() / "missing"}) {
+        SCOPED_TRACE(p.string());
+        EXPECT_FALSE(is_plain_file(p));
+        EXPECT_EQ(open_plain_file(p), nullptr);
+    }
+    EXPECT_TRUE(is_plain_file(plain));
+    const plain_file_stream f = open_plain_file(plain);
+    ASSERT_NE(f, nullptr);
+    char bytes[4] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f.get()), 3u);
+    EXPECT_STREQ(bytes, "abc");
 }
 
 TEST(Fs, ReadFileTakesTheReportedSizeAsAHintOnly) {
@@ -133,6 +156,72 @@ TEST(Fs, AtomicSaveReportsAFailedWriteAndKeepsTheOldFile) {
     EXPECT_FALSE(out.commit());
     EXPECT_EQ(*read_file(target), "good");
     EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
+}
+
+// Under a file size limit (ulimit -f 100) a save that grows past it fails
+// and says so; the process lives on, the old file is whole and no temporary
+// file stays. Run in a child, whose limit is its own.
+TEST(Fs, SaveOverTheFileSizeLimitFailsAndTheProcessLives) {
+    auto t = dova::test::make_test_folder();
+    const fs::path target = t.path() / "board.dova";
+    ASSERT_TRUE(save_file_atomically(target, "good"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{100 * 1024, 100 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        const bool saved = save_file_atomically(target, std::string(300 * 1024, 'x'));
+        ::_exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must fail";
+    EXPECT_EQ(*read_file(target), "good");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
+}
+
+// A save killed midway leaves its temporary file; the next save of that
+// file, or the sweep the program makes at start, removes it. A temporary
+// file whose writer still lives stays.
+TEST(Fs, TemporaryFilesOfKilledSavesAreRemovedLater) {
+    auto t = dova::test::make_test_folder();
+    const fs::path target = t.path() / "board.dova";
+    const auto entries = [&t] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(t.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto killed_save = [](const fs::path& file) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            atomic_file out(file);
+            std::fputs("half", out.stream());
+            std::fflush(out.stream());
+            ::_exit(0);  // as a kill would: no destructor runs
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    };
+    killed_save(target);
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_TRUE(entries()[0].starts_with(".board.dova."));
+    // A live writer's file, of this process and of its parent, stays.
+    const std::string own = ".board.dova." + std::to_string(::getpid()) + "-abcdefgh";
+    const std::string parent = ".board.dova." + std::to_string(::getppid()) + "-abcdefgh";
+    ASSERT_TRUE(save_file_atomically(t.path() / own, "live"));
+    ASSERT_TRUE(save_file_atomically(t.path() / parent, "live"));
+    ASSERT_TRUE(save_file_atomically(target, "new"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{parent, own, "board.dova"}));
+
+    // Another file's leftover is its own save's business, or the start's.
+    killed_save(t.path() / "other.ini");
+    ASSERT_TRUE(save_file_atomically(target, "newer"));
+    EXPECT_EQ(entries().size(), 4u);
+    remove_stale_save_files(t.path());
+    EXPECT_EQ(entries(), (std::vector<std::string>{parent, own, "board.dova"}));
+    EXPECT_EQ(*read_file(target), "newer");
 }
 
 namespace {

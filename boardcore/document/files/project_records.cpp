@@ -1,5 +1,6 @@
 #include "document/files/project_records.h"
 
+#include <cmath>
 #include <string>
 
 #include "model/gbr_sublayer.h"
@@ -121,6 +122,9 @@ bool read_part_record(record_reader& in, pcb_part& part) {
     if (!in.get(part.package_number) || !in.text(part.text1) || !in.text(part.text2) || !in.get(part.value) ||
         !in.count(n, int_bytes))
         return false;
+    // A turn that is no number is never written: the file is damaged. The
+    // part cannot be passed over alone, as the nets name parts by place.
+    if (!std::isfinite(part.angle) || !std::isfinite(part.value)) return false;
     part.pin_nets.resize(static_cast<size_t>(n));
     for (int32_t& v : part.pin_nets)
         if (!in.get(v)) return false;

@@ -35,10 +35,13 @@ constexpr std::array<uint32_t, 5> shown_first_kinds{11, 15, 21, 25, 40};
 // Angles are kept within (-359.99, 359.99) [deg].
 constexpr double angle_turn_limit = 359.99;
 
+// One fmod, never a step of 360 at a time: a turn of 1e20 must not take
+// forever. fmod keeps the sign, so only the limits' last hundredth is moved.
 double angle_in_range(double a) {
     if (!std::isfinite(a)) return a;
-    while (a <= -angle_turn_limit) a += 360.0;
-    while (a >= angle_turn_limit) a -= 360.0;
+    a = std::fmod(a, 360.0);
+    if (a <= -angle_turn_limit) a += 360.0;
+    if (a >= angle_turn_limit) a -= 360.0;
     return a;
 }
 

@@ -3,6 +3,7 @@
 #include "document/reading/reader_host_table.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,16 @@ gbr_dcode_table* table_of(void* sub) { return sub ? sub_of(sub)->dcode_table : n
 uint8_t polarity_of(int32_t p) { return p == 1 ? polarity_dark : polarity_clear; }
 
 void scale(double& v) { v *= reader_unit_scale; }
+
+// A part whose angle (or value, which the read driver keeps as an angle) is
+// no number has no place on the board: it is passed over, and the read's
+// messages say so, as the readers' own do.
+bool refused_part(const char* name, double angle, double value) {
+    if (std::isfinite(angle) && std::isfinite(value)) return false;
+    std::printf("read: part %s skipped, its angle is not a number\n", name ? name : "");
+    std::fflush(stdout);
+    return true;
+}
 void scale_points(geo_point* points, int32_t count) {
     if (!points) return;
     for (int32_t i = 0; i < count; ++i) {
@@ -228,7 +239,7 @@ int32_t add_part_ex(void* work, const char* name, double x, double y, double ang
                     void* package, const char* text1, const char* text2, double value) {
     scale(x), scale(y);
     pcb_work* w = work_of(work);
-    if (!w) return 0;
+    if (!w || refused_part(name, angle, value)) return 0;
     w->parts.emplace_back(name, x, y, angle, static_cast<pcb_package*>(package), mirror, side, text1, text2, value);
     return 1;
 }
@@ -241,7 +252,7 @@ int32_t add_part_texts(void* work, const char* name, double x, double y, double 
 int32_t add_part(void* work, const char* name, double x, double y, double angle, int32_t side, void* package) {
     scale(x), scale(y);
     pcb_work* w = work_of(work);
-    if (!w) return 0;
+    if (!w || refused_part(name, angle, 0.0)) return 0;
     w->parts.emplace_back(name, x, y, angle, static_cast<pcb_package*>(package), side);
     return 1;
 }

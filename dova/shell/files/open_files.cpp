@@ -6,13 +6,27 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <string>
 
+#include "fs/fs.h"
+#include "fs/plain_file.h"
 #include "services/gbk_text.h"
 
 namespace {
 
 constexpr std::array<std::string_view, 5> project_tags{"GBR5.2", "GBR5.3", "GBR5.4", "GBR5.5", "GBR5.6"};
+
+constexpr std::size_t tag_bytes = 6;
+
+// Something there that is neither a regular file nor a folder: a pipe, a
+// device or a socket. A stat, which never waits; a missing file is not one.
+bool IsSpecialFile(const std::u16string& path) {
+    const std::filesystem::path p(path);
+    std::error_code ec;
+    return std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec) &&
+           !dova::platform::is_plain_file(p);
+}
 
 std::size_t separator_of(std::u16string_view path) {
     const std::size_t slash = path.rfind(u'/');
@@ -33,14 +47,11 @@ file_name_split SplitFileName(std::u16string_view path) {
 bool IsTaggedProject(const std::u16string& path) {
     const std::u16string extension = SplitFileName(path).extension;
     if (extension != u"dova" && extension != u"DOVA") return false;
-    // Opened by its UTF-16 path, so names code page 936 cannot hold open too.
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    if (!file) return false;
-    std::array<char, 6> head{};
-    file.read(head.data(), head.size());
-    if (file.gcount() != static_cast<std::streamsize>(head.size())) return false;
-    const std::string_view read(head.data(), head.size());
-    return std::ranges::find(project_tags, read) != project_tags.end();
+    // Opened by its UTF-16 path, so names code page 936 cannot hold open too;
+    // a pipe or device is refused before it is opened.
+    const std::optional<std::string> head = dova::platform::read_file_start(std::filesystem::path(path), tag_bytes);
+    if (!head || head->size() != tag_bytes) return false;
+    return std::ranges::find(project_tags, std::string_view(*head)) != project_tags.end();
 }
 
 std::string& open_project_path() {
@@ -48,7 +59,10 @@ std::string& open_project_path() {
     return path;
 }
 
-void OpenQueuedFiles(const std::vector<std::u16string>& queued, const queued_file_links& links) {
+void OpenQueuedFiles(const std::vector<std::u16string>& given, const queued_file_links& links) {
+    std::vector<std::u16string> queued, unreadable;
+    for (const std::u16string& path : given) (IsSpecialFile(path) ? unreadable : queued).push_back(path);
+    if (!unreadable.empty() && links.report_unreadable) links.report_unreadable(unreadable);
     if (queued.empty()) return;
     for (const std::u16string& path : queued) {
         if (!IsTaggedProject(path)) continue;

@@ -38,11 +38,16 @@ struct queued_file_links {
     // Stores the folder (code page 936) as the remembered Gerber read folder.
     std::function<void(const std::string&)> store_read_folder;
     std::function<void(const std::vector<import_file>&)> import_files;
+    // Tells the user that these files were passed over: pipes, devices and
+    // the like, whose open or read could wait forever.
+    std::function<void(const std::vector<std::u16string>&)> report_unreadable;
 };
 
-// The first tagged project opens through command 62100 and nothing else
-// does; without one the last file's folder is remembered and every file is
-// read, in order.
+// Pipes, devices and other files that are no regular file or folder are
+// passed over first, and reported, without being opened. Of the rest, the
+// first tagged project opens through command 62100 and nothing else does;
+// without one the last file's folder is remembered and every file is read,
+// in order.
 void OpenQueuedFiles(const std::vector<std::u16string>& queued, const queued_file_links& links);
 
 // The local files of a drop, in the drop's order; other URLs are left out.

@@ -2,6 +2,7 @@
 
 #include "dialogs/layers/folder_memory.h"
 #include "services/library_bindings.h"
+#include "ui/seams.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_window.h"
@@ -42,6 +43,11 @@ queued_files_opener AddOpenFilesCommands(command_dispatcher& commands, CdovaDlg&
         q.do_command = [commands](int32_t id) { commands->DoCommand(id); };
         q.store_read_folder = [ini](const std::string& folder) { SetReadGerberPath(*ini, folder); };
         q.import_files = [&links](const std::vector<import_file>& f) { ImportFileList(f, links); };
+        q.report_unreadable = [main](const std::vector<std::u16string>& files) {
+            QString text = QStringLiteral("Not read: a pipe or device, not a file.");
+            for (const std::u16string& f : files) text += QLatin1Char('\n') + QString::fromStdU16String(f);
+            ui::current_message_box().show(main, text, QStringLiteral("Open"), ui::box_buttons::ok);
+        };
         OpenQueuedFiles(files, q);
         // The test hooks' picture is the first paint after the files.
         if (CImageView* view = main->board_view(); view != nullptr && view->report() != nullptr) {

@@ -50,6 +50,7 @@
 #include <QDesktopServices>
 #include "dialogs/layers/layer_list_view_box.h"
 #include "ui/main_window.h"
+#include "fs/save_leftovers.h"
 #include "ui/seams.h"
 #include "dialogs/layers/folder_memory.h"
 
@@ -300,6 +301,9 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
 
     RemoveScratchFiles(context.program);
     RemoveScratchFiles(context.user_files);
+    // Saves killed midway leave their temporary files beside the settings.
+    dova::platform::remove_stale_save_files(context.user_files);
+    dova::platform::remove_stale_save_files(context.user_files / "userfiles");
     const QColor window_colour = QGuiApplication::palette().color(QPalette::Window);
     settings.MAINBCOLORR = window_colour.red();
     settings.MAINBCOLORG = window_colour.green();

@@ -24,6 +24,7 @@ public:
 
     virtual void add_header(const dxf_header&) {}
     virtual void add_layer(const dxf_layer&) {}
+    virtual void add_line_type(const dxf_line_type&) {}
     virtual void add_block(const dxf_block&) {}
     virtual void end_block() {}
 

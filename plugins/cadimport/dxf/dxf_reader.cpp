@@ -1,10 +1,10 @@
 #include "dxf_reader.h"
 
 #include <cctype>
-#include <fstream>
 #include <optional>
 
 #include "dxf_reader_p.h"
+#include "fs/fs.h"
 
 namespace dova::dxf {
 
@@ -57,21 +57,9 @@ section_mark section_end(group_source& source) {
     return section_mark::none;
 }
 
-// The whole of a regular file (a device or a pipe could make the read wait
-// or never end), in blocks rather than byte by byte.
-std::optional<std::string> whole_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) data.reserve(size);
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0) data.append(block, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    return data;
-}
+// The whole of a regular file: a device or a pipe, which could make the
+// read wait or never end, is refused before it is opened.
+std::optional<std::string> whole_file(const std::filesystem::path& path) { return platform::read_file(path); }
 
 bool looks_like_dwg(std::string_view bytes) {
     // DWG files start with their version, "AC1015" and the like; a text
@@ -182,6 +170,8 @@ bool reader::read_tables() {
             table.clear();
         } else if (name == "LAYER" && table == "LAYER") {
             if (!read_layer()) return false;
+        } else if (name == "LTYPE" && table == "LTYPE") {
+            if (!read_line_type()) return false;
         }
     }
     return false;
@@ -200,6 +190,25 @@ bool reader::read_layer() {
         case 6: layer.line_type = text(g); break;
         case 62: layer.colour = static_cast<int32_t>(g.integer); break;
         case 70: layer.flags = static_cast<int32_t>(g.integer); break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool reader::read_line_type() {
+    dxf_line_type type;
+    while (source_.next()) {
+        const dxf_group& g = source_.group();
+        switch (g.code) {
+        case 0:
+            source_.push_back();
+            out_.add_line_type(type);
+            return true;
+        case 2: type.name = text(g); break;
+        case 49:
+            if (type.pattern.size() < dxf_max_pattern_elements) type.pattern.push_back(g.real);
+            break;
         default: break;
         }
     }
@@ -286,6 +295,7 @@ bool reader::common_group(const dxf_group& g, dxf_entity_common& common) {
         return true;
     case 5: common.handle = std::string(g.text); return true;
     case 6: common.line_type = text(g); return true;
+    case 48: common.line_type_scale = g.real; return true;
     case 62: common.colour = static_cast<int32_t>(g.integer); return true;
     case 67: common.paper_space = g.integer == 1; return true;
     case 210: common.extrusion.x = g.real; return true;

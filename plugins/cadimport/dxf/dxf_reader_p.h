@@ -50,6 +50,7 @@ private:
     bool read_header();
     bool read_tables();
     bool read_layer();
+    bool read_line_type();
     bool read_blocks();
     bool read_block_record();
     bool read_entities();

@@ -32,6 +32,7 @@ struct dxf_entity_common {
     std::string layer;                  // group 8
     std::string handle;                 // group 5
     std::string line_type;              // group 6, empty: by layer
+    double line_type_scale = 1.0;       // group 48
     int32_t colour = 256;               // group 62, 256: by layer
     bool paper_space = false;           // group 67 = 1
     dxf_point extrusion{0.0, 0.0, 1.0}; // groups 210, 220, 230
@@ -63,6 +64,16 @@ struct dxf_layer {
     int32_t flags = 0;                    // group 70 of the entry: 1 frozen, 4 locked
     std::string line_type = "CONTINUOUS"; // group 6
 };
+
+// An LTYPE entry: its dash pattern [drawing units], one element per group
+// 49 in order: a dash when positive, a gap when negative, a dot when 0.
+// Empty for a solid line.
+struct dxf_line_type {
+    std::string name;             // group 2
+    std::vector<double> pattern;  // groups 49, at most dxf_max_pattern_elements
+};
+// More elements than any line type has; further ones are passed over.
+inline constexpr std::size_t dxf_max_pattern_elements = 64;
 
 struct dxf_block {
     std::string name;    // group 2

@@ -3,6 +3,9 @@
 // lists, the outline-layer read, the error layer and the kept DXF read.
 #include <array>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "document/exports/read_exports.h"
 #include "model/gbr_sublayer.h"
@@ -148,6 +151,49 @@ TEST_F(ReadDriver, PartAnglesComeIntoRangeAndUnnamedPartsAreNamed) {
         EXPECT_NEAR(work->parts[i].value, expected[i], 1e-9) << "the value follows the angle";
         EXPECT_EQ(work->parts[i].name, named[i]);
     }
+}
+
+// Huge turns come into range in one step, whatever their size; a part
+// whose angle or value is no number is passed over and the read says so.
+TEST_F(ReadDriver, HugeAndNonFinitePartAnglesFromAPlugIn) {
+    add_parts({{"OLD", 1e20}});  // a part the document already held
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct row {
+        const char* name;
+        double angle, value;
+        int32_t accepted;
+    };
+    const std::vector<row> rows{{"A", 1e13, 0.0, 1},  {"B", 1e20, 0.0, 1},     {"C", -1e20, 0.0, 1},
+                                {"D", nan, 0.0, 0},   {"E", inf, 0.0, 0},      {"F", -inf, 0.0, 0},
+                                {"G", 10.0, nan, 0},  {"H", 1e300, 1e300, 1}};
+    dova::boardcore::use_reader_plugin_file(odb, dova::test::fake_reader_file("fake_reader_rbk"));
+    dova::test::set_fake_reader_script([&rows, nan](fake_reader_read& r) {
+        for (const row& p : rows) {
+            SCOPED_TRACE(p.name);
+            EXPECT_EQ(r.callbacks.add_part_ex(r.work, p.name, 0, 0, p.angle, 0, 0, nullptr, "", "", p.value),
+                      p.accepted);
+        }
+        EXPECT_EQ(r.callbacks.add_part(r.work, "I", 0, 0, nan, 0, nullptr), 0);
+        return 1;
+    });
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(work->read_file("board", nullptr, odb, nullptr), 1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    std::vector<std::string> kept;
+    for (const pcb_part& part : work->parts) {
+        SCOPED_TRACE(part.name);
+        kept.push_back(part.name);
+        EXPECT_GT(part.angle, -360.0);
+        EXPECT_LT(part.angle, 360.0);
+        EXPECT_EQ(part.value, part.angle);
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"OLD", "A", "B", "C", "H"}));
+    EXPECT_NEAR(work->parts[1].angle, std::fmod(1e13, 360.0), 1e-9);
+    for (const char* skipped : {"D", "E", "F", "G", "I"})
+        EXPECT_NE(said.find("read: part " + std::string(skipped) + " skipped, its angle is not a number\n"),
+                  std::string::npos)
+            << said;
 }
 
 TEST_F(ReadDriver, NetsRebuildPinToNetLists) {

@@ -56,6 +56,22 @@ TEST_F(IniStore, LinesOfAnyLengthAndEitherLineEnd) {
     EXPECT_EQ(on_disk(), "[]\r\n[A]\r\nk=v\r\n[B]\r\ny=" + long_value + "\r\nz=1\r\n");
 }
 
+// A lone CR ends a line as LF and CR LF do: the header before it is the
+// header it is, the key after it belongs to it, and a setting written into
+// such a file reads back, from the store and from the saved file.
+TEST_F(IniStore, HeaderEndingInALoneCrIsTheHeaderItIs) {
+    CIni ini = load("[A]\rk=1\r[B]\r\nm=2\n[C]\r");
+    EXPECT_EQ(ini.GetString("A", "k", "none"), "1");
+    EXPECT_EQ(ini.GetString("B", "m", "none"), "2");
+    ASSERT_TRUE(ini.WriteString("C", "n", "3"));
+    ASSERT_TRUE(ini.WriteString("A", "k", "4"));
+    CIni again;
+    ASSERT_TRUE(again.Load(file));
+    EXPECT_EQ(again.GetString("C", "n", "none"), "3");
+    EXPECT_EQ(again.GetString("A", "k", "none"), "4");
+    EXPECT_EQ(again.GetString("B", "m", "none"), "2");
+}
+
 TEST_F(IniStore, BlanksBelongToKeyAndValue) {
     CIni ini = load("[S]\r\nkey = 5\r\n");
     EXPECT_EQ(ini.GetInt("S", "key ", 7), 5);

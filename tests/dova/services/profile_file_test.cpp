@@ -91,6 +91,19 @@ TEST_F(ProfileFileWrite, MissingKeyIsAddedKeepingEveryOtherByte) {
               "name=c\n");
 }
 
+// A header ending in a lone CR is a header; a key added below it reads back.
+TEST_F(ProfileFileWrite, HeaderEndingInALoneCrIsTheHeaderItIs) {
+    ASSERT_TRUE(save_file_atomically(file, "[shape1]\rname=a\r[shape2]\r"));
+    EXPECT_EQ(profile_value(on_disk(), "shape1", "name"), "a");
+    EXPECT_EQ(IniReadStringA(file, "shape2", "w", "5"), "5");
+    EXPECT_EQ(IniReadStringA(file, "shape1", "h", "6"), "6");
+    const std::string text = on_disk();
+    EXPECT_EQ(profile_value(text, "shape1", "name"), "a");
+    EXPECT_EQ(profile_value(text, "shape1", "h"), "6");
+    EXPECT_EQ(profile_value(text, "shape2", "w"), "5");
+    EXPECT_EQ(profile_value(text, "shape2", "h"), std::nullopt);
+}
+
 TEST_F(ProfileFileWrite, MissingFileIsCreated) {
     EXPECT_EQ(IniReadIntA(file, "shape1", "h", 7), 7);
     EXPECT_EQ(on_disk(), "[shape1]\r\nh=7\r\n");

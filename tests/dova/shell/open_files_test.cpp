@@ -2,6 +2,7 @@
 // folder, drops on the main window, and the reading loop over the recording
 // boardcore with the built readers' detectors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -67,7 +68,8 @@ protected:
     std::vector<std::vector<import_file>> imports;
     queued_file_links links{[this](int32_t id) { commands.push_back(id); },
                             [this](const std::string& f) { folders.push_back(f); },
-                            [this](const std::vector<import_file>& f) { imports.push_back(f); }};
+                            [this](const std::vector<import_file>& f) { imports.push_back(f); },
+                            nullptr};
 
     std::u16string file(const std::string& name, std::string_view bytes = "G04 x*\n") {
         const fs::path p = root.path() / name;
@@ -112,6 +114,30 @@ TEST_F(QueuedFiles, AMissingProjectIsReadLikeAnyOtherFile) {
     EXPECT_TRUE(commands.empty());
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].size(), 1u);
+}
+
+// Pipes and devices are passed over before anything opens them, and
+// reported; folders and missing files go on as before.
+TEST_F(QueuedFiles, PipesAndDevicesArePassedOverAndReported) {
+    const fs::path pipe = root.path() / "x.dova";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::u16string> reported;
+    links.report_unreadable = [&reported](const std::vector<std::u16string>& f) { reported = f; };
+    const std::u16string gtl = file("a.gtl");
+    OpenQueuedFiles({pipe.u16string(), u"/dev/null", gtl}, links);
+    EXPECT_EQ(reported, (std::vector<std::u16string>{pipe.u16string(), u"/dev/null"}));
+    EXPECT_TRUE(commands.empty());
+    ASSERT_EQ(imports.size(), 1u);
+    ASSERT_EQ(imports[0].size(), 1u);
+    EXPECT_EQ(imports[0][0].wide, gtl);
+
+    reported.clear();
+    imports.clear();
+    folders.clear();
+    OpenQueuedFiles({pipe.u16string()}, links);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(imports.empty());
+    EXPECT_TRUE(folders.empty());
 }
 
 // ---- the reading loop -------------------------------------------------------
@@ -449,6 +475,25 @@ TEST_F(ReadingLoop, DropsOnTheMainWindowOpenTheirLocalFilesInOrder) {
     folder_memory memory(memory_links);
     const std::u16string folder = root.path().u16string() + std::u16string(2, u'\0');
     EXPECT_EQ(memory.GetReadGerberPath(), std::string(reinterpret_cast<const char*>(folder.data()), 2 * folder.size()));
+
+    // A pipe named like a project, on the command line (the opener's road)
+    // or dropped, is never opened: a box names it, the other files are read.
+    const fs::path pipe = root.path() / "pipe.dova";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    reads.clear();
+    boxes.shown.clear();
+    testing::internal::CaptureStdout();
+    open({pipe.u16string(), third.u16string()});
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.toStdString().find(pipe.string()), std::string::npos);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].path, third.u16string());
+    reads.clear();
+    boxes.shown.clear();
+    drop({QUrl::fromLocalFile(QString::fromStdU16String(pipe.u16string()))});
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(reads.empty());
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -143,8 +146,9 @@ public:
         to_px_ = QTransform(w.dpi, 0, 0, -w.dpi, -w.origin_x * w.dpi, w.height_px + w.origin_y * w.dpi);
     }
 
-    QImage run() {
-        for (const host_item& it : host_.items) item(it);
+    QImage run(const std::function<bool(const host_item&)>& wanted = nullptr) {
+        for (const host_item& it : host_.items)
+            if (!wanted || wanted(it)) item(it);
         p_.end();
         return image_;
     }
@@ -278,6 +282,70 @@ private:
 }  // namespace
 
 QImage paint_host(const fake_host& host, const render_window& window) { return painter(host, window).run(); }
+
+QImage paint_host_layer(const fake_host& host, int layer, std::initializer_list<host_item::kind> kinds,
+                        const render_window& window) {
+    const std::vector<host_item::kind> wanted(kinds);
+    return painter(host, window).run([&](const host_item& it) {
+        return it.layer == layer && std::find(wanted.begin(), wanted.end(), it.type) != wanted.end();
+    });
+}
+
+std::vector<reference_item> parse_reference_drawing(const std::string& text) {
+    std::vector<reference_item> items;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        if (f.size() < 3) continue;
+        reference_item item{f[0], f[1], std::strtod(f[2].c_str(), nullptr), {}};
+        for (std::size_t k = 3; k < f.size(); ++k) {
+            std::istringstream xy(f[k]);
+            geo_point p;
+            xy >> p.x >> p.y;
+            item.points.push_back(p);
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QImage paint_reference(const std::vector<reference_item>& items, const std::string& layer, const render_window& w) {
+    QImage image(w.width_px, w.height_px, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QTransform to_px(w.dpi, 0, 0, -w.dpi, -w.origin_x * w.dpi, w.height_px + w.origin_y * w.dpi);
+    for (const reference_item& d : items) {
+        if (d.layer != layer || d.points.empty()) continue;
+        QPolygonF poly;
+        for (const geo_point& q : d.points) poly << to_px.map(QPointF(q.x, q.y));
+        if (d.what == "stroke") {
+            p.setPen(QPen(Qt::black, d.width * w.dpi, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(poly);
+            continue;
+        }
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addPolygon(poly);
+        path.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(d.what == "fill" ? Qt::black : Qt::white);
+        p.drawPath(path);
+    }
+    p.end();
+    return image;
+}
+
+geo_rect reference_bounds(const std::vector<reference_item>& items) {
+    geo_rect box = geo_rect_empty;
+    for (const reference_item& d : items)
+        for (const geo_point& q : d.points)
+            box = {std::min(box.x1, q.x), std::min(box.y1, q.y), std::max(box.x2, q.x), std::max(box.y2, q.y)};
+    return box;
+}
 
 render_window window_around(const geo_rect& b, int max_px, double max_dpi) {
     render_window w;

@@ -3,7 +3,9 @@
 #include <QImage>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "fake_host.h"
 #include "image_compare.h"
@@ -20,6 +22,32 @@ QImage paint_host(const fake_host& host, const render_window& window);
 // A window around the host's bounds with a margin, at most max_px on the
 // longer side and at most max_dpi.
 render_window window_around(const geo_rect& bounds, int max_px = 1600, double max_dpi = 2000);
+
+// One item of a drawing a test made from its own reading of a file
+// [inch]: a stroke with round ends and joins, or a polygon filled dark or
+// cleared.
+struct reference_item {
+    std::string layer;
+    std::string what;  // "stroke", "fill" or "cut"
+    double width = 0;
+    std::vector<geo_point> points;
+};
+
+// Reads lines "layer<TAB>what<TAB>width<TAB>x y<TAB>x y..." as a reference
+// drawing; lines with fewer fields are passed over.
+std::vector<reference_item> parse_reference_drawing(const std::string& text);
+
+// The reference items of one layer painted in order as paint_host paints,
+// black on white without antialiasing.
+QImage paint_reference(const std::vector<reference_item>& items, const std::string& layer, const render_window& window);
+
+// What the host received on one of its layers, only the items of the
+// given kinds, painted as paint_host paints.
+QImage paint_host_layer(const fake_host& host, int layer, std::initializer_list<host_item::kind> kinds,
+                        const render_window& window);
+
+// Bounds of every point of the reference drawing.
+geo_rect reference_bounds(const std::vector<reference_item>& items);
 
 struct gerbv_comparison {
     std::string error;  // gerbv could not render the file

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "cad_arc_flatten.h"
 #include "cad_curves.h"
+#include "cad_dashes.h"
 #include "fake_host.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/shape.h"
@@ -204,6 +207,36 @@ TEST(CadArcFlatten, MatchesTheBoardLibrary) {
     for (std::size_t i = 0; i < ours.size(); ++i) {
         ASSERT_EQ(ours[i].x, theirs[i].x) << i;
         ASSERT_EQ(ours[i].y, theirs[i].y) << i;
+    }
+}
+
+}  // namespace
+}  // namespace dova::cad
+
+namespace dova::cad {
+namespace {
+
+// Patterns that cannot cut a path leave it to be drawn whole; a path that
+// lies inside one gap gives no piece at all.
+TEST(CadDashes, PatternsThatCannotCutAndPathsInAGap) {
+    const std::vector<geo_point> line{{0, 0}, {10, 0}};
+    struct row { const char* name; std::vector<double> pattern; bool cut; std::size_t pieces; };
+    const row rows[] = {
+        {"dash and gap", {1, -1}, true, 5},
+        {"a dot and gaps", {0, -1}, true, 10},
+        {"no length", {0, 0}, false, 0},
+        {"no elements", {}, false, 0},
+        {"not finite", {1, -std::numeric_limits<double>::infinity()}, false, 0},
+        {"finer than the piece limit", {1e-5, -1e-5}, false, 0},
+        {"the path inside the first gap", {-20, 1}, true, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto pieces = dash_path(line, r.pattern);
+        ASSERT_EQ(pieces.has_value(), r.cut);
+        if (pieces) {
+            EXPECT_EQ(pieces->size(), r.pieces);
+        }
     }
 }
 

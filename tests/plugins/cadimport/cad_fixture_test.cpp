@@ -273,19 +273,33 @@ TEST(CadFixtureDetails, FemaleWidePolylinesAreRectanglesAndHatchesDrawNothing) {
 namespace dova::cad {
 namespace {
 
+// Has ezdxf_check.py write the drawing of one of its modes, reads it into
+// host through import and returns the lines of the script's second file
+// (where ezdxf places things); empty, with a failure, when either fails.
+std::vector<std::string> read_ezdxf_drawing(const char* mode, test::fake_host& host, cad_import& import) {
+    const auto folder = test::make_test_folder();
+    const auto file = folder.path() / "drawing.dxf", expected = folder.path() / "expected.txt";
+    std::string message;
+    if (!dxf::test::run_ezdxf({mode, file.string(), expected.string()}, message)) {
+        ADD_FAILURE() << message;
+        return {};
+    }
+    import.set_callbacks(host.callbacks());
+    if (import.read(file.c_str(), host.work()) != 1) {
+        ADD_FAILURE() << "the importer could not read the drawing";
+        return {};
+    }
+    return dxf::test::file_lines(expected);
+}
+
 // Inserts of a block whose base point is (5, 5), turned, scaled, arrayed and
 // mirrored: every line where ezdxf's multi_insert() and virtual_entities()
 // put it.
 TEST(CadEzdxfInserts, LandWhereEzdxfPutsThem) {
-    const auto folder = test::make_test_folder();
-    const auto file = folder.path() / "inserts.dxf", ends = folder.path() / "ends.txt";
-    std::string message;
-    ASSERT_TRUE(dxf::test::run_ezdxf({"inserts", file.string(), ends.string()}, message)) << message;
     test::fake_host host;
     cad_import import;
-    import.set_callbacks(host.callbacks());
-    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
-    const auto lines = dxf::test::file_lines(ends);
+    const auto lines = read_ezdxf_drawing("inserts", host, import);
+    ASSERT_FALSE(lines.empty());
     ASSERT_EQ(host.items.size(), lines.size());
     // ezdxf walks an array row by row, the importer column by column: match
     // each of ezdxf's lines with one the host received.
@@ -305,6 +319,102 @@ TEST(CadEzdxfInserts, LandWhereEzdxfPutsThem) {
             matched[i] = found = true;
         }
         EXPECT_TRUE(found);
+    }
+    import.end();
+}
+
+// The points of an item as drawn: a trace's own, an arc sampled every half
+// degree, an arc path flattened as the host would.
+std::vector<geo_point> drawn_points(const test::host_item& item) {
+    using kind = test::host_item::kind;
+    if (item.type == kind::trace) return item.points;
+    if (item.type == kind::arc_trace) return flatten_arc_path(item.segments.data(), static_cast<int32_t>(item.segments.size()));
+    std::vector<geo_point> out;
+    if (item.type != kind::arc) return out;
+    const double r = item.diameter / 2, step = 0.5;
+    for (double a = item.start;; a += step) {
+        const double t = std::min(a, item.end) * std::numbers::pi / 180;
+        out.push_back({item.x + r * std::cos(t), item.y + r * std::sin(t)});
+        if (a >= item.end) break;
+    }
+    return out;
+}
+
+double distance_to_path(geo_point p, const std::vector<geo_point>& path) {
+    double best = std::hypot(p.x - path.front().x, p.y - path.front().y);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const geo_point a = path[i - 1], b = path[i];
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+    }
+    return best;
+}
+
+// Entities seen from below (extrusion (0, 0, -1)) land where ezdxf places
+// them: each item's drawing and ezdxf's path of its entity lie within
+// 1e-4 inch of each other both ways, and texts start at ezdxf's point with
+// its baseline direction.
+TEST(CadEzdxfBelow, EntitiesSeenFromBelowLandWhereEzdxfPutsThem) {
+    test::fake_host host;
+    cad_import import;
+    const auto lines = read_ezdxf_drawing("below", host, import);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(host.items.size(), lines.size());
+    constexpr double within = 1e-4;  // [inch]
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].substr(0, 60));
+        std::istringstream in(lines[i]);
+        std::string what;
+        in >> what;
+        const test::host_item& item = host.items[i];
+        if (what == "text") {
+            double x, y, angle;
+            in >> x >> y >> angle;
+            ASSERT_EQ(item.type, test::host_item::kind::text);
+            EXPECT_NEAR(item.x, x, 1e-9);
+            EXPECT_NEAR(item.y, y, 1e-9);
+            EXPECT_NEAR(std::remainder(item.angle - angle, 360.0), 0.0, 1e-9);
+            continue;
+        }
+        std::vector<geo_point> path;
+        for (double x, y; in >> x >> y;) path.push_back({x, y});
+        const std::vector<geo_point> drawn = drawn_points(item);
+        ASSERT_FALSE(drawn.empty());
+        double worst = 0;
+        for (const geo_point& p : drawn) worst = std::max(worst, distance_to_path(p, path));
+        for (const geo_point& p : path) worst = std::max(worst, distance_to_path(p, drawn));
+        EXPECT_LT(worst, within);
+    }
+    import.end();
+}
+
+// Lines, arcs, circles and both kinds of polyline of a dashed line type (their own, or
+// their layer's) arrive as the dashes and dots the pattern cuts them into,
+// scaled by $LTSCALE and the entity's own scale; each dash starts and ends
+// within 0.001 inch of where the script's own cutting of ezdxf's path puts
+// it. A continuous line stays whole.
+TEST(CadEzdxfDashes, DashedLinesArriveAsTheirDashes) {
+    test::fake_host host;
+    cad_import import;
+    std::vector<std::string> pieces;
+    for (const std::string& line : read_ezdxf_drawing("dashes", host, import))
+        if (line != "END") pieces.push_back(line);
+    ASSERT_GT(pieces.size(), 60u);
+    ASSERT_EQ(host.items.size(), pieces.size());
+    constexpr double within = 1e-3;  // [inch]
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i]);
+        std::istringstream in(pieces[i]);
+        double x0, y0, x1, y1;
+        in >> x0 >> y0 >> x1 >> y1;
+        const test::host_item& item = host.items[i];
+        ASSERT_EQ(item.type, test::host_item::kind::trace);
+        ASSERT_GE(item.points.size(), 2u);
+        EXPECT_NEAR(item.points.front().x, x0, within);
+        EXPECT_NEAR(item.points.front().y, y0, within);
+        EXPECT_NEAR(item.points.back().x, x1, within);
+        EXPECT_NEAR(item.points.back().y, y1, within);
     }
     import.end();
 }

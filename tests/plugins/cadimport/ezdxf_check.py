@@ -16,6 +16,10 @@ on PATH may lack the package.
                                     arrayed inserts of a block whose base
                                     point is not the origin; PTS: the LINE
                                     ends ezdxf places, one "x y x y" a line
+  ezdxf_check.py dashes OUT PIECES  OUT: dashed lines of each kind; PIECES:
+                                    where the pattern cuts them (see dashes())
+  ezdxf_check.py below OUT PTS      OUT: entities seen from below (extrusion
+                                    (0, 0, -1)); PTS: where ezdxf places them
   ezdxf_check.py texts OUT CODEPAGE TEXT...
                                     OUT: an R2000 drawing in CODEPAGE with one
                                     TEXT per TEXT on a layer named by the first
@@ -234,11 +238,11 @@ def in_millimetres(doc):
     return measurement is None or measurement == 1
 
 
-def arc_points(cx, cy, r, start, end):
+def arc_points(cx, cy, r, start, end, step=0.5):
     """Points along a counter-clockwise arc, degrees, ends included."""
     while end < start:
         end += 360.0
-    n = max(2, int((end - start) / 0.5) + 2)
+    n = max(2, int((end - start) / step) + 2)
     return [(cx + r * math.cos(math.radians(start + (end - start) * i / (n - 1))),
              cy + r * math.sin(math.radians(start + (end - start) * i / (n - 1)))) for i in range(n)]
 
@@ -357,6 +361,143 @@ def inserts(dst, points_dst):
                     out.write(" ".join(num(v) for v in (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)) + "\n")
 
 
+def below(dst, points_dst):
+    """A drawing of ARC, CIRCLE, LWPOLYLINE, TEXT and INSERT entities seen
+    from below (extrusion (0, 0, -1)), with two plain ones for contrast, and
+    where ezdxf places each: per item the host should get, in order, either
+    "path x y x y ..." (the entity's path in the drawing's own coordinates,
+    flattened within 1e-6) or "text x y angle" (insertion point and the
+    direction of the baseline in degrees)."""
+    from ezdxf import path
+    from ezdxf.math import Vec3
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 1
+    below_z = {"extrusion": (0, 0, -1)}
+    block = doc.blocks.new("B")
+    block.add_line((0, 0), (1, 0.5))
+    block.add_arc((0.5, 0), 0.25, 0, 180)
+    msp = doc.modelspace()
+    msp.add_circle((2, 1), 0.5, dxfattribs=below_z)
+    msp.add_arc((2, 1), 0.5, 10, 100, dxfattribs=below_z)
+    msp.add_lwpolyline([(1, 1, 0, 0, 0.5), (3, 1, 0, 0, 0), (3, 2, 0, 0, 0)], format="xyseb", dxfattribs=below_z)
+    msp.add_lwpolyline([(1, 3), (2, 3.5), (2.5, 5)], dxfattribs=below_z)
+    msp.add_text("B", dxfattribs=dict(below_z, insert=(4, 2), rotation=30, height=0.2))
+    msp.add_blockref("B", (5, 3), dxfattribs=dict(below_z, rotation=20))
+    msp.add_circle((2, 1), 0.25)
+    msp.add_arc((2, 1), 0.75, 10, 100)
+    doc.saveas(dst)
+
+    def path_line(e):
+        points = list(path.make_path(e, segments=64).flattening(distance=1e-6))
+        return "path " + " ".join(num(v) for p in points for v in (p.x, p.y))
+
+    with open(points_dst, "w", encoding="utf-8", newline="\n") as out:
+        for e in msp:
+            if e.dxftype() == "TEXT":
+                ocs = e.ocs()
+                at = ocs.to_wcs(e.dxf.insert)
+                direction = ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation))
+                out.write(" ".join(["text", num(at.x), num(at.y), num(direction.angle_deg)]) + "\n")
+            elif e.dxftype() == "INSERT":
+                for v in e.virtual_entities():
+                    out.write(path_line(v) + "\n")
+            else:
+                out.write(path_line(e) + "\n")
+
+
+def dash(points, pattern):
+    """The pieces a dash pattern cuts a polyline into, as (first, last)
+    point pairs: a positive element draws, a negative one skips, 0 is a
+    dot; the pattern starts at the first point and runs on across
+    corners."""
+    pieces = []
+    k = 0
+    left = abs(pattern[0])
+    start = None
+
+    def begin(at):
+        nonlocal k, left, start
+        n = 0
+        while pattern[k] == 0 and n < len(pattern):
+            pieces.append((at, at))
+            k = (k + 1) % len(pattern)
+            n += 1
+        left = abs(pattern[k])
+        start = at if pattern[k] > 0 else None
+
+    begin(points[0])
+    for a, b in zip(points, points[1:]):
+        seg = math.hypot(b[0] - a[0], b[1] - a[1])
+        done = 0.0
+        while seg - done > left:
+            done += left
+            at = (a[0] + (b[0] - a[0]) * done / seg, a[1] + (b[1] - a[1]) * done / seg)
+            if pattern[k] > 0:
+                pieces.append((start, at))
+            k = (k + 1) % len(pattern)
+            begin(at)
+        left -= seg - done
+    if pattern[k] > 0 and start is not None and start != points[-1]:
+        pieces.append((start, points[-1]))
+    return pieces
+
+
+def dashes(dst, pieces_dst):
+    """A drawing of dashed lines: line types DASHED and DASHDOT, $LTSCALE
+    0.5, a LINE of its own line type, one by its layer's, one with an
+    entity scale of 2, a dash-dotted CIRCLE and ARC, a dashed LWPOLYLINE
+    with a bulge, a dash-dotted POLYLINE and a CONTINUOUS LINE. PIECES: per entity, in order, one
+    line "x0 y0 x1 y1" per piece (its first and last point), as the
+    pattern cuts the entity's path: ezdxf's (flattened within 1e-6), for
+    circles and arcs their points every 0.01 degree counter-clockwise from
+    the start angle."""
+    from ezdxf import path
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 1
+    doc.header["$LTSCALE"] = 0.5
+    doc.linetypes.add("DASHED", pattern=[0.75, 0.5, -0.25], description="dashed")
+    doc.linetypes.add("DASHDOT", pattern=[1.0, 0.5, -0.25, 0.0, -0.25], description="dash dot")
+    doc.layers.add("DASHES", linetype="DASHED")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (3.3, 0), dxfattribs={"linetype": "DASHED"})
+    msp.add_line((0, 1), (2, 2), dxfattribs={"layer": "DASHES"})
+    msp.add_line((0, 3), (4, 3), dxfattribs={"linetype": "DASHED", "ltscale": 2.0})
+    msp.add_circle((6, 1), 1.0, dxfattribs={"linetype": "DASHDOT"})
+    msp.add_arc((6, 5), 1.5, 30, 200, dxfattribs={"linetype": "DASHDOT"})
+    msp.add_lwpolyline([(0, 5, 0, 0, 0), (2, 5, 0, 0, 0.6), (3, 6, 0, 0, 0), (3, 8, 0, 0, 0)], format="xyseb",
+                       dxfattribs={"linetype": "DASHED"})
+    msp.add_polyline2d([(4, 9), (6, 9), (6, 10)], dxfattribs={"linetype": "DASHDOT"})
+    msp.add_line((0, 9), (3, 9), dxfattribs={"linetype": "CONTINUOUS"})
+    doc.saveas(dst)
+    ltscale = doc.header["$LTSCALE"]
+    layer_types = {layer.dxf.name: layer.dxf.linetype for layer in doc.layers}
+    with open(pieces_dst, "w", encoding="utf-8", newline="\n") as out:
+        for e in msp:
+            name = e.dxf.get("linetype", "BYLAYER")
+            if name.upper() == "BYLAYER":
+                name = layer_types.get(e.dxf.layer, "CONTINUOUS")
+            if e.dxftype() in ("CIRCLE", "ARC"):
+                # Counter-clockwise from the start angle (0 for a circle), as
+                # the pattern runs along them.
+                arc = e.dxftype() == "ARC"
+                start = e.dxf.start_angle if arc else 0.0
+                end = e.dxf.end_angle if arc else 360.0
+                if end <= start:
+                    end += 360.0
+                points = arc_points(e.dxf.center.x, e.dxf.center.y, e.dxf.radius, start, end, 0.01)
+            else:
+                points = [(p.x, p.y) for p in path.make_path(e, segments=64).flattening(distance=1e-6)]
+            elements = [t.value for t in doc.linetypes.get(name).pattern_tags.tags if t.code == 49] \
+                if name.upper() != "CONTINUOUS" else []
+            if not elements:
+                out.write(" ".join(num(v) for v in (*points[0], *points[-1])) + "\n")
+                continue
+            k = ltscale * e.dxf.get("ltscale", 1.0)
+            for a, b in dash(points, [v * k for v in elements]):
+                out.write(" ".join(num(v) for v in (*a, *b)) + "\n")
+            out.write("END\n")
+
+
 def readtime(path):
     import time
     start = time.perf_counter()
@@ -373,6 +514,10 @@ def main(argv):
         expect(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "inserts":
         inserts(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "dashes":
+        dashes(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "below":
+        below(argv[2], argv[3])
     elif len(argv) == 3 and argv[1] == "readtime":
         readtime(argv[2])
     elif len(argv) == 3 and argv[1] == "sample":

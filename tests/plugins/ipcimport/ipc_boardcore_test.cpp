@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "built_boardcore.h"
 #include "document/work/pcb_work.h"
@@ -25,6 +26,7 @@ constexpr int32_t ipc2581_read_type = 7;
 struct plugin_view {
     std::multiset<std::string> board_layers;  // pin layers go to the packages
     size_t parts = 0;
+    std::vector<std::string> part_numbers;  // each part's first text, in order
 };
 
 // What the plug-in gives, as the recording host sees it.
@@ -34,6 +36,7 @@ plugin_view read_by_recording_host(const std::string& path) {
     plugin_view view;
     for (int i = 0; i < host.board_layer_count(); ++i) view.board_layers.insert(host.layers.at(i).name);
     view.parts = host.parts.size();
+    for (const auto& part : host.parts) view.part_numbers.push_back(part.text1);
     return view;
 }
 
@@ -60,6 +63,10 @@ TEST(IpcThroughBoardcore, FixturesReadByTheReadDriver) {
             if (layer->name != "PADS" && layer->name != "ReadyPads") names.insert(layer->name);
         EXPECT_EQ(names, expected.board_layers);
         EXPECT_EQ(work.parts.size(), expected.parts);
+        // The part numbers the file gives reach the document's parts.
+        std::vector<std::string> numbers;
+        for (const auto& part : work.parts) numbers.push_back(part.text1);
+        EXPECT_EQ(numbers, expected.part_numbers);
         for (const auto& part : work.parts) {
             EXPECT_FALSE(part.name.empty());
             EXPECT_GT(part.angle, -360.0);

@@ -11,7 +11,12 @@ pins with a pad from the standard dictionary, pin sub-layers (distinct pin
 numbers per package: a positive whole number kept, the others numbered on
 from the package's largest), parts (components after their package), and
 the parts on the bottom (their layer's side BOTTOM, or a layerRef "BOTTOM").
+Items of UserSpecial groups inside a Features list count where they stand
+("groups" counts the groups, "group_items" the drawn items inside them).
+With --part-numbers it prints each placed component's refDes and part;
+with --drawing what the layer features draw (see drawing()).
 """
+import math
 import sys
 import xml.etree.ElementTree as ET
 
@@ -22,6 +27,20 @@ def local(tag):
 
 def children(e, name):
     return [c for c in e if local(c.tag) == name]
+
+
+def feature_items(features):
+    """The items of a Features list, those of its UserSpecial groups (at any
+    depth) in their place."""
+    for item in features:
+        if local(item.tag) == 'UserSpecial':
+            yield from feature_items(item)
+        else:
+            yield item
+
+
+def in_group(features, item):
+    return item not in list(features)
 
 
 def placement_counts(root):
@@ -62,7 +81,8 @@ def placement_counts(root):
 
 def main(path):
     root = ET.parse(path).getroot()
-    counts = {k: 0 for k in ('layers', 'pads', 'polylines', 'lines', 'arcs', 'contours', 'polygons')}
+    counts = {k: 0 for k in ('layers', 'pads', 'polylines', 'lines', 'arcs', 'contours', 'polygons', 'groups',
+                             'group_items')}
     widths = {}
     layer_names = set()
     for e in root.iter():
@@ -78,17 +98,20 @@ def main(path):
                 if children(pad, 'Location') and refs:
                     counts['pads'] += 1
             for f in children(s, 'Features'):
-                for item in f:
+                for item in feature_items(f):
                     kind = local(item.tag)
                     key = {'Polyline': 'polylines', 'Line': 'lines', 'Arc': 'arcs', 'Contour': 'contours',
                            'Polygon': 'polygons'}.get(kind)
                     if key:
                         counts[key] += 1
+                    if kind in ('Polyline', 'Line', 'Arc', 'Contour') and in_group(f, item):
+                        counts['group_items'] += 1
                     for ref in children(item, 'LineDescRef'):
                         widths[ref.get('id')] = widths.get(ref.get('id'), 0) + 1
+                counts['groups'] += sum(1 for item in f.iter() if local(item.tag) == 'UserSpecial')
     entries = {e.get('id') for e in root.iter() if local(e.tag) in ('EntryStandard', 'EntryUser')}
     counts['feature_flashes'] = sum(
-        1 for f in root.iter() if local(f.tag) == 'Features' for r in f
+        1 for f in root.iter() if local(f.tag) == 'Features' for r in feature_items(f)
         if local(r.tag) in ('UserPrimitiveRef', 'StandardPrimitiveRef') and r.get('id') in entries)
     counts['outlines'] = sum(
         1 for step in root.iter() if local(step.tag) == 'Step' for p in children(step, 'Profile') for o in p
@@ -101,5 +124,104 @@ def main(path):
         print('width:' + k, v)
 
 
+def part_numbers(path):
+    """One line per component after its package: refDes, a tab, its part
+    attribute (empty when it has none)."""
+    root = ET.parse(path).getroot()
+    known = set()
+    for step in (e for e in root.iter() if local(e.tag) == 'Step'):
+        for e in step:
+            if local(e.tag) == 'Package' and e.get('name'):
+                known.add(e.get('name'))
+            elif local(e.tag) == 'Component' and e.get('refDes') and e.get('packageRef') in known:
+                print(e.get('refDes') + '\t' + (e.get('part') or ''))
+
+
+UNITS = {'MILLIMETER': 1 / 25.4, 'MICRON': 1 / 25400.0}
+
+
+def curve_points(x0, y0, x1, y1, cx, cy, clockwise):
+    """Points of an arc from (x0, y0) to (x1, y1) about (cx, cy), in quarter
+    degree steps; the same start and end is a full turn."""
+    a0 = math.degrees(math.atan2(y0 - cy, x0 - cx))
+    a1 = math.degrees(math.atan2(y1 - cy, x1 - cx))
+    r = math.hypot(x1 - cx, y1 - cy)
+    if clockwise:
+        while a1 >= a0:
+            a1 -= 360
+    else:
+        while a1 <= a0:
+            a1 += 360
+    n = max(1, int(abs(a1 - a0) * 4))
+    return [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+             cy + r * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
+
+
+def poly_points(e):
+    points = []
+    for v in e:
+        kind = local(v.tag)
+        if kind in ('PolyBegin', 'PolyStepSegment'):
+            points.append((float(v.get('x')), float(v.get('y'))))
+        elif kind == 'PolyStepCurve' and points:
+            x0, y0 = points[-1]
+            points += curve_points(x0, y0, float(v.get('x')), float(v.get('y')), float(v.get('centerX')),
+                                   float(v.get('centerY')), v.get('clockwise') == 'true')[1:]
+    return points
+
+
+def drawing(path):
+    """What the layer features draw, one item a line, lengths in inches:
+    layer, then "stroke" with its width or "fill" / "cut" (a contour's
+    polygon and cut-outs), then the points, tab-separated. Lines,
+    polylines, arcs and contours of Features lists and their UserSpecial
+    groups; pads and flashes are left out."""
+    root = ET.parse(path).getroot()
+    k = next((UNITS.get(e.get('units'), 1.0) for e in root.iter() if local(e.tag) == 'CadHeader'), 1.0)
+    widths = {}
+    for d in (e for e in root.iter() if local(e.tag) == 'DictionaryLineDesc'):
+        for entry in d:
+            for desc in children(entry, 'LineDesc'):
+                widths[entry.get('id')] = float(desc.get('lineWidth')) * UNITS.get(d.get('units'), 1.0)
+
+    def width_of(item):
+        w = 0.0
+        for c in item:
+            if local(c.tag) == 'LineDesc':
+                w = float(c.get('lineWidth')) * k
+            elif local(c.tag) == 'LineDescRef':
+                w = widths.get(c.get('id'), w)
+        return w
+
+    def out(layer, what, width, points):
+        print('\t'.join([layer, what, repr(width)] + ['%r %r' % (x * k, y * k) for x, y in points]))
+
+    for feature in (e for e in root.iter() if local(e.tag) == 'LayerFeature'):
+        layer = feature.get('layerRef')
+        for s in children(feature, 'Set'):
+            for f in children(s, 'Features'):
+                for item in feature_items(f):
+                    kind = local(item.tag)
+                    if kind == 'Line':
+                        out(layer, 'stroke', width_of(item), [(float(item.get('startX')), float(item.get('startY'))),
+                                                              (float(item.get('endX')), float(item.get('endY')))])
+                    elif kind == 'Arc':
+                        out(layer, 'stroke', width_of(item),
+                            curve_points(*(float(item.get(a)) for a in ('startX', 'startY', 'endX', 'endY', 'centerX',
+                                                                          'centerY')),
+                                         item.get('clockwise') == 'true'))
+                    elif kind == 'Polyline':
+                        out(layer, 'stroke', width_of(item), poly_points(item))
+                    elif kind == 'Contour':
+                        for c in item:
+                            if local(c.tag) in ('Polygon', 'Cutout'):
+                                out(layer, 'fill' if local(c.tag) == 'Polygon' else 'cut', 0.0, poly_points(c))
+
+
 if __name__ == '__main__':
-    main(sys.argv[1])
+    if sys.argv[1] == '--part-numbers':
+        part_numbers(sys.argv[2])
+    elif sys.argv[1] == '--drawing':
+        drawing(sys.argv[2])
+    else:
+        main(sys.argv[1])

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <numbers>
 #include <sstream>
 
@@ -40,6 +42,25 @@ std::map<std::string, int> python_counts(const std::filesystem::path& file) {
     int value = 0;
     while (lines >> key >> value) counts[key] = value;
     return counts;
+}
+
+// The lines ipc_counts.py prints in one of its modes.
+std::vector<std::string> python_lines(const char* mode, const std::filesystem::path& file) {
+    platform::process_options opt;
+    opt.capture_output = true;
+    const auto r = platform::run_program("python3", {DOVA_IPC_COUNTS_SCRIPT, mode, file.string()}, opt);
+    std::vector<std::string> lines;
+    if (!r.started || r.exit_code != 0) return lines;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+    return fields;
 }
 
 int32_t read(fake_host& host, const std::filesystem::path& file) {
@@ -172,9 +193,70 @@ TEST(IpcFixture, AssemblyBoardAsPythonCountsIt) {
     EXPECT_EQ(bottom, expected.at("parts_bottom"));
     EXPECT_EQ(host.parts.front().name, "C3");
 
+    // Every line, polyline, arc and contour of the layer features, those of
+    // the UserSpecial groups (silkscreen and fabrication drawings) among them.
+    ASSERT_EQ(expected.at("groups"), 179);
+    int board_traces = 0, board_regions = 0;
+    for (const auto& item : host.items) {
+        if (item.layer == 0 || host.layers.at(item.layer).package >= 0) continue;
+        board_traces += item.type == kind::trace;
+        board_regions += item.type == kind::region;
+    }
+    EXPECT_EQ(board_traces, expected.at("polylines") + expected.at("lines") + expected.at("arcs"));
+    EXPECT_EQ(host.regions_begun, expected.at("contours"));
+    EXPECT_GE(board_regions, expected.at("contours"));
+
+    // Each part carries the bill-of-materials part number the file gives it.
+    const std::vector<std::string> numbers = python_lines("--part-numbers", file);
+    ASSERT_EQ(numbers.size(), host.parts.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::vector<std::string> f = split_tabs(numbers[i]);
+        ASSERT_GE(f.size(), 1u);
+        SCOPED_TRACE(f[0]);
+        EXPECT_EQ(host.parts[i].name, f[0]);
+        EXPECT_EQ(host.parts[i].text1, f.size() > 1 && !f[1].empty() ? f[1] : f[0]);
+        EXPECT_EQ(host.parts[i].text2, f[0]);
+    }
+
     const QImage picture = test::paint_host(host, test::window_around(box, 1600, 1000));
     std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
     EXPECT_TRUE(picture.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/ipc2581-dm0002.png")));
+}
+
+// Each board layer's lines, arcs, polylines and contours, drawn from what
+// the host received and from the script's own reading of the file: at
+// most 1 % of the inked pixels differ.
+TEST(IpcFixture, AssemblyBoardLayersDrawAsTheFileSays) {
+    const auto file = test::fixture(dm0002);
+    std::string text;
+    for (const std::string& line : python_lines("--drawing", file)) text += line + "\n";
+    const std::vector<test::reference_item> drawing = test::parse_reference_drawing(text);
+    if (drawing.empty()) GTEST_SKIP() << "python3 could not read the file";
+    fake_host host;
+    ASSERT_EQ(read(host, file), 1);
+    const test::render_window window = test::window_around(test::reference_bounds(drawing), 1600, 1000);
+    std::set<std::string> layers;
+    for (const test::reference_item& d : drawing) layers.insert(d.layer);
+    EXPECT_EQ(layers.size(), 10u);
+    for (const std::string& name : layers) {
+        SCOPED_TRACE(name);
+        int index = -1;
+        for (int i = 0; i < host.board_layer_count(); ++i)
+            if (host.layers.at(i).name == name) index = i;
+        ASSERT_GE(index, 0);
+        const QImage ours = test::paint_host_layer(host, index, {kind::trace, kind::region}, window);
+        const QImage theirs = test::paint_reference(drawing, name, window);
+        const auto diff =
+            test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
+        ASSERT_TRUE(diff.same_size);
+        EXPECT_GT(diff.inked, 0);
+        EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        std::printf("%s: %ld of %ld inked pixels differ\n", name.c_str(), diff.differing, diff.inked);
+        if (name == "F.Fab") {
+            std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
+            EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/ipc2581-dm0002-ffab.png")));
+        }
+    }
 }
 
 }  // namespace

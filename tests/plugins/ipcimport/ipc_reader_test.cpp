@@ -299,8 +299,8 @@ TEST(IpcReader, FeaturesStrokeFillAndFlash) {
     EXPECT_TRUE(host.items[3].dark);
     EXPECT_EQ(host.items[4].type, kind::region);
     EXPECT_FALSE(host.items[4].dark);
-    EXPECT_EQ(host.items[5].type, kind::trace);   // the arc, a point per degree
-    EXPECT_EQ(host.items[5].points.size(), 1u + 92u + 1u);
+    EXPECT_EQ(host.items[5].type, kind::trace);   // the arc of radius 1 inch within 1e-4 inch
+    EXPECT_EQ(host.items[5].points.size(), 1u + 57u + 1u);
 }
 
 TEST(IpcReader, NotAnIpcDocumentCallsNothing) {
@@ -325,37 +325,48 @@ TEST(IpcReader, NotAnIpcDocumentCallsNothing) {
     EXPECT_EQ(host.layers.size(), 1u);
 }
 
-TEST(IpcFlatten, CurvesKeepOnePointPerDegreeUpToAFullTurn) {
-    struct row { const char* name; ipc_vertex from, to; std::size_t points; double turn; };
-    const ipc_vertex at_0{1, 0}, at_90{0, 1};
+TEST(IpcFlatten, CurvesKeepEveryChordWithinTheTolerance) {
+    // Each row: the arc from `from` to `to` about the origin (radius r), the
+    // tolerance, and the points expected (the begin point, then the arc's
+    // steps + 1): as few equal steps as keep each chord within the
+    // tolerance, one per degree at most, one per quarter turn at least.
+    struct row { const char* name; ipc_vertex from, to; double tolerance; std::size_t points; double turn; };
     const auto curve = [](double x, double y, bool cw) { return ipc_vertex{x, y, 0, 0, true, cw}; };
+    const double r = 1;
     const row rows[] = {
-        {"full turn counter-clockwise", at_0, curve(1, 0, false), 1 + 361, 360},
-        {"full turn clockwise from angle 0", at_0, curve(1, 0, true), 1 + 361, -360},
-        {"full turn clockwise from 90", at_90, curve(0, 1, true), 1 + 361, -360},
-        {"quarter counter-clockwise", at_0, curve(0, 1, false), 1 + 92, 90},
-        {"three quarters clockwise", at_0, curve(0, 1, true), 1 + 272, -270},
+        {"full turn counter-clockwise, 1e-4", {r, 0}, curve(r, 0, false), 1e-4, 2 + 223, 360},
+        {"full turn clockwise from angle 0", {r, 0}, curve(r, 0, true), 1e-4, 2 + 223, -360},
+        {"full turn clockwise from 90", {0, r}, curve(0, r, true), 1e-4, 2 + 223, -360},
+        {"quarter counter-clockwise", {r, 0}, curve(0, r, false), 1e-4, 2 + 56, 90},
+        {"three quarters clockwise", {r, 0}, curve(0, r, true), 1e-4, 2 + 167, -270},
+        {"coarse: a step per quarter at least", {r, 0}, curve(r, 0, false), 10, 2 + 4, 360},
+        {"fine: a step per degree at most", {r, 0}, curve(r, 0, false), 1e-9, 2 + 360, 360},
+        {"no tolerance: a step per degree", {r, 0}, curve(0, r, false), 0, 2 + 91, 90},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        const ipc_vertex v[] = {r.from, r.to};
-        const std::vector<geo_point> pts = ipc_flatten_vertices(v);
-        ASSERT_EQ(pts.size(), r.points);
+    for (const row& t : rows) {
+        SCOPED_TRACE(t.name);
+        const ipc_vertex v[] = {t.from, t.to};
+        const std::vector<geo_point> pts = ipc_flatten_vertices(v, t.tolerance);
+        ASSERT_EQ(pts.size(), t.points);
         double turned = 0;
         for (std::size_t i = 1; i < pts.size(); ++i) {
-            EXPECT_NEAR(std::hypot(pts[i].x, pts[i].y), 1, 1e-12);
+            EXPECT_NEAR(std::hypot(pts[i].x, pts[i].y), r, 1e-12);
             const double step = std::remainder(std::atan2(pts[i].y, pts[i].x) - std::atan2(pts[i - 1].y, pts[i - 1].x),
-                                               2 * std::numbers::pi) * 180 / std::numbers::pi;
-            EXPECT_LE(std::abs(step), 1.0 + 1e-9);
-            turned += step;
+                                               2 * std::numbers::pi);
+            // The chord's distance from the arc: the sagitta of its step.
+            if (i > 1 && t.tolerance >= 1e-6 && t.tolerance < r) {
+                EXPECT_LE(r * (1 - std::cos(step / 2)), t.tolerance);
+            }
+            EXPECT_LE(std::abs(step) * 180 / std::numbers::pi, 90.0 + 1e-9);
+            turned += step * 180 / std::numbers::pi;
         }
-        EXPECT_NEAR(turned, r.turn, 1e-6);
-        EXPECT_NEAR(pts.back().x, r.to.x, 1e-12);
-        EXPECT_NEAR(pts.back().y, r.to.y, 1e-12);
+        EXPECT_NEAR(turned, t.turn, 1e-6);
+        EXPECT_NEAR(pts.back().x, t.to.x, 1e-12);
+        EXPECT_NEAR(pts.back().y, t.to.y, 1e-12);
     }
     // Numbers beyond what a double can subtract give no points.
     const ipc_vertex wild[] = {{-1e308, 0}, {1e308, 0, -1e308, 0, true, false}};
-    EXPECT_EQ(ipc_flatten_vertices(wild).size(), 1u);
+    EXPECT_EQ(ipc_flatten_vertices(wild, 1e-4).size(), 1u);
 }
 
 }  // namespace

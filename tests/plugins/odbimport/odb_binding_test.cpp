@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "dynlib/dynlib.h"
 #include "fake_host.h"
@@ -16,6 +18,7 @@
 #include "made_job.h"
 #include "odb_archive_support.h"
 #include "process/process.h"
+#include "test_painter.h"
 #include "test_support.h"
 
 namespace {
@@ -213,8 +216,18 @@ TEST_F(OdbBinding, FailuresReturnZeroAndLeaveNothing) {
     EXPECT_EQ(e.ab(nullptr, host.work(), nullptr, nullptr), 0);
 }
 
+// The 18-argument registration gives the board the full table gives:
+// the same layers, packages and parts (slot 18 for 21: no mirror flag, and
+// none of the fixture's parts is mirrored), pads through slot 8 and
+// surfaces flattened through slot 10; each layer draws the same within 1 %
+// of its inked pixels.
 TEST_F(OdbBinding, ReadsThroughTheShortRegistrationToo) {
+    test::fake_host full;
+    full.keep_numbers = true;
+    ASSERT_EQ(read(full, fixture_zip()), 1);
+
     test::fake_host host;
+    host.keep_numbers = true;
     const reader_callbacks c = host.callbacks();
     e.rbk(std::vector<void*>(reader_host_table_size, nullptr).data());
     e.ac(c.open_layer, c.begin_aperture, c.aperture_circle, c.aperture_rect, c.aperture_polygon, c.aperture_track,
@@ -222,9 +235,106 @@ TEST_F(OdbBinding, ReadsThroughTheShortRegistrationToo) {
          c.add_package, c.package_element, c.add_part, c.add_part_texts);
     const std::string path = platform::gbk_from_path(fixture_zip());
     EXPECT_EQ(e.ab(path.c_str(), host.work(), nullptr, nullptr), 1);
-    EXPECT_EQ(host.board_layer_count(), 13);
-    EXPECT_EQ(host.packages.size(), 7u);
-    EXPECT_TRUE(host.parts.empty());  // parts go through slot 21, which _AC does not give
+    EXPECT_EQ(host.calls_out_of_order, 0);
+
+    ASSERT_EQ(host.layers.size(), full.layers.size());
+    for (std::size_t i = 0; i < host.layers.size(); ++i) EXPECT_EQ(host.layers[i].name, full.layers[i].name);
+    ASSERT_EQ(host.packages.size(), full.packages.size());
+    for (std::size_t i = 0; i < host.packages.size(); ++i) {
+        EXPECT_EQ(host.packages[i].name, full.packages[i].name);
+        EXPECT_EQ(host.packages[i].pins.size(), full.packages[i].pins.size());
+    }
+    ASSERT_EQ(host.parts.size(), 27u);
+    ASSERT_EQ(host.parts.size(), full.parts.size());
+    for (std::size_t i = 0; i < host.parts.size(); ++i) {
+        const test::host_part &a = host.parts[i], &b = full.parts[i];
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(a.slot, 18);
+        EXPECT_EQ(b.mirror, 0);
+        EXPECT_EQ(std::tie(a.name, a.x, a.y, a.angle, a.side, a.package, a.text1, a.text2, a.value),
+                  std::tie(b.name, b.x, b.y, b.angle, b.side, b.package, b.text1, b.text2, b.value));
+    }
+
+    const auto count = [](const test::fake_host& h, int layer, std::initializer_list<kind> kinds) {
+        return std::count_if(h.items.begin(), h.items.end(), [&](const test::host_item& it) {
+            return it.layer == layer && std::find(kinds.begin(), kinds.end(), it.type) != kinds.end();
+        });
+    };
+    const test::render_window window = test::window_around(full.bounds(), 1200, 1000);
+    for (int layer = 0; layer < static_cast<int>(host.layers.size()); ++layer) {
+        SCOPED_TRACE(host.layers[layer].name);
+        EXPECT_EQ(count(host, layer, {kind::flash}), count(full, layer, {kind::flash}));
+        EXPECT_EQ(count(host, layer, {kind::region}), count(full, layer, {kind::region, kind::arc_region}));
+        EXPECT_EQ(count(host, layer, {kind::trace, kind::arc}), count(full, layer, {kind::trace, kind::arc}));
+        const std::initializer_list<kind> drawn = {kind::flash, kind::trace, kind::arc, kind::region, kind::arc_region};
+        const auto diff = test::compare_masks(test::mask_of(test::paint_host_layer(host, layer, drawn, window), qRgb(255, 255, 255)),
+                                              test::mask_of(test::paint_host_layer(full, layer, drawn, window), qRgb(255, 255, 255)));
+        EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        std::printf("%s: %ld of %ld inked pixels differ\n", host.layers[layer].name.c_str(), diff.differing, diff.inked);
+    }
+}
+
+// The surfaces of every layer against odb_counts.py's own reading of the
+// archive: each dark surface is one region whose holes cut it, and each
+// layer's surfaces draw as the script draws them (at most 1 % of the
+// inked pixels differ).
+TEST_F(OdbBinding, SurfacesKeepTheirHoles) {
+    platform::process_options capture;
+    capture.capture_output = true;
+    const auto counted = platform::run_program("python3", {DOVA_ODB_COUNTS_SCRIPT, "counts", fixture_zip().string()}, capture);
+    const auto drawn = platform::run_program("python3", {DOVA_ODB_COUNTS_SCRIPT, "drawing", fixture_zip().string()}, capture);
+    if (counted.exit_code != 0 || drawn.exit_code != 0) GTEST_SKIP() << "python3 could not read the archive";
+    test::fake_host host;
+    host.keep_numbers = true;
+    ASSERT_EQ(read(host, fixture_zip()), 1);
+
+    int dark_surfaces = 0, islands = 0, holes = 0;
+    std::istringstream lines(counted.output);
+    for (std::string name; lines >> name;) {
+        int dark = 0, clear = 0, i = 0, h = 0;
+        lines >> dark >> clear >> i >> h;
+        dark_surfaces += dark;
+        islands += i;
+        holes += h;
+        EXPECT_EQ(clear, 0) << name;  // the fixture has dark surfaces only
+    }
+    EXPECT_EQ(holes, 123);
+    EXPECT_EQ(host.regions_begun, dark_surfaces);
+    int dark_regions = 0, clear_regions = 0;
+    for (const auto& it : host.items) {
+        if (it.type != kind::arc_region || host.layers.at(it.layer).package >= 0) continue;
+        (it.dark ? dark_regions : clear_regions) += 1;
+    }
+    EXPECT_EQ(dark_regions, islands);
+    EXPECT_EQ(clear_regions, holes);
+
+    const std::vector<test::reference_item> drawing = test::parse_reference_drawing(drawn.output);
+    std::set<std::string> names;
+    for (const auto& d : drawing) names.insert(d.layer);
+    EXPECT_EQ(names.size(), 3u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        int layer = -1;
+        for (int i = 0; i < static_cast<int>(host.layers.size()); ++i)
+            if (host.layers[i].name == name) layer = i;
+        ASSERT_GE(layer, 0);
+        // Close around the layer's own surfaces, so that thin letters have
+        // inside pixels to compare.
+        std::vector<test::reference_item> own;
+        for (const auto& d : drawing)
+            if (d.layer == name) own.push_back(d);
+        const test::render_window window = test::window_around(test::reference_bounds(own), 2400, 4000);
+        const QImage ours = test::paint_host_layer(host, layer, {kind::arc_region}, window);
+        const auto diff = test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)),
+                                              test::mask_of(test::paint_reference(drawing, name, window), qRgb(255, 255, 255)));
+        EXPECT_GT(diff.inked, 2000);
+        EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        std::printf("%s: %ld of %ld inked pixels differ\n", name.c_str(), diff.differing, diff.inked);
+        if (name == "TOP_OVERLAY") {
+            std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
+            EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/odb-top-overlay-surfaces.png")));
+        }
+    }
 }
 
 }  // namespace

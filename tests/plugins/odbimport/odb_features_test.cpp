@@ -77,6 +77,31 @@ TEST(OdbFeatures, SymbolSizesFollowTheirUnit) {
     }
 }
 
+// A standard symbol whose size lies beyond 1e6 inch (or is no number a
+// double holds) defines nothing, as other values beyond it are passed
+// over; its pads draw nothing and the rest of the layer is read.
+TEST(OdbFeatures, SymbolsBeyondTheSizeLimitAreRefused) {
+    struct row { const char* name; const char* symbol; bool defined; };
+    const row rows[] = {
+        {"round of 1e300", "r1e300", false},
+        {"round beyond double", "r1e999", false},
+        {"rectangle one side too long", "rect10x2e9", false},
+        {"thermal", "thr1e12x10x0x4x5", false},
+        {"millimetre round just inside", "r2.5e10 M", true},
+        {"round at 1e6 inch", "r1e9", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        feature_host h;
+        h.read("top", std::string("$0 ") + r.symbol + "\n$1 r10\nP 0 0 0 P 0 0\nP 1 0 1 P 0 0\n");
+        EXPECT_EQ(h.host.apertures.size(), r.defined ? 2u : 1u);
+        int drawn = 0;
+        for (const host_item& i : h.host.items) drawn += i.type == kind::flash && h.host.aperture(i.dcode);
+        EXPECT_EQ(drawn, r.defined ? 2 : 1);
+        EXPECT_TRUE(h.host.numbers_within(1e6));
+    }
+}
+
 TEST(OdbFeatures, PadOrientationAndPolarity) {
     struct row {
         const char* pad;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,7 +64,7 @@ protected:
 };
 
 TEST_F(OdbFixtureRead, LayersPackagesAndParts) {
-    read_user_symbols(reader_);
+    read_user_symbols(h_.state, reader_);
     EXPECT_TRUE(reader_.user_symbols.symbols().empty());
     odb_read_eda_data(step("eda/data"), reader_.eda_data);
     read_components(h_.state, reader_);
@@ -189,14 +191,19 @@ TEST_F(OdbFixtureRead, TextsDrawWithTheJobsFont) {
 }
 
 // A turned or mirrored text turns or mirrors as a whole: its characters
-// follow each other along the turned or mirrored baseline.
+// follow each other along the turned or mirrored baseline. Orientations 8
+// and 9 give their angle in the next field, and the sizes and text follow
+// one place on.
 TEST_F(OdbFixtureRead, TurnedAndMirroredTextsKeepTheirCharactersInLine) {
     struct row {
         const char* orientation;
         double dx, dy;  // from a stroke of the first L to the same stroke of the second
     };
     const double cell = 0.302 * 0.2;
-    const row rows[] = {{"0", cell, 0}, {"1", 0, cell}, {"2", -cell, 0}, {"4", -cell, 0}, {"5", 0, cell}};
+    const double c30 = cell * std::cos(std::numbers::pi / 6), s30 = cell * std::sin(std::numbers::pi / 6);
+    const row rows[] = {{"0", cell, 0},   {"1", 0, cell},    {"2", -cell, 0},    {"4", -cell, 0},
+                        {"5", 0, cell},   {"8 90", 0, cell}, {"8 180", -cell, 0}, {"8 30", c30, s30},
+                        {"9 0", -cell, 0}, {"9 90", 0, cell}, {"9 30", -c30, s30}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.orientation);
         feature_host h;

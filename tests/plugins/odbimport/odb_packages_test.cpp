@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,39 @@ TEST(OdbPackages, OutlinesBecomeFlashesAndRegions) {
     EXPECT_EQ(h.layer_of(region).hole, 0.0001);
     EXPECT_EQ(h.layer_of(region).hole_x, 3);
     EXPECT_EQ(h.layer_of(rect).hole, 0);
+}
+
+// A contour's hole cuts the island before it: the two go to the host as one
+// region (begin and end marks around them), the hole clear, so a ring pad
+// is a ring. A host without slot 26 gets the same region flattened through
+// slot 10.
+TEST(OdbPackages, HoleContoursCutTheirIsland) {
+    const char* eda = "PKG P0 1 0 0 0 0\n"
+                      "PIN 1 T 0 0 0 U U\nCT\nOB 1 0 I\nOC 1 0 0 0 Y\nOE\nOB 0.5 0 H\nOC 0.5 0 0 0 N\nOE\nCE\n"
+                      "PIN 2 S 3 0 0 U U\nCT\nOB 2 -1 I\nOS 4 -1\nOS 4 1\nOS 2 1\nOE\nCE\n";
+    for (const bool with_arcs : {true, false}) {
+        SCOPED_TRACE(with_arcs ? "slot 26" : "slot 10");
+        package_host h(eda);
+        if (!with_arcs) h.state.host.add_arc_region = nullptr;
+        emit_packages_and_parts(h.state, h.reader);
+        const kind region = with_arcs ? kind::arc_region : kind::region;
+        ASSERT_EQ(h.host.items.size(), 3u);
+        EXPECT_EQ(h.host.regions_begun, 1);
+        EXPECT_EQ(h.host.items[0].type, region);
+        EXPECT_TRUE(h.host.items[0].dark);
+        EXPECT_EQ(h.host.items[1].type, region);
+        EXPECT_FALSE(h.host.items[1].dark);  // the hole
+        EXPECT_EQ(h.layer_of(h.host.items[1]).pin, 1);
+        EXPECT_EQ(h.host.items[2].type, region);
+        EXPECT_TRUE(h.host.items[2].dark);  // pin 2's lone island, outside any region mark
+        EXPECT_EQ(h.layer_of(h.host.items[2]).pin, 2);
+        if (!with_arcs) {
+            // The ring flattened: every point of the island on radius 1,
+            // every point of the hole on 0.5.
+            for (const geo_point& p : h.host.items[0].points) EXPECT_NEAR(std::hypot(p.x, p.y), 1, 1e-6);
+            for (const geo_point& p : h.host.items[1].points) EXPECT_NEAR(std::hypot(p.x, p.y), 0.5, 1e-6);
+        }
+    }
 }
 
 TEST(OdbPackages, PinNumbers) {

@@ -33,7 +33,11 @@ TEST(OdbStepLayers, ReadsTheStepsFilesFromTheJobTree) {
     write(layers / "comp_+_bot/components", "UNITS=MM\nCMP 0 25.4 50.8 90 N U1 P1 ;0=1\n");
     write(job / "symbols/Sym1/features", "$0 r50\nP 1 0 0 P 0 0\n");
     fs::create_directories(job / "symbols/nofeatures");
-    write(job / "symbols/zipped/features.Z", "not read");
+    // A symbol's features compressed alone are unpacked as a layer's are;
+    // one that is no compressed file gives no symbol.
+    fs::create_directories(job / "symbols/zipped");
+    fs::copy_file(dova::test::fixture("odb/made/top_layer-features.Z"), job / "symbols/zipped/features.Z");
+    write(job / "symbols/broken/features.Z", "not a compressed file");
 
     feature_host h;
     odb_reader reader;
@@ -42,11 +46,19 @@ TEST(OdbStepLayers, ReadsTheStepsFilesFromTheJobTree) {
     reader.step_name = "PCB";
     for (const char* name : {"TOP_LAYER", "EMPTY", "GONE"}) reader.matrix_layers.emplace_back().name = name;
 
-    read_user_symbols(reader);
-    ASSERT_EQ(reader.user_symbols.symbols().size(), 1u);
+    read_user_symbols(h.state, reader);
+    ASSERT_EQ(reader.user_symbols.symbols().size(), 2u);
     const odb_user_symbol* sym = reader.user_symbols.find("Sym1");
     ASSERT_NE(sym, nullptr);
     EXPECT_EQ(sym->primitives.size(), 1u);
+    const odb_user_symbol* zipped = reader.user_symbols.find("zipped");
+    ASSERT_NE(zipped, nullptr);
+    odb_user_symbol plain;
+    odb_read_user_symbol(plain, "zipped", job / "symbols/zipped/features");
+    EXPECT_GT(plain.primitives.size(), 100u);
+    EXPECT_EQ(zipped->primitives.size(), plain.primitives.size());
+    EXPECT_EQ(reader.user_symbols.find("broken"), nullptr);
+    const int32_t progress_after_symbols = h.state.odb_progress;
 
     read_components(h.state, reader);
     EXPECT_TRUE(reader.components.top.empty());
@@ -56,7 +68,7 @@ TEST(OdbStepLayers, ReadsTheStepsFilesFromTheJobTree) {
 
     read_layer_features(h.state, reader);
     EXPECT_TRUE(fs::is_regular_file(layers / "top_layer/features"));
-    EXPECT_EQ(h.state.odb_progress, 5);  // one run of 7z
+    EXPECT_EQ(h.state.odb_progress, progress_after_symbols + 5);  // one run of 7z
     EXPECT_EQ(h.host.board_layer_count(), 3 + 13);
     EXPECT_EQ(h.items_on("TOP_LAYER").size(), 80u + 101u);
     EXPECT_EQ(h.host.count(kind::arc_region), 137);

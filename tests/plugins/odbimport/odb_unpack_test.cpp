@@ -90,6 +90,24 @@ TEST_F(OdbUnpack, TgzHoldingATarUnpacksInTwoRuns) {
     EXPECT_EQ(progress_seen, (std::vector<int32_t>{15, 20, 25}));  // the read and two runs
 }
 
+TEST_F(OdbUnpack, TgzWhoseGzipMemberIsNotNamedTarStillUnpacks) {
+    // gzip keeps the member's own name, here "member": 7z leaves that.
+    auto work = dova::test::make_test_folder();
+    const auto plain = unpack_odb_archive(state_, reader_, fixture_zip(), {}, work.path());
+    ASSERT_TRUE(plain.ok());
+    test::run_in(plain.folder->path(), "tar", {"cf", (work.path() / "member").string(), "odb"});
+    test::run_in(work.path(), "gzip", {"member"});
+    const fs::path tgz = work.path() / "board.tgz";
+    fs::rename(work.path() / "member.gz", tgz);
+
+    const auto job = unpack_odb_archive(state_, reader_, tgz, {}, parent_.path());
+    ASSERT_TRUE(job.ok());
+    EXPECT_EQ(job.job_folder, job.folder->path() / "odb");
+    auto paths = unpacked_paths(job.folder->path());
+    EXPECT_EQ(paths.erase("member"), 1u);
+    EXPECT_EQ(paths, listed_paths(fixture_zip()));
+}
+
 TEST_F(OdbUnpack, JobsStraightInTheArchiveOrDeeperAndNamesWithoutADot) {
     auto work = dova::test::make_test_folder();
     const fs::path& w = work.path();

@@ -115,7 +115,7 @@ TEST(OdbUserSymbol, LinesArcsAndContours) {
 // A pad turns every shape of its symbol, keeping each shape's polarity,
 // and a square off the quarter turns becomes a turned contour.
 TEST(OdbUserSymbol, PlacedShapesKeepTheirForm) {
-    const odb_user_symbol donut = read_symbol("d", "$0 donut_r20x10\nP 1 1 0 N 0 0\n");
+    const odb_user_symbol donut = read_symbol("d", "$0 donut_r20x10\nP 1 1 0 P 0 0\n");
     ASSERT_EQ(donut.primitives.size(), 2u);
     EXPECT_EQ(donut.primitives[0].polarity, 1);
     EXPECT_EQ(donut.primitives[1].polarity, 0);
@@ -156,6 +156,35 @@ TEST(OdbUserSymbol, RecordsOutsideTheTableAddNothing) {
         read_symbol("s", "$0 r10\nP 0 0 3 P 0 0\nL 0 0 1 1 -1 P 0\nA 1 0 -1 0 0 0 2147483647 P 0 N\nP 0 0 0 P 0 0\n");
     ASSERT_EQ(s.primitives.size(), 1u);
     EXPECT_EQ(s.primitives[0].kind, symbol_shape_circle);
+}
+
+}  // namespace
+}  // namespace dova::odb
+
+namespace dova::odb {
+namespace {
+
+// Features inside a user symbol keep their own polarity: a clear pad clears
+// what its symbol draws dark (a donut's hole is left alone), clear lines and
+// arcs clear, and a clear surface's islands clear while its holes draw.
+TEST(OdbUserSymbol, ClearFeaturesStayClear) {
+    struct row { const char* name; const char* features; std::vector<int> polarities; };
+    const row rows[] = {
+        {"dark pad of a donut", "$0 donut_r20x10\nP 1 1 0 P 0 0\n", {1, 0}},
+        {"clear pad of a donut", "$0 donut_r20x10\nP 1 1 0 N 0 0\n", {0}},
+        {"clear round pad", "$0 r20\nP 1 1 0 N 0 0\n", {0}},
+        {"lines", "$0 r10\nL 0 0 1 0 0 P 0\nL 0 0 1 0 0 N 0\n", {1, 0}},
+        {"arcs", "$0 r10\nA 1 0 -1 0 0 0 0 N 0 Y\nA 1 0 -1 0 0 0 0 P 0 Y\n", {0, 1}},
+        {"dark surface", "S P 0\nOB 0 0 I\nOS 1 0\nOS 1 1\nOE\nOB 0.2 0.2 H\nOS 0.5 0.2\nOS 0.5 0.5\nOE\nSE\n", {1, 0}},
+        {"clear surface", "S N 0\nOB 0 0 I\nOS 1 0\nOS 1 1\nOE\nOB 0.2 0.2 H\nOS 0.5 0.2\nOS 0.5 0.5\nOE\nSE\n", {0, 1}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const odb_user_symbol s = read_symbol("s", r.features);
+        std::vector<int> polarities;
+        for (const odb_symbol_shape& shape : s.primitives) polarities.push_back(shape.polarity);
+        EXPECT_EQ(polarities, r.polarities);
+    }
 }
 
 }  // namespace
