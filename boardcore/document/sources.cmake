@@ -15,6 +15,7 @@ list(APPEND BOARDCORE_DOCUMENT_SOURCES
 list(APPEND BOARDCORE_BOARD_SOURCES
   document/history/edit_history.cpp
   document/history/edit_apply.cpp
+  document/history/action_recording.cpp
   document/parts/pcb_package.cpp
   document/parts/pcb_part.cpp
 )
@@ -103,6 +104,7 @@ list(APPEND BOARDCORE_EXPORTS
 list(APPEND BOARDCORE_BOARD_SOURCES
   document/work/work_selection.cpp
   document/work/work_selection_edits.cpp
+  document/work/work_transforms.cpp
   document/work/work_additions.cpp
   document/work/work_bom.cpp
 )

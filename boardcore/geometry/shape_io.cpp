@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -43,6 +44,22 @@ template <class T> bool get_array(std::istream& in, int64_t end, int32_t count, 
     return true;
 }
 
+// Lengths and angles of a record must be finite: one NaN or infinity
+// would spread through every computation on the board. Point and vertex
+// records are all doubles.
+template <class T> bool finite_fields(const T* items, size_t count) {
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, geo_point> || std::is_same_v<T, arc_vertex>) {
+        static_assert(sizeof(T) % sizeof(double) == 0);
+        const char* bytes = reinterpret_cast<const char*>(items);
+        for (size_t i = 0; i < count * sizeof(T) / sizeof(double); ++i) {
+            double d = 0.0;
+            std::memcpy(&d, bytes + i * sizeof(double), sizeof d);
+            if (!std::isfinite(d)) return false;
+        }
+    }
+    return true;
+}
+
 bool skip(std::istream& in, int bytes) {
     char sink[8];
     return static_cast<bool>(in.read(sink, bytes));
@@ -57,14 +74,14 @@ struct stream_source {
     bool ok = true;
     template <class T> T take() {
         T v{};
-        if (ok) ok = get(in, v);
+        if (ok) ok = get(in, v) && finite_fields(&v, 1);
         return v;
     }
     void skip4() {
         if (ok) ok = skip(in, 4);
     }
     template <class T> void array(int32_t count, std::vector<T>& out) {
-        if (ok) ok = get_array(in, end, count, out);
+        if (ok) ok = get_array(in, end, count, out) && finite_fields(out.data(), out.size());
     }
 };
 
@@ -82,6 +99,7 @@ struct memory_source {
         if (has(sizeof(T))) {
             std::memcpy(&v, cur, sizeof(T));
             cur += sizeof(T);
+            ok = finite_fields(&v, 1);
         }
         return v;
     }
@@ -101,6 +119,7 @@ struct memory_source {
         out.resize(static_cast<size_t>(count));
         std::memcpy(out.data(), cur, bytes);
         cur += bytes;
+        ok = finite_fields(out.data(), out.size());
     }
 };
 

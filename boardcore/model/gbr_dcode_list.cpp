@@ -64,6 +64,31 @@ gbr_dcode* gbr_dcode_list::append(std::unique_ptr<gbr_dcode> aperture) {
     return items_.back().get();
 }
 
+std::vector<std::unique_ptr<gbr_dcode>> gbr_dcode_list::take_tail(int32_t index) {
+    std::vector<std::unique_ptr<gbr_dcode>> taken;
+    if (index < 0 || index >= size()) return taken;
+    for (auto it = items_.begin() + index; it != items_.end(); ++it) taken.push_back(std::move(*it));
+    items_.erase(items_.begin() + index, items_.end());
+    for (const std::unique_ptr<gbr_dcode>& kept : items_)
+        for (gbr_dcode*& twin : kept->mirror_twins)
+            for (const std::unique_ptr<gbr_dcode>& gone : taken)
+                if (twin == gone.get()) twin = nullptr;
+    rebuild_index();
+    return taken;
+}
+
+void gbr_dcode_list::restore_tail(std::vector<std::unique_ptr<gbr_dcode>>& taken) {
+    for (std::unique_ptr<gbr_dcode>& back : taken) {
+        gbr_dcode* d = append(std::move(back));
+        // A twin links back to the aperture it was made from in the same
+        // direction; that aperture's link is mended.
+        for (int32_t k = 0; k < 2; ++k)
+            if (gbr_dcode* first = d->mirror_twins[k]; first && first != d && !first->mirror_twins[k])
+                first->mirror_twins[k] = d;
+    }
+    taken.clear();
+}
+
 int32_t gbr_dcode_list::lowest_free_number(int32_t from) const {
     int32_t n = from;
     while (find(n)) ++n;

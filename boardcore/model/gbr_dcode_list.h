@@ -53,6 +53,14 @@ public:
 
     int32_t lowest_free_number(int32_t from) const;
 
+    // Undo of apertures an edit added: the apertures from index on leave
+    // the list, in order, into the caller's hands; links to them from the
+    // apertures that stay are cut, so that no later mirror finds them.
+    // restore_tail puts them back at the end and links them again. Both
+    // keep each aperture at its address: items may point to it.
+    std::vector<std::unique_ptr<gbr_dcode>> take_tail(int32_t index);
+    void restore_tail(std::vector<std::unique_ptr<gbr_dcode>>& taken);
+
     // D-code views (model/dcode_views.h).
     // One view record per aperture in list order (number, pad width, the
     // colour next_colour gives, zeros elsewhere); each aperture's view

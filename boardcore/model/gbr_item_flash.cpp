@@ -63,20 +63,24 @@ const std::string& gbr_item_flash::label2() const { return labels_ ? labels_->la
 
 geo_point gbr_item_flash::to_aperture(geo_point p) const {
     geo_point q{p.x - pos.x, p.y - pos.y};
+    if (contour_aperture) q.x = -q.x;
     if (std::fabs(angle) > flash_turn_above_deg) rotate_points(&q, 1, -angle);
     return q;
 }
 
 geo_point gbr_item_flash::from_aperture(geo_point q) const {
     if (std::fabs(angle) > flash_turn_above_deg) rotate_points(&q, 1, angle);
+    if (contour_aperture) q.x = -q.x;
     return {q.x + pos.x, q.y + pos.y};
 }
 
 void gbr_item_flash::update_bounds() {
     note_item_drawing_change(static_cast<const gbr_item*>(this));
     if (dcode) {
-        const geo_rect b =
-            std::fabs(angle) > flash_turn_above_deg ? dcode->get_rotated_bounds(angle) : dcode->get_bounds();
+        geo_rect b = std::fabs(angle) > flash_turn_above_deg ? dcode->get_rotated_bounds(angle) : dcode->get_bounds();
+        // A contour flash is drawn mirrored across the y axis after the
+        // turn: its box is the mirror of the turned one.
+        if (contour_aperture) b = {-b.x2, b.y1, -b.x1, b.y2};
         bounds = {b.x1 + pos.x, b.y1 + pos.y, b.x2 + pos.x, b.y2 + pos.y};
         return;
     }

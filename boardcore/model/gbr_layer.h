@@ -213,6 +213,9 @@ public:
     bool collect_region_outlines_split(Tbase_shapeEx& single, Tbase_shapeEx& several);
     std::vector<std::unique_ptr<outline_region>> forget_regions();
     Tbase_shapeEx& reset_outline_caches();
+    // After any edit of the items: the merged outline and the regions are
+    // dropped and each sub-layer's box recomputed, whatever its width.
+    void note_items_edited();
 
     // Item collectors. Each appends to out (never clearing it) over the
     // sub-layers in order; the items stay owned by their sub-layers. Those

@@ -98,7 +98,16 @@ struct sublayer_box : geo_rect {
         return *this;
     }
     sublayer_box& operator=(const sublayer_box& r) { return *this = static_cast<const geo_rect&>(r); }
-    void store_computed(const geo_rect& r) { geo_rect::operator=(r); }
+    void store_computed(const geo_rect& r) {
+        geo_rect::operator=(r);
+        computed_at = drawing_generation.load(std::memory_order_relaxed);
+    }
+    // Whether no change of any item or list was noted since the box was
+    // computed: every such change (gbr_item::update_bounds, list edits)
+    // takes a new drawing generation, so a box kept across one is computed
+    // again, whatever its width.
+    bool current() const { return computed_at == drawing_generation.load(std::memory_order_relaxed); }
+    uint64_t computed_at = ~uint64_t{0};
     // Items were pushed at the end of the list and nothing else changed it.
     void reset_after_append() {
         note_drawing_subject(key() | drawing_tag_appended);

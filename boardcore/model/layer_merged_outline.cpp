@@ -111,4 +111,14 @@ Tbase_shapeEx& gbr_layer::reset_outline_caches() {
     return scratch;
 }
 
+void gbr_layer::note_items_edited() {
+    merged_outline.clear();
+    regions.clear();
+    for (const std::unique_ptr<gbr_sublayer>& sub : sublayers) {
+        geo_rect box = geo_rect_empty;
+        for (const item_ptr& item : sub->items) unite_box(box, item->get_bounds());
+        sub->bounds.store_computed(box);
+    }
+}
+
 }  // namespace dova::boardcore

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,7 +54,9 @@ public:
 
     bool get(int32_t& v) { return take(v); }
     bool get(uint8_t& v) { return take(v); }
-    bool get(double& v) { return take(v); }
+    // Lengths and angles: a value that is not finite marks the record
+    // damaged, as no writer makes one.
+    bool get(double& v) { return take(v) && (std::isfinite(v) || fail()); }
     bool get(uint64_t& v) { return take(v); }
     bool bytes(char* out, size_t n);
     // A count of elements of at least min_element_bytes each: 0 or more,

@@ -24,7 +24,8 @@ constexpr uint32_t preview_colour = 0xFFFFFF;
 
 geo_rect gbr_sublayer::get_bounds() {
     // Written so that a NaN extent also counts as too narrow.
-    if (!(bounds.x2 - bounds.x1 >= trusted_box_size && bounds.y2 - bounds.y1 >= trusted_box_size)) {
+    if (!(bounds.x2 - bounds.x1 >= trusted_box_size && bounds.y2 - bounds.y1 >= trusted_box_size) ||
+        !bounds.current()) {
         geo_rect box = geo_rect_empty;
         for (const item_ptr& item : items) unite_box(box, item->get_bounds());
         bounds.store_computed(box);

@@ -1,6 +1,7 @@
 #include "services/expression.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <system_error>
 
@@ -167,7 +168,8 @@ int evaluator::apply(char op) {
 int EvaluateExpression(const char* text, int length, double* result) noexcept {
     if (!text) return expression_ok;
     evaluator e;
-    const int code = e.run(text, text + (length > 0 ? length : 0));
+    int code = e.run(text, text + (length > 0 ? length : 0));
+    if (code == expression_ok && !std::isfinite(e.value())) code = expression_not_finite;
     if (code == expression_ok && result) *result = e.value();
     return code;
 }

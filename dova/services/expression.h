@@ -20,6 +20,9 @@ enum expression_code : int {
     expression_bad_character = 4,
     // More than 100 operands or 100 pending operators.
     expression_too_deep = 5,
+    // A result no double holds ("1e999", "1e308*10"): no length, angle or
+    // count may be infinite.
+    expression_not_finite = 6,
 };
 
 // Evaluates length bytes of code page 936 text (or up to its first zero

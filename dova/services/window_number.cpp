@@ -1,6 +1,7 @@
 #include "services/window_number.h"
 
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "services/expression.h"
@@ -31,6 +32,8 @@ window_number window_number_from_text(std::u16string_view text) {
                       ? EvaluateExpression(gbk.c_str(), static_cast<int>(gbk.size()), &number.value)
                       : expression_too_deep;
     if (number.code != expression_ok) number.value = dova::services::leading_double(gbk);
+    // A leading number too large for a double reads as nothing.
+    if (!std::isfinite(number.value)) number.value = 0.0;
     return number;
 }
 

@@ -225,6 +225,12 @@ void dova_doing_rotate::place(geo_point board) {
     tool_manager& m = manager();
     current_board_ = board;
     const double angle = m.host().ReadToolOptionAngle();
+    // boardcore refuses a turn by an angle that is not finite; the tool
+    // says so instead of leaving the board unchanged without a word.
+    if (!std::isfinite(angle)) {
+        m.host().SetInfoText(m.Text(u"tipdorotate", u"not_finite", u"The angle is not a number: nothing turned."));
+        return;
+    }
     m.WriteSetting("DOVA_MAIN", "default_addline_angle", six_decimals(angle));
     const double centre[2] = {base_.x, base_.y};
     m.boardcore()._EDIT_sellecDO(m.work(), op_rotate, centre, angle);

@@ -20,6 +20,7 @@ constexpr int32_t add_track = 5;                  // (g0, g1) to (g2, g3), width
 
 // _EDIT_bmp_gbr_add's modes (from 10 on: layer index mode - 10).
 constexpr int32_t mode_first_layer = 10;
+constexpr int32_t mode_no_layer_row = mode_first_layer - 1;
 constexpr int32_t mode_arrange = 2;
 constexpr int32_t mode_outline = -1;
 constexpr int32_t mode_text = -2;
@@ -64,7 +65,9 @@ DOVA_EXPORT void _EDIT_bmp_gbr_add(void* work, int32_t mode, const geo_point* po
             w->add_drawn_to_layer(layer_index_of_mode(mode), points, count, code, value);
             return;
         }
-        if (mode >= mode_first_layer) {
+        // The mode just below the first layer's is the host's "no layer row
+        // chosen": add_drawn_to_layer then takes the current layer.
+        if (mode >= mode_no_layer_row) {
             w->add_drawn_to_layer(mode - mode_first_layer, points, count, code, value);
             return;
         }

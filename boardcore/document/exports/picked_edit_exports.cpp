@@ -48,12 +48,11 @@ BOARDCORE_CHECK_ROW(_get_findpads);
 DOVA_EXPORT void _change_last_itms_to_a_pad(void* work, int32_t layer, int32_t count, const char* text,
                                             int32_t* kind1, int32_t* kind2) noexcept {
     pcb_work* w = work_of(work);
-    gbr_layer* l = w ? w->layer(layer) : nullptr;
-    if (!l || l->sublayers.empty()) return;
+    if (!w) return;
     guarded([&] {
         int32_t k1 = kind1 ? *kind1 : 0;
         int32_t k2 = kind2 ? *kind2 : 0;
-        l->sublayers.back()->last_items_to_pad(count, text, k1, k2);
+        w->change_last_items_to_pad(layer, count, text, k1, k2);
         if (kind1) *kind1 = k1;
         if (kind2) *kind2 = k2;
     });
@@ -90,12 +89,8 @@ BOARDCORE_CHECK_ROW(_getDcodeViews);
 DOVA_EXPORT void _dcodeViewModify(void* work, int32_t index, int32_t kind, double size, double size2,
                                   int32_t layer) noexcept {
     pcb_work* w = work_of(work);
-    gbr_layer* l = w ? w->layer(layer) : nullptr;
-    if (!l || !l->dcode_table) return;
-    guarded([&] {
-        l->dcode_table->apertures().modify_view(index, kind, size, size2);
-        l->invalidate_shape_caches();
-    });
+    if (!w) return;
+    guarded([&] { w->modify_aperture_view(layer, index, kind, size, size2); });
 }
 BOARDCORE_CHECK_ROW(_dcodeViewModify);
 

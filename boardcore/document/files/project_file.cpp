@@ -114,8 +114,9 @@ project_form project_form_of(std::string_view tag) {
 }
 
 document_mark mark_document(const pcb_work& w) {
-    return {w.packages.packages.size(), w.parts.size(),           w.layer_dcode_tables.size(), w.layers.size(),
-            w.packages.dcode_table,     w.test_points,            w.test_point_records};
+    return {w.packages.packages.size(), w.parts.size(),   w.layer_dcode_tables.size(), w.layers.size(),
+            w.packages.dcode_table,     w.test_points,    w.test_point_records,        w.selected_parts,
+            w.nets.size(),              w.steps.size()};
 }
 
 void roll_back(pcb_work& w, const document_mark& m) {
@@ -129,6 +130,9 @@ void roll_back(pcb_work& w, const document_mark& m) {
     if (tables.size() > m.tables) tables.erase(tables.begin() + static_cast<std::ptrdiff_t>(m.tables), tables.end());
     w.test_points = m.test_points;
     w.test_point_records = m.test_point_records;
+    w.selected_parts = m.selected_parts;
+    if (w.nets.size() > m.nets) w.nets.erase(w.nets.begin() + static_cast<std::ptrdiff_t>(m.nets), w.nets.end());
+    if (w.steps.size() > m.steps) w.steps.erase(w.steps.begin() + static_cast<std::ptrdiff_t>(m.steps), w.steps.end());
 }
 
 void trace_read_failure(const char* path, int64_t offset) {

@@ -46,11 +46,15 @@ struct document_mark {
     gbr_dcode_table* package_dcodes = nullptr;
     std::vector<reader_test_point> test_points;
     std::vector<test_point_record> test_point_records;
+    std::vector<int32_t> selected_parts;
+    size_t nets = 0;
+    size_t steps = 0;
 };
 document_mark mark_document(const pcb_work& w);
 // Removes what was appended since the mark (parts before the packages they
-// name, the package binding before the tables) and restores the test
-// points. Apertures added to the shared table are not counted here: the
+// name, the package binding before the tables, nets and steps) and
+// restores the test points and the selected parts, so that a failed read
+// leaves nothing behind. Apertures added to the shared table are not counted here: the
 // readers that add to it check their input first.
 void roll_back(pcb_work& w, const document_mark& mark);
 

@@ -1,6 +1,9 @@
 // Undo and redo of one recorded change: the items go back into or out of
 // their layer, or are moved, mirrored or rotated back or again.
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <unordered_map>
 #include <vector>
 
 #include "document/history/edit_history.h"
@@ -104,12 +107,102 @@ void mirror_items(const edit_change& c, draw_handle o) {
     draw_all(o, c.items, selection_colour);
 }
 
+// The items go back to their places, ascending, so that each lands where
+// it stood; places past the end of a sub-layer append.
+void put_at_places(const edit_change& c, draw_handle o) {
+    gbr_layer& layer = *c.layer;
+    for (size_t k = 0; k < c.items.size() && k < c.places.size(); ++k) {
+        const item_slot s = c.places[k];
+        while (layer.sublayers.size() <= static_cast<size_t>(std::max(s.sublayer, 0))) layer.add_sublayer(nullptr);
+        gbr_sublayer& sub = *layer.sublayers[static_cast<size_t>(std::max(s.sublayer, 0))];
+        const size_t at = std::min(static_cast<size_t>(std::max(s.index, 0)), sub.items.size());
+        sub.items.insert(sub.items.begin() + static_cast<std::ptrdiff_t>(at), c.items[k]);
+        sub.bounds = geo_rect_empty;
+        if (o) c.items[k]->draw(o, layer.colour, layer.colour2);
+    }
+}
+
+void put_back(const edit_change& c, draw_handle o) {
+    if (c.places.size() == c.items.size() && !c.places.empty())
+        put_at_places(c, o);
+    else
+        c.layer->add_items(o, c.items);
+}
+
+// Each item of from stands where its partner of to stood; selection and
+// highlight lists follow.
+void swap_items(const edit_change& c, draw_handle o, bool undo) {
+    const auto& from = undo ? c.replacements : c.items;
+    const auto& to = undo ? c.items : c.replacements;
+    std::unordered_map<const gbr_item*, item_ptr> partner;
+    for (size_t k = 0; k < from.size() && k < to.size(); ++k) partner.emplace(from[k].get(), to[k]);
+    for (const std::unique_ptr<gbr_sublayer>& sub : c.layer->sublayers) {
+        bool changed = false;
+        for (item_ptr& item : sub->items) {
+            auto it = partner.find(item.get());
+            if (it == partner.end()) continue;
+            if (o) item->draw(o, erase_colour, erase_colour);
+            item = it->second;
+            if (o) item->draw(o, c.layer->colour, c.layer->colour2);
+            changed = true;
+        }
+        if (!changed) continue;
+        for (auto* list : {&sub->selected, &sub->highlighted})
+            for (gbr_item*& p : *list)
+                if (auto it = partner.find(p); it != partner.end()) p = it->second.get();
+        sub->bounds = geo_rect_empty;
+    }
+}
+
+void stash_apertures(const edit_change& c, bool undo) {
+    aperture_stash& s = *c.apertures;
+    if (!s.list) return;
+    if (undo) {
+        if (s.list->size() != s.first + s.count || !s.held.empty()) return;
+        s.held = s.list->take_tail(s.first);
+    } else {
+        if (s.list->size() != s.first || s.held.empty()) return;
+        s.list->restore_tail(s.held);
+    }
+}
+
 void apply(const edit_change& c, draw_handle o, bool undo) {
+    if (c.op == edit_op_apertures_added) {
+        if (c.apertures) stash_apertures(c, undo);
+        return;
+    }
+    if (c.op == edit_op_aperture_outline) {
+        if (c.outline_change && c.layer) {
+            const aperture_outlines& a = *c.outline_change;
+            if (const gbr_dcode* from = (undo ? a.before : a.after).get(); a.aperture && from) {
+                dcode_primitive_list copies;
+                for (const auto& p : from->primitives()) copies.emplace_back(p.clone(), p.exposure);
+                a.aperture->set_primitives(std::move(copies));
+                a.aperture->set_name(from->name());
+                c.layer->invalidate_shape_caches();
+                for (const std::shared_ptr<gbr_layer>& user : a.layers)
+                    if (user && user != c.layer) user->invalidate_shape_caches();
+            }
+        }
+        return;
+    }
     if (!c.layer) return;
+    if (c.op == edit_op_sublayers_added) {
+        std::vector<std::unique_ptr<gbr_sublayer>>& subs = c.layer->sublayers;
+        const size_t first = static_cast<size_t>(c.d[0]);
+        if (undo) {
+            while (subs.size() > first && subs.back()->items.empty()) subs.pop_back();
+        } else {
+            while (subs.size() >= first && subs.size() < first + c.sublayer_names.size())
+                c.layer->add_sublayer(c.sublayer_names[subs.size() - first].c_str());
+        }
+        c.layer->note_items_edited();
+        return;
+    }
     switch (c.op) {
     case edit_op_taken_out:
         if (undo)
-            c.layer->add_items(o, c.items);
+            put_back(c, o);
         else
             c.layer->remove_items(o, c.items);
         break;
@@ -117,7 +210,10 @@ void apply(const edit_change& c, draw_handle o, bool undo) {
         if (undo)
             c.layer->remove_items(o, c.items);
         else
-            c.layer->add_items(o, c.items);
+            put_back(c, o);
+        break;
+    case edit_op_replaced:
+        swap_items(c, o, undo);
         break;
     case edit_op_moved:
         move_items(c, o, undo ? geo_point{-c.x(), -c.y()} : geo_point{c.x(), c.y()});
@@ -132,9 +228,61 @@ void apply(const edit_change& c, draw_handle o, bool undo) {
     default:
         break;
     }
+    c.layer->note_items_edited();
 }
 
 }  // namespace
+
+namespace {
+
+// The items in the order of their places in the layer, with those places;
+// no places when some item is not in the layer.
+edit_change placed(int32_t op, std::shared_ptr<gbr_layer> layer, edit_change::item_vector items) {
+    edit_change c;
+    c.op = op;
+    c.layer = std::move(layer);
+    c.items = std::move(items);
+    if (!c.layer || c.items.empty()) return c;
+    std::unordered_map<const gbr_item*, item_slot> where;
+    where.reserve(c.items.size());
+    for (const item_ptr& item : c.items) where.emplace(item.get(), item_slot{-1, -1});
+    size_t found = 0;
+    for (size_t s = 0; s < c.layer->sublayers.size(); ++s) {
+        const item_list& list = c.layer->sublayers[s]->items;
+        for (size_t i = 0; i < list.size(); ++i) {
+            auto it = where.find(list[i].get());
+            if (it == where.end() || it->second.sublayer >= 0) continue;
+            it->second = {static_cast<int32_t>(s), static_cast<int32_t>(i)};
+            ++found;
+        }
+    }
+    if (found != where.size() || where.size() != c.items.size()) return c;
+    std::vector<size_t> order(c.items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    const auto key = [&](size_t k) {
+        const item_slot s = where.at(c.items[k].get());
+        return std::pair(s.sublayer, s.index);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    edit_change::item_vector sorted;
+    sorted.reserve(order.size());
+    for (const size_t k : order) {
+        sorted.push_back(c.items[k]);
+        c.places.push_back(where.at(c.items[k].get()));
+    }
+    c.items = std::move(sorted);
+    return c;
+}
+
+}  // namespace
+
+edit_change taken_out_from(std::shared_ptr<gbr_layer> layer, edit_change::item_vector items) {
+    return placed(edit_op_taken_out, std::move(layer), std::move(items));
+}
+
+edit_change added_at(std::shared_ptr<gbr_layer> layer, edit_change::item_vector items) {
+    return placed(edit_op_added, std::move(layer), std::move(items));
+}
 
 void undo_change(const edit_change& change, draw_handle o) { apply(change, o, true); }
 

@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/geo_types.h"
 
 namespace dova::boardcore {
 
+class gbr_dcode;
+class gbr_dcode_list;
 class gbr_item;
 class gbr_layer;
 
@@ -20,6 +23,43 @@ inline constexpr int32_t edit_op_moved = 50;     // moved by (x, y)
 inline constexpr int32_t edit_op_mirrored_x = 51;  // x flipped about x (across the vertical line)
 inline constexpr int32_t edit_op_mirrored_y = 52;  // y flipped about y (across the horizontal line)
 inline constexpr int32_t edit_op_rotated = 53;     // turned by angle [deg] about (x, y)
+// The items stood where their replacements stand: edits that change items
+// in place put an exact copy in the item's place first and change the
+// copy, so undo gives back the very item, bit for bit, and redo the copy.
+inline constexpr int32_t edit_op_replaced = 60;
+// Apertures the action appended to a table (undo takes them out again).
+inline constexpr int32_t edit_op_apertures_added = 61;
+// An aperture's outline changed in place (a display shape appended).
+inline constexpr int32_t edit_op_aperture_outline = 62;
+// Sub-layers the action added at the end of the layer (d[0]: how many it
+// had before; sublayer_names: the new ones' names). Recorded first in its
+// step, so that redo makes them before items go in and undo takes them
+// (empty by then) away after the items left.
+inline constexpr int32_t edit_op_sublayers_added = 63;
+
+// Where an item stands in its layer: sub-layer index, item index.
+struct item_slot {
+    int32_t sublayer = 0;
+    int32_t index = 0;
+};
+
+// The apertures of one action that undo took out of their table, kept at
+// their addresses for redo.
+struct aperture_stash {
+    gbr_dcode_list* list = nullptr;  // the document's; outlives the history
+    int32_t first = 0;               // list index of the first one added
+    int32_t count = 0;
+    std::vector<std::unique_ptr<gbr_dcode>> held;  // while undone
+};
+
+// An aperture's primitives before and after an in-place change, kept as
+// detached copies of the aperture.
+struct aperture_outlines {
+    gbr_dcode* aperture = nullptr;  // in the layer's table; the table outlives the history
+    std::shared_ptr<const gbr_dcode> before, after;
+    // The layers whose flashes may use it: their boxes follow the change.
+    std::vector<std::shared_ptr<gbr_layer>> layers;
+};
 
 // One layer's part of a user action: the very items that stay in the layer
 // (added, moved, mirrored, rotated) or were taken out of it, and the values
@@ -35,6 +75,16 @@ struct edit_change {
     std::array<double, 10> d{};
     std::shared_ptr<gbr_layer> layer;
     std::vector<std::shared_ptr<gbr_item>> items;
+    // Op 60: one replacement per item, in the same order.
+    std::vector<std::shared_ptr<gbr_item>> replacements;
+    // Ops 1 and 2: where each item stood before it was taken out, or
+    // stands once added, ascending; empty for changes recorded without
+    // places (undo of op 1 and redo of op 2 then append to the first
+    // sub-layer).
+    std::vector<item_slot> places;
+    std::shared_ptr<aperture_stash> apertures;       // op 61
+    std::shared_ptr<aperture_outlines> outline_change;  // op 62
+    std::vector<std::string> sublayer_names;            // op 63
 
     double x() const { return d[0]; }
     double y() const { return d[1]; }
@@ -49,6 +99,7 @@ struct edit_change {
                                 bool negate_x);
     static edit_change rotated(std::shared_ptr<gbr_layer> layer, item_vector items, geo_point centre,
                                double angle);
+    static edit_change replaced(std::shared_ptr<gbr_layer> layer, item_vector before, item_vector after);
 };
 
 // The changes of one user action, in the order they were recorded.
@@ -57,7 +108,9 @@ struct edit_step {
 
     // The order undo applies the changes in: every op-2 change in stored
     // order, then the others in stored order, so that items added in one
-    // layer are gone before items taken out of another come back.
+    // layer are gone before items taken out of another come back, and the
+    // added apertures last, latest first. A step holding changes made in
+    // place (ops 60 and 62) is undone in exactly the reverse order.
     std::vector<size_t> undo_order() const;
 };
 

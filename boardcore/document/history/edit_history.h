@@ -10,6 +10,13 @@
 
 namespace dova::boardcore {
 
+// Ops 1 and 2 with the items' places, so that undo and redo put each item
+// back where it stood: taken_out_from before the items leave, added_at once
+// they stand in the layer. The items come in the order of their places;
+// without places (an item not in the layer) the change appends as before.
+edit_change taken_out_from(std::shared_ptr<gbr_layer> layer, edit_change::item_vector items);
+edit_change added_at(std::shared_ptr<gbr_layer> layer, edit_change::item_vector items);
+
 // Undo and redo of one recorded change, drawing on o (null: nothing drawn).
 // Changes without a layer, and op codes outside the recorded ones, are left
 // alone.
@@ -43,6 +50,11 @@ public:
     // Drops the steps past the index, then makes the last step current and
     // returns it; null when no step remains.
     edit_step* current_step();
+    // The step the next undo reverts, untouched; null when none.
+    edit_step* step_at_index() const {
+        return index_ >= 0 && static_cast<size_t>(index_) < steps_.size() ? steps_[static_cast<size_t>(index_)].get()
+                                                                          : nullptr;
+    }
     // Drops every step; index -1.
     void reset();
 

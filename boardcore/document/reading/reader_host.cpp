@@ -1,6 +1,7 @@
 // The order of one plug-in read, and the DXF/DWG plug-in kept after it.
 #include "document/reading/reader_host.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -99,6 +100,8 @@ int32_t read_with_plugin(pcb_work& work, const void* path, host_progress_fn prog
 bool cad_plugin_kept() { return kept_cad_plugin() != nullptr; }
 
 int32_t cad_read_again(pcb_work& work, double scale) {
+    // A scale that is not finite would put NaN into every item read.
+    if (!std::isfinite(scale)) return 0;
     const std::unique_ptr<reader_plugin_module>& kept = kept_cad_plugin();
     return kept ? kept->entries.AB_add(&work, scale) : 0;
 }

@@ -28,7 +28,8 @@ int32_t read_with_plugin(pcb_work& work, const void* path, host_progress_fn prog
 // The DXF/DWG plug-in kept after its read. cad_read_again emits its
 // drawing into the document again at the scale (_AB_add); cad_read_end
 // ends the import (_AB_end) and unloads it. Both give the plug-in's
-// result, or 0 and call nothing when no plug-in is kept.
+// result, or 0 and call nothing when no plug-in is kept (or, for
+// cad_read_again, when the scale is not finite).
 bool cad_plugin_kept();
 int32_t cad_read_again(pcb_work& work, double scale);
 int32_t cad_read_end();

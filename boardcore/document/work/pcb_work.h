@@ -252,6 +252,8 @@ public:
     std::vector<int32_t> highlighted_pins;   // indices into pin_cache
 
 private:
+    template <class Change>
+    bool change_selection_in_place(Change change);
     void draw_listed(std::vector<gbr_layer*>& list, layer_callback callback);
     void draw_parts_and_pins();
     // --- Board block: the drawing content in the project file (document/files/board_block.cpp).
@@ -353,8 +355,23 @@ public:
     void copy_flashes_to_layer(int32_t from, int32_t to);
     void copy_selection_to_layer(int32_t from, int32_t to, bool copies);
     // The edit codes of the selection (_EDIT_sellecDO); values may be null
-    // for codes that read none.
-    void edit_selection(int32_t code, const double* values, double value);
+    // for codes that read none. False when the code was refused: a move,
+    // copy, turn or mirror by a value that is not finite (nothing changes).
+    bool edit_selection(int32_t code, const double* values, double value);
+    // The selection of every visible editable layer moved, copied, turned
+    // about a centre by angle [deg] or mirrored (direction as
+    // gbr_dcode_list's twins), one undo step for all layers; false, and
+    // nothing changed, for a value that is not finite.
+    bool move_selected(geo_point offset);
+    bool copy_selected(geo_point offset);
+    bool rotate_selected(geo_point centre, double angle);
+    bool mirror_selected(geo_point centre, int32_t direction);
+    // The selected items of the visible layers copied or moved into the
+    // layer at index, one undo step; items arriving from a layer on another
+    // aperture table come as copies re-homed there. False when nothing
+    // was copied or moved.
+    bool copy_selection_into_layer(int32_t index);
+    bool move_selection_into_layer(int32_t index);
 
     // Placement data and bill-of-materials selection.
     int32_t connected_group_count(std::span<gbr_item* const> items) const;
@@ -363,15 +380,17 @@ public:
     void add_placement_records(const xy_record* records, int32_t count, int32_t value, int32_t side_mode);
     std::vector<xy_record> bom_groups;  // one per placement flash; texts point into the flashes
 
-    // The drawing tools' additions. The _EDIT_add adders record nothing and
-    // return the adder's count, or the layer count when the index names no
-    // layer; the drawn shapes are recorded so that an action of several
-    // calls (a negative kind code continues one) undoes as one step.
+    // The drawing tools' additions. The _EDIT_add adders record one step
+    // each and return the adder's count, or the layer count when the index
+    // names no layer; the drawn shapes are recorded so that an action of
+    // several calls (a negative kind code continues one) undoes as one step.
     gbr_layer* text_layer();
     int32_t add_round_flash(int32_t index, double x, double y, double diameter);
     int32_t add_rect_flash(int32_t index, const geo_rect& box);
     int32_t add_oblong_flash(int32_t index, const geo_rect& box);
     int32_t add_line(int32_t index, geo_point p1, geo_point p2, double width);
+    // A drawn shape goes to the layer at index; index -1 (no layer row
+    // chosen) means the current layer, else the first layer.
     void add_drawn_to_layer(int32_t index, const void* points, int32_t count, int32_t code, int32_t extra);
     void add_drawn_outline(const void* points, int32_t count, int32_t code);
     void add_drawn_corner_lines(const void* points, int32_t count, int32_t code);
@@ -459,7 +478,8 @@ public:
     // out (p when none); whether one was found.
     bool find_near_centre(geo_point p, double radius, geo_point& out);
     // The picked flash takes a standard aperture of the record's kind and
-    // sizes; its new D-code number (0 when nothing changed).
+    // sizes, as one undo step (the record then names the flash as it
+    // stands); its new D-code number (0 when nothing changed).
     int32_t set_picked_aperture(aperture_pick_record& record);
     // Flips the polarity of the selected items of the visible editable
     // layers. Not recorded.
@@ -471,6 +491,15 @@ public:
     // items made into a listed flash's display shape.
     int32_t get_layer_display_flags(int32_t index, const flagged_flash*& list, gbr_item* item);
     int32_t set_layer_display_flags(int32_t entry, const char* text, int32_t count, int32_t mode);
+    // The aperture at index of the layer's table takes the view's kind and
+    // sizes (gbr_dcode_list::modify_view), one undo step; the flashes of it
+    // in every layer on that table get their boxes again.
+    void modify_aperture_view(int32_t layer_index, int32_t index, int32_t kind, double size, double size2);
+    // The last items of the layer's last sub-layer made one pad (see
+    // gbr_sublayer::last_items_to_pad), or with count -1 the last flash
+    // labelled; one undo step. Nothing for an index that names no layer
+    // or a layer without sub-layers.
+    void change_last_items_to_pad(int32_t index, int32_t count, const char* text, int32_t& kind1, int32_t& kind2);
     // The flagged flash of the last listing at entry when it is still on
     // the listed layer; null otherwise.
     gbr_item_flash* listed_display_flag(int32_t entry) const;

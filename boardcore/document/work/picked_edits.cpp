@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "document/bindings/boardpaint_binding.h"
-#include "document/work/draw_settings.h"
+#include "document/history/action_recording.h"
 #include "document/parts/naming_state.h"
+#include "document/work/draw_settings.h"
 #include "document/work/pcb_work.h"
 #include "document/work/settings.h"
+#include "document/work/work_transforms.h"
 #include "model/gbr_item_flash.h"
 
 namespace dova::boardcore {
@@ -48,15 +50,45 @@ bool pick_outline(const aperture_pick_record& r, Tbase_shapeEx& out) {
 
 // The layer holding the flash the host names, and the flash; the host's
 // pointer is only compared until it is found among the document's items.
-gbr_item_flash* find_flash(const pcb_work& w, const void* wanted, gbr_layer*& holder) {
+gbr_item_flash* find_flash(const pcb_work& w, const void* wanted, layer_ptr& holder) {
     for (const layer_ptr& l : w.layers)
         for (const auto& sub : l->sublayers)
             for (const item_ptr& item : sub->items)
                 if (item.get() == wanted && item->kind() == item_kind_flash) {
-                    holder = l.get();
+                    holder = l;
                     return static_cast<gbr_item_flash*>(item.get());
                 }
     return nullptr;
+}
+
+// The flash's place taken by an exact copy, recorded in the step as
+// replaced; the copy, for the caller to change.
+gbr_item_flash* flash_copy_in_step(gbr_layer& holder, const layer_ptr& shared, gbr_item_flash* flash,
+                                   edit_step& step) {
+    item_ptr original;
+    item_ptr copy = copy_in_place(holder, flash, &original);
+    if (!copy) return nullptr;
+    step.changes.push_back(edit_change::replaced(shared, {original}, {copy}));
+    return static_cast<gbr_item_flash*>(copy.get());
+}
+
+// After an aperture changed in place: every flash of it, in any layer,
+// gets its box again, and the layers drop their outline caches.
+std::vector<layer_ptr> aperture_users(const pcb_work& w, const gbr_dcode* aperture) {
+    std::vector<layer_ptr> users;
+    for (const layer_ptr& l : w.layers) {
+        bool uses = false;
+        for (const auto& sub : l->sublayers)
+            for (const item_ptr& item : sub->items)
+                if (item->dcode == aperture) {
+                    item->update_bounds();
+                    uses = true;
+                }
+        if (!uses) continue;
+        l->note_items_edited();
+        users.push_back(l);
+    }
+    return users;
 }
 
 // Whether the layer holds that flash (a new item at a freed flash's
@@ -71,15 +103,25 @@ bool layer_holds_flash(const gbr_layer& l, const gbr_item* wanted) {
 }  // namespace
 
 int32_t pcb_work::set_picked_aperture(aperture_pick_record& record) {
-    gbr_layer* holder = nullptr;
-    gbr_item_flash* flash = find_flash(*this, record.flash, holder);
-    if (!flash || !holder->dcode_table) return 0;
+    layer_ptr holder;
+    gbr_item_flash* picked = find_flash(*this, record.flash, holder);
+    if (!picked || !holder->dcode_table) return 0;
     Tbase_shapeEx outline;
     if (!pick_outline(record, outline)) return 0;
+    // One undo step: the flash's place taken by a copy that gets the
+    // aperture, and the aperture when it is new to the table.
+    action_recording recording(*this);
+    edit_step changes;
+    gbr_item_flash* flash = flash_copy_in_step(*holder, holder, picked, changes);
+    if (!flash) return 0;
+    *history.begin_step() = std::move(changes);
+    // The host keeps pointing at the flash it picked.
+    record.flash = flash;
     gbr_dcode* aperture = holder->dcode_table->apertures().find_or_add_outline(outline);
     flash->dcode = aperture;
     flash->dcode_number = aperture ? aperture->number() : 0;
     flash->update_bounds();
+    holder->note_items_edited();
     record.dcode = flash->dcode_number;
     record.changed = 0;
     if (draw_obj) flash->draw(draw_obj, selection_colour, selection_colour);
@@ -126,11 +168,98 @@ gbr_item_flash* pcb_work::listed_display_flag(int32_t entry) const {
 }
 
 int32_t pcb_work::set_layer_display_flags(int32_t entry, const char* text, int32_t count, int32_t mode) {
-    gbr_item_flash* flash = listed_display_flag(entry);
-    if (!flash) return 0;
-    gbr_layer* l = layer(display_flag_layer);
-    if (!l->sublayers.empty()) l->sublayers.back()->set_display_shape(count, mode, text, flash);
+    gbr_item_flash* listed = listed_display_flag(entry);
+    if (!listed) return 0;
+    const layer_ptr l = layers[static_cast<size_t>(display_flag_layer)];
+    if (l->sublayers.empty() || count < 1 || !listed->dcode) return 1;
+    gbr_sublayer& last = *l->sublayers.back();
+    // One undo step, in the order made: the flash's place taken by a copy
+    // (its label and box change), the last items taken out, the aperture's
+    // primitives changed.
+    action_recording recording(*this);
+    edit_step changes;
+    gbr_item_flash* flash = flash_copy_in_step(*l, l, listed, changes);
+    if (!flash) return 1;
+    const size_t n = std::min(static_cast<size_t>(count), last.items.size());
+    const item_list last_items(last.items.end() - static_cast<std::ptrdiff_t>(n), last.items.end());
+    edit_change taken_change = taken_out_from(l, last_items);
+    auto outlines = std::make_shared<aperture_outlines>();
+    outlines->aperture = flash->dcode;
+    outlines->before = flash->dcode->clone();
+    last.set_display_shape(count, mode, text, flash);
+    const bool taken = std::none_of(last_items.begin(), last_items.end(), [&](const item_ptr& item) {
+        return std::find(last.items.begin(), last.items.end(), item) != last.items.end();
+    });
+    if (!taken) {
+        // The items had no geometry and nothing changed: the flash takes
+        // its place back and no step is left to undo.
+        undo_step(changes, nullptr);
+        return 1;
+    }
+    outlines->after = flash->dcode->clone();
+    changes.changes.push_back(std::move(taken_change));
+    edit_change shape;
+    shape.op = edit_op_aperture_outline;
+    shape.layer = l;
+    shape.outline_change = outlines;
+    changes.changes.push_back(std::move(shape));
+    outlines->layers = aperture_users(*this, flash->dcode);
+    flash->update_bounds();
+    l->note_items_edited();
+    *history.begin_step() = std::move(changes);
     return 1;
+}
+
+void pcb_work::modify_aperture_view(int32_t layer_index, int32_t index, int32_t kind, double size, double size2) {
+    const gbr_layer* l = layer(layer_index);
+    if (!l || !l->dcode_table || !std::isfinite(size) || !std::isfinite(size2)) return;
+    gbr_dcode* aperture = l->dcode_table->apertures().at(index);
+    if (!aperture) return;
+    auto outlines = std::make_shared<aperture_outlines>();
+    outlines->aperture = aperture;
+    outlines->before = aperture->clone();
+    l->dcode_table->apertures().modify_view(index, kind, size, size2);
+    outlines->after = aperture->clone();
+    // Every layer on the table: a shared table's flashes lie in several.
+    for (const layer_ptr& other : layers) {
+        if (other->dcode_table != l->dcode_table) continue;
+        other->invalidate_shape_caches();
+        outlines->layers.push_back(other);
+    }
+    edit_change c;
+    c.op = edit_op_aperture_outline;
+    c.layer = layers[static_cast<size_t>(layer_index)];
+    c.outline_change = std::move(outlines);
+    history.begin_step()->changes.push_back(std::move(c));
+}
+
+void pcb_work::change_last_items_to_pad(int32_t index, int32_t count, const char* text, int32_t& kind1,
+                                        int32_t& kind2) {
+    if (!layer(index) || layers[static_cast<size_t>(index)]->sublayers.empty()) return;
+    const layer_ptr l = layers[static_cast<size_t>(index)];
+    gbr_sublayer& last = *l->sublayers.back();
+    action_recording recording(*this);
+    edit_step changes;
+    if (count == -1) {
+        // The label of the last item, when a flash: a copy takes its place.
+        if (last.items.empty() || last.items.back()->kind() != item_kind_flash) return;
+        auto* flash = flash_copy_in_step(*l, l, static_cast<gbr_item_flash*>(last.items.back().get()), changes);
+        if (!flash) return;
+        last.last_items_to_pad(count, text, kind1, kind2);
+        flash->update_bounds();
+        *history.begin_step() = std::move(changes);
+        return;
+    }
+    const size_t n = count > 0 ? std::min(static_cast<size_t>(count), last.items.size()) : 0;
+    const item_list last_items(last.items.end() - static_cast<std::ptrdiff_t>(n), last.items.end());
+    edit_change taken = taken_out_from(l, last_items);
+    const gbr_item* before_last = last.last_item();
+    last.last_items_to_pad(count, text, kind1, kind2);
+    if (last.last_item() == before_last || !last.last_item()) return;
+    changes.changes.push_back(std::move(taken));
+    changes.changes.push_back(added_at(l, {last.items.back()}));
+    l->note_items_edited();
+    *history.begin_step() = std::move(changes);
 }
 
 }  // namespace dova::boardcore

@@ -1,9 +1,11 @@
 // The drawing tools' additions: which layer receives a drawn object, the
 // work layers made on demand, and how each addition is recorded so that an
 // action of several calls undoes as one step.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include "document/history/action_recording.h"
 #include "document/work/pcb_work.h"
 
 namespace dova::boardcore {
@@ -52,14 +54,25 @@ public:
         if (items.empty()) return;
         if (!step_) step_ = continues_ ? history_.current_step() : nullptr;
         if (!step_) step_ = history_.begin_step();
+        layer->note_items_edited();
         if (!step_->changes.empty()) {
             edit_change& last = step_->changes.back();
             if (last.op == edit_op_added && last.layer == layer) {
-                last.items.insert(last.items.end(), items.begin(), items.end());
+                edit_change::item_vector all = last.items;
+                all.insert(all.end(), items.begin(), items.end());
+                last = added_at(layer, std::move(all));
                 return;
             }
         }
-        step_->changes.push_back(edit_change::added(layer, std::move(items)));
+        step_->changes.push_back(added_at(layer, std::move(items)));
+    }
+
+    // Items about to leave the layer, with their places.
+    void take_out(const layer_ptr& layer, const item_list& items) {
+        if (items.empty()) return;
+        if (!step_) step_ = continues_ ? history_.current_step() : nullptr;
+        if (!step_) step_ = history_.begin_step();
+        step_->changes.push_back(taken_out_from(layer, items));
     }
 
 private:
@@ -85,9 +98,22 @@ void add_to_aux_layer(pcb_work& w, uint32_t kind, const char* first_name, const 
         target = first_of_kind(w, kind);
         if (!target) return;
     }
-    if (code >= 0) target->clear();
+    action_recording recording(w);
     addition_recorder recorder(w.history, code < 0);
-    recorder.add(target, build_into(*target, w.draw_obj, points, count, std::abs(code), aux_layer_extra));
+    item_list made = build_into(*target, w.draw_obj, points, count, std::abs(code), aux_layer_extra);
+    if (code >= 0 && !made.empty()) {
+        // A new object replaces what the layer held, in the same step: the
+        // old items leave (sub-layers stay), so undo brings them back.
+        item_list old;
+        for (const auto& sub : target->sublayers)
+            for (const item_ptr& item : sub->items)
+                if (std::find(made.begin(), made.end(), item) == made.end()) old.push_back(item);
+        if (!old.empty()) {
+            recorder.take_out(target, old);
+            target->remove_items(w.draw_obj, old);
+        }
+    }
+    recorder.add(target, std::move(made));
 }
 
 }  // namespace
@@ -114,26 +140,43 @@ gbr_layer* adder_target(pcb_work& w, int32_t index) {
     return w.layer(index);
 }
 
+// One adder's call as one undo step: the items it appended to the layer's
+// last sub-layer (made when missing), with their places.
+template <class Add>
+int32_t recorded_adder(pcb_work& w, int32_t index, Add add) {
+    gbr_layer* l = adder_target(w, index);
+    if (!l) return w.layer_count();
+    action_recording recording(w);
+    const gbr_sublayer* last = l->sublayers.empty() ? nullptr : l->sublayers.back().get();
+    const size_t before = last ? last->items.size() : 0;
+    const int32_t result = add(*l);
+    if (l->sublayers.empty()) return result;
+    const gbr_sublayer& sub = *l->sublayers.back();
+    const size_t from = &sub == last ? before : 0;
+    if (sub.items.size() <= from) return result;
+    item_list made(sub.items.begin() + static_cast<std::ptrdiff_t>(from), sub.items.end());
+    l->note_items_edited();
+    w.history.begin_step()->changes.push_back(
+        added_at(w.layers[static_cast<size_t>(index)], std::move(made)));
+    return result;
+}
+
 }  // namespace
 
 int32_t pcb_work::add_round_flash(int32_t index, double x, double y, double diameter) {
-    gbr_layer* l = adder_target(*this, index);
-    return l ? l->add_round_flash(draw_obj, x, y, diameter) : layer_count();
+    return recorded_adder(*this, index, [&](gbr_layer& l) { return l.add_round_flash(draw_obj, x, y, diameter); });
 }
 
 int32_t pcb_work::add_rect_flash(int32_t index, const geo_rect& box) {
-    gbr_layer* l = adder_target(*this, index);
-    return l ? l->add_rect_flash(draw_obj, box) : layer_count();
+    return recorded_adder(*this, index, [&](gbr_layer& l) { return l.add_rect_flash(draw_obj, box); });
 }
 
 int32_t pcb_work::add_oblong_flash(int32_t index, const geo_rect& box) {
-    gbr_layer* l = adder_target(*this, index);
-    return l ? l->add_oblong_flash(draw_obj, box) : layer_count();
+    return recorded_adder(*this, index, [&](gbr_layer& l) { return l.add_oblong_flash(draw_obj, box); });
 }
 
 int32_t pcb_work::add_line(int32_t index, geo_point p1, geo_point p2, double width) {
-    gbr_layer* l = adder_target(*this, index);
-    return l ? l->add_line(draw_obj, p1, p2, width) : layer_count();
+    return recorded_adder(*this, index, [&](gbr_layer& l) { return l.add_line(draw_obj, p1, p2, width); });
 }
 
 void pcb_work::add_drawn_to_layer(int32_t index, const void* points, int32_t count, int32_t code, int32_t extra) {
@@ -144,17 +187,27 @@ void pcb_work::add_drawn_to_layer(int32_t index, const void* points, int32_t cou
         // the selection out and adds the symbol.
         if (!layer(index)) return;
         const layer_ptr target = layers[static_cast<size_t>(index)];
+        action_recording recording(*this);
+        item_list chosen;
+        for (const auto& sub : target->sublayers)
+            for (const item_ptr& item : sub->items)
+                if (std::find(sub->selected.begin(), sub->selected.end(), item.get()) != sub->selected.end())
+                    chosen.push_back(item);
+        edit_change out = taken_out_from(target, chosen);
         item_list taken;
         for (const auto& sub : target->sublayers) sub->extract_selected(draw_obj, taken);
+        if (out.items.size() != taken.size()) out = edit_change::taken_out(target, taken);
         item_list made = build_into(*target, draw_obj, points, count, kind, extra);
         if (taken.empty() && made.empty()) return;
+        target->note_items_edited();
         edit_step* step = history.begin_step();
-        step->changes.push_back(edit_change::taken_out(target, std::move(taken)));
-        step->changes.push_back(edit_change::added(target, std::move(made)));
+        step->changes.push_back(std::move(out));
+        step->changes.push_back(added_at(target, std::move(made)));
         return;
     }
     if (index < 0 && code == drawn_kind_qr_code) index = 0;
     if (layers.empty()) add_layer(plain_layer_name, static_cast<int32_t>(layer_kind_plain));
+    action_recording recording(*this);
     addition_recorder recorder(history, code < 0);
     // Each net-object layer gets the object and its own change: one change
     // naming only the last of them would, on redo, put every layer's items
@@ -166,6 +219,10 @@ void pcb_work::add_drawn_to_layer(int32_t index, const void* points, int32_t cou
         for (const layer_ptr& l : net_layers) recorder.add(l, build_into(*l, draw_obj, points, count, kind, extra));
         return;
     }
+    // Without a layer row chosen (index -1) the shape goes to the current
+    // layer, and with none current to the first: never nowhere. Another
+    // index that names no layer adds nothing.
+    if (index == -1) index = layer(cur_layer) ? cur_layer : 0;
     if (!layer(index)) return;
     const layer_ptr target = layers[static_cast<size_t>(index)];
     recorder.add(target, build_into(*target, draw_obj, points, count, kind, extra));
@@ -185,6 +242,7 @@ void pcb_work::add_drawn_to_text_layer(const void* points, int32_t count, int32_
     gbr_layer* t = text_layer();
     if (!t) return;
     const layer_ptr target = first_of_kind(*this, layer_kind_text);
+    action_recording recording(*this);
     addition_recorder recorder(history, code < 0);
     recorder.add(target, build_into(*target, draw_obj, points, count, std::abs(code), extra));
 }
@@ -193,8 +251,10 @@ void pcb_work::arrange_selected(const arrange_values& values, int32_t code) {
     layer_ptr target = first_of_kind(*this, layer_kind_net_objects);
     if (!target && !layers.empty()) target = layers.front();
     if (!target) return;
+    action_recording recording(*this);
     item_list removed, added;
     target->arrange_selected(draw_obj, values, code, removed, added);
+    target->note_items_edited();
     if (added.empty()) return;
     edit_step* step = history.begin_step();
     step->changes.push_back(edit_change::taken_out(target, std::move(removed)));

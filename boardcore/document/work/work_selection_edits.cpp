@@ -2,6 +2,7 @@
 // step, copying it to another layer, and the edit codes of the host.
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "document/work/pcb_work.h"
 #include "model/item_shapes.h"
@@ -19,12 +20,12 @@ enum edit_code : int32_t {
     code_select_flagged = 2,  // later
     code_select_flashes = 3,  // later
     code_delete = 101,
-    code_move = 1001,        // later
-    code_copy = 1002,        // later
-    code_rotate = 1003,      // later
-    code_mirror = 1004,      // later
-    code_copy_to_layer = 1005,  // later
-    code_move_to_one_layer = 1006,  // later
+    code_move = 1001,
+    code_copy = 1002,
+    code_rotate = 1003,
+    code_mirror = 1004,
+    code_copy_to_layer = 1005,
+    code_move_to_one_layer = 1006,
     code_outline_lines = 1008,
     code_grow_merge_shrink = 1009,
     code_join_traces = 1010,     // later
@@ -57,11 +58,23 @@ void draw_in_layer_colours(gbr_layer::draw_handle o, const gbr_layer& l, const i
 
 void pcb_work::record_selection_deleted(edit_step* step) {
     for (const layer_ptr& l : layers) {
+        // The places are taken before the items leave, so that undo puts
+        // each back where it stood.
+        std::unordered_set<const gbr_item*> chosen;
+        for (const auto& sub : l->sublayers) chosen.insert(sub->selected.begin(), sub->selected.end());
+        if (chosen.empty()) continue;
+        item_list leaving;
+        for (const auto& sub : l->sublayers)
+            for (const item_ptr& item : sub->items)
+                if (chosen.contains(item.get())) leaving.push_back(item);
+        edit_change change = taken_out_from(l, std::move(leaving));
         item_list taken;
         l->remove_selected_items(draw_obj, taken);
         if (taken.empty()) continue;
+        if (change.items.size() != taken.size()) change = edit_change::taken_out(l, std::move(taken));
+        l->note_items_edited();
         if (!step) step = history.begin_step();
-        step->changes.push_back(edit_change::taken_out(l, std::move(taken)));
+        step->changes.push_back(std::move(change));
     }
 }
 
@@ -100,15 +113,31 @@ void pcb_work::copy_selection_to_layer(int32_t from, int32_t to, bool copies) {
     source->clear_selection();
 }
 
-void pcb_work::edit_selection(int32_t code, const double* values, double value) {
+bool pcb_work::edit_selection(int32_t code, const double* values, double value) {
+    const geo_point p = values ? geo_point{values[0], values[1]} : geo_point{};
     switch (code) {
+    case code_move:
+        return values && move_selected(p);
+    case code_copy:
+        return values && copy_selected(p);
+    case code_rotate:
+        return values && rotate_selected(p, value);
+    case code_mirror:
+        // The direction flag is value < 0; a NaN says neither.
+        return values && !std::isnan(value) && mirror_selected(p, value < 0 ? 1 : 0);
+    case code_copy_to_layer:
+        if (values) copy_selection_into_layer(index_of(values[0]));
+        return true;
+    case code_move_to_one_layer:
+        if (values) move_selection_into_layer(index_of(values[0]));
+        return true;
     case code_clear:
         clear_selection();
-        return;
+        return true;
     case code_move_to_layer: {
-        if (!values) return;
+        if (!values) return true;
         const int32_t from = index_of(values[0]), to = index_of(values[1]);
-        if (!layer(from) || !layer(to)) return;
+        if (!layer(from) || !layer(to)) return true;
         const layer_ptr& source = layers[static_cast<size_t>(from)];
         const layer_ptr& target = layers[static_cast<size_t>(to)];
         // Recorded as taken out of the one and added to the other: an
@@ -121,16 +150,16 @@ void pcb_work::edit_selection(int32_t code, const double* values, double value) 
             for (const item_ptr& item : sub->items)
                 if (item->mark == 1) moving.push_back(item);
         }
-        if (moving.empty()) return;
+        if (moving.empty()) return true;
         source->move_selected_to_layer(draw_obj, *target);
         edit_step* step = history.begin_step();
         step->changes.push_back(edit_change::taken_out(source, moving));
         step->changes.push_back(edit_change::added(target, std::move(moving)));
-        return;
+        return true;
     }
     case code_delete:
         delete_selection();
-        return;
+        return true;
     case code_outline_lines:
     case code_grow_merge_shrink: {
         // The step is made only when some layer recorded a change: a code
@@ -143,16 +172,10 @@ void pcb_work::edit_selection(int32_t code, const double* values, double value) 
                 l->grow_merge_shrink_selected(changes, value);
         }
         if (!changes.changes.empty()) *history.begin_step() = std::move(changes);
-        return;
+        return true;
     }
     case code_select_flagged:
     case code_select_flashes:
-    case code_move:
-    case code_copy:
-    case code_rotate:
-    case code_mirror:
-    case code_copy_to_layer:
-    case code_move_to_one_layer:
     case code_join_traces:
     case code_align_centres:
     case code_select_small:
@@ -164,9 +187,8 @@ void pcb_work::edit_selection(int32_t code, const double* values, double value) 
     case code_to_text_layer:
     case code_to_corner_layer:
     case code_to_polygons:
-        return;
     default:
-        return;
+        return true;
     }
 }
 

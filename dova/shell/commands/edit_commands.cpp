@@ -337,8 +337,17 @@ std::vector<std::pair<int32_t, command_body>> edit_rows() {
         };
     };
     return {
-        {30001, [](edit_family& f) { f.core()._EDIT_UNDO(f.work()); f.tools().Redraw(); }},
-        {30002, [](edit_family& f) { f.core()._EDIT_REDO(f.work()); f.tools().Redraw(); }},
+        // The layer list's item counts follow what undo and redo moved.
+        {30001, [](edit_family& f) {
+             f.core()._EDIT_UNDO(f.work());
+             f.tools().Redraw();
+             f.tools().host().SyncLayerList();
+         }},
+        {30002, [](edit_family& f) {
+             f.core()._EDIT_REDO(f.work());
+             f.tools().Redraw();
+             f.tools().host().SyncLayerList();
+         }},
         {30007, [](edit_family& f) {
              f.tools().ClearSelection();
              invert_selection(f);

@@ -114,8 +114,9 @@ void save_as(const project_links& l) {
         if (ui::current_message_box().show(l.parent, q_gbk(path), caption, ui::box_buttons::yes_no) != ui::id_yes)
             return;
     }
-    if (l.set_project_title) l.set_project_title(path);
-    save_to(l, path);
+    // The project takes the new name only once it is written there: a
+    // failed save keeps the old name, title and modified state.
+    if (save_to(l, path) && l.set_project_title) l.set_project_title(path);
 }
 
 void save(const project_links& l) {

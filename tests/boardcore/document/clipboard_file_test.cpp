@@ -189,7 +189,7 @@ TEST(clipboard_test, paste_stops_at_a_full_layer_list) {
 TEST(clipboard_test, damaged_files_keep_the_whole_sections_before_the_damage) {
     std::unique_ptr<pcb_work> w = pcb_work::init_detached();
     layer_with_triangle(*w, "first", polarity_dark);
-    layer_with_triangle(*w, "second", polarity_dark);
+    layer_with_triangle(*w, "second", polarity_dark, 5.0);
     const std::string good = image_of(*w);
     const size_t second = good.find("LAYM", clipboard_header_bytes + 4);
     ASSERT_NE(second, std::string::npos);
@@ -210,6 +210,12 @@ TEST(clipboard_test, damaged_files_keep_the_whole_sections_before_the_damage) {
     put_at(negative_name, name_at, int32_t{-1});
     std::string huge_shapes = good;
     put_at(huge_shapes, shapes_at, huge);
+    // One corner of the second triangle (5, 5), (6, 5), (5, 6) made NaN.
+    std::string nan_corner = good;
+    constexpr double six = 6.0;
+    const size_t corner_at = good.find(std::string(reinterpret_cast<const char*>(&six), sizeof six), second);
+    ASSERT_NE(corner_at, std::string::npos);
+    put_at(nan_corner, corner_at, std::numeric_limits<double>::quiet_NaN());
     const std::vector<row> rows = {
         {"whole", good, 2},
         {"second cut short", good.substr(0, good.size() - 3), 1},
@@ -218,6 +224,7 @@ TEST(clipboard_test, damaged_files_keep_the_whole_sections_before_the_damage) {
         {"name length 2^31-1", huge_name, 1},
         {"negative name length", negative_name, 1},
         {"shape count 2^31-1", huge_shapes, 1},
+        {"second with a NaN corner", nan_corner, 1},
         {"first cut short", good.substr(0, second - 1), 0},
     };
     for (const row& r : rows) {

@@ -77,8 +77,10 @@ TEST_F(EditAdditions, NewOutlineReplacesTheOutlineLayerAndUndoRemovesOnlyIt) {
     const gbr_item* replacement = outline.sublayers.back()->items.back().get();
     EXPECT_NEAR(replacement->bounds.x1, 4.995, 1e-9);
     _EDIT_UNDO(doc.handle);
-    EXPECT_EQ(outline.item_count(), 0) << "the replaced outline does not come back";
+    EXPECT_EQ(outline.item_count(), 2) << "the replaced outline comes back";
     EXPECT_EQ(doc->layer_count(), 3);
+    _EDIT_REDO(doc.handle);
+    EXPECT_EQ(outline.item_count(), 1);
 
     // Corner lines have a layer of their own, made when missing.
     add_track(mode_corner_lines, {0, 0}, {1, 1}, kind_track);
@@ -146,7 +148,9 @@ TEST_F(EditAdditions, AddOnAnEmptyDocumentMakesATemporaryLayerOnlyForIndexZero) 
     EXPECT_EQ(_EDIT_add(doc.handle, 2, 0, round, 0, 9), 0) << "an unknown type";
     EXPECT_EQ(_EDIT_add(doc.handle, 3, 0, round, 0, 1), 3) << "an index past the list: the layer count";
     EXPECT_EQ(_EDIT_add(doc.handle, -1, 0, round, 0, 1), 3);
-    EXPECT_EQ(doc->history.step_count(), 0u) << "these additions record nothing";
+    EXPECT_EQ(doc->history.step_count(), 5u) << "one step for each flash and track added";
+    _EDIT_UNDO(doc.handle);
+    EXPECT_EQ(doc->layers[2]->item_count(), 3) << "the track undone";
 }
 
 TEST_F(EditAdditions, QrCodeOverTheSelectionUndoesItsItemsThenRestoresTheSelection) {
@@ -200,7 +204,7 @@ TEST_F(EditAdditions, ArrangingMovesTheSelectionOfTheFirstLayerAsOneStep) {
     _EDIT_sellectLayObjectAll(doc.handle, 0);
     const std::array<geo_point, 1> values{{{0.5, 0.0}}};  // the step value of a move
     add(2, values.data(), 1, -1);  // the code's magnitude: move left
-    ASSERT_EQ(doc->history.step_count(), 1u);
+    ASSERT_EQ(doc->history.step_count(), 2u) << "the line, then the arrangement";
     const gbr_item& moved = *pads.sublayers.front()->items.back();
     EXPECT_NEAR(moved.bounds.x1, -0.505, 1e-9);
     _EDIT_UNDO(doc.handle);

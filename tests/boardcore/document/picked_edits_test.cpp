@@ -124,6 +124,7 @@ TEST_F(PickedEdits, PickedFlashTakesAStandardApertureAndReusesAnEqualOne) {
     gbr_layer& l = *doc->layer(layer_with("pads"));
     gbr_item* first = add_round(l, {0, 0}, 0.3);
     gbr_item* second = add_round(l, {5, 0}, 0.3);
+    gbr_item* before_last = nullptr;
     struct row {
         const char* name;
         int32_t kind;
@@ -149,6 +150,10 @@ TEST_F(PickedEdits, PickedFlashTakesAStandardApertureAndReusesAnEqualOne) {
         ASSERT_GE(number, 10);
         EXPECT_EQ(rec.dcode, number);
         EXPECT_EQ(rec.changed, 0);
+        // The flash as it now stands: a copy took the picked one's place,
+        // so that undo can give that one back.
+        first = static_cast<gbr_item*>(rec.flash);
+        EXPECT_EQ(l.first_sublayer().items[0].get(), first);
         EXPECT_EQ(first->dcode_number, number);
         ASSERT_NE(first->dcode, nullptr);
         ASSERT_EQ(first->dcode->primitives().size(), 1u);
@@ -161,11 +166,15 @@ TEST_F(PickedEdits, PickedFlashTakesAStandardApertureAndReusesAnEqualOne) {
         // The same request for another flash finds the aperture just made.
         const int32_t apertures = l.dcode_table->apertures().size();
         rec.flash = second;
+        before_last = second;
         EXPECT_EQ(_selectedEditCodeOne(doc.handle, &rec), number);
+        second = static_cast<gbr_item*>(rec.flash);
         EXPECT_EQ(second->dcode, first->dcode);
         EXPECT_EQ(l.dcode_table->apertures().size(), apertures);
     }
-    EXPECT_EQ(doc->history.step_count(), 0u) << "not recorded";
+    EXPECT_EQ(doc->history.step_count(), 8u) << "one undo step for each change";
+    ASSERT_TRUE(doc->history.undo(nullptr));
+    EXPECT_EQ(l.first_sublayer().items[1].get(), before_last) << "undo gives back the flash as it was";
 }
 
 TEST_F(PickedEdits, PickedApertureRefusesUnknownKindsAndForeignPointers) {
@@ -281,7 +290,10 @@ TEST_F(PickedEdits, DisplayFlagsListTheFlaggedFlashesAndGuardTheirEntries) {
     // The last drawn item becomes the display shape of entry 0.
     l.first_sublayer().add_line(l.dcode_table->find_or_make_round(0.01)->number(), polarity_dark, {0, 0}, {0.2, 0});
     EXPECT_EQ(_set_dis_flgs(doc.handle, 0, "dflg:D1 moved", 0, 1, 1), 1);
-    EXPECT_EQ(f1->label(), "dflg:D1 moved");
+    // A copy of the flash took its place (undo gives back the old one).
+    const auto& shaped = static_cast<const gbr_item_flash&>(*l.first_sublayer().items[0]);
+    EXPECT_EQ(shaped.label(), "dflg:D1 moved");
+    EXPECT_EQ(f1->label(), "dflg:D1 first");
     EXPECT_EQ(_set_dis_flgs(doc.handle, 2, "x", 0, 1, 1), 0);
 
     // A listed flash that left the layer is never touched again.

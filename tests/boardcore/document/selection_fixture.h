@@ -25,6 +25,15 @@ namespace dova::test {
 
 using namespace dova::boardcore;
 
+// Kind codes of the geo_point shapes the drawing tools add (and the QR
+// code's neighbours), with the points each reads.
+struct drawn_kind {
+    int32_t code;
+    int32_t points;
+};
+inline constexpr std::array<drawn_kind, 11> drawn_kinds{{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 3}, {6, 4}, {7, 3},
+                                                         {8, 3}, {11, 4}, {12, 4}, {17, 3}}};
+
 // A document of the host's factory (the main application mode), destroyed
 // with _destroyObj.
 struct host_document {

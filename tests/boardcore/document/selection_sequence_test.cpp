@@ -30,13 +30,8 @@ constexpr int calls = 10000;
 constexpr double board_low = -0.5;
 constexpr double board_high = 3.5;
 
-// Kind codes of geo_point shapes (and the QR code), with the points each reads.
-struct drawn_kind {
-    int32_t code;
-    int32_t points;
-};
-constexpr std::array<drawn_kind, 11> kinds{{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 3}, {6, 4}, {7, 3},
-                                            {8, 3}, {11, 4}, {12, 4}, {17, 3}}};
+using dova::test::drawn_kind;
+using dova::test::drawn_kinds;
 
 class call_sequence {
 public:
@@ -126,7 +121,7 @@ private:
             what << "qr code, mode " << mode;
             return;
         }
-        const drawn_kind k = kinds[static_cast<size_t>(pick(0, kinds.size() - 1))];
+        const drawn_kind k = drawn_kinds[static_cast<size_t>(pick(0, drawn_kinds.size() - 1))];
         std::vector<geo_point> p;
         for (int32_t i = 0; i < k.points; ++i) p.push_back(point());
         // Widths, radii and angles where the kind reads them.

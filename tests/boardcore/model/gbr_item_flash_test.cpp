@@ -51,6 +51,31 @@ TEST(GbrItemFlash, RotationTurnsThePositionAndAddsTheAngle) {
     EXPECT_NEAR(f->bounds.y2, 1.05, 1e-9);
 }
 
+// A contour flash is drawn turned, then mirrored across the y axis: its box
+// and its hit test are those of the mirrored drawing.
+TEST(GbrItemFlash, AContourFlashIsBoxedAndHitWhereItIsDrawnMirrored) {
+    gbr_dcode_table table;
+    gbr_dcode* d = asymmetric(table);
+    auto f = std::make_shared<gbr_item_flash>(polarity_dark, d, d->number(), geo_point{1, 1}, 0.0, 1);
+    f->update_bounds();
+    // The rectangle 0.05..0.15 by 0.04..0.06 mirrored: -0.15..-0.05.
+    EXPECT_NEAR(f->bounds.x1, 0.85, 1e-9);
+    EXPECT_NEAR(f->bounds.x2, 0.95, 1e-9);
+    EXPECT_NEAR(f->bounds.y1, 1.04, 1e-9);
+    EXPECT_NEAR(f->bounds.y2, 1.06, 1e-9);
+    EXPECT_TRUE(f->contains_point({0.9, 1.05}));
+    EXPECT_FALSE(f->contains_point({1.1, 1.05})) << "the unmirrored place";
+
+    f->angle = 90;
+    f->update_bounds();
+    // Turned a quarter first: x -0.06..-0.04, y 0.05..0.15; then mirrored.
+    EXPECT_NEAR(f->bounds.x1, 1.04, 1e-9);
+    EXPECT_NEAR(f->bounds.x2, 1.06, 1e-9);
+    EXPECT_NEAR(f->bounds.y1, 1.05, 1e-9);
+    EXPECT_NEAR(f->bounds.y2, 1.15, 1e-9);
+    EXPECT_TRUE(f->contains_point({1.05, 1.1}));
+}
+
 TEST(GbrItemFlash, LikenessByPositionAndAngle) {
     gbr_dcode_table table;
     gbr_dcode* d = table.find_or_make_round(0.05);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dialogs/layers/layer_list_view_box.h"
+#include "dialogs/layers/layer_picker.h"
 #include "fake_boardcore.h"
 #include "fs/fs.h"
 #include "services/definition_files.h"
@@ -37,10 +38,12 @@
 #include "shell/window/main_menus.h"
 #include "shell/window/main_window.h"
 #include "shell/files/recent_projects.h"
+#include "shell/layers/layer_edit_commands.h"
 #include "shell/commands/view_commands.h"
 #include "test_support.h"
 #include "tools/tool_manager.h"
 #include "ui/clock.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -305,6 +308,85 @@ TEST_F(MainRoadTest, ClickSelectsOnePadAndDeleteUndoRoundTrips) {
     uint8_t redo = 0;
     core._EDIT_canUnDoReDo(work, &undo, &redo);
     EXPECT_NE(redo, 0);
+}
+
+// Draw a circle with the circle tool on layer 0, copy it to layer 2 (the
+// copy command's layer picker), move it to a new layer 3 (the move
+// command's picker), then Undo three times: every layer holds what it held
+// at the start and, the empty new layer removed, saves the same layer
+// records.
+TEST_F(MainRoadTest, UndoTakesBackTheCircleItsCopyAndItsMove) {
+    DOVA_ROAD_NEEDS("_EDIT_bmp_gbr_add", "_EDIT_sellecDO", "_EDIT_UNDO", "_EDIT_sellectLayObjectAll", "_getLayerObjN",
+                    "_addLayer", "_saveLLHfile", "_removeLayer", "_setLayerDraw", "_setLayerEdit");
+    const BoardcoreExportTable& core = library.table;
+    dova::test::scripted_runner runner;
+    ui::scoped_modal_runner use_runner{runner};
+    AddLayerEditCommands(commands, dlg, nullptr, {});
+    const auto counts = [&] {
+        std::vector<int32_t> n;
+        for (int32_t i = 0; i < core._getLayerNum(work); ++i) n.push_back(core._getLayerObjN(work, i));
+        return n;
+    };
+    const auto saved = [&](const char* name) {
+        const std::string path = (folder.path() / name).string();
+        EXPECT_EQ(core._saveLLHfile(work, path.c_str(), 0, nullptr), 0);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The circle goes on layer 0, shown and editable, chosen in the list.
+    core._setLayerDraw(work, 0, 1);
+    core._setLayerEdit(work, 0, 1);
+    dlg.LayerPanel().set_selected_row(0);
+    core._setCurLayer(work, 0);
+    const std::vector<int32_t> start = counts();
+    ASSERT_EQ(start.size(), 3u);
+    const std::string start_bytes = saved("start.dova");
+
+    QAction* circle = menu_action(60010);
+    ASSERT_NE(circle, nullptr);
+    circle->trigger();
+    for (geo_point p : {geo_point{1.25, 1.3}, geo_point{1.4, 1.3}}) {
+        const dova::tools::device_point d = tools.to_device(p);
+        mouse(QEvent::MouseMove, {d.x, d.y}, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, {d.x, d.y}, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {d.x, d.y}, Qt::LeftButton, Qt::NoButton);
+    }
+    std::vector<int32_t> drawn = start;
+    drawn[0] += 1;
+    ASSERT_EQ(counts(), drawn) << "the circle is not one item on layer 0";
+
+    core._EDIT_sellectLayObjectAll(work, 0);
+    runner.expect([](QDialog& d) {
+        auto& picker = dynamic_cast<CSelectALayer&>(d);
+        picker.list().set_checked(2, true);
+        picker.accept();
+    });
+    commands.DoCommand(50006);
+    std::vector<int32_t> copied = drawn;
+    copied[2] += 1;
+    ASSERT_EQ(counts(), copied) << "the copy did not reach layer 2";
+
+    runner.expect([](QDialog& d) {
+        auto& chooser = dynamic_cast<CSelectALayer&>(d);
+        chooser.list().set_checked(3, true);
+        dova::test::click(chooser, 1);
+    });
+    commands.DoCommand(50007);
+    EXPECT_EQ(counts(), (std::vector<int32_t>{start[0], start[1], start[2] + 1, 1})) << "the move missed layer 3";
+    EXPECT_TRUE(runner.done());
+    save("undo_chain_before.png");
+
+    for (int i = 0; i < 3; ++i) commands.DoCommand(30001);
+    EXPECT_EQ(counts(), (std::vector<int32_t>{start[0], start[1], start[2], 0}));
+    // The layer list shows the counts as they now are.
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(dlg.LayerPanel().record(i)->item_count, counts()[static_cast<size_t>(i)]) << "row " << i;
+    save("undo_chain.png");
+    core._removeLayer(work, 3);
+    // The layer records hold the items; the aperture tables before them
+    // keep the new layer's own table, which a removed layer leaves behind.
+    const auto layer_records = [](const std::string& bytes) { return bytes.substr(bytes.find("LAYM")); };
+    EXPECT_TRUE(layer_records(saved("undone.dova")) == layer_records(start_bytes)) << "undo left the items changed";
 }
 
 }  // namespace

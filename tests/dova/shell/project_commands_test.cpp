@@ -95,13 +95,15 @@ TEST_F(ProjectCommands, SaveWithoutPathRunsSaveAsWhoseCancelKeepsTheBoardModifie
     EXPECT_FALSE(modified());
 }
 
-TEST_F(ProjectCommands, AFailingSaveShowsThePopupAndKeepsPathAndModifiedFlag) {
+TEST_F(ProjectCommands, AFailingSaveAsShowsThePopupAndKeepsNameTitleAndModifiedFlag) {
+    project = in_folder("old.dova");
     fake.script<X::_saveLLHfile>(1);
     expect_popup("project_save_failed");
     choose(in_folder("bad"));
     run(save_project_as_command);
     EXPECT_EQ(popups, std::vector<std::string>{"error: file error!"});
-    EXPECT_EQ(project, in_folder("bad.dova"));
+    EXPECT_EQ(saved_path(), in_folder("bad.dova"));
+    EXPECT_EQ(project, in_folder("old.dova"));
     EXPECT_TRUE(modified());
     EXPECT_TRUE(boxes.shown.empty());
 }

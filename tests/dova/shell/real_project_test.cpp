@@ -162,4 +162,35 @@ TEST_F(RealProject, ATruncatedProjectIsReportedAndSaveAsksForAName) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).size(), bytes.size() / 2);
 }
 
+// Save As into a folder that cannot be written: the popup, and the project
+// keeps its name (and so the window its title) and stays modified. Root
+// writes into a read-only folder anyway; for root a folder that does not
+// exist makes the save fail the same way.
+TEST_F(RealProject, AFailedSaveAsKeepsNameTitleAndModifiedState) {
+    if (!real_boardcore()) GTEST_SKIP() << "boardcore.so lacks a project entry";
+    const BoardcoreExportTable& core = *real_boardcore();
+    read_gerber("mixtape.gtl");
+    choose(in_folder("named"));
+    run(save_project_as_command);
+    ASSERT_EQ(project, in_folder("named.dova"));
+    ASSERT_EQ(core._pcb_modify(work_handle, 0), 0);
+    core._pcb_modify(work_handle, 2);  // changed since the save
+
+    fs::path locked = folder.path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(locked / "probe").good()) {
+        fs::remove(locked / "probe");
+        locked /= "missing";
+    }
+    expect_popup("project_save_failed");
+    choose((locked / "other").string());
+    run(save_project_as_command);
+    fs::permissions(folder.path() / "locked", fs::perms::owner_all);
+    EXPECT_EQ(popups, std::vector<std::string>{"error: file error!"});
+    EXPECT_FALSE(fs::exists(locked / "other.dova"));
+    EXPECT_EQ(project, in_folder("named.dova"));
+    EXPECT_NE(core._pcb_modify(work_handle, 0), 0);
+}
+
 }  // namespace
