@@ -1,6 +1,8 @@
 // The order of one plug-in read, and the DXF/DWG plug-in kept after it.
 #include "document/reader_host.h"
 
+#include "common/progress_stop.h"
+
 #include <cstring>
 #include <memory>
 
@@ -8,6 +10,7 @@
 #include "document/reader_host_table.h"
 #include "document/reader_plugin.h"
 #include "document/settings.h"
+#include "geometry/list_progress.h"
 
 namespace dova::boardcore {
 
@@ -60,8 +63,22 @@ int32_t call_read(const reader_plugin_module& plugin, const void* path, pcb_work
 
 }  // namespace
 
+namespace {
+
+// What the plug-ins get in place of the host's progress: the host's answer
+// passes back, and a stop is remembered for the driver to take the read back.
+int32_t relay_read_progress(int32_t percent) {
+    return report_host_progress(percent) ? boardcore_progress_go_on : boardcore_progress_stop;
+}
+
+}  // namespace
+
 int32_t read_with_plugin(pcb_work& work, const void* path, host_progress_fn progress, int32_t type,
                          void* options) {
+    if (progress) {
+        begin_host_progress(progress);
+        progress = relay_read_progress;
+    }
     std::unique_ptr<reader_plugin_module> plugin = load_reader_plugin(type);
     if (!plugin) {
         dcode_keep_numbers = 0;
