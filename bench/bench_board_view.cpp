@@ -10,7 +10,7 @@
 
 #include "dynlib/dynlib.h"
 #include "board_canvas.h"
-#include "shell/board_picture.h"
+#include "shell/view/board_picture.h"
 
 namespace {
 
