@@ -6,6 +6,8 @@
 //   bench_union --benchmark_filter=pour         one hatched net with holes
 //   bench_union --benchmark_filter=clipper      the anchor
 //   bench_union --benchmark_filter=threshold    one call or the tree, small sizes
+//   bench_union --benchmark_filter=stop         a union stopped at 30 %
+//   bench_union --benchmark_filter=cost         the cost of reporting progress
 #include <benchmark/benchmark.h>
 
 #include <polyclipping/clipper.hpp>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "list/arc_rebuild.h"
+#include "list/progress.h"
 #include "list/primitives.h"
 #include "frame/outside_libs.h"
 #include "union/merge_pool.h"
@@ -161,6 +164,68 @@ void BM_union_clipper_direct(benchmark::State& state) {
     state.counters["polygons"] = static_cast<double>(results);
 }
 
+// A union stopped when its progress reaches 30 %: how long after the stop
+// answer the union returns (the longest of the runs), and that it failed
+// with dest empty. Argument 1 as for the board: 0 one worker, 1 all.
+void BM_union_stop(benchmark::State& state) {
+    const auto shapes = board(static_cast<int>(state.range(0)));
+    const auto set = pointers_of(shapes);
+    const size_t workers = state.range(1) ? all_workers() : 1;
+    merge_pool pool(workers > 1 ? workers : 0);
+    using clock = std::chrono::steady_clock;
+    clock::time_point stopped_at{};
+    const union_progress stop_at_30{[&](size_t done, size_t total) {
+                                        if (100 * done < 30 * total) return true;
+                                        stopped_at = clock::now();
+                                        return false;
+                                    },
+                                    relay_report_interval};
+    double longest_ms = 0;
+    for (auto _ : state) {
+        calc_list dest;
+        stopped_at = {};
+        const bool done = parallel_union(set, dest, workers > 1 ? &pool : nullptr, &stop_at_30);
+        const auto back = clock::now();
+        if (done || stopped_at == clock::time_point{} || !dest.shapes.empty()) {
+            state.SkipWithError("the union was not stopped, or left shapes behind");
+            return;
+        }
+        longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(back - stopped_at).count());
+    }
+    state.counters["shapes"] = static_cast<double>(shapes.size());
+    state.counters["workers"] = static_cast<double>(workers);
+    state.counters["stop_to_return_ms"] = longest_ms;
+}
+
+// What reporting costs: argument 1 is 0 for a union without progress, 1
+// for the flat entries' relay to a callback that only goes on.
+int32_t go_on(uint32_t, uint32_t, uint32_t) { return 0; }
+void BM_union_progress_cost(benchmark::State& state) {
+    const auto shapes = board(static_cast<int>(state.range(0)));
+    const auto set = pointers_of(shapes);
+    const size_t workers = all_workers();
+    merge_pool pool(workers);
+    for (auto _ : state) {
+        calc_list dest;
+        progress_relay relay(state.range(1) ? go_on : nullptr);
+        const union_progress watch = relay.for_union(relay_report_interval);
+        if (!parallel_union(set, dest, &pool, state.range(1) ? &watch : nullptr)) {
+            state.SkipWithError("the union failed");
+            return;
+        }
+        relay.finish();
+    }
+    state.counters["workers"] = static_cast<double>(workers);
+}
+
+BENCHMARK(BM_union_stop)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_union_progress_cost)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_union_board)
     ->ArgsProduct({{10000, 100000, 300000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -30,8 +30,23 @@ enum read_kind : int32_t {
 };
 
 // Progress of a list operation: (percentage, remainder of the percentage
-// division, a further word some operations pass). The result is ignored.
+// division, a further word some operations pass). The unions, offsets and
+// separations read the answer: progress_stop stops the operation, which
+// then returns rc_cancelled, frees what it made and leaves its lists as
+// they were; any other answer goes on (callbacks that answer 0 never stop
+// anything). Their percentages only grow and reach 100 when the operation
+// ends unstopped.
 using progress_fn = int32_t (*)(uint32_t percent, uint32_t remainder, uint32_t count);
+inline constexpr int32_t progress_stop = -1;
+// What an operation stopped through its progress callback returns.
+inline constexpr int32_t rc_cancelled = -1;
+
+// The progress callback carried in a 64-bit word (the word argument of the
+// union and the separations; 0 for none), and back.
+inline int64_t progress_word(progress_fn fn) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(fn)); }
+inline progress_fn progress_of_word(int64_t word) {
+    return reinterpret_cast<progress_fn>(static_cast<intptr_t>(word));
+}
 
 // Called by the gap queries for each pair: (caller's context, id1, id2, end
 // point, end point, distance; -1 for shapes in contact).
@@ -93,9 +108,10 @@ void _ac_prc_pol_2pdiv(polycalc_api::list list, int64_t unused, polycalc_api::pr
                        geo_point** points, int32_t* count) noexcept;
 
 // Unions and offsets; results are appended to dest. The operations that
-// return an int32_t give 1 when done and 0 when they failed (bad arguments,
-// no clipper, out of memory); dest is then as it was, so a failure is never
-// taken for an empty result.
+// return an int32_t give 1 when done, 0 when they failed (bad arguments,
+// no clipper, out of memory) and rc_cancelled when their progress callback
+// stopped them; dest is then as it was, so a failure is never taken for an
+// empty result. The union's word is its progress callback (progress_word).
 void _ac_pol_pol_xor(const geo_point* a, int32_t na, const geo_point* b, int32_t nb,
                      polycalc_api::list result) noexcept;
 int32_t _ac_prc_objs_sidepol(polycalc_api::list list, polycalc_api::list dest, int64_t unused) noexcept;
@@ -108,7 +124,8 @@ int32_t _ac_prc_cut_pads(polycalc_api::list list, polycalc_api::list dest, doubl
 // (run of consecutive shapes with equal tags); flags: flag_count entries,
 // indexed by shape position and by tag. findids gives null with *count 0
 // when nothing touches; d below -1 releases its cache. The separations
-// return 1 done, 0 failed (groups untouched).
+// return 1 done, 0 failed, rc_cancelled stopped (groups and the shapes'
+// words untouched); their word is their progress callback (progress_word).
 int32_t _ac_prc_objs_separate(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
 int32_t _ac_prc_objs_separate_spis(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;
 int32_t _ac_prc_objs_separate_spizrol(polycalc_api::list list, uint32_t* groups, int64_t unused) noexcept;

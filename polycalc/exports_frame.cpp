@@ -34,22 +34,29 @@ namespace {
 
 constexpr char identification[] = "polycalc (DOVA) polygon calculation library";
 
-// Runs an operation that appends to dest and reports 1 done, 0 failed. A
-// failure, thrown or returned, takes back whatever the operation had
-// appended, so the caller finds dest as it was and cannot mistake a partial
-// result for an empty one.
+// Runs an operation that appends to dest and reports 1 done, 0 failed, or
+// the cancel code when its progress relay was stopped. A failure, thrown or
+// returned, takes back whatever the operation had appended, so the caller
+// finds dest as it was and cannot mistake a partial result for an empty
+// one. A run that ends unstopped reports 100 last.
 template <class Op>
-int32_t appended_or_undone(void* dest, Op&& op) noexcept {
+int32_t appended_or_undone(void* dest, Op&& op, polycalc::progress_relay* relay = nullptr) noexcept {
     calc_list& d = *static_cast<calc_list*>(dest);
     const size_t before = d.shapes.size();
+    const int32_t tag = d.tag;
     bool done = false;
     try {
         done = op(d);
     } catch (...) {
         done = false;
     }
-    if (!done && d.shapes.size() > before) d.shapes.resize(before);
-    return done ? 1 : 0;
+    if (!done) {
+        if (d.shapes.size() > before) d.shapes.resize(before);
+        d.tag = tag;
+        return relay && relay->stopped() ? polycalc_api::rc_cancelled : 0;
+    }
+    if (relay) relay->finish();
+    return 1;
 }
 
 }  // namespace
@@ -94,11 +101,16 @@ DOVA_EXPORT void _ac_pol_pol_xor(const geo_point* a, int32_t na, const geo_point
 }
 
 // Unions and offsets.
-DOVA_EXPORT int32_t _ac_prc_objs_sidepol(void* list, void* dest, int64_t /*unused*/) noexcept {
+DOVA_EXPORT int32_t _ac_prc_objs_sidepol(void* list, void* dest, int64_t progress_word) noexcept {
     if (!list || !dest || list == dest) return 0;
-    return appended_or_undone(dest, [&](calc_list& d) {
-        return polycalc::side_polygons(polycalc::shapes_of(*static_cast<calc_list*>(list)), d);
-    });
+    polycalc::progress_relay relay(polycalc_api::progress_of_word(progress_word));
+    const polycalc::union_progress watch = relay.for_union(polycalc::relay_report_interval);
+    return appended_or_undone(
+        dest,
+        [&](calc_list& d) {
+            return polycalc::side_polygons(polycalc::shapes_of(*static_cast<calc_list*>(list)), d, &watch);
+        },
+        &relay);
 }
 // Unions each connected group on its own; the third argument is not used.
 DOVA_EXPORT void _ac_prc_objs_sidep_all(void* list, void* dest, int64_t /*grouping*/) noexcept {
@@ -112,9 +124,13 @@ DOVA_EXPORT void _ac_prc_objs_sidep_all(void* list, void* dest, int64_t /*groupi
 DOVA_EXPORT int32_t _ac_prc_obj_ofs(void* list, void* dest, double delta,
                                     calc_progress_callback progress) noexcept {
     if (!list || !dest || list == dest || !std::isfinite(delta)) return 0;
-    return appended_or_undone(dest, [&](calc_list& d) {
-        return polycalc::offset_shapes(polycalc::shapes_of(*static_cast<calc_list*>(list)), d, delta, progress);
-    });
+    polycalc::progress_relay relay(progress);
+    return appended_or_undone(
+        dest,
+        [&](calc_list& d) {
+            return polycalc::offset_shapes(polycalc::shapes_of(*static_cast<calc_list*>(list)), d, delta, relay);
+        },
+        &relay);
 }
 // 1 when the pads were cut, 0 when they could not be (bad arguments, no
 // polyclip); dest is then unchanged.
@@ -133,13 +149,16 @@ DOVA_EXPORT int32_t _ac_prc_cut_pads(void* list, void* dest, double length, doub
 // Separation into connected groups.
 // The numbers are worked out apart and copied only when complete, so a
 // failure leaves the caller's array as it was.
-DOVA_EXPORT int32_t _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t /*unused*/) noexcept {
+DOVA_EXPORT int32_t _ac_prc_objs_separate(void* list, uint32_t* groups, int64_t progress_word) noexcept {
     if (!list || !groups) return 0;
+    polycalc::progress_relay relay(polycalc_api::progress_of_word(progress_word));
     try {
         const auto shapes = polycalc::shapes_of(*static_cast<calc_list*>(list));
         std::vector<uint32_t> numbers;
-        polycalc::separate_objects(shapes, numbers);
+        const polycalc::union_progress watch = relay.for_union(polycalc::relay_report_interval);
+        if (!polycalc::separate_objects(shapes, numbers, &watch)) return polycalc_api::rc_cancelled;
         std::copy(numbers.begin(), numbers.end(), groups);
+        relay.finish();
         return 1;
     } catch (...) {
         return 0;

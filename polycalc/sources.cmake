@@ -5,6 +5,7 @@ list(APPEND POLYCALC_SOURCES
   list/arc_rebuild.cpp
   list/calc_list.cpp
   list/calc_shape.cpp
+  list/progress.cpp
   list/primitives.cpp)
 # Library state and the outside libraries polyclip and gapraster.
 list(APPEND POLYCALC_SOURCES

@@ -1,13 +1,39 @@
 #include "geometry/list_progress.h"
 
+#include "common/progress_stop.h"
+
 namespace dova::boardcore {
 
 std::atomic<host_progress_fn> host_progress_callback{nullptr};
 
-void report_list_progress(size_t i, size_t n) {
+namespace {
+
+// Set by the host's stop answer, cleared when the next export begins.
+std::atomic<bool> stop_asked{false};
+
+}  // namespace
+
+bool host_asked_to_stop() { return stop_asked.load(std::memory_order_acquire); }
+
+bool report_host_progress(int32_t percent) {
+    if (host_asked_to_stop()) return false;
     const host_progress_fn fn = host_progress_callback.load();
-    if (!fn || n == 0) return;
-    fn(static_cast<int32_t>(100u * static_cast<uint64_t>(i) / n));
+    if (!fn) return true;
+    if (fn(percent) != boardcore_progress_stop) return true;
+    stop_asked.store(true, std::memory_order_release);
+    return false;
+}
+
+void begin_host_progress(host_progress_fn fn) {
+    host_progress_callback.store(fn);
+    stop_asked.store(false, std::memory_order_release);
+}
+
+host_progress_scope::~host_progress_scope() { stop_asked.store(false, std::memory_order_release); }
+
+bool report_list_progress(size_t i, size_t n) {
+    if (!host_progress_callback.load() || n == 0) return !host_asked_to_stop();
+    return report_host_progress(static_cast<int32_t>(100u * static_cast<uint64_t>(i) / n));
 }
 
 }  // namespace dova::boardcore

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -16,6 +17,10 @@ constexpr QRgb cell_white = qRgb(255, 255, 255);
 constexpr QRgb bar_blue = qRgb(0, 0, 255);
 constexpr QRgb text_green = qRgb(0, 255, 0);
 constexpr int text_inset_px = 3;
+// The Cancel button of stoppable work, at the right end of the strip [px].
+constexpr int cancel_width_px = 72;
+constexpr int cancel_height_px = 26;
+constexpr int cancel_margin_px = 6;
 
 constexpr ui::control_row progress_rows[] = {
     {dlg_prc::id_cell, ui::control_kind::custom, "", std::nullopt, 0, false,
@@ -56,10 +61,43 @@ dlg_prc::dlg_prc(QWidget* parent) : dlg_base(progress_dialog, parent) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
     setFixedSize(ui::dlu_to_px_x(progress_dialog.size.w), window_height);
     TranslateDialogTexts(*this, u"dlg_prc");
-    cell().setGeometry(rect());
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    cancel->hide();
+    connect(cancel, &QPushButton::clicked, this, [this] { on_cancel(); });
+    cancel_button_ = cancel;
+    lay_out();
 }
 
 CColorListCtrl& dlg_prc::cell() const { return *static_cast<CColorListCtrl*>(item(id_cell)); }
+
+void dlg_prc::set_cancel_handler(std::function<void()> handler) {
+    cancel_handler_ = std::move(handler);
+    lay_out();
+}
+
+void dlg_prc::lay_out() {
+    const bool stoppable = static_cast<bool>(cancel_handler_);
+    cancel_button_->setVisible(stoppable);
+    if (!stoppable) {
+        cell().setGeometry(rect());
+        return;
+    }
+    const QRect r = rect();
+    const int button_left = r.right() - cancel_margin_px - cancel_width_px + 1;
+    cell().setGeometry(r.left(), r.top(), button_left - cancel_margin_px - r.left(), r.height());
+    cancel_button_->setGeometry(button_left, r.top() + (r.height() - cancel_height_px) / 2, cancel_width_px,
+                                cancel_height_px);
+}
+
+void dlg_prc::on_cancel() {
+    if (cancel_handler_) {
+        cancel_handler_();
+        return;
+    }
+    dlg_base::on_cancel();
+}
 
 void dlg_prc::showEvent(QShowEvent* event) {
     dlg_base::showEvent(event);
@@ -148,6 +186,8 @@ progress_strip& process_progress() {
 }
 
 bool progress_busy() { return busy_depth > 0; }
+progress_busy_scope::progress_busy_scope() { ++busy_depth; }
+progress_busy_scope::~progress_busy_scope() { --busy_depth; }
 
 void CreateProgressWindow() { process_progress().CreateProgressWindow(); }
 int ShowProgressWindow() { return process_progress().ShowProgressWindow(); }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ui/clock.h"
@@ -48,8 +49,21 @@ public:
     explicit dlg_prc(QWidget* parent = nullptr);
     CColorListCtrl& cell() const;
 
+    // With a handler the strip shows a Cancel button beside the cell, and
+    // Cancel, Esc and the close box call the handler instead of closing the
+    // strip; without one (empty) the strip is the plain bar.
+    void set_cancel_handler(std::function<void()> handler);
+    QWidget* cancel_button() const { return cancel_button_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void on_cancel() override;
+
+private:
+    void lay_out();
+
+    std::function<void()> cancel_handler_;
+    QWidget* cancel_button_ = nullptr;
 };
 
 // The state behind the six functions below. The program has one
@@ -94,8 +108,17 @@ private:
 progress_strip& process_progress();
 
 // True while the strip paints an accepted position and lets the paint
-// events through: commands arriving then must wait (be ignored).
+// events through, or long work runs: commands arriving then must wait (be
+// ignored).
 bool progress_busy();
+// Marks the program busy as above for its lifetime.
+class progress_busy_scope {
+public:
+    progress_busy_scope();
+    ~progress_busy_scope();
+    progress_busy_scope(const progress_busy_scope&) = delete;
+    progress_busy_scope& operator=(const progress_busy_scope&) = delete;
+};
 
 void CreateProgressWindow();
 int ShowProgressWindow();

@@ -111,14 +111,14 @@ bool offset_shape(const calc_shape& s, double d, calc_list& dest) {
     }
 }
 
-bool offset_shapes(shape_set shapes, calc_list& dest, double d, calc_progress_callback progress) {
+bool offset_shapes(shape_set shapes, calc_list& dest, double d, progress_relay& progress) {
     calc_list grown;
     grown.tag = dest.tag;
     grown.attr1 = dest.attr1;
     grown.attr2 = dest.attr2;
     const size_t n = shapes.size();
     for (size_t i = 0; i < n; ++i) {
-        if (progress) progress(static_cast<uint32_t>(100 * i / n), 0, 0);
+        if (!progress.report(i, n)) return false;
         if (!offset_shape(*shapes[i], d, grown)) return false;
     }
     dest.tag = grown.tag;

@@ -13,8 +13,13 @@
 namespace polycalc {
 
 // Appends the grown shapes of the set to dest; progress gets 100 i / n
-// before shape i. False, with dest unchanged, when the clipper failed.
-bool offset_shapes(shape_set shapes, calc_list& dest, double d, calc_progress_callback progress);
+// before shape i. False, with dest unchanged, when the clipper failed or
+// the progress stopped the offset.
+bool offset_shapes(shape_set shapes, calc_list& dest, double d, progress_relay& progress);
+inline bool offset_shapes(shape_set shapes, calc_list& dest, double d, calc_progress_callback progress) {
+    progress_relay relay(progress);
+    return offset_shapes(shapes, dest, d, relay);
+}
 bool offset_shape(const calc_shape& shape, double d, calc_list& dest);
 
 }  // namespace polycalc

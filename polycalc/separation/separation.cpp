@@ -21,6 +21,8 @@ constexpr double separation_cell_target = 81920;
 constexpr double ids_target = 512000;
 constexpr int32_t search_margin = 5;
 constexpr double same_coordinate = 1e-6;
+// Shapes drawn between two looks at the progress.
+constexpr size_t look_stride = 256;
 
 bool boxes_meet(const calc_box& a, const calc_box& b) {
     return !(a.xmin > b.xmax || b.xmin > a.xmax || a.ymin > b.ymax || b.ymin > a.ymax);
@@ -205,6 +207,7 @@ void find_touching_pairs(separation_run& run, group_table& table, std::span<cons
         for (const uint32_t a : own)
             for (const uint32_t b : high) join_if_touching(run, table, a, b);
         table.compact();
+        if (run.monitor) run.monitor->advance(own.size());
         return;
     }
     // Shapes without a finite box touch nothing and would spoil the layout.
@@ -217,29 +220,56 @@ void find_touching_pairs(separation_run& run, group_table& table, std::span<cons
     // Two shapes that touch meet at a point of both boxes, and that point
     // lies in some cell: drawing into a cell only the shapes whose boxes
     // meet it loses no contact.
-    for (const calc_box& cell : split_into_cells(all, own.size())) {
+    const std::vector<calc_box> cells = split_into_cells(all, own.size());
+    for (const calc_box& cell : cells) {
         contact_search search(cell, separation_cell_target, search_margin, join_reported, &context);
-        auto draw_set = [&](std::span<const uint32_t> set) {
-            for (const uint32_t i : set)
+        // False once the run stops; `counted` sets advance the run's work.
+        auto draw_set = [&](std::span<const uint32_t> set, bool counted) {
+            size_t since_look = 0;
+            for (const uint32_t i : set) {
+                if (++since_look == look_stride) {
+                    if (counted && run.monitor) run.monitor->advance(since_look / cells.size());
+                    since_look = 0;
+                    if (!run.go_on()) return false;
+                }
                 if (drawable(run.boxes[i]) && boxes_meet(run.boxes[i], cell)) search.draw(*run.shapes[i]);
+            }
+            if (counted && run.monitor) run.monitor->advance(since_look / cells.size());
+            return true;
         };
         search.set_mode(GRID_STORE_AND_REPORT);
-        draw_set(own);
+        if (!draw_set(own, true)) return;
         search.set_mode(GRID_REPORT_ONLY);
-        draw_set(low);
-        draw_set(high);
+        if (!draw_set(low, false) || !draw_set(high, false)) return;
     }
     table.compact();
 }
 
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups) {
-    separate_objects(shapes, groups, process_separation_pool());
+bool separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups,
+                      const union_progress* progress) {
+    return separate_objects(shapes, groups, process_separation_pool(), progress);
 }
 
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool) {
+bool separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool,
+                      const union_progress* progress) {
     groups.clear();
-    if (shapes.empty()) return;
+    if (shapes.empty()) return true;
+    union_monitor monitor(progress, shapes.size());
+    // The run numbers the shapes through attr1; a stopped run puts the
+    // caller's words back.
+    std::vector<uint32_t> kept_attr1;
+    if (monitor.reporting()) {
+        kept_attr1.reserve(shapes.size());
+        for (const calc_shape* s : shapes) kept_attr1.push_back(s->attr1);
+    }
+    const auto stopped = [&] {
+        for (size_t k = 0; k < kept_attr1.size(); ++k) shapes[k]->attr1 = kept_attr1[k];
+        groups.clear();
+        return false;
+    };
+    if (!monitor.report_if_due()) return stopped();
     separation_run run(shapes);
+    run.monitor = monitor.reporting() ? &monitor : nullptr;
     group_table table(run.group_of);
     const auto n = static_cast<uint32_t>(shapes.size());
     if (shapes.size() < separation_pool_threshold) {
@@ -252,8 +282,10 @@ void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>
         std::iota(all.begin(), all.end(), 0u);
         find_touching_pairs(run, table, all, {}, {});
     }
+    if (monitor.stopped() || !monitor.report_if_due()) return stopped();
     join_objects(table, shapes);
     number_groups(run, table, groups);
+    return true;
 }
 
 void separate_objects_sweep(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "list/calc_list.h"
+#include "union/union_progress.h"
 
 // Which shapes of a list belong together: shapes that touch or overlap are
 // connected, connection is transitive, and the shapes of one object (a run
@@ -63,8 +64,12 @@ struct separation_run {
     std::span<calc_shape* const> shapes;
     std::vector<calc_box> boxes;
     std::vector<shape_group*> group_of;
+    // Counts the own shapes searched and stops the search; null: no progress.
+    union_monitor* monitor = nullptr;
 
     explicit separation_run(std::span<calc_shape* const> s);
+    // False once the search is to stop (any thread).
+    bool go_on() const { return !monitor || monitor->checkpoint(); }
     // Both boxes overlap (closed intervals) and the exact contact test holds.
     bool touching(uint32_t a, uint32_t b) const;
 };
@@ -73,7 +78,8 @@ struct separation_run {
 void join_if_touching(separation_run& run, group_table& table, uint32_t a, uint32_t b);
 
 // Every contact among `own`, and of `own` with `low` and `high`: all pairs
-// below 100 shapes, else a raster search in at most 16 cells.
+// below 100 shapes, else a raster search in at most 16 cells. Returns early,
+// its contacts incomplete, once the run's monitor stops.
 void find_touching_pairs(separation_run& run, group_table& table, std::span<const uint32_t> own,
                          std::span<const uint32_t> low, std::span<const uint32_t> high);
 
@@ -85,9 +91,12 @@ std::vector<calc_box> split_into_cells(const calc_box& box, size_t own_count);
 // shapes in no group G+1, ... in list order. Every shape's attr1 receives
 // its number, `groups` one entry per object in list order. Tags are left as
 // they are. `pool` null: the caller's thread only; the process pool by
-// default.
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups);
-void separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool);
+// default. With a progress that stops it: false, groups empty and every
+// shape's attr1 as it was before.
+bool separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups,
+                      const union_progress* progress = nullptr);
+bool separate_objects(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups, merge_pool* pool,
+                      const union_progress* progress = nullptr);
 
 // The same numbering found by a sweep over the shapes sorted by xmin.
 void separate_objects_sweep(std::span<calc_shape* const> shapes, std::vector<uint32_t>& groups);

@@ -27,6 +27,7 @@ std::vector<uint32_t> indices_of(const std::vector<calc_shape*>& shapes) {
 
 bool run_separation_node(merge_node& node, void* context) {
     auto& job = *static_cast<separation_job*>(context);
+    if (!job.run->go_on()) return false;  // stopped: the rest of the tree is passed over
     group_table& table = *job.tables.at(&node);
     for (const merge_node* child : {node.left, node.right}) {
         if (!child) continue;
@@ -52,7 +53,10 @@ void separate_with_pool(separation_run& run, group_table& table, merge_pool& poo
     make_merge_tree(tree, run.shapes, separation_leaf_size, separation_start_depth);
     separation_job job{&run, {}};
     for (const auto& n : tree.nodes) job.tables.emplace(n.get(), std::make_unique<group_table>(run.group_of));
-    if (!pool.run(tree, run_separation_node, &job)) throw std::bad_alloc();
+    if (!pool.run(tree, run_separation_node, &job, run.monitor)) {
+        if (run.monitor && run.monitor->stopped()) return;
+        throw std::bad_alloc();
+    }
     table.take_groups_from(*job.tables.at(&tree.root()));
 }
 

@@ -4,6 +4,7 @@
 #include "document/exports/read_exports.h"
 #include "document/reading/reader_host.h"
 #include "document/work/settings.h"
+#include "geometry/list_progress.h"
 
 using namespace dova::boardcore;
 
@@ -12,8 +13,10 @@ DOVA_EXPORT int32_t _readGerbData(void* work, const void* path, boardcore_progre
     pcb_work* w = work_of(work);
     if (!w) return 0;
     return guarded<int32_t>(0, [&] {
-        progress_callback = progress;
+        const host_progress_scope reporting(progress);
         const int32_t result = w->read_file(path, progress, type, option);
+        // A stopped read left the document as it was, history included.
+        if (host_asked_to_stop()) return 0;
         // Undo cannot reach back before a read.
         w->history.reset();
         w->modified = 1;
@@ -27,7 +30,7 @@ DOVA_EXPORT int32_t _readGerbData_tolay(void* work, const void* path, boardcore_
     pcb_work* w = work_of(work);
     if (!w) return 0;
     return guarded<int32_t>(0, [&] {
-        progress_callback = progress;
+        const host_progress_scope reporting(progress);
         return w->read_file_to_outline_layer(path, progress, type, option, layer_index);
     });
 }

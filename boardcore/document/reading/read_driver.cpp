@@ -8,6 +8,8 @@
 #include "document/work/pcb_work.h"
 #include "document/reading/reader_host.h"
 #include "document/work/settings.h"
+#include "document/files/project_file.h"
+#include "geometry/list_progress.h"
 #include "model/gbr_sublayer.h"
 
 namespace dova::boardcore {
@@ -136,7 +138,14 @@ static void show_new_layers(pcb_work& work, int32_t first) {
 int32_t pcb_work::read_file(const void* path, host_progress_fn progress, int32_t type, void* option) {
     const int32_t old_count = layer_count();
     const bool was_empty = old_count == 0;
+    // A read the host stops is taken back whole: the plug-in may have added
+    // layers, tables, packages and parts by then.
+    const document_mark before = mark_document(*this);
     const int32_t result = read_with_plugin(*this, path, progress, type, option);
+    if (host_asked_to_stop()) {
+        roll_back(*this, before);
+        return 0;
+    }
     if (type == type_odb) sync_current_step();
 
     int32_t new_count = layer_count();

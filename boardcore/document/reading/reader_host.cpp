@@ -5,10 +5,12 @@
 #include <cstring>
 #include <memory>
 
+#include "common/progress_stop.h"
 #include "document/work/pcb_work.h"
 #include "document/reading/reader_host_table.h"
 #include "document/reading/reader_plugin.h"
 #include "document/work/settings.h"
+#include "geometry/list_progress.h"
 
 namespace dova::boardcore {
 
@@ -61,8 +63,22 @@ int32_t call_read(const reader_plugin_module& plugin, const void* path, pcb_work
 
 }  // namespace
 
+namespace {
+
+// What the plug-ins get in place of the host's progress: the host's answer
+// passes back, and a stop is remembered for the driver to take the read back.
+int32_t relay_read_progress(int32_t percent) {
+    return report_host_progress(percent) ? boardcore_progress_go_on : boardcore_progress_stop;
+}
+
+}  // namespace
+
 int32_t read_with_plugin(pcb_work& work, const void* path, host_progress_fn progress, int32_t type,
                          void* options) {
+    if (progress) {
+        begin_host_progress(progress);
+        progress = relay_read_progress;
+    }
     std::unique_ptr<reader_plugin_module> plugin = load_reader_plugin(type);
     if (!plugin) {
         dcode_keep_numbers = 0;

@@ -30,7 +30,7 @@ std::atomic<host_status_fn> host_status_callback{nullptr};
 std::atomic<int32_t> layer_para_cursor{0};
 std::atomic<int32_t> layer_para_ex_cursor{0};
 
-int32_t no_host_progress(int32_t) { return 0; }
+int32_t no_host_progress(int32_t) { return 1; }  // go on
 void no_host_status(const char*) {}
 
 }  // namespace dova::boardcore

@@ -13,6 +13,7 @@
 #include "services/file_services.h"
 #include "services/gbk_text.h"
 #include "services/library_bindings.h"
+#include "services/long_work.h"
 #include "services/progress_window.h"
 #include "ui/seams.h"
 
@@ -82,7 +83,10 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         void* const work = work_of(l);
         const int32_t before = core._getLayerNum(work);
         show_progress_item(f.path);
-        const layer_file_read result = ReadLayerFile(f, l);
+        // The read runs off the user-interface thread; a read the user
+        // stopped left the board as it was and ends the loop quietly.
+        layer_file_read result = layer_file_read::failed;
+        if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); })) break;
         if (result == layer_file_read::drill_failed) show_error(nullptr, qt_gbk(f.path));
         if (result == layer_file_read::error_layer) {
             show_error(l.main_window,
@@ -125,7 +129,7 @@ void import_route_table::run(import_route route, const std::string& path) const 
     std::printf("no %s road yet: %s\n", route_names[static_cast<std::size_t>(route)], path.c_str());
 }
 
-layer_file_read ReadLayerFile(const import_file& file, const import_links& l) {
+layer_file_read ReadLayerFile(const import_file& file, const import_links& l, boardcore_progress_fn progress) {
     const BoardcoreExportTable& core = *l.core;
     const OutsideEntryTable no_detectors;
     const OutsideEntryTable& outside = l.outside ? *l.outside : no_detectors;
@@ -147,13 +151,13 @@ layer_file_read ReadLayerFile(const import_file& file, const import_links& l) {
         o.decimal_digits = format.decimal_digits;
         o.layer_kind = drill_layer_type;
         if (l.types) RecognizeLayerType(*l.types, "DRL", &o.colour, &o.draw_flag);
-        return core._readGerbData(work, file.wide.c_str(), ProgressCallback, drill_reader, &o) == 0
+        return core._readGerbData(work, file.wide.c_str(), progress, drill_reader, &o) == 0
                    ? layer_file_read::drill_failed
                    : layer_file_read::read;
     }
     GerberReadOptions o;  // the format fields stay -1: the file decides
     if (l.types) o.layer_kind = RecognizeLayerType(*l.types, file.path, &o.colour, &o.draw_flag);
-    if (core._readGerbData(work, file.wide.c_str(), ProgressCallback, gerber_reader, &o) == 0)
+    if (core._readGerbData(work, file.wide.c_str(), progress, gerber_reader, &o) == 0)
         return layer_file_read::failed;
     return core._readGerbData_error_ret(work) != 0 ? layer_file_read::error_layer : layer_file_read::read;
 }

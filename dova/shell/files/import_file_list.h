@@ -11,6 +11,7 @@
 
 #include "common/boardcore_api.h"
 #include "services/dialog_texts.h"
+#include "services/progress_window.h"
 
 class QWidget;
 class folder_memory;
@@ -74,8 +75,10 @@ enum class layer_file_read {
 
 // Reads one Gerber or drill file: _ZA decides (3 is drill; without _ZA
 // every file is Gerber), _ZA2 fills the drill format when bound. Prints the
-// detector's "end" trace line.
-layer_file_read ReadLayerFile(const import_file& file, const import_links& links);
+// detector's "end" trace line. progress goes to the read (the strip's
+// callback by default; LongWorkProgress when the read runs as long work).
+layer_file_read ReadLayerFile(const import_file& file, const import_links& links,
+                              boardcore_progress_fn progress = ProgressCallback);
 
 // The reading loop of queued and dropped files: a failed read shows its path
 // at once and the loop goes on.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "shell/view/board_redraw.h"
 #include "shell/view/view_report.h"
@@ -179,7 +180,8 @@ void CImageView::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(shown.width(), 0, std::max(0, width() - shown.width()), height()), background);
     p.fillRect(QRect(0, shown.height(), shown.width(), std::max(0, height() - shown.height())), background);
     p.drawImage(QPoint(0, 0), screen_);
-    if (report_)
+    // The report reads the board's layers, which long work may be changing.
+    if (report_ && !long_work_running())
         report_->Painted(*this, screen_.size(), Background(),
                          {links_.core, links_.host != nullptr ? links_.host->Work() : nullptr});
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
+#include "common/progress_stop.h"
 #include "document/bindings/boardpaint_binding.h"
 #include "document/work/pcb_work.h"
 #include "drill_reader.h"
@@ -49,10 +50,12 @@ struct built_modules {
             core.symbol("_readGerbData_error_ret"));
         add = reinterpret_cast<boardcore_export_fn<boardcore_export::_addLayer>>(core.symbol("_addLayer"));
         destroy = reinterpret_cast<boardcore_export_fn<boardcore_export::_destroyObj>>(core.symbol("_destroyObj"));
+        save = reinterpret_cast<boardcore_export_fn<boardcore_export::_saveLLHfile>>(core.symbol("_saveLLHfile"));
+        layers = reinterpret_cast<boardcore_export_fn<boardcore_export::_getLayerNum>>(core.symbol("_getLayerNum"));
         detect = reinterpret_cast<drill_detect_fn>(drill.symbol("_ZA2"));
         ok = gerber.open_in_program_folder("gerberread.so");
         kind_of = reinterpret_cast<gerber_detect_fn>(gerber.symbol("_ZA"));
-        ok = ok && make && read && error_ret && add && destroy && detect && kind_of;
+        ok = ok && make && read && error_ret && add && destroy && save && layers && detect && kind_of;
     }
     dova::platform::dynamic_library core, drill, gerber;
     boardcore_export_fn<boardcore_export::_ssgetWorkO2> make = nullptr;
@@ -60,6 +63,8 @@ struct built_modules {
     boardcore_export_fn<boardcore_export::_readGerbData_error_ret> error_ret = nullptr;
     boardcore_export_fn<boardcore_export::_addLayer> add = nullptr;
     boardcore_export_fn<boardcore_export::_destroyObj> destroy = nullptr;
+    boardcore_export_fn<boardcore_export::_saveLLHfile> save = nullptr;
+    boardcore_export_fn<boardcore_export::_getLayerNum> layers = nullptr;
     drill_detect_fn detect = nullptr;
     gerber_detect_fn kind_of = nullptr;
     bool ok = false;
@@ -300,6 +305,71 @@ TEST(ErrorLayer, TraceStrokedWithAMacroApertureGivesAnErrorLayer) {
     // The two strokes of D11 and a flash at each of their end points.
     EXPECT_EQ(items_of(error), 6u);
     EXPECT_EQ(flashes_of(error), 4);
+}
+
+// A copper layer of `rows` x 200 pads and a trace along each row: a file
+// of a few megabytes whose read reports many percentages.
+void write_large_gerber(const fs::path& path, int rows) {
+    std::ofstream out(path, std::ios::binary);
+    out << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0300*%\n%ADD11C,0.0080*%\n";
+    for (int r = 0; r < rows; ++r) {
+        out << "D10*\n";
+        for (int c = 0; c < 200; ++c) out << 'X' << c * 500 << 'Y' << r * 500 << "D03*\n";
+        out << "D11*\nX0Y" << r * 500 << "D02*\nX99500Y" << r * 500 << "D01*\n";
+    }
+    out << "M02*\n";
+}
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The host's progress: stops once the read reports stop_at percent.
+std::vector<int32_t> percents;
+int32_t stop_at = 101;
+int32_t host_progress(int32_t percent) {
+    percents.push_back(percent);
+    return percent >= stop_at ? boardcore_progress_stop : boardcore_progress_go_on;
+}
+
+// A read the host stops through its progress callback leaves the project
+// bytes those before the read; the same file read without a stop comes in
+// whole.
+TEST(ReadStop, AGerberReadStoppedHalfWayLeavesTheProjectBytesAsTheyWere) {
+    const built_modules& e = modules();
+    ASSERT_TRUE(e.ok) << "boardcore.so not bound";
+    const dova::platform::temp_folder folder;
+    const fs::path big = folder.path() / "pour.gbr", before = folder.path() / "before.dova",
+                   after = folder.path() / "after.dova";
+    write_large_gerber(big, 150);
+
+    const document doc;
+    void* const work = doc.handle;
+    GerberReadOptions options;
+    options.layer_kind = 11;
+    options.draw_flag = 1;
+    // A board to keep: one real layer read first.
+    const fs::path copper = dova::test::fixture("gerber/boards/core/core.GTL");
+    stop_at = 101;
+    ASSERT_NE(e.read(work, wide(copper).c_str(), host_progress, gerber_type, &options), 0);
+    const int32_t layers_before = e.layers(work);
+    ASSERT_EQ(e.save(work, before.string().c_str(), 0, nullptr), 0);
+
+    percents.clear();
+    stop_at = 50;
+    EXPECT_EQ(e.read(work, wide(big).c_str(), host_progress, gerber_type, &options), 0);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_GE(percents.back(), 50) << "the read must have reached half way";
+    EXPECT_LT(percents.back(), 100);
+    EXPECT_EQ(e.layers(work), layers_before);
+    ASSERT_EQ(e.save(work, after.string().c_str(), 0, nullptr), 0);
+    EXPECT_TRUE(file_bytes(after) == file_bytes(before)) << "the stopped read changed the project";
+
+    // Not stopped, the same read comes in: the stop was the read's own.
+    stop_at = 101;
+    EXPECT_NE(e.read(work, wide(big).c_str(), host_progress, gerber_type, &options), 0);
+    EXPECT_EQ(e.layers(work), layers_before + 1);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(ReaderHost, RegistrationFormsByType) {
 int32_t percent_seen = -1;
 int32_t record_progress(int32_t percent) {
     percent_seen = percent;
-    return 0;
+    return 1;  // go on
 }
 
 TEST_F(ReaderHost, GerberReadTakesTheOptionRecordAndEndsIdle) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/progress_stop.h"
 #include "document/work/pcb_work.h"
 #include "document/exports/work_exports.h"
 #include "document/work/settings.h"
@@ -66,7 +67,7 @@ TEST(WorkExports, FactoriesSetTheirSettings) {
     ASSERT_NE(y, nullptr);
     const host_progress_fn p = progress_callback.load();
     ASSERT_NE(p, nullptr) << "the no-op, never a null call";
-    EXPECT_EQ(p(50), 0);
+    EXPECT_EQ(p(50), boardcore_progress_go_on) << "the no-op never stops an export";
     ASSERT_NE(host_status_callback.load(), nullptr);
     host_status_callback.load()("stage");
     _destroyObj(y);

@@ -156,7 +156,7 @@ TEST(Sizing, NarrowAndShorten) {
 std::vector<int32_t> reported;
 int32_t record_progress(int32_t percent) {
     reported.push_back(percent);
-    return 0;
+    return 1;  // go on
 }
 
 TEST(Sizing, GrowAllReportsProgressAndCopiesLentShapes) {

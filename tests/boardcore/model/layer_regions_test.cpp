@@ -67,7 +67,7 @@ region_list chain_regions(const std::vector<int32_t>& shapes) {
 std::vector<int32_t> progress_seen;
 int32_t record_progress(int32_t percent) {
     progress_seen.push_back(percent);
-    return 0;
+    return 1;  // go on
 }
 
 // Renumbering gives ids 1..n, one per shape, and leaves the shapes where

@@ -222,7 +222,7 @@ TEST(CalcCompare, OrdersWithoutOverflow) {
 std::vector<int32_t> percents;
 int32_t record_percent(int32_t percent) {
     percents.push_back(percent);
-    return 0;
+    return 1;  // go on
 }
 
 TEST(HostProgress, ThePercentOnly) {

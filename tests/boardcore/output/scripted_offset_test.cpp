@@ -116,7 +116,7 @@ TEST_F(ScriptedOffset, FirstContourOfTheListsIsReplacedByItsOffset) {
 std::vector<int32_t> reported;
 int32_t record_progress(int32_t percent) {
     reported.push_back(percent);
-    return 0;
+    return 1;  // go on
 }
 
 TEST_F(ScriptedOffset, PolarityResolutionLoadsTagsAndRenumbersTheResult) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Long work the user can see and stop. The work runs on a thread of its
+// own while the user-interface thread keeps its event loop: windows repaint,
+// input to every window but the progress strip is held back, and after a
+// short delay the strip shows the title, the percentage and a Cancel button.
+// Cancel, Esc and the strip's close box ask the work to stop; the work sees
+// that through LongWorkProgress answering stop, the answer the libraries'
+// progress callbacks take. What the work made is applied by the caller after
+// run_long_work returns, on the user-interface thread, so nothing the
+// windows read changes under them half way.
+
+// The progress callback to hand to the libraries from inside long work:
+// records the percentage and answers boardcore_progress_stop once the user
+// asked to stop, boardcore_progress_go_on otherwise. Safe on any thread; outside long work it
+// records nothing and answers 1.
+int32_t LongWorkProgress(int32_t percent) noexcept;
+
+struct long_work_options {
+    // Empty: the strip keeps the title it has. A strip the caller shows
+    // already stays shown after the work; one the work showed is reset.
+    std::u16string title;
+    // Work that ends sooner never shows the strip.
+    std::chrono::milliseconds show_after{300};
+    // How often the user-interface thread looks at the work's percentage.
+    std::chrono::milliseconds look_every{30};
+};
+
+// Runs work on a worker thread and returns when it has ended: true when it
+// ran to its end unasked, false when the user asked it to stop (the work
+// itself decides how soon it stops). One long work at a time; a call while
+// another runs does nothing and returns false. Exceptions of the work are
+// swallowed on its thread; the work reports its own failure.
+bool run_long_work(const std::function<void()>& work, const long_work_options& options = {});
+
+// Whether long work is running now (commands must wait).
+bool long_work_running();
+// Asks the running long work to stop, as Cancel does.
+void cancel_long_work();
