@@ -15,18 +15,23 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <string>
 
 #include "test_support.h"
+#include "x11_keys.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int pan_px = 200;
-constexpr double max_edge_share = 0.01;  // of the compared overlap
+constexpr uint32_t keysym_f = 0x66;
+constexpr int repeats_in_a_second = 30;
+constexpr double max_edge_share = 0.01;  // of the inked pixels of the overlap
 
 bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
 
@@ -35,19 +40,33 @@ QString screenshot(const std::string& name) {
     return QString::fromStdString((fs::path(DOVA_SCREENSHOTS_DIR) / name).string());
 }
 
-// Pixels of b that differ from a shifted right by dx, over their overlap.
+// The colour most pixels of the picture have: the view's background.
+QRgb background_of(const QImage& image) {
+    std::map<QRgb, long> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) & 0xFFFFFF];
+    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Pixels of b that differ from a shifted right by dx, over their overlap,
+// counted against the pixels inked (not background) in either: a picture
+// that lost the board cannot pass for shifted by hiding in the background.
 struct shifted_difference {
-    long compared = 0;
+    long inked = 0;
     long differing = 0;
-    double share() const { return compared ? double(differing) / double(compared) : 1.0; }
+    double share() const { return inked ? double(differing) / double(inked) : 1.0; }
 };
 shifted_difference compare_shifted(const QImage& a, const QImage& b, int dx) {
     shifted_difference d;
     if (a.size() != b.size()) return d;
+    const QRgb background = background_of(a);
     for (int y = 0; y < a.height(); ++y)
         for (int x = std::max(dx, 0); x < a.width() + std::min(dx, 0); ++x) {
-            ++d.compared;
-            if ((a.pixel(x - dx, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) ++d.differing;
+            const QRgb was = a.pixel(x - dx, y) & 0xFFFFFF, is = b.pixel(x, y) & 0xFFFFFF;
+            if (was == background && is == background) continue;
+            ++d.inked;
+            if (was != is) ++d.differing;
         }
     return d;
 }
@@ -131,10 +150,12 @@ protected:
     QImage start;
 };
 
+// The held key's events go to the program's window explicitly (thirty
+// repeats, a second's worth), independent of the server's repeat timing.
 TEST_F(BoardInputOnX11, FHeldForASecondCyclesTheDrawModeOnce) {
-    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("f")}));
-    QTest::qWait(1000);
-    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("f")}));
+    dova::test::x11_keys keys;
+    ASSERT_TRUE(keys.ok()) << keys.error();
+    ASSERT_TRUE(keys.hold(keys.window_under_pointer(), keys.keycode(keysym_f), repeats_in_a_second));
     const QImage once = Settled();
     once.save(screenshot("board_input_f_held.png"));
     EXPECT_NE(once, start) << "the held key did not change the draw mode";
@@ -169,8 +190,8 @@ TEST_F(BoardInputOnX11, ARightDragOf200PixelsShiftsThePictureBy200) {
     const QImage panned = Settled();
     panned.save(screenshot("board_input_pan.png"));
     const shifted_difference d = compare_shifted(start, panned, pan_px);
-    std::printf("pan: %ld of %ld overlapping pixels differ\n", d.differing, d.compared);
-    EXPECT_GT(d.compared, 0);
+    std::printf("pan: %ld of %ld inked overlapping pixels differ\n", d.differing, d.inked);
+    EXPECT_GT(d.inked, 10000);
     EXPECT_LE(d.share(), max_edge_share);
     // Not a picture that was already alike shifted or not.
     EXPECT_GT(compare_shifted(start, panned, 0).share(), d.share());
