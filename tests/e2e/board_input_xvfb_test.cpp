@@ -98,9 +98,11 @@ protected:
         for (int t = 0; t < 600 && !fs::exists(grabbed); ++t) QTest::qWait(100);
         ASSERT_TRUE(fs::exists(grabbed)) << "no board picture within 60 s: " << dova.readAll().toStdString();
         ASSERT_TRUE(ReadViewRect());
-        // Without a window manager keys go to the window under the pointer.
+        // Without a window manager keys go to the window under the pointer;
+        // the cursor cross follows it into the start picture.
+        const QImage before = Grab();
         MovePointer(view.center());
-        start = Settled();
+        start = SettledAfterChangeFrom(before, 3000);
     }
     void TearDown() override {
         if (dova.state() != QProcess::NotRunning) {
@@ -131,6 +133,20 @@ protected:
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
+    // The view once it has left the picture and settled (at most wait_ms
+    // for the change): a loaded program may take a while to take the input.
+    QImage SettledAfterChangeFrom(const QImage& from, int wait_ms = 20000) const {
+        for (int t = 0; t < wait_ms && Grab() == from; t += 100) QTest::qWait(100);
+        return Settled();
+    }
+    // Whether the view comes to show the picture within 20 s.
+    bool Becomes(const QImage& target) const {
+        for (int t = 0; t < 200; ++t) {
+            if (Settled() == target) return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
     // The view once two grabs 200 ms apart agree (at most 5 s).
     QImage Settled() const {
         QImage last = Grab();
@@ -156,26 +172,25 @@ TEST_F(BoardInputOnX11, FHeldForASecondCyclesTheDrawModeOnce) {
     dova::test::x11_keys keys;
     ASSERT_TRUE(keys.ok()) << keys.error();
     ASSERT_TRUE(keys.hold(keys.window_under_pointer(), keys.keycode(keysym_f), repeats_in_a_second));
-    const QImage once = Settled();
+    const QImage once = SettledAfterChangeFrom(start);
     once.save(screenshot("board_input_f_held.png"));
     EXPECT_NE(once, start) << "the held key did not change the draw mode";
     // Two more steps of the three-mode cycle bring the start picture back
     // only if the held key made exactly one step (or four, ...).
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("f"),
                          QStringLiteral("f")}));
-    EXPECT_EQ(Settled(), start) << "F held for a second stepped the draw mode more than once";
+    EXPECT_TRUE(Becomes(start)) << "F held for a second stepped the draw mode more than once";
 }
 
 TEST_F(BoardInputOnX11, HomeAfterAWheelStepGivesTheStartPictureAgain) {
     start.save(screenshot("board_input_start.png"));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
-    const QImage zoomed = Settled();
+    const QImage zoomed = SettledAfterChangeFrom(start);
     zoomed.save(screenshot("board_input_wheel.png"));
     EXPECT_NE(zoomed, start) << "the wheel step did not zoom";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Home")}));
-    const QImage home = Settled();
-    home.save(screenshot("board_input_home.png"));
-    EXPECT_EQ(home, start);
+    EXPECT_TRUE(Becomes(start)) << "Home did not give the start picture again";
+    Settled().save(screenshot("board_input_home.png"));
 }
 
 TEST_F(BoardInputOnX11, ARightDragOf200PixelsShiftsThePictureBy200) {
@@ -187,7 +202,7 @@ TEST_F(BoardInputOnX11, ARightDragOf200PixelsShiftsThePictureBy200) {
         MovePointer(from + QPoint(step * pan_px / 10, 0));
     }
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("3")}));
-    const QImage panned = Settled();
+    const QImage panned = SettledAfterChangeFrom(start);
     panned.save(screenshot("board_input_pan.png"));
     const shifted_difference d = compare_shifted(start, panned, pan_px);
     std::printf("pan: %ld of %ld inked overlapping pixels differ\n", d.differing, d.inked);
