@@ -90,9 +90,10 @@ QPainterPath polygon_path(const std::vector<geo_point>& pts) {
 }
 
 // Away from edges, gerbv and the direct drawing may disagree on this share
-// of the pixels inked in either picture: counted against the window, a
-// drawing mostly wrong would hide in the empty space around it.
-constexpr double max_differing_share = 0.01;
+// of the pixels inked in either picture (they agree on every one today; a
+// picture shifted by 3 px differs on 0.5 to 1 %). Counted against the
+// window, a drawing mostly wrong would hide in the empty space around it.
+constexpr double max_differing_share = 0.001;
 
 dova::test::image_difference compare_with_gerbv(const fs::path& file, const render_window& window,
                                                 const QImage& direct) {
