@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 
 using namespace dova::boardcore;

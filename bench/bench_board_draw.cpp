@@ -16,7 +16,7 @@
 
 #include "fixture_boards.h"
 #include "built_boardcore.h"
-#include "document/pcb_work.h"
+#include "document/work/pcb_work.h"
 #include "fs/fs.h"
 #include "process/process.h"
 

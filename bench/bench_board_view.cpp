@@ -15,7 +15,7 @@
 #include "built_boardcore.h"
 #include "fixture_boards.h"
 #include "fs/fs.h"
-#include "shell/board_picture.h"
+#include "shell/view/board_picture.h"
 
 namespace {
 

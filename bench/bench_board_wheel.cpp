@@ -27,10 +27,10 @@
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
-#include "shell/dova_start.h"
-#include "shell/image_view.h"
-#include "shell/main_window.h"
 #include "fixture_boards.h"
+#include "shell/startup/dova_start.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_window.h"
 #include "wheel_steps.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "geometry/stroke_outlines.h"
 #include "output/calc_outline.h"

@@ -4,8 +4,8 @@
 // a black background, for the drawing benchmarks. o stays null when the
 // library could not be bound.
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 
 struct bench_canvas {
     boardpaint_api::draw_handle o = nullptr;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/xy_record.h"
-#include "document/boardpaint_binding.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "fs/fs.h"
 #include "model/char_search.h"
 #include "model/dcode_views.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/edit_change.h"
-#include "document/polycalc_binding.h"
+#include "document/history/edit_change.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
 #include "model/host_primitives.h"

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "counting_allocator.h"
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_text.h"

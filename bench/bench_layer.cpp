@@ -22,8 +22,8 @@
 
 #include "bench_canvas.h"
 #include "counting_allocator.h"
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "drill_reader.h"
 #include "forwarding_host.h"
 #include "gerber_file.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "output/calc_shape_adders.h"
 #include "output/outline_pad_record.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "board_readers.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "forwarding_host.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"

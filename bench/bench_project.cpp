@@ -23,10 +23,10 @@
 #include <string>
 
 #include "board_readers.h"
-#include "document/clipboard_file.h"
+#include "document/files/clipboard_file.h"
 #include "built_boardcore.h"
-#include "document/pcb_work.h"
-#include "document/project_file.h"
+#include "document/work/pcb_work.h"
+#include "document/files/project_file.h"
 #include "forwarding_host.h"
 #include "model/gbr_sublayer.h"
 #include "fs/fs.h"

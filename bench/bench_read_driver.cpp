@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
-#include "document/pcb_work.h"
+#include "document/work/pcb_work.h"
 #include "drill_file.h"
 #include "dynlib/dynlib.h"
 #include "fake_host.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_sublayer.h"

@@ -19,8 +19,8 @@
 
 #include "bench_canvas.h"
 #include "counting_allocator.h"
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "fake_host.h"
 #include "forwarding_host.h"
 #include "gerber_reader.h"

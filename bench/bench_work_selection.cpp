@@ -16,9 +16,9 @@
 
 #include "fixture_boards.h"
 #include "board_readers.h"
-#include "document/pcb_work.h"
-#include "document/selection_exports.h"
-#include "document/view_exports.h"
+#include "document/work/pcb_work.h"
+#include "document/exports/selection_exports.h"
+#include "document/exports/view_exports.h"
 #include "forwarding_host.h"
 
 using namespace dova::boardcore;

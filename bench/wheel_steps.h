@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QWheelEvent>
 
-#include "shell/image_view.h"
-#include "shell/main_window.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_window.h"
 
 namespace dova::bench {
 

@@ -15,9 +15,9 @@
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
-#include "shell/application.h"
-#include "shell/dova_start.h"
-#include "shell/start_memory.h"
+#include "shell/startup/application.h"
+#include "shell/startup/dova_start.h"
+#include "shell/startup/start_memory.h"
 
 int main(int argc, char** argv) {
     UseLargePagesForTheHeap();

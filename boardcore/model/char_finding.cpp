@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "fs/fs.h"
 #include "model/char_search.h"
 #include "model/gbr_layer.h"

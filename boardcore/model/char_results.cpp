@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/char_search.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"

@@ -4,8 +4,8 @@
 #include <numeric>
 #include <string>
 
-#include "document/polycalc_binding.h"
-#include "document/settings.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_item_text.h"
 #include "model/gbr_layer.h"
 #include "output/calc_list_handle.h"

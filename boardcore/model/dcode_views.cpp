@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "document/boardpaint_binding.h"
+#include "document/bindings/boardpaint_binding.h"
 #include "model/gbr_dcode_table.h"
 
 namespace dova::boardcore {

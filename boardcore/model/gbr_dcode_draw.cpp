@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode.h"
 
 namespace dova::boardcore {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 
 namespace dova::boardcore {
 

@@ -1,6 +1,6 @@
 #include "model/gbr_item.h"
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 
 namespace dova::boardcore {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "geometry/plane.h"
 #include "geometry/shape_measures.h"
 #include "geometry/shape_snap.h"

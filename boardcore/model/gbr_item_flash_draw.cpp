@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "geometry/plane.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_item_flash.h"

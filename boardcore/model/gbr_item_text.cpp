@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "geometry/plane.h"
 #include "geometry/shape.h"
 #include "model/drawing_generation.h"

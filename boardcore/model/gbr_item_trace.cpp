@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "geometry/shape_snap.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_dcode.h"

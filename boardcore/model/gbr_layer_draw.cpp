@@ -1,8 +1,8 @@
 // Painting a layer: its sub-layers (through boardpaint's temporary layer
 // when some item is clear), the marker and label views, and the placements
 // of the net-object work layer.
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"
 

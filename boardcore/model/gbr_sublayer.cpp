@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "geometry/arc_fit.h"
 #include "geometry/shape.h"
 #include "model/drawing_generation.h"

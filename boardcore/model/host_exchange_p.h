@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/geo_types.h"
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "model/gbr_layer.h"
 
 namespace dova::boardcore {

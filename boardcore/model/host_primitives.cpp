@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/hull.h"
 #include "model/sublayer_input_p.h"

@@ -2,7 +2,7 @@
 #include <ostream>
 #include <string>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_text.h"
 #include "model/gbr_item_trace.h"

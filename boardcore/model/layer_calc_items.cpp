@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "document/polycalc_binding.h"
-#include "document/settings.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
 #include "model/layer_calc_items_p.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "geometry/polygon_operations.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_item_trace.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"
 #include "model/host_exchange_p.h"

@@ -1,7 +1,7 @@
 // A layer's items as one outline with the clear items cut away, and the
 // caches built from it.
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"
 #include "output/calc_list_handle.h"

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
-#include "document/settings.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "geometry/list_progress.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "fs/fs.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_dcode_table.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"
 #include "output/calc_list_handle.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_layer.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/list_progress.h"
 #include "model/gbr_layer.h"
 #include "model/item_shapes.h"

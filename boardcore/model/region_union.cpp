@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/layer_regions.h"
 #include "output/calc_list_handle.h"
 #include "output/calc_outline.h"

@@ -3,8 +3,8 @@
 // box and its move.
 #include <algorithm>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_sublayer.h"

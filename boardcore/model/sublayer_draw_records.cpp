@@ -7,7 +7,7 @@
 #include <functional>
 #include <span>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_sublayer.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <set>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "geometry/shape_measures.h"
 #include "model/gbr_item_trace.h"

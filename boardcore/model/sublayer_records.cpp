@@ -1,7 +1,7 @@
 #include <memory>
 #include <utility>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"

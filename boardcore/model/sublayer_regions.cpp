@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_sublayer.h"

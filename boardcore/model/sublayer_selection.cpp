@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/gbr_sublayer.h"
 
 namespace dova::boardcore {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "geometry/plane.h"
 #include "geometry/shape.h"
 

@@ -10,7 +10,7 @@
 namespace dova::boardcore {
 
 // Texts rendered into outline strokes by the host's text outliner
-// (text_outline_callback, document/settings.h). Without an outliner nothing
+// (text_outline_callback, document/work/settings.h). Without an outliner nothing
 // is rendered: callers that have a fallback (text items) check for it first.
 
 using stroke_polyline = std::vector<geo_point>;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/xy_record.h"
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_layer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/polycalc_api.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 
 namespace dova::boardcore {
 

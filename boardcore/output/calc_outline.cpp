@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 
 namespace dova::boardcore {

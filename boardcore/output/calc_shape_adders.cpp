@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/stroke_outlines.h"
 #include "output/calc_switches.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "document/boardpaint_binding.h"
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "output/calc_list_handle.h"
 #include "output/calc_outline.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/stroke_outlines.h"
 #include "output/calc_list_handle.h"
 #include "output/calc_outline.h"

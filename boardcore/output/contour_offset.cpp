@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape.h"
 #include "output/calc_outline.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
-#include "document/settings.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/hull.h"
 #include "geometry/plane.h"

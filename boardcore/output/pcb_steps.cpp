@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/pcb_work.h"
+#include "document/work/pcb_work.h"
 #include "model/shape_traces.h"
 
 namespace dova::boardcore {

@@ -1,7 +1,7 @@
 #include "output/polycalc_operations.h"
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/hull.h"
 #include "geometry/shape_list.h"
 #include "output/calc_outline.h"

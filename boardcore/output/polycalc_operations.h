@@ -20,7 +20,7 @@ public:
     int32_t add_to_calc(void* list, int32_t tag, const shape_value& shape) const override;
 };
 
-// Binds polycalc (document/polycalc_binding.h) and installs the process's
+// Binds polycalc (document/bindings/polycalc_binding.h) and installs the process's
 // polycalc_polygon_operations into the kernel. The operations are installed
 // even when binding fails: each of them tries to bind again when it runs.
 // Returns bind_polycalc's code.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 
 namespace dova::boardcore {
 

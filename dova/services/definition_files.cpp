@@ -6,7 +6,7 @@
 #include "fs/fs.h"
 #include "services/definition_lines.h"
 #include "services/gbk_text.h"
-#include "shell/command_table.h"
+#include "shell/commands/command_table.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 # above all of them, and nothing else includes its headers.
 # Prints every include against the direction.
 root="$1/boardcore"
-board=$(sed -n '/BOARDCORE_BOARD_SOURCES/,/)/s#.*\(document\|output\)/\([A-Za-z0-9_]*\)\.cpp.*#\1/\2#p' "$root/document/sources.cmake")
+board=$(sed -n '/BOARDCORE_BOARD_SOURCES/,/)/s#.*\(document\|output\)/\([A-Za-z0-9_/]*\)\.cpp.*#\1/\2#p' "$root/document/sources.cmake")
 # The flat shells (BOARDCORE_EXPORTS) and their private header sit above the
 # board document.
-shells=$(sed -n '/BOARDCORE_EXPORTS/,/)/s|.*\(document/[A-Za-z0-9_]*\)\.cpp.*|\1|p' "$root/document/sources.cmake")
-board="$board document/flat_exports_p $shells"
+shells=$(sed -n '/BOARDCORE_EXPORTS/,/)/s|.*\(document/[A-Za-z0-9_/]*\)\.cpp.*|\1|p' "$root/document/sources.cmake")
+board="$board document/exports/flat_exports_p $shells"
 # Drops the lines of grep output that come from board files.
 not_board() {
   out=$(cat)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "shell/copy_data.h"
+#include "shell/files/copy_data.h"
 
 // Hostile bytes as copied data: the socket's frames fed in pieces, each
 // frame and the whole input parsed as both kinds. Nothing may crash or read

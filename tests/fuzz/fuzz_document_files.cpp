@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "document/clipboard_file.h"
-#include "document/outline_libraries.h"
+#include "document/files/clipboard_file.h"
+#include "document/files/outline_libraries.h"
 
 using namespace dova::boardcore;
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/pcb_work.h"
-#include "document/project_file.h"
+#include "document/work/pcb_work.h"
+#include "document/files/project_file.h"
 #include "model/gbr_sublayer.h"
 
 using namespace dova::boardcore;

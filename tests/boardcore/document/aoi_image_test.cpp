@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "document/aoi_image.h"
-#include "document/clipboard_file.h"
-#include "document/document_file_exports.h"
-#include "document/pcb_work.h"
+#include "document/files/aoi_image.h"
+#include "document/files/clipboard_file.h"
+#include "document/exports/document_file_exports.h"
+#include "document/work/pcb_work.h"
 #include "model/gbr_sublayer.h"
 #include "hand_bytes.h"
 #include "test_support.h"

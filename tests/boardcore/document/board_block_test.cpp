@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "document/pcb_work.h"
-#include "document/settings.h"
+#include "document/work/pcb_work.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_text.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "built_boardcore.h"
-#include "document/pcb_work.h"
+#include "document/work/pcb_work.h"
 #include "fixture_files.h"
 #include "fs/fs.h"
 #include "gerbv_shortfalls.h"

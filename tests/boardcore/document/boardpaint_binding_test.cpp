@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/boardpaint_binding.h"
+#include "document/bindings/boardpaint_binding.h"
 #include "test_support.h"
 
 using namespace dova::boardcore;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document/clipboard_file.h"
-#include "document/document_file_exports.h"
-#include "document/pcb_work.h"
+#include "document/files/clipboard_file.h"
+#include "document/exports/document_file_exports.h"
+#include "document/work/pcb_work.h"
 #include "model/gbr_item.h"
 #include "model/gbr_sublayer.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "dynlib/dynlib.h"
 #include "test_support.h"
 

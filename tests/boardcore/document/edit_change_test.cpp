@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 
 using namespace dova::boardcore;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/edit_history.h"
+#include "document/history/edit_history.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "built_boardcore.h"
-#include "document/pending_exports_p.h"
+#include "document/exports/pending_exports_p.h"
 #include "test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "document/outline_libraries.h"
-#include "document/pcb_work.h"
+#include "document/files/outline_libraries.h"
+#include "document/work/pcb_work.h"
 #include "hand_bytes.h"
 #include "test_support.h"
 

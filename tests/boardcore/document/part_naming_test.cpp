@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/naming_exports.h"
-#include "document/naming_state.h"
+#include "document/exports/naming_exports.h"
+#include "document/parts/naming_state.h"
 #include "model/trace_signature.h"
 #include "selection_fixture.h"
 

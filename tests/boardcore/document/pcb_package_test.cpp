@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/pcb_package.h"
+#include "document/parts/pcb_package.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_sublayer.h"
 

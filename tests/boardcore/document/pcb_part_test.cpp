@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/raster_canvas.h"
-#include "document/boardpaint_binding.h"
-#include "document/pcb_package.h"
-#include "document/pcb_part.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/parts/pcb_package.h"
+#include "document/parts/pcb_part.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_sublayer.h"
 #include "recording_boardpaint.h"

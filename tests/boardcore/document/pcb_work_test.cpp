@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "document/pcb_work.h"
-#include "document/settings.h"
+#include "document/work/pcb_work.h"
+#include "document/work/settings.h"
 #include "scoped_setting.h"
 
 using namespace dova::boardcore;

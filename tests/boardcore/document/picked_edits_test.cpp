@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
-#include "document/naming_exports.h"
-#include "document/naming_state.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/exports/naming_exports.h"
+#include "document/parts/naming_state.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_item_flash.h"
 #include "recording_boardpaint.h"
 #include "selection_fixture.h"

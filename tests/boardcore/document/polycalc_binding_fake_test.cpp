@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_measures.h"
 #include "geometry/shape_list.h"
 #include "output/calc_outline.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "document/pcb_work.h"
-#include "document/project_exports.h"
-#include "document/project_file.h"
-#include "document/project_records.h"
-#include "document/settings.h"
+#include "document/work/pcb_work.h"
+#include "document/exports/project_exports.h"
+#include "document/files/project_file.h"
+#include "document/files/project_records.h"
+#include "document/work/settings.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_text.h"
 #include "model/gbr_item_trace.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "document/read_exports.h"
+#include "document/exports/read_exports.h"
 #include "model/gbr_sublayer.h"
 #include "reader_host_fixture.h"
 

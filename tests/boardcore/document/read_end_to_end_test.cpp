@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
-#include "document/boardpaint_binding.h"
-#include "document/pcb_work.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/pcb_work.h"
 #include "drill_reader.h"
 #include "dynlib/dynlib.h"
 #include "fake_host.h"

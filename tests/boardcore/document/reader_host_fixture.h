@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "document/pcb_work.h"
-#include "document/reader_host.h"
-#include "document/reader_host_table.h"
-#include "document/reader_plugin.h"
-#include "document/settings.h"
+#include "document/work/pcb_work.h"
+#include "document/reading/reader_host.h"
+#include "document/reading/reader_host_table.h"
+#include "document/reading/reader_plugin.h"
+#include "document/work/settings.h"
 #include "fake_reader_script.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 // place, what each adds and what it refuses.
 #include <array>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_item_text.h"
 #include "model/gbr_sublayer.h"

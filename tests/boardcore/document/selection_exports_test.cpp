@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "document/pcb_package.h"
+#include "document/parts/pcb_package.h"
 #include "selection_fixture.h"
 
 using namespace dova::boardcore;

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "common/plugin_contract.h"
-#include "document/pcb_work.h"
-#include "document/read_exports.h"
-#include "document/selection_exports.h"
-#include "document/settings.h"
-#include "document/work_exports.h"
-#include "document/work_selection.h"
+#include "document/work/pcb_work.h"
+#include "document/exports/read_exports.h"
+#include "document/exports/selection_exports.h"
+#include "document/work/settings.h"
+#include "document/exports/work_exports.h"
+#include "document/work/work_selection.h"
 #include "test_support.h"
 
 namespace dova::test {

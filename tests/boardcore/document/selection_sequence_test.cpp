@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "document/reader_plugin.h"
+#include "document/reading/reader_plugin.h"
 #include "fake_reader_script.h"
 #include "selection_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "common/markorg_records.h"
-#include "document/boardpaint_binding.h"
-#include "document/draw_settings.h"
-#include "document/pcb_package.h"
-#include "document/pcb_work.h"
-#include "document/settings.h"
-#include "document/view_exports.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/draw_settings.h"
+#include "document/parts/pcb_package.h"
+#include "document/work/pcb_work.h"
+#include "document/work/settings.h"
+#include "document/exports/view_exports.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/marker_symbols.h"

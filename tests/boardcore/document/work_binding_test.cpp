@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
-#include "document/pcb_work.h"
-#include "document/pdf_context.h"
-#include "document/pdfwriter_binding.h"
-#include "document/polycalc_binding.h"
-#include "document/work_exports.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/pcb_work.h"
+#include "document/bindings/pdf_context.h"
+#include "document/bindings/pdfwriter_binding.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/exports/work_exports.h"
 #include "output/contour_offset.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/pcb_work.h"
-#include "document/work_exports.h"
-#include "document/settings.h"
+#include "document/work/pcb_work.h"
+#include "document/exports/work_exports.h"
+#include "document/work/settings.h"
 #include "scoped_setting.h"
 
 using namespace dova::boardcore;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "document/dispatch_settings.h"
-#include "document/pcb_part.h"
+#include "document/work/dispatch_settings.h"
+#include "document/parts/pcb_part.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
 #include "model/trace_point_edit.h"

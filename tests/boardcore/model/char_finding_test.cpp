@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
-#include "document/polycalc_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "model/char_search.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_text.h"

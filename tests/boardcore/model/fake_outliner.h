@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 
 namespace dova::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "fake_outliner.h"
 #include "model/flash_labels.h"
 #include "model/gbr_item_flash.h"

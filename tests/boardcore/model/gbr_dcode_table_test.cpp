@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 
 using namespace dova::boardcore;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <random>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode.h"
 #include "recording_boardpaint.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "fake_outliner.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"

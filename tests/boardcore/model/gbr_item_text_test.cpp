@@ -9,8 +9,8 @@
 #include <limits>
 #include <sstream>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "fake_outliner.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_item_text.h"

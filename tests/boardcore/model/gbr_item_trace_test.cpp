@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "geometry/outline_edit.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_dcode_table.h"

@@ -4,8 +4,8 @@
 // nothing is recorded.
 #include <gtest/gtest.h>
 
-#include "document/edit_change.h"
-#include "document/polycalc_binding.h"
+#include "document/history/edit_change.h"
+#include "document/bindings/polycalc_binding.h"
 #include "dynlib/dynlib.h"
 #include "model/gbr_layer.h"
 #include "test_support.h"

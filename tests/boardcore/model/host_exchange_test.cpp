@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "geometry/hull.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_trace.h"

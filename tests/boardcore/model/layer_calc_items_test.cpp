@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "document/polycalc_binding.h"
-#include "document/settings.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "geometry/shape_list.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "fs/fs.h"
 
 namespace dova::test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board_readers.h"
-#include "document/boardpaint_binding.h"
+#include "document/bindings/boardpaint_binding.h"
 #include "fixture_files.h"
 #include "forwarding_host.h"
 #include "gerbv_shortfalls.h"

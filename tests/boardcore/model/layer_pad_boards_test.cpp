@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "board_readers.h"
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "fixture_files.h"
 #include "forwarding_host.h"
 #include "image_compare.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_layer.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "geometry/outline_edit.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_trace.h"

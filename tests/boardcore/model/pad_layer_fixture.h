@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/edit_change.h"
+#include "document/history/edit_change.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item.h"
 #include "model/gbr_layer.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "fs/fs.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_item_trace.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <set>
 
-#include "document/boardpaint_binding.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
 #include "output/centre_line_cuts.h"

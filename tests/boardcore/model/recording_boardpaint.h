@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
+#include "document/bindings/boardpaint_binding.h"
 
 namespace dova::test {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
 #include "model/layer_regions.h"

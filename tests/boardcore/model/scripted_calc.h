@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "dynlib/dynlib.h"
 #include "test_support.h"
 

@@ -12,7 +12,7 @@
 
 #include <qrcodegen/qrcodegen.hpp>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "geometry/arc_fit.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "fixture_files.h"
 #include "board_readers.h"
 #include "forwarding_host.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "fake_outliner.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_sublayer.h"

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "document/boardpaint_binding.h"
-#include "document/settings.h"
+#include "document/bindings/boardpaint_binding.h"
+#include "document/work/settings.h"
 #include "fake_outliner.h"
 #include "recording_boardpaint.h"
 #include "model/gbr_dcode_table.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_trace.h"
 #include "model/gbr_sublayer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/xy_record.h"
-#include "document/settings.h"
+#include "document/work/settings.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_layer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "output/calc_outline.h"
 #include "output/polycalc_operations.h"

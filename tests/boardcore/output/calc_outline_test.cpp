@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/plugin_contract.h"
-#include "document/host_progress.h"
-#include "document/polycalc_binding.h"
+#include "document/reading/host_progress.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "output/calc_compare.h"
 #include "output/calc_outline.h"

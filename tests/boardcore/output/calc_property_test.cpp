@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/arc_flatten.h"
 #include "geometry/hull.h"
 #include "geometry/shape_list.h"

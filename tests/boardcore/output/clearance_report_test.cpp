@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "fs/fs.h"
 #include "output/clearance_report.h"
 #include "test_support.h"

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "document/polycalc_binding.h"
-#include "document/settings.h"
+#include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "geometry/hull.h"
 #include "geometry/plane.h"
 #include "geometry/shape_list.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "geometry/shape_list.h"
 #include "output/outline_pad_record.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "document/pcb_work.h"
-#include "document/step_exports.h"
+#include "document/work/pcb_work.h"
+#include "document/exports/step_exports.h"
 #include "model/gbr_dcode_table.h"
 #include "output/pcb_steps.h"
 

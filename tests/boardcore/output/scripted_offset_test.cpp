@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "dynlib/dynlib.h"
 #include "geometry/hull.h"
 #include "geometry/list_progress.h"

@@ -2,7 +2,7 @@
 // first start. A program of its own: nothing else may start the pool first.
 #include <gtest/gtest.h>
 
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "output/worker_pool.h"
 
 using namespace dova::boardcore;

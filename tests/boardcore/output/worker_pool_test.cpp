@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../model/scoped_setting.h"
-#include "document/polycalc_binding.h"
+#include "document/bindings/polycalc_binding.h"
 #include "output/region_merge.h"
 #include "output/worker_pool.h"
 

@@ -15,7 +15,7 @@
 #include "services/ini_store.h"
 #include "services/language_table.h"
 #include "services/shortcut_table.h"
-#include "shell/command_table.h"
+#include "shell/commands/command_table.h"
 #include "test_support.h"
 #include "text/text.h"
 

@@ -6,7 +6,7 @@
 #include "fs/fs.h"
 #include "services/definition_files.h"
 #include "services/definition_lines.h"
-#include "shell/command_table.h"
+#include "shell/commands/command_table.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "services/shortcut_capture.h"
 #include "services/shortcut_dialogs.h"
 #include "services/tab_pages.h"
-#include "shell/main_menus.h"
+#include "shell/window/main_menus.h"
 #include "test_support.h"
 #include "ui/report_list.h"
 #include "ui_test_support.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fake_canvas.h"
-#include "shell/board_picture.h"
-#include "shell/dib_picture.h"
-#include "shell/image_memory.h"
+#include "shell/view/board_picture.h"
+#include "shell/view/dib_picture.h"
+#include "shell/view/image_memory.h"
 #include "ui_test_support.h"
 
 namespace {

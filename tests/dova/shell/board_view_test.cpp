@@ -16,9 +16,9 @@
 
 #include "fake_boardcore.h"
 #include "fake_canvas.h"
-#include "shell/board_redraw.h"
-#include "shell/image_view.h"
-#include "shell/image_view2.h"
+#include "shell/view/board_redraw.h"
+#include "shell/view/image_view.h"
+#include "shell/view/image_view2.h"
 #include "tool_fixture.h"
 #include "ui_test_support.h"
 

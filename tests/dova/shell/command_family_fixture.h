@@ -17,7 +17,7 @@
 #include "recording_tool_host.h"
 #include "services/ini_store.h"
 #include "services/main_settings.h"
-#include "shell/command_dispatcher.h"
+#include "shell/commands/command_dispatcher.h"
 #include "test_support.h"
 #include "tools/tool_manager.h"
 #include "ui/seams.h"

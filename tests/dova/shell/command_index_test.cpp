@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "fs/fs.h"
-#include "shell/command_index.h"
-#include "shell/command_table.h"
-#include "shell/odb_step_choice.h"
-#include "shell/startup_rules.h"
+#include "shell/commands/command_index.h"
+#include "shell/commands/command_table.h"
+#include "shell/files/odb_step_choice.h"
+#include "shell/startup/startup_rules.h"
 #include "test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/command_routines.h"
-#include "shell/typed_number.h"
+#include "shell/commands/command_routines.h"
+#include "shell/commands/typed_number.h"
 
 namespace {
 

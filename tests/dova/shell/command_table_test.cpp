@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "shell/command_table.h"
+#include "shell/commands/command_table.h"
 
 namespace {
 

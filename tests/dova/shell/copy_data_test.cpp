@@ -14,9 +14,9 @@
 #include "fake_boardcore.h"
 #include "recording_tool_host.h"
 #include "services/main_settings.h"
-#include "shell/copy_data.h"
-#include "shell/copy_data_server.h"
-#include "shell/received_shapes.h"
+#include "shell/files/copy_data.h"
+#include "shell/files/copy_data_server.h"
+#include "shell/files/received_shapes.h"
 #include "test_support.h"
 #include "tools/tool_manager.h"
 

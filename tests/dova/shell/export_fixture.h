@@ -21,7 +21,7 @@
 #include "fs/fs.h"
 #include "services/ini_store.h"
 #include "services/main_settings.h"
-#include "shell/export_links.h"
+#include "shell/output/export_links.h"
 #include "test_support.h"
 #include "ui/seams.h"
 #include "ui_test_support.h"

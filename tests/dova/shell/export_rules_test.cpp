@@ -10,9 +10,9 @@
 
 #include "common/gerber_out.h"
 #include "fs/fs.h"
-#include "shell/export_names.h"
-#include "shell/gerber_coords.h"
-#include "shell/gerber_out_settings.h"
+#include "shell/output/export_names.h"
+#include "shell/output/gerber_coords.h"
+#include "shell/output/gerber_out_settings.h"
 #include "test_support.h"
 
 namespace {

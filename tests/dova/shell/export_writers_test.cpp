@@ -17,9 +17,9 @@
 #include "dynlib/dynlib.h"
 #include "services/gbk_text.h"
 #include "services/library_bindings.h"
-#include "shell/command_dispatcher.h"
-#include "shell/command_index.h"
-#include "shell/export_commands.h"
+#include "shell/commands/command_dispatcher.h"
+#include "shell/commands/command_index.h"
+#include "shell/output/export_commands.h"
 #include "tools/tool_manager.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "export_fixture.h"
-#include "shell/gerber_output.h"
+#include "shell/output/gerber_output.h"
 
 namespace {
 

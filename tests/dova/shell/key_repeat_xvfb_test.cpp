@@ -16,8 +16,8 @@
 
 #include "fake_boardcore.h"
 #include "services/main_settings.h"
-#include "shell/image_view.h"
-#include "shell/main_window.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_window.h"
 #include "tools/tool_manager.h"
 #include "x11_keys.h"
 

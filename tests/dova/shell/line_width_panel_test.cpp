@@ -13,7 +13,7 @@
 #include "fake_boardcore.h"
 #include "recording_tool_host.h"
 #include "services/main_settings.h"
-#include "shell/main_window.h"
+#include "shell/window/main_window.h"
 #include "tools/tool_manager.h"
 #include "ui_test_support.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/layer_names.h"
-#include "shell/main_layout.h"
+#include "shell/layers/layer_names.h"
+#include "shell/window/main_layout.h"
 
 namespace {
 

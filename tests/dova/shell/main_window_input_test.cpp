@@ -25,9 +25,9 @@
 #include "recording_tool_host.h"
 #include "services/main_settings.h"
 #include "services/shortcut_table.h"
-#include "shell/image_view.h"
-#include "shell/main_window.h"
-#include "shell/snap_points.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_window.h"
+#include "shell/view/snap_points.h"
 #include "tools/edit_shapes.h"
 #include "tools/tool_manager.h"
 

@@ -16,10 +16,10 @@
 
 #include "fake_boardcore.h"
 #include "services/view_toolbar.h"
-#include "shell/command_table.h"
-#include "shell/main_window.h"
-#include "shell/menu_records.h"
-#include "shell/startup.h"
+#include "shell/commands/command_table.h"
+#include "shell/window/main_window.h"
+#include "shell/window/menu_records.h"
+#include "shell/startup/startup.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "fake_boardcore.h"
 #include "recording_tool_host.h"
 #include "services/main_settings.h"
-#include "shell/board_redraw.h"
-#include "shell/floating_panels.h"
-#include "shell/image_view.h"
-#include "shell/main_window.h"
+#include "shell/view/board_redraw.h"
+#include "shell/window/floating_panels.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_window.h"
 #include "tools/tool_manager.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "services/definition_files.h"
-#include "shell/command_table.h"
+#include "shell/commands/command_table.h"
 #include "services/ini_store.h"
-#include "shell/layer_colours.h"
-#include "shell/menu_records.h"
-#include "shell/recent_projects.h"
+#include "shell/layers/layer_colours.h"
+#include "shell/window/menu_records.h"
+#include "shell/files/recent_projects.h"
 
 namespace {
 

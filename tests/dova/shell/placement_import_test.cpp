@@ -7,8 +7,8 @@
 
 #include "fake_boardcore.h"
 #include "services/gbk_text.h"
-#include "shell/placement_import.h"
-#include "shell/placement_rules.h"
+#include "shell/files/placement_import.h"
+#include "shell/files/placement_rules.h"
 #include "test_support.h"
 #include "ui/seams.h"
 

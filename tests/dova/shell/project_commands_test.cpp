@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "project_fixture.h"
-#include "shell/dxf_open.h"
-#include "shell/import_file_list.h"
-#include "shell/odb_step_choice.h"
-#include "shell/open_files.h"
-#include "shell/project_sections.h"
+#include "shell/files/dxf_open.h"
+#include "shell/files/import_file_list.h"
+#include "shell/files/odb_step_choice.h"
+#include "shell/files/open_files.h"
+#include "shell/files/project_sections.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "services/small_dialogs.h"
-#include "shell/project_sections.h"
+#include "shell/files/project_sections.h"
 
 namespace dova::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "services/bom_user_section.h"
-#include "shell/project_sections.h"
+#include "shell/files/project_sections.h"
 
 namespace {
 

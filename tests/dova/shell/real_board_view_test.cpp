@@ -8,7 +8,7 @@
 #include "services/gbk_text.h"
 #include "services/library_bindings.h"
 #include "services/main_settings.h"
-#include "shell/board_picture.h"
+#include "shell/view/board_picture.h"
 #include "test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "project_fixture.h"
 #include "dynlib/dynlib.h"
 #include "services/gbk_text.h"
-#include "shell/project_sections.h"
+#include "shell/files/project_sections.h"
 
 namespace {
 

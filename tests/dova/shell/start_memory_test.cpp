@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/start_memory.h"
+#include "shell/startup/start_memory.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "text/text.h"
 #include "test_support.h"
 #include "services/view_toolbar.h"
-#include "shell/main_window.h"
-#include "shell/startup.h"
-#include "shell/startup_rules.h"
+#include "shell/window/main_window.h"
+#include "shell/startup/startup.h"
+#include "shell/startup/startup_rules.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "services/definition_files.h"
 #include "services/ini_store.h"
 #include "services/language_table.h"
-#include "shell/main_window.h"
-#include "shell/recent_projects.h"
-#include "shell/status_text.h"
+#include "shell/window/main_window.h"
+#include "shell/files/recent_projects.h"
+#include "shell/window/status_text.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "services/view_toolbar.h"
-#include "shell/main_window.h"
-#include "shell/toolbar_toggle.h"
+#include "shell/window/main_window.h"
+#include "shell/window/toolbar_toggle.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "fake_canvas.h"
 #include "recording_tool_host.h"
 #include "services/main_settings.h"
-#include "shell/image_view.h"
-#include "shell/unit_value.h"
-#include "shell/view_overlays.h"
+#include "shell/view/image_view.h"
+#include "shell/window/unit_value.h"
+#include "shell/view/view_overlays.h"
 #include "tools/tool_manager.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fake_boardcore.h"
-#include "shell/main_window.h"
-#include "shell/view_scrollbars.h"
+#include "shell/window/main_window.h"
+#include "shell/view/view_scrollbars.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "services/gbk_text.h"
 #include "services/library_bindings.h"
 #include "services/main_settings.h"
-#include "shell/image_view.h"
-#include "shell/main_window.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_window.h"
 #include "tools/tool_manager.h"
 
 namespace dova::test {

@@ -11,7 +11,7 @@
 
 #include "built_boardcore.h"
 #include "cad_import.h"
-#include "document/pcb_work.h"
+#include "document/work/pcb_work.h"
 #include "fake_host.h"
 #include "fs/fs.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "built_boardcore.h"
-#include "document/pcb_work.h"
+#include "document/work/pcb_work.h"
 #include "fs/fs.h"
 #include "test_support.h"
 

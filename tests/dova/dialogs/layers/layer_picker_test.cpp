@@ -8,7 +8,7 @@
 #include "dialogs/layers/layer_picker.h"
 #include "layer_dialog_test_support.h"
 #include "recorded_lookup.h"
-#include "shell/odb_step_choice.h"
+#include "shell/files/odb_step_choice.h"
 #include "ui/seams.h"
 #include "ui_test_support.h"
 

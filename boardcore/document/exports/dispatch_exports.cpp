@@ -1,0 +1,184 @@
+// Flat exports: the numbered dispatchers of net objects, processing
+// functions and machine files.
+//
+// Ops whose operation belongs to the selection engine or the machine-file
+// outputs, not built yet, return their neutral result and change nothing
+// beyond the settings the dispatcher itself keeps:
+//   _d_select_netobj_s  1 (0), 25 (0), 31-34 (0), 61 (0), 101 (1), 102 (1),
+//                       131 (0), -10, -2001, -2002, -3001 (0); -6 and -5
+//                       after the tolerance (0); -2003 after the arc-fit
+//                       settings (0)
+//   _all_funs_type      50002 and the processing functions of every type (0),
+//                       after 50001, 60001 and 60002 have done their part
+//   _select_test        1, 51, 52, 66, 6601, 6602, 81 (0); the machine-file
+//                       writers 62, 63, 6301 and 6302 answer "not written"
+//                       (1), the jobs with the job format set and reset:
+//                       their callers take 0 for a file written
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "common/dova_export.h"
+#include "document/work/dispatch_settings.h"
+#include "document/exports/flat_exports_p.h"
+#include "document/work/settings.h"
+#include "document/parts/pcb_part.h"
+#include "geometry/arc_fit.h"
+
+using namespace dova::boardcore;
+
+namespace {
+
+// _d_select_netobj_s's ops built here.
+enum netobj_op : int32_t {
+    netobj_add_host_shapes = 21,
+    netobj_add_host_shape = 22,
+    netobj_export_selected = 1001,
+    netobj_export_all = 1002,
+    netobj_xor_host_shapes = 2121,
+    netobj_arc_fit = -2003,
+    netobj_similar_groups = -6,
+    netobj_similar_groups_any = -5,
+};
+
+// _all_funs_type's own types.
+constexpr int32_t funs_array_copy = 50001;
+constexpr int32_t funs_part_view = 60001;
+constexpr int32_t funs_text_height = 60002;
+constexpr double inches_per_mm = 0.03937007874015748;
+
+// What a machine-file writer that is not built answers: 0 (and 3 for a job)
+// would tell the user the file was saved.
+constexpr int32_t machine_file_not_written = 1;
+constexpr int32_t laser_program_op = 62;
+
+// _select_test's stencil jobs and the format each writes.
+struct stencil_op {
+    int32_t op;
+    int32_t format;
+};
+constexpr std::array<stencil_op, 3> stencil_ops{{
+    {63, stencil_format_lmd},
+    {6301, stencil_format_stc},
+    {6302, stencil_format_tcm},
+}};
+
+// The net-object work layer, null when the document has none.
+layer_ptr net_object_layer(const pcb_work& w) {
+    for (const layer_ptr& l : w.layers)
+        if (l->kind == layer_kind_net_objects) return l;
+    return nullptr;
+}
+
+// Ops 21 and 2121: the net-object layer alone when there is one, else
+// every visible editable layer, in one step opened first.
+template <class Op>
+void on_host_shape_layers(pcb_work& w, Op&& op) {
+    edit_step* step = w.history.begin_step();
+    if (const layer_ptr net = net_object_layer(w)) {
+        op(*net, *step);
+        return;
+    }
+    for (const layer_ptr& l : w.layers)
+        if (l->visible != 0 && l->editable != 0) op(*l, *step);
+}
+
+int32_t export_selected(pcb_work& w, int32_t index, void* record, double* out) {
+    geo_point centre{};
+    int32_t n = 0;
+    if (index == 0 && !w.layers.empty()) {
+        host_primitive* first = nullptr;
+        n = w.layers.front()->export_selected_primitives(first, 1, centre);
+        if (n > 0 && record) *static_cast<host_primitive**>(record) = first;
+    }
+    if (n <= 0) centre = {};
+    if (out) {
+        out[0] = centre.x;
+        out[1] = centre.y;
+    }
+    return n;
+}
+
+int32_t netobj_dispatch(pcb_work& w, int32_t index, void* record, int32_t op, double* out, double value,
+                        double c2, double c3) {
+    const auto* records = static_cast<const host_primitive*>(record);
+    switch (op) {
+    case netobj_add_host_shapes:
+        if (records && index > 0)
+            on_host_shape_layers(w, [&](gbr_layer& l, edit_step& s) { l.add_host_shapes(w.draw_obj, index, s, records); });
+        return 0;
+    case netobj_xor_host_shapes:
+        if (records && index > 0)
+            on_host_shape_layers(
+                w, [&](gbr_layer& l, edit_step& s) { l.xor_selection_with_host_shapes(w.draw_obj, index, s, records); });
+        return 0;
+    case netobj_add_host_shape:
+        if (const layer_ptr net = net_object_layer(w); net && records)
+            net->add_host_shape(w.draw_obj, *records, index != 0 ? 1 : 0, *w.history.begin_step());
+        return 0;
+    case netobj_export_selected:
+        return export_selected(w, index, record, out);
+    case netobj_export_all: {
+        if (w.layers.empty()) return 0;
+        host_primitive* first = nullptr;
+        const int32_t n = w.layers.front()->export_all_primitives(first);
+        if (n > 0 && record) *static_cast<host_primitive**>(record) = first;
+        return n;
+    }
+    case netobj_arc_fit:
+        set_arc_fit_max_angle(c3);
+        set_arc_fit_tolerance(c2);
+        return 0;
+    case netobj_similar_groups:
+    case netobj_similar_groups_any:
+        set_match_tolerance_in_range(value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+DOVA_EXPORT int32_t _d_select_netobj_s(void* work, int32_t index, void* record, int32_t op, double* out, double value,
+                                       double, double c2, double c3) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w) return 0;
+    return guarded<int32_t>(0, [&] { return netobj_dispatch(*w, index, record, op, out, value, c2, c3); });
+}
+BOARDCORE_CHECK_ROW(_d_select_netobj_s);
+
+DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, double* doubles, void*) noexcept {
+    std::printf("all type :%d\r\n", type);
+    std::fflush(stdout);
+    progress_callback = no_host_progress;
+    return guarded<int32_t>(0, [&] {
+        pcb_work* w = work_of(work);
+        if (type == funs_array_copy && w && ints && doubles)
+            w->array_copy_selected(ints[0], doubles[0], doubles[1], doubles[2], doubles[3]);
+        if (type == funs_part_view && ints && doubles) {
+            // The colours come as the first five int32 of the second record.
+            std::array<int32_t, 5> colours{};
+            std::memcpy(colours.data(), doubles, sizeof colours);
+            for (size_t i = 0; i < part_view.switches.size(); ++i) part_view.switches[i] = ints[i];
+            for (size_t i = 0; i < colours.size(); ++i) part_view.colours[i] = static_cast<uint32_t>(colours[i]);
+        }
+        if (type == funs_text_height && doubles) placement_text_height = doubles[0] * inches_per_mm;
+        return 0;
+    });
+}
+BOARDCORE_CHECK_ROW(_all_funs_type);
+
+DOVA_EXPORT int32_t _select_test(void*, int32_t op, const char*, const void*, int32_t, int32_t, void*) noexcept {
+    if (op == laser_program_op) return machine_file_not_written;
+    for (const stencil_op& s : stencil_ops) {
+        if (s.op != op) continue;
+        stencil_job_format = s.format;
+        // The job writer is not built yet; the format goes back to LMD after
+        // every job, as the next caller expects.
+        stencil_job_format = stencil_format_lmd;
+        return machine_file_not_written;
+    }
+    return 0;
+}
+BOARDCORE_CHECK_ROW(_select_test);

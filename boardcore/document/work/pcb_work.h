@@ -1,0 +1,483 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/boardpaint_api.h"
+#include "common/geo_types.h"
+#include "common/part_pin_record.h"
+#include "common/test_point_record.h"
+#include "common/xy_record.h"
+#include "common/xy_text_record.h"
+#include "common/placement_text_record.h"
+#include "common/aperture_pick_record.h"
+#include "common/char_hit.h"
+#include "model/flash_labels.h"
+#include "model/arrangement.h"
+#include "document/history/edit_history.h"
+#include "document/work/marks.h"
+#include "document/files/outline_libraries.h"
+#include "common/plugin_contract.h"
+#include "document/parts/pcb_net.h"
+#include "document/parts/pcb_package.h"
+#include "document/parts/pcb_part.h"
+#include "model/gbr_dcode_table.h"
+#include "model/gbr_layer.h"
+#include "model/record_stream.h"
+
+namespace dova::boardcore {
+
+// The most layers a document holds.
+inline constexpr int32_t max_layers = 1024;
+
+// Layer kinds the document itself acts on (the layer knows drill, 50, and
+// the net-object work layer, 600).
+inline constexpr uint32_t layer_kind_gerber_first = 11;  // file layer kinds run from here
+inline constexpr uint32_t layer_kind_gerber_last = 60;   // to here
+inline constexpr uint32_t layer_kind_text = 73;
+inline constexpr uint32_t layer_kind_pads = 580;
+inline constexpr uint32_t layer_kind_ready_pads = 581;
+// The layer that holds copies of a second file's drawing as an outline.
+inline constexpr uint32_t layer_kind_outline = 72;
+inline constexpr const char* outline_layer_name = "OutLine";
+// Sub-kinds the two pad layers get when a first layer brings them along.
+inline constexpr uint32_t pads_sub_kind = 2;
+inline constexpr uint32_t ready_pads_sub_kind = 1;
+// The work layer add_temp_layer makes.
+inline constexpr const char* temp_layer_name = "tmp";
+
+// One step of an ODB++ job: its layers (the current step's are also the
+// document's layer list) and where its datum and origin lie [in].
+struct pcb_step {
+    std::string name;  // code page 936
+    std::vector<layer_ptr> layers;
+    geo_point datum{};
+    geo_point origin{};
+};
+
+// The board document: everything one project slot of the host shows and
+// edits. The host holds it only as an opaque handle (the flat exports).
+//
+// The layer list is the drawing order; indices from the host are checked
+// here (a getter gives null outside the list). Layers are shared with the
+// edit history, which may keep a removed layer alive for undo. Each layer
+// made by add_layer uses either the document's shared aperture table (while
+// a plug-in read's state holds) or a table of its own that the document
+// keeps until it is cleared.
+//
+// One thread, the host's user-interface thread, drives a document.
+class pcb_work {
+public:
+    using draw_handle = boardpaint_api::draw_handle;
+
+    // A document for the screen: binds boardpaint and, the first time it
+    // can, makes the process's one draw object of width by height pixels;
+    // later documents share it and ignore their sizes. Without boardpaint
+    // the document has no draw object and draws nothing.
+    pcb_work(int32_t width, int32_t height);
+    // A document for reading and collecting only: no draw object, nothing
+    // bound, and a history that marks nothing modified.
+    static std::unique_ptr<pcb_work> init_detached();
+    ~pcb_work();
+    pcb_work(const pcb_work&) = delete;
+    pcb_work& operator=(const pcb_work&) = delete;
+
+    // Empties the document: steps, layers, aperture tables, packages, parts
+    // and the history; test-point records stay, deselected. Paths, the
+    // current layer index and the draw object stay. Marks it modified.
+    void clear();
+
+    // --- The layer list.
+    int32_t layer_count() const { return static_cast<int32_t>(layers.size()); }
+    // The layer at index, null outside the list.
+    gbr_layer* layer(int32_t index) const;
+    // The layer cur_layer names, null when it names none.
+    gbr_layer* current_layer() const { return layer(cur_layer); }
+
+    // A new last layer of the kind; its index, or -1 when the list is full.
+    // Marks the document modified even then. In every mode but the
+    // placement export, the first layer of an empty list that is not
+    // itself a pad layer brings the pads and ready-pads layers first.
+    int32_t add_layer(const char* name, int32_t kind);
+    // Where the next items of a Gerber or drill read go: a new sub-layer of
+    // a new layer on the last layer's aperture table when that layer holds
+    // items; the last layer itself, renamed, when it is empty; a first
+    // layer named after the file (the part of name after its last '/' or
+    // '\') when the list is empty. Null when the list is full.
+    gbr_sublayer* add_layer_sharing_dcodes(const char* name, int32_t kind);
+    // A work layer "tmp" of the net-object kind on the caller's table; its
+    // index, or -1 when the list is full. The modified flag stays.
+    int32_t add_temp_layer(gbr_dcode_table* table);
+    // Resets the history (undo is lost, the document is modified), then
+    // removes the layer when the index names one.
+    void remove_layer(int32_t index);
+    // The list in the order given by 1-based layer numbers, one per layer.
+    // Anything but a permutation of 1..count changes nothing (false).
+    bool reorder_layers(std::span<const int32_t> order);
+    // Appends the indices of the layers of that kind, in list order.
+    void find_layers_of_kind(uint32_t kind, std::vector<int32_t>& out) const;
+
+    // Appends plug-in readers' test points as they are.
+    void add_test_points(std::span<const reader_test_point> records);
+
+    // --- Extents (geo_rect_empty when nothing counts).
+    // The union of the bounds of the visible layers (hidden ones add
+    // nothing); get_visible_extents is the same union under the name its
+    // callers (the picture and CAM writers) use.
+    geo_rect get_extents() const;
+    geo_rect get_visible_extents() const { return get_extents(); }
+    // Every layer, visible or not.
+    geo_rect compute_extents() const;
+    // The visible layers from min(first, last) to max(first, last); indices
+    // outside the list are skipped.
+    geo_rect get_range_extents(int32_t first, int32_t last) const;
+
+    // --- Fields. Declared so that whatever refers to something is
+    // destroyed before it: the history (holding layers and items) first,
+    // then layers and steps, parts, packages, and the aperture tables last.
+    std::string last_read_path;  // the host's last file-dialog folder
+    std::string second_path;     // a second path the host stores
+    gbr_dcode_table shared_dcode_table;  // plug-in reads' layers and the packages
+    std::vector<std::unique_ptr<gbr_dcode_table>> layer_dcode_tables;
+    package_table packages{&shared_dcode_table};
+    std::vector<pcb_part> parts;
+    std::vector<int32_t> selected_parts;  // indices into parts, each once
+    std::vector<pcb_step> steps;
+    int32_t cur_step = 0;
+    std::vector<layer_ptr> layers;  // never null
+    int32_t cur_layer = 0;          // stored as the host gives it
+    draw_handle draw_obj = nullptr;  // the process's; not owned, null when none
+    uint8_t show_parts_side0 = 0;  // parts of the top side drawn and selectable
+    uint8_t show_parts_side1 = 0;  // the same for the bottom side
+    uint8_t show_test_point_numbers = 0;
+    uint8_t show_test_points_side1 = 0;
+    uint8_t show_test_points_side2 = 0;
+    std::vector<reader_test_point> test_points;
+    std::vector<test_point_record> test_point_records;
+    uint8_t modified = 0;  // changed since the host last marked it saved
+    edit_history history;
+
+    // ODB++ steps (output/pcb_steps.cpp). cur_step names the step whose
+    // layers the layer list shows.
+    // The layer list becomes a new step named by the record (cut at its
+    // first line break), its layers moved by minus the datum; the list is
+    // then empty for the next step's layers.
+    void close_step(const reader_step_record& record);
+    // Copies the source step's layers, as traces, onto the target step's
+    // layers of the same name: turned by minus the angle, then moved by
+    // (x + dx, y + dy). 1 when both steps exist (the last of a name
+    // counts), else 0 and nothing changes.
+    int32_t repeat_step(const reader_repeat_record& record);
+    // After an ODB++ read: the layers read become a step "PCB" when no step
+    // was closed; the step holding the list's layers becomes current; turned
+    // and contour flashes of every step become traces.
+    void sync_current_step();
+    // The step names in order, then a null entry. The list is the library's
+    // and stays valid until the next call or until the steps change.
+    const char* const* get_step_names() const;
+    // Shows the step (step 0 for an index outside the steps), keeping the
+    // shown list's additions with its step; the history and the selected
+    // parts are emptied.
+    void set_step_view(int32_t index);
+
+    // Reading a file into the document (read_driver.cpp).
+    // A read through the type's plug-in, then the tidying after it: empty
+    // new layers dropped, parts' angles brought into range and unnamed
+    // parts named, a first read's layers put into the kind order, the
+    // pin-to-net lists rebuilt from nets, new layers shown. The plug-in's
+    // result (0: failed or no plug-in); the layers the document had stay.
+    int32_t read_file(const void* path, host_progress_fn progress, int32_t type, void* option);
+    // A read whose items go into the outline layer (kind 72, emptied
+    // first) when layer_index, unsigned, names a layer that was there
+    // before; the read layers are dropped again. 0 without an outline
+    // layer (the list is full).
+    int32_t read_file_to_outline_layer(const void* path, host_progress_fn progress, int32_t type, void* option,
+                                       int32_t layer_index);
+    // The layers in the kind order of a first read; layers of kinds it
+    // does not list follow in their old order. Shows the first layer when
+    // none is visible.
+    void order_layers_by_kind();
+    // An "ERROR <name>" layer holding the last layer's traces with
+    // undefined apertures; 1 when made, 0 when there are none or the list
+    // is full.
+    int32_t make_error_layer();
+    std::vector<pcb_net> nets;  // read by the driver into the parts' pin-to-net lists
+
+private:
+    struct detached {};
+    explicit pcb_work(detached);
+
+    // A layer on the table with the kind (drill layers get the full span).
+    layer_ptr make_layer(const char* name, gbr_dcode_table* table, int32_t kind) const;
+
+public:
+    // Drawing and view of the document, marks and origins.
+    // Every drawing member draws into draw_obj and does nothing without one.
+    using layer_callback = void (*)();  // called between two layers
+
+    // The draw lists, rebuilt at each draw. Edit order: board material in
+    // place of the kind-60 layers (draw mode 0 only), the other layers
+    // below kind 500, those of 500 and above, the current layer, and the
+    // placement layers (5, 6) last. Kind order: the layers of no listed
+    // kind, then 11, 21, 12, 22, 14, 24, 15, 25, 50, 5, 6. Only visible
+    // layers, each once.
+    void list_layers_for_draw(std::vector<gbr_layer*>& out);
+    void list_layers_by_kind(std::vector<gbr_layer*>& out);
+    // The bodies of _draw and _draw_bm: the list, each layer in its own draw
+    // mode with the callback between two layers, the parts, highlighted
+    // pins, (edit order) the parts' selected pads, and the marks last.
+    void draw_layers(layer_callback callback);
+    void draw_layers_by_kind(layer_callback callback);
+    // Everything, for the picture writer: layers, parts, pins, test points,
+    // in the main mode the placement layers' labels, then the marks.
+    void redraw_all();
+    void draw_test_points();
+    // Every mark, then every origin, with boardpaint's symbols.
+    void draw_marks();
+    // The parts listed as (part index, colour) pairs, any side.
+    void draw_parts_in_colours(std::span<const int32_t> pairs);
+    // The listed parts of the shown sides, side 0 first.
+    void draw_parts_of_shown_sides(std::span<const int32_t> pairs);
+    // The view shows the visible board with 2.5 % margins (-5..5 when
+    // nothing is visible), on a cleared canvas.
+    void zoom_to_extents();
+
+    std::unique_ptr<gbr_layer> fr4_layer;  // board material, drawn for the kind-60 layers
+    std::vector<mark_record> mark_list;
+    std::vector<origin_record> origin_list;
+    std::vector<part_pin_record> pin_cache;  // the pin list last handed to the host
+    std::vector<int32_t> highlighted_pins;   // indices into pin_cache
+
+private:
+    void draw_listed(std::vector<gbr_layer*>& list, layer_callback callback);
+    void draw_parts_and_pins();
+    // --- Board block: the drawing content in the project file (document/files/board_block.cpp).
+public:
+    // Writes "DOVA", "V1.2", the aperture tables (layer_dcode_tables, then
+    // the packages' table when it is not among them, then shared_dcode_table
+    // when it is another table that holds apertures or serves a layer), each
+    // layer's table index, the shared-table marker with the packages'
+    // table's index, and the layer records (variant 4). False when a write
+    // failed.
+    bool write_board_block(record_writer& out) const;
+    // Reads a board block and appends its tables to layer_dcode_tables and
+    // its layers to layers; layer_variant (3 or 4) is passed to every layer
+    // record. The block's shared table binds the package table. Sets
+    // next_trace_group and read_trace_groups; the other read switches must
+    // be set by the caller. The first record that fails ends the read:
+    // false, and the document is as it was before the call (the tables and
+    // layers it appended are removed, the packages are back on their table).
+    bool read_board_block(record_reader& in, int32_t layer_variant);
+
+    // --- Project files and the outline layer (project_file.cpp, project_descriptor.cpp, outline_layer.cpp).
+    // Mode 0 writes the binary project at path through a temporary file
+    // beside it: 1 when anything failed (the old file stays), else 0. Any
+    // other mode writes nothing and returns 0.
+    int32_t save_project(const char* path, int32_t mode);
+    // Mode 0 reads a binary project, any other mode a descriptor set. True
+    // when the read failed; the document is then as it was before.
+    bool read_project(const char* path, int32_t mode);
+    // Empties the first layer of the outline kind (made "OutLine" when
+    // there is none) and puts copies of the items on it. 1 when done, 0
+    // when no such layer could be made. Not recorded for undo.
+    int32_t add_to_outline_layer(std::span<gbr_item* const> items);
+
+    // --- Outline libraries, the clipboard file and the inspection image
+    // (outline_libraries.cpp, clipboard_file.cpp, aoi_image.cpp).
+    glyph_library glyphs;
+    named_object_library named_objects;
+    part_template_library part_templates;
+    // The glyph file every document shares (glyph_library_path()). A file
+    // that cannot be read leaves the library as it was; see
+    // read_glyph_library for damaged ones. write_glyphs replaces the file
+    // only when the whole library was written.
+    bool read_glyphs();
+    bool write_glyphs() const;
+    // Files the caller opened; neither opens nor closes them.
+    bool read_named_objects(std::istream& in) { return boardcore::read_named_objects(in, named_objects); }
+    bool write_named_objects(std::ostream& out) const { return boardcore::write_named_objects(out, named_objects); }
+    bool read_part_templates(std::istream& in) { return boardcore::read_part_templates(in, part_templates); }
+    bool write_part_templates(std::ostream& out) const {
+        return boardcore::write_part_templates(out, part_templates);
+    }
+    // _savetostreamselected by mode (clipboard_file.h): copy the selection
+    // to the clipboard file (rect and ref are the host's 32 and 16 bytes;
+    // true when written), load the file into the process's store (rect and
+    // ref filled; true when it held a section), or paste the store moved by
+    // ref's (dx, dy) (rect unused; false). Other modes do nothing (false).
+    bool transfer_clipboard(double* rect, double* ref, int32_t mode);
+    // The inspection image at path (aoi_image.h), through a temporary file
+    // beside it. False, and no file, for a document without layers or when
+    // anything failed.
+    bool save_aoi_image(const char* path);
+
+    // --- Selection over layers, the drawing tools' additions and the
+    // placement groups (work_selection.cpp, work_selection_edits.cpp,
+    // work_additions.cpp, work_bom.cpp; counts records: work_selection.h).
+    // Hidden layers take no part in picking; the layers' own operations
+    // skip layers that are not editable.
+    // The point pick (toggle: a selected item under the point leaves the
+    // selection) and the rectangle selection; counts is the host's
+    // seven-field record (work_selection.h), code the pick code in and out.
+    // 1 when an item was picked or toggled on a layer.
+    int32_t select_at_point(geo_point p, int32_t* counts, int32_t& code, bool toggle);
+    void select_in_rect(const geo_rect& box, int32_t mode, int32_t* counts, int32_t& code);
+    void invert_selection();
+    // Adds the selected items of the visible editable layers to the three
+    // counts (others lose their selection first). The count, or the layer
+    // count when none; with parts given, the selected parts' number instead.
+    int32_t selection_counts(int32_t& flashes, int32_t& traces, int32_t& texts, int32_t* parts);
+    // Selects what the segment crosses; the number of items it crossed.
+    int32_t select_on_line(geo_point p1, geo_point p2);
+    int32_t clear_selection();
+    void select_part(int32_t index);
+    void hit_parts_at(geo_point p);
+    // The first sub-layer of a visible layer that has measuring points in
+    // the box answers (gbr_sublayer::measure_points_in_rect).
+    bool measure_points_in_rect(const geo_rect& box, geo_point& point, uint8_t& found, int32_t* record_count,
+                                host_primitive** records, int32_t mode, int32_t& shape_class);
+    void select_clear_items();
+    // The union of every layer's selection bounds (the empty box for none).
+    geo_rect selection_bounds() const;
+    // On: the layers park their selections (the pad layers excepted); off:
+    // the parked selections are dropped.
+    void set_in_edit_centre(bool on);
+
+    // Deleting and copying the selection. The deletion is one undo step
+    // (none without a selected item); given a step it records into it.
+    void delete_selection();
+    void record_selection_deleted(edit_step* step);
+    void copy_flashes_to_layer(int32_t from, int32_t to);
+    void copy_selection_to_layer(int32_t from, int32_t to, bool copies);
+    // The edit codes of the selection (_EDIT_sellecDO); values may be null
+    // for codes that read none.
+    void edit_selection(int32_t code, const double* values, double value);
+
+    // Placement data and bill-of-materials selection.
+    int32_t connected_group_count(std::span<gbr_item* const> items) const;
+    int32_t selected_placement_type(int32_t& flags, int32_t& number);
+    int32_t select_bom_group(int32_t index, const int32_t* show, const int32_t* edit);
+    void add_placement_records(const xy_record* records, int32_t count, int32_t value, int32_t side_mode);
+    std::vector<xy_record> bom_groups;  // one per placement flash; texts point into the flashes
+
+    // The drawing tools' additions. The _EDIT_add adders record nothing and
+    // return the adder's count, or the layer count when the index names no
+    // layer; the drawn shapes are recorded so that an action of several
+    // calls (a negative kind code continues one) undoes as one step.
+    gbr_layer* text_layer();
+    int32_t add_round_flash(int32_t index, double x, double y, double diameter);
+    int32_t add_rect_flash(int32_t index, const geo_rect& box);
+    int32_t add_oblong_flash(int32_t index, const geo_rect& box);
+    int32_t add_line(int32_t index, geo_point p1, geo_point p2, double width);
+    void add_drawn_to_layer(int32_t index, const void* points, int32_t count, int32_t code, int32_t extra);
+    void add_drawn_outline(const void* points, int32_t count, int32_t code);
+    void add_drawn_corner_lines(const void* points, int32_t count, int32_t code);
+    void add_drawn_to_text_layer(const void* points, int32_t count, int32_t code, int32_t extra);
+    void arrange_selected(const arrange_values& values, int32_t code);
+
+    // --- The drawing origin (work_origin.cpp).
+    // Resets the history, then moves the items of every layer in the list
+    // by minus the offset [in], so that the offset becomes the origin.
+    // Parts, marks and the layers of steps not shown stay where they are.
+    // A non-finite offset changes nothing.
+    void shift_origin(geo_point offset);
+    // --- Pad and outline edits of the selection (work_pad_edits.cpp). Each
+    // records what it changed as one edit step, except where said.
+    // Active layers are those both visible and editable.
+    // The selected pads / paths of the cut layer (the first net-object
+    // layer, else the first layer) cut into pieces of length with gaps of
+    // gap [in]; 1 when pieces were made and recorded, else 0.
+    int32_t cut_pads(double length, double gap);
+    int32_t cut_paths(double length, double gap);
+    // Opens a step, then grows (shrinks when negative) the selection of
+    // every active layer by width [in] when |width| >= 1e-6.
+    void expand_selection(double width);
+    // Opens a step, then rounds the corners of the selection of every
+    // active layer to |radius| when it is at least 1e-6; the number of
+    // contours too small to round, summed over the layers.
+    int32_t selection_corners_to_arcs(double radius);
+    // The pad change of the pad-change layer (the last net-object layer,
+    // else layer 0, else layer 1, each only when active with a selection):
+    // mode 0 lists the pads (no step), 1 applies in a new step. 0 without
+    // such a layer, else the layer's result.
+    int32_t pad_change_to(int32_t mode, pad_change_request& request);
+    // Traces of the first layer's selection outline at every placement
+    // after the first, carried from the first; recorded only when made.
+    void pad_multi_copy(std::span<const copy_placement> placements);
+    // The flashes of layers a and b (one given twice counts twice) about
+    // the centre of their bounds: type 1 mirrored in x, 2 in y, 3 a
+    // quarter turn, 4 moved by offset; only positions change. Not
+    // recorded, not drawn.
+    void transform_pads(int32_t type, int32_t layer_a, int32_t layer_b, geo_point offset);
+    // The array copies of the selection on every layer (see
+    // gbr_layer::array_copy_selected), each layer's copies recorded in one
+    // step opened when the first are made.
+    void array_copy_selected(int32_t type, double a, double b, double c, double d);
+    // Type 1 extends the selection of every active layer along chained
+    // tracks and arcs, 2 to touching items; not recorded.
+    void select_types(int32_t type);
+    // The mouse edits of trace outlines on the outline-edit layer (the last
+    // net-object layer, else layer 0 while active). record is the host's
+    // ten pairs of doubles: the point, the tolerance, and the edit area
+    // (pairs 4 to 7; pairs 1 to 4 for the commits 42 and 52). Code 11
+    // deletes the vertex at the point (0); 21, 31, 41, 51 pick (1 when a
+    // trace was picked, 41 adding 2 and 4 for a previous and a next
+    // vertex); 22, 32, 42, 52 commit, one step each (1 when recorded).
+    int32_t pad_change_online(int32_t code, double* record);
+    // --- Part names, placement texts, character finding, snapping and
+    // single-item edits (part_naming.cpp, text_positions.cpp,
+    // char_finding_work.cpp, picked_edits.cpp). Lists handed out are the
+    // library's, process-wide, valid until the next call of the same kind.
+    // Each part takes the text of the text items of the character layers
+    // (kind 8) that lie nearest to its position; of two texts nearest one
+    // part the later in layer and item order wins.
+    void name_parts_from_texts();
+    // Every part named prefix + its 1-based place; the number of parts.
+    int32_t name_parts_with_prefix(const char* prefix);
+    // The texts of the placement-data layers (kind 5, then kind 6), or null
+    // and count 0 when there are none.
+    const placement_text_record* get_placement_texts(int32_t& count);
+    // The selected texts of the character layers relative to the centre of
+    // their common bounds (given to box, when not null), or null and count
+    // 0 when there are none.
+    xy_text_record* selected_text_positions(double* box, int32_t& count);
+    // Each record's text becomes the name of the first part (with a
+    // package) whose unturned package box at its position holds the
+    // record's point moved by point; false, and no name changed, when some
+    // record hits no part.
+    bool name_parts_at_positions(const xy_text_record* records, int32_t count, geo_point point);
+    // Character finding on the layer at index; its results (see
+    // gbr_layer::find_characters) or null.
+    const char_hit* find_characters(int32_t index, double size, int32_t& count);
+    void show_glyph_library(int32_t index);
+    void add_glyph_from_selection(int32_t index, const char* text);
+    void learn_glyphs(int32_t index);
+    // The nearest snap point of the visible layers within radius of p, in
+    // out (p when none); whether one was found.
+    bool find_near_centre(geo_point p, double radius, geo_point& out);
+    // The picked flash takes a standard aperture of the record's kind and
+    // sizes; its new D-code number (0 when nothing changed).
+    int32_t set_picked_aperture(aperture_pick_record& record);
+    // Flips the polarity of the selected items of the visible editable
+    // layers. Not recorded.
+    void invert_selected_polarity();
+    // One stroke-font text in draw mode 2 and colour 0; both restored.
+    void draw_text(const char* text, double height, geo_point position, double width, double angle);
+    // The display flags of a layer (flagged flashes): the listing, or with
+    // an item the view centred on it when the layer holds it; and the last
+    // items made into a listed flash's display shape.
+    int32_t get_layer_display_flags(int32_t index, const flagged_flash*& list, gbr_item* item);
+    int32_t set_layer_display_flags(int32_t entry, const char* text, int32_t count, int32_t mode);
+    // The flagged flash of the last listing at entry when it is still on
+    // the listed layer; null otherwise.
+    gbr_item_flash* listed_display_flag(int32_t entry) const;
+};
+
+// The process's one draw object, made by the first document that could
+// bind boardpaint; null until then. It outlives every document.
+boardpaint_api::draw_handle shared_draw_object();
+
+}  // namespace dova::boardcore

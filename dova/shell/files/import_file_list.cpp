@@ -1,0 +1,190 @@
+#include "shell/files/import_file_list.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <system_error>
+
+#include "dialogs/layers/folder_memory.h"
+#include "dialogs/layers/input_gbr_format.h"
+#include "dialogs/layers/layer_type_recognition.h"
+#include "services/file_services.h"
+#include "services/gbk_text.h"
+#include "services/library_bindings.h"
+#include "services/progress_window.h"
+#include "ui/seams.h"
+
+namespace {
+
+constexpr int32_t gerber_reader = 1;
+constexpr int32_t drill_reader = 10;
+constexpr int32_t drill_layer_type = 50;
+
+constexpr const char* route_names[] = {"project", "picture", "dxf", "lmd job", "stc job", "tcm job"};
+
+void* work_of(const import_links& l) { return l.work ? l.work() : nullptr; }
+
+QString qt_gbk(std::string_view gbk) { return QString::fromStdU16String(GbkToWide(gbk)); }
+
+void show_error(QWidget* owner, const QString& text) {
+    ui::current_message_box().show(owner, text, QStringLiteral("error"), ui::box_buttons::ok);
+}
+
+// The path's last n characters, lower case.
+std::string ending(std::string_view path, std::size_t n) {
+    std::string e(path.substr(path.size() - std::min(n, path.size())));
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+// Nothing new on the board: the count did not grow, or the board is still
+// the two empty pad layers of an empty board.
+bool no_new_layer(const BoardcoreExportTable& core, void* work, int32_t before) {
+    return core._getLayerNum(work) == before || OnlyEmptyPadLayers(core, work);
+}
+
+// A project placed beside the user's files is the starting point of an
+// empty board; its layers keep the colours stored in it.
+void read_default_project(const import_links& l) {
+    const BoardcoreExportTable& core = *l.core;
+    void* const work = work_of(l);
+    const int32_t count = l.layer_count ? l.layer_count() : core._getLayerNum(work);
+    std::error_code ec;
+    if (count != 0 || l.default_project.empty() || !std::filesystem::exists(l.default_project, ec) ||
+        std::filesystem::is_directory(l.default_project, ec))
+        return;
+    const std::string path = WideToGbk(l.default_project.u16string());
+    core._readLLHfile(work, path.c_str(), 0, 0, l.section_reader);
+    if (l.set_recolour_new_layers) l.set_recolour_new_layers(false);
+    if (l.refresh_layer_panel) l.refresh_layer_panel();
+    if (l.set_recolour_new_layers) l.set_recolour_new_layers(true);
+}
+
+void show_progress_item(const std::string& path) {
+    CreateProgressWindow();
+    SetProgressTitle(u"Load ...");
+    SetProgressItemText(path.c_str());
+    if (dlg_prc* strip = process_progress().window()) strip->cell().repaint();
+}
+
+enum class loop_kind { chosen, queued };
+
+void reading_loop(const std::vector<import_file>& files, const import_links& l, loop_kind kind,
+                  const import_route_table* routes) {
+    if (!l.core || files.empty()) return;
+    const BoardcoreExportTable& core = *l.core;
+    read_default_project(l);
+    CreateProgressWindow();
+    ShowProgressWindow();
+    for (const import_file& f : files) {
+        void* const work = work_of(l);
+        const int32_t before = core._getLayerNum(work);
+        show_progress_item(f.path);
+        const layer_file_read result = ReadLayerFile(f, l);
+        if (result == layer_file_read::drill_failed) show_error(nullptr, qt_gbk(f.path));
+        if (result == layer_file_read::error_layer) {
+            show_error(l.main_window,
+                       QString::fromStdU16String(LookupText(l.lookup, u"main_gbr_err_info", u"line_code",
+                                                            u"Lines used dcode is not a regular shape.\nNotice at error layer!")));
+        }
+        if (kind == loop_kind::queued) {
+            if (result == layer_file_read::failed) show_error(nullptr, qt_gbk(f.path));
+            continue;
+        }
+        if (!no_new_layer(core, work, before)) continue;
+        const std::string last4 = ending(f.path, 4);
+        if (routes && last4 == ".lmd") routes->run(import_route::lmd_job, f.path);
+        if (routes && last4 == ".tcm") routes->run(import_route::tcm_job, f.path);
+        if (routes && last4 == ".stc") routes->run(import_route::stc_job, f.path);
+        if (result == layer_file_read::failed && no_new_layer(core, work, before)) show_error(nullptr, qt_gbk(f.path));
+    }
+    if (l.register_new_layers) l.register_new_layers();
+    if (l.repaint_view) l.repaint_view();
+    ResetProgress();
+}
+
+}  // namespace
+
+bool OnlyEmptyPadLayers(const BoardcoreExportTable& core, void* work) {
+    if (core._getLayerNum(work) != 2) return false;
+    for (int32_t i = 0; i < 2; ++i) {
+        int32_t selected = 0;
+        if (core._getLayerObjNum(work, i, &selected) != 0) return false;
+    }
+    return true;
+}
+
+void import_route_table::run(import_route route, const std::string& path) const {
+    const handler& h = routes_[static_cast<std::size_t>(route)];
+    if (h) {
+        h(path);
+        return;
+    }
+    std::printf("no %s road yet: %s\n", route_names[static_cast<std::size_t>(route)], path.c_str());
+}
+
+layer_file_read ReadLayerFile(const import_file& file, const import_links& l) {
+    const BoardcoreExportTable& core = *l.core;
+    const OutsideEntryTable no_detectors;
+    const OutsideEntryTable& outside = l.outside ? *l.outside : no_detectors;
+    char mode = 'A', units = 'M', zeros = 'L';
+    int32_t int_digits = 3, dec_digits = 3;
+    int32_t kind = file_kind_unknown;
+    if (outside._ZA) kind = outside._ZA(file.wide.c_str(), &mode, &units, &zeros, &int_digits, &dec_digits);
+    std::fputs("end\r\n", stdout);
+    void* const work = work_of(l);
+
+    if (kind == file_kind_drill) {
+        DrillFormatInfo format;
+        if (outside._ZA2) outside._ZA2(file.wide.c_str(), &format);
+        DrillReadOptions o;
+        o.mode = format.mode;
+        o.units = format.units;
+        o.zero_suppression = format.zero_suppression;
+        o.integer_digits = format.integer_digits;
+        o.decimal_digits = format.decimal_digits;
+        o.layer_kind = drill_layer_type;
+        if (l.types) RecognizeLayerType(*l.types, "DRL", &o.colour, &o.draw_flag);
+        return core._readGerbData(work, file.wide.c_str(), ProgressCallback, drill_reader, &o) == 0
+                   ? layer_file_read::drill_failed
+                   : layer_file_read::read;
+    }
+    GerberReadOptions o;  // the format fields stay -1: the file decides
+    if (l.types) o.layer_kind = RecognizeLayerType(*l.types, file.path, &o.colour, &o.draw_flag);
+    if (core._readGerbData(work, file.wide.c_str(), ProgressCallback, gerber_reader, &o) == 0)
+        return layer_file_read::failed;
+    return core._readGerbData_error_ret(work) != 0 ? layer_file_read::error_layer : layer_file_read::read;
+}
+
+void ImportFileList(const std::vector<import_file>& files, const import_links& links) {
+    reading_loop(files, links, loop_kind::queued, nullptr);
+}
+
+std::vector<import_file> ChooseImportFiles(QWidget* owner, folder_memory* folders) {
+    const std::string start = folders ? folders->GetLastReadPath() : std::string();
+    std::vector<std::string> paths;
+    if (ShowOpenFileDialog(owner, "Open Gerber File", start, GerberFileFilters(), paths) <= 0) return {};
+    std::vector<import_file> files;
+    for (std::string& p : paths) files.push_back({p, GbkToWide(p)});
+    if (folders) {
+        const std::u16string& first = files.front().wide;
+        const std::size_t sep = first.find_last_of(u"/\\");
+        folders->SetLastReadPathW(sep == std::u16string::npos ? std::u16string() : first.substr(0, sep == 0 ? 1 : sep));
+    }
+    return files;
+}
+
+void ImportFilesAuto(const import_links& links, const import_route_table& routes) {
+    const std::vector<import_file> files = ChooseImportFiles(links.main_window, links.folders);
+    if (files.empty()) return;
+    if (files.size() == 1) {
+        const std::string& path = files.front().path;
+        const std::string last4 = ending(path, 4);
+        if (ending(path, 5) == ".dova") return routes.run(import_route::project, path);
+        if (last4 == ".jpg" || last4 == ".bmp") return routes.run(import_route::picture, path);
+        if (last4 == ".dxf") return routes.run(import_route::dxf, path);
+    }
+    reading_loop(files, links, loop_kind::chosen, &routes);
+}

@@ -1,0 +1,13 @@
+#include "shell/window/main_window.h"
+
+void CdovaDlg::SelectPartListRow(int32_t part) {
+    if (launcher_hooks_.select_part_list_row) launcher_hooks_.select_part_list_row(part);
+}
+
+void CdovaDlg::UpdatePadAlignCentres() {
+    if (launcher_hooks_.update_pad_align_centres) launcher_hooks_.update_pad_align_centres();
+}
+
+void CdovaDlg::ShowSizeInEditCentre(double value) {
+    if (launcher_hooks_.show_size_in_edit_centre) launcher_hooks_.show_size_in_edit_centre(value);
+}
