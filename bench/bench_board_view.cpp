@@ -1,15 +1,20 @@
 // The board view's composition of boardcore's 8-bit canvas into the shown
-// picture, beside Qt's own palette conversion of the same canvas.
+// picture, beside Qt's own palette conversion of the same canvas; and a full
+// refresh over the built boardcore.so beside its _draw alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "dynlib/dynlib.h"
 #include "board_canvas.h"
+#include "built_boardcore.h"
+#include "fixture_boards.h"
+#include "fs/fs.h"
 #include "shell/view/board_picture.h"
 
 namespace {
@@ -59,25 +64,79 @@ void QtIndexed8ToRgb32_1920(benchmark::State& state) {
 }
 BENCHMARK(QtIndexed8ToRgb32_1920)->Unit(benchmark::kMillisecond);
 
-// One full refresh (_clearImage, _draw, composition) of the largest fixture
-// board plus a generated 1e5-flash layer, beside _draw alone. It needs
-// boardcore.so's reading and drawing exports.
-void FullRefreshOverBoardcore(benchmark::State& state) {
-    dova::platform::dynamic_library lib;
-    std::string missing;
-    if (!lib.open_in_program_folder("boardcore.so")) missing = " boardcore.so itself";
-    else
-        for (const char* name : {"_readGerbData", "_drawHome", "_draw", "_clearImage", "_getBmpPtr"})
-            if (!lib.symbol(name)) missing += std::string(" ") + name;
-    const std::string why = missing.empty()
-                                ? "boardcore.so exports its drawing table now: write this comparison"
-                                : "boardcore.so lacks" + missing + "; measured once it exports its drawing table";
-    for (auto _ : state) {
-        state.SkipWithError(why.c_str());
-        break;
+// One full refresh as the program makes it (_clearImage, _draw, then the
+// composition of the view from _getBmpPtr's canvas) of the largest fixture
+// board plus a generated layer of 1e5 flashes, read into a document of the
+// built boardcore.so on a screen-side canvas, beside _draw alone. Both are
+// timed in every iteration, one after the other, so that both meet the
+// machine in the same state; the benchmark's own time is the refresh's.
+// Counters: draw_ms, refresh_ms, and composition_share = refresh / draw - 1
+// (the figure: at most 0.25).
+struct read_board {
+    read_board() {
+        using dova::test::built_library;
+        if (!built_library().ok() || !doc.handle()) {
+            error = "boardcore.so or the readers are missing";
+            return;
+        }
+        std::vector<std::filesystem::path> files = dova::bench::largest_board_files();
+        dova::bench::write_flash_layer(folder.path() / "flashes.gbr");
+        files.push_back(folder.path() / "flashes.gbr");
+        for (const auto& file : files)
+            if (built_library().read_board_file(doc.handle(), file) == 0) {
+                error = "the read of " + file.string() + " failed";
+                return;
+            }
+        layers = static_cast<int>(files.size());
+        built_library().entry<boardcore_export::_setViewWH>()(doc.handle(), view.width(), view.height());
+        built_library().entry<boardcore_export::_drawHome>()(doc.handle());
     }
+    dova::platform::temp_folder folder;
+    dova::test::built_document doc{side, side};
+    int layers = 0;
+    std::string error;
+};
+
+void FullRefreshOverBoardcore(benchmark::State& state) {
+    using dova::test::built_library;
+    static read_board board;
+    if (!board.error.empty()) {
+        state.SkipWithError(board.error.c_str());
+        return;
+    }
+    void* work = board.doc.handle();
+    const auto clear = built_library().entry<boardcore_export::_clearImage>();
+    const auto draw = built_library().entry<boardcore_export::_draw>();
+    const auto canvas = built_library().entry<boardcore_export::_getBmpPtr>();
+    board_picture picture(side);
+    view_compose_options options;
+    options.view = view;
+    QImage screen;
+    using clock = std::chrono::steady_clock;
+    clock::duration draw_alone{}, refresh{};
+    for (auto _ : state) {
+        // _draw alone, outside the benchmark's own time (the refresh's).
+        state.PauseTiming();
+        auto t = clock::now();
+        draw(work, 0, nullptr);
+        draw_alone += clock::now() - t;
+        state.ResumeTiming();
+        t = clock::now();
+        clear(work);
+        draw(work, 0, nullptr);
+        screen = picture.PaintBoardViewBitmap(canvas(work), false, options, std::move(screen));
+        refresh += clock::now() - t;
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double draw_ms = std::chrono::duration<double, std::milli>(draw_alone).count() / n;
+    const double refresh_ms = std::chrono::duration<double, std::milli>(refresh).count() / n;
+    state.counters["layers"] = board.layers;
+    state.counters["draw_ms"] = draw_ms;
+    state.counters["refresh_ms"] = refresh_ms;
+    state.counters["composition_share"] = refresh_ms / draw_ms - 1.0;
 }
-BENCHMARK(FullRefreshOverBoardcore);
+BENCHMARK(FullRefreshOverBoardcore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
+#include "fixture_boards.h"
 #include "shell/startup/dova_start.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_window.h"
@@ -37,42 +37,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int flash_rows = 316;
-constexpr int flash_columns = 317;  // 100,172 flashes
-constexpr double flash_pitch_in = 0.01;
-
-// The board folder whose files are largest together, and its files.
+// The largest fixture board's files, as the command line names them.
 std::vector<std::string> largest_board() {
-    std::vector<std::string> best;
-    uintmax_t best_bytes = 0;
-    for (const auto& board : fs::directory_iterator(fs::path(DOVA_FIXTURES_DIR) / "gerber" / "boards")) {
-        std::vector<std::string> files;
-        uintmax_t bytes = 0;
-        for (const auto& f : fs::directory_iterator(board.path())) {
-            const std::string ext = f.path().extension().string();
-            if (f.path().filename() == "LICENSE" || ext == ".json" || ext == ".md") continue;
-            files.push_back(f.path().string());
-            bytes += f.file_size();
-        }
-        if (bytes > best_bytes) best_bytes = bytes, best = files;
-    }
-    return best;
-}
-
-void write_flash_layer(const fs::path& file) {
-    std::ofstream out(file, std::ios::binary);
-    out << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0060*%\nD10*\n";
-    for (int r = 0; r < flash_rows; ++r)
-        for (int c = 0; c < flash_columns; ++c)
-            out << 'X' << int((0.2 + c * flash_pitch_in) * 1e4) << 'Y' << int((0.2 + r * flash_pitch_in) * 1e4)
-                << "D03*\n";
-    out << "M02*\n";
+    std::vector<std::string> files;
+    for (const fs::path& f : dova::bench::largest_board_files()) files.push_back(f.string());
+    return files;
 }
 
 struct started_program {
     started_program() {
         files = largest_board();
-        write_flash_layer(folder.path() / "flashes.gbr");
+        dova::bench::write_flash_layer(folder.path() / "flashes.gbr");
         files.push_back((folder.path() / "flashes.gbr").string());
         // The program runs from a copy of its folder (with the forwarding
         // shim while boardcore.so lacks entries).

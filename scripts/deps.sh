@@ -34,6 +34,7 @@ packages=(
   xvfb                   # X server without a screen: window tests with real X key events
   xauth                  # xvfb-run's authority file
   xdotool                # types keys into the Xvfb tests
+  libxcb1-dev            # XCB: the Xvfb tests send a held key's events straight to a window
   python3-ezdxf          # independent DXF reader and writer: checks our DXF reader, writes binary DXF test inputs
   libcurl4-openssl-dev   # libcurl over OpenSSL: the HTTPS requests of the settings exchange
   openssl                # makes the loopback server's certificates in the HTTPS tests

@@ -11,7 +11,12 @@ mkdir -p "$dest"
 cp "$bin/dova" "$dest/"
 for f in "$bin"/*.so "$bin"/*.bn "$bin"/*.txt; do [ -e "$f" ] && cp "$f" "$dest/"; done
 for d in Language images; do [ -d "$bin/$d" ] && cp -r "$bin/$d" "$dest/"; done
-nm -D --defined-only "$dest/boardcore.so" | awk '{print $3}' | sort > "$dest/.exported"
+# An nm that fails or lists nothing stops the copy: it would read as a
+# library lacking every entry.
+nm -D --defined-only "$dest/boardcore.so" > "$dest/.symbols" || { echo "nm could not read boardcore.so"; exit 1; }
+awk 'NF == 3 {print $3}' "$dest/.symbols" | sort > "$dest/.exported"
+rm -f "$dest/.symbols"
+[ -s "$dest/.exported" ] || { echo "boardcore.so lists no defined dynamic symbols"; exit 1; }
 missing=$(sort "$bound" | comm -23 - "$dest/.exported")
 rm -f "$dest/.exported"
 if [ -n "$missing" ]; then

@@ -37,7 +37,17 @@ if [ -z "$want" ]; then
   echo "no entries declared in $*"
   exit 1
 fi
-have=$(nm -D --defined-only "$so" | awk '{print $NF}' | LC_ALL=C sort)
+# nm failing (missing, or a file it cannot read) or listing nothing is a
+# failure of its own, never an empty list to compare.
+if ! symbols=$(nm -D --defined-only "$so"); then
+  echo "nm could not read $so"
+  exit 1
+fi
+have=$(echo "$symbols" | awk 'NF {print $NF}' | LC_ALL=C sort)
+if [ -z "$have" ]; then
+  echo "$so has no defined dynamic symbols"
+  exit 1
+fi
 if [ "$want" != "$have" ]; then
   echo "exports of $so differ from the declarations (< declared only, > exported only):"
   diff <(echo "$want") <(echo "$have")

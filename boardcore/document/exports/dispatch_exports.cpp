@@ -10,8 +10,10 @@
 //                       settings (0)
 //   _all_funs_type      50002 and the processing functions of every type (0),
 //                       after 50001, 60001 and 60002 have done their part
-//   _select_test        1, 51, 52, 62, 66, 6601, 6602, 81 (0); 63, 6301,
-//                       6302 (0) with the job format set and reset
+//   _select_test        1, 51, 52, 66, 6601, 6602, 81 (0); the machine-file
+//                       writers 62, 63, 6301 and 6302 answer "not written"
+//                       (1), the jobs with the job format set and reset:
+//                       their callers take 0 for a file written
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,11 @@ constexpr int32_t funs_array_copy = 50001;
 constexpr int32_t funs_part_view = 60001;
 constexpr int32_t funs_text_height = 60002;
 constexpr double inches_per_mm = 0.03937007874015748;
+
+// What a machine-file writer that is not built answers: 0 (and 3 for a job)
+// would tell the user the file was saved.
+constexpr int32_t machine_file_not_written = 1;
+constexpr int32_t laser_program_op = 62;
 
 // _select_test's stencil jobs and the format each writes.
 struct stencil_op {
@@ -163,12 +170,14 @@ DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, doub
 BOARDCORE_CHECK_ROW(_all_funs_type);
 
 DOVA_EXPORT int32_t _select_test(void*, int32_t op, const char*, const void*, int32_t, int32_t, void*) noexcept {
+    if (op == laser_program_op) return machine_file_not_written;
     for (const stencil_op& s : stencil_ops) {
         if (s.op != op) continue;
         stencil_job_format = s.format;
         // The job writer is not built yet; the format goes back to LMD after
         // every job, as the next caller expects.
         stencil_job_format = stencil_format_lmd;
+        return machine_file_not_written;
     }
     return 0;
 }

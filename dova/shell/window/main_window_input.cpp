@@ -83,6 +83,7 @@ bool CdovaDlg::pre_translate(QEvent* event) {
         case QEvent::KeyPress: return RouteKeyPress(*static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease: return RouteKeyRelease(*static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: return RouteMouse(*static_cast<QMouseEvent*>(event));
         case QEvent::Wheel: return RouteWheel(*static_cast<QWheelEvent*>(event));
@@ -255,7 +256,10 @@ bool CdovaDlg::RouteMouse(const QMouseEvent& event) {
     device_point d;
     geo_point b;
     if (inside) tools_->SnapMousePoint(p.x(), p.y(), d, b);
-    const QEvent::Type type = event.type();
+    // Qt turns the second of two quick presses at one spot into a double
+    // click, which widgets get in place of that press; the board view takes
+    // no double clicks, so it is the press it was.
+    const QEvent::Type type = event.type() == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : event.type();
     const Qt::MouseButton button = event.button();
     if (type == QEvent::MouseMove) {
         if (splitter_mode_ == 2 && (event.buttons() & Qt::LeftButton)) {

@@ -266,7 +266,7 @@ R failure_answer(std::string_view name) {
 template <boardcore_export E>
 void check_pending(std::string_view name, void* work) {
     const auto fn = entry<E>();
-    if (!fn) return;
+    ASSERT_NE(fn, nullptr) << name << " is not exported";
     using R = decltype(call_row(fn, work, std::declval<scratch&>()));
     for (void* w : {work, static_cast<void*>(nullptr)}) {
         scratch s;

@@ -94,7 +94,7 @@ TEST(PolygonModule, QrCodeOfATextReadsBackAsThatText) {
     const fs::path picture = shots / "qr_code_abc.pgm";
     write_qr_picture(picture, 21, dark);
     const std::string zbarimg = zbarimg_path();
-    if (zbarimg.empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed: the picture is not decoded";
+    ASSERT_FALSE(zbarimg.empty()) << "zbarimg (zbar-tools, installed by scripts/deps.sh) is missing";
     EXPECT_EQ(decode(zbarimg, picture), "abc");
 }
 

@@ -119,15 +119,20 @@ read_setup setup_for(const fs::path& file, bool is_drill) {
 }
 
 // The same reader code feeding the recording host, with the same record.
-int host_flashes(const fs::path& file, read_setup& s) {
+// What the reader alone hands a recording host: all items, and the flashes.
+struct host_counts {
+    size_t items = 0;
+    int flashes = -1;
+};
+host_counts host_read(const fs::path& file, read_setup& s) {
     const auto bytes = dova::platform::read_file(file);
-    if (!bytes) return -1;
+    if (!bytes) return {};
     dova::test::fake_host host;
     if (s.type == drill_type)
         dova::drill::read_drill(*bytes, file.string(), host.callbacks(), host.work(), &s.drill);
     else
         dova::gerber::read_gerber(*bytes, file.string(), host.callbacks(), host.work(), &s.gerber);
-    return host.count(dova::test::host_item::kind::flash);
+    return {host.items.size(), host.count(dova::test::host_item::kind::flash)};
 }
 
 // Counted here: the document is the built library's, inspected through
@@ -178,16 +183,15 @@ void read_and_check(document& doc, const fs::path& file, const std::string& fixt
     read_setup s = setup_for(file, is_drill);
     const std::u16string path = wide(file);
     EXPECT_NE(modules().read(doc.handle, path.c_str(), nullptr, s.type, s.options()), 0);
-    const int expected_flashes = host_flashes(file, s);
+    const host_counts expected = host_read(file, s);
     const int32_t added = w.layer_count() - std::max(before, 2);
-    ASSERT_LE(added, 1);
-    if (added == 1) {
+    // A layer exactly when the reader alone hands the host items.
+    ASSERT_EQ(added, expected.items > 0 ? 1 : 0) << expected.items << " items read";
+    if (expected.items > 0) {
         EXPECT_GT(items_of(*w.layers.back()), 0u);
-        EXPECT_EQ(flashes_of(*w.layers.back()), expected_flashes);
+        EXPECT_EQ(flashes_of(*w.layers.back()), expected.flashes);
         EXPECT_EQ(w.layers.back()->kind, is_drill ? 50u : 11u);
         expect_drawing_matches_gerbv(file, fixture_name, w.layers.back());
-    } else {
-        EXPECT_EQ(expected_flashes, 0) << "a file of flashes gave no layer";
     }
     EXPECT_EQ(w.history.step_count(), 0u);
     EXPECT_EQ(w.modified, 1);

@@ -360,11 +360,14 @@ TEST_F(WorkPadEdits, ProcessingFunctionsKeepTheirSettings) {
     EXPECT_EQ(current_changes(w()), (std::vector<std::pair<int32_t, size_t>>{{edit_op_added, 2}}));
 }
 
-TEST_F(WorkPadEdits, StencilJobsLeaveTheFormatAtLmd) {
-    for (const int32_t op : {63, 6301, 6302}) {
+// The machine-file writers are not built: each answers "not written" (its
+// callers take 0 as a file written), and the jobs leave the format at LMD.
+TEST_F(WorkPadEdits, MachineFileWritersAnswerNotWrittenAndLeaveTheFormatAtLmd) {
+    for (const int32_t op : {62, 63, 6301, 6302}) {
+        SCOPED_TRACE(op);
         stencil_job_format = stencil_format_tcm;
-        EXPECT_EQ(_select_test(doc.handle, op, "/nonexistent/job", nullptr, 0, 0, nullptr), 0);
-        EXPECT_EQ(stencil_job_format, stencil_format_lmd) << op;
+        EXPECT_EQ(_select_test(doc.handle, op, "/nonexistent/job", nullptr, 0, 0, nullptr), 1);
+        EXPECT_EQ(stencil_job_format, op == 62 ? stencil_format_tcm : stencil_format_lmd);
     }
 }
 

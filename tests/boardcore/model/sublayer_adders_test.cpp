@@ -128,15 +128,13 @@ TEST(GbrSublayer, DxfPolylinesKeepTrueArcs) {
     // A closed square: a plain vertex at the first record's start closes it.
     const geo_point square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     s.add_polyline_arcs(0, polarity_dark, square, 4, true);
-    if (const auto* closed = trace_at(s, 1).shape.payload_as<shape_arc_polyline>()) {
-        const arc_vertex& last = closed->vertices[closed->count - 1];
-        const geo_point start = arc_vertex_start_point(closed->vertices[0]);
-        EXPECT_DOUBLE_EQ(last.x, start.x);
-        EXPECT_DOUBLE_EQ(last.y, start.y);
-        EXPECT_DOUBLE_EQ(last.diameter, 0.0);
-    } else {
-        EXPECT_EQ(trace_at(s, 1).shape.type(), SHAPE_POLYLINE);
-    }
+    const auto* closed = trace_at(s, 1).shape.payload_as<shape_arc_polyline>();
+    ASSERT_NE(closed, nullptr) << "the square's corners are a fitted path of plain vertices";
+    const arc_vertex& last = closed->vertices[closed->count - 1];
+    const geo_point start = arc_vertex_start_point(closed->vertices[0]);
+    EXPECT_DOUBLE_EQ(last.x, start.x);
+    EXPECT_DOUBLE_EQ(last.y, start.y);
+    EXPECT_DOUBLE_EQ(last.diameter, 0.0);
     // A zigzag fits no arc: the points as given.
     const geo_point zigzag[] = {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}};
     s.add_polyline_arcs(0, polarity_dark, zigzag, 5, false);

@@ -274,7 +274,7 @@ TEST(BoardcoreBinding, BuiltBoardcoreBindsOnceItExportsEveryRow) {
         ++count;
         missing += " " + std::string(row.name);
     }
-    if (count > 0) GTEST_SKIP() << "boardcore.so lacks " << count << " of 195 exports:" << missing;
+    ASSERT_EQ(count, 0u) << "boardcore.so lacks exports:" << missing;
 
     program_folder folder;
     folder.with(built_module("boardcore.so"), "boardcore.so").with_readers();

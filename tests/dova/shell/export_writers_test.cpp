@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+
+#include <QImage>
 
 #include "export_fixture.h"
+#include "missing_writers.h"
+#include "process/process.h"
 #include "recording_tool_host.h"
 #include "dynlib/dynlib.h"
 #include "services/gbk_text.h"
@@ -20,6 +26,45 @@ namespace {
 
 using dova::test::script;
 namespace fs = std::filesystem;
+
+constexpr int32_t gerber_file_type = 1;
+
+// Read-backs of written files, each failing the test when the file is not
+// what its kind promises.
+std::string file_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void read_back_text(const fs::path& file) { EXPECT_FALSE(file_bytes(file).empty()); }
+void read_back_gerber(const fs::path& file) {
+    const std::string text = file_bytes(file);
+    EXPECT_NE(text.find("%FS"), std::string::npos);
+    EXPECT_NE(text.find("M02*"), std::string::npos);
+}
+void read_back_picture(const fs::path& file) {
+    const QImage picture(QString::fromStdString(file.string()));
+    ASSERT_FALSE(picture.isNull());
+    const QRgb first = picture.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x) drawn = picture.pixel(x, y) != first;
+    EXPECT_TRUE(drawn) << "a picture of one colour";
+}
+int run_tool(const std::string& program, const std::vector<std::string>& args) {
+    dova::platform::process_options o;
+    o.capture_output = true;
+    const auto r = dova::platform::run_program(program, args, o);
+    EXPECT_TRUE(r.started) << program << " is missing";
+    return r.started ? r.exit_code : -1;
+}
+void read_back_pdf(const fs::path& file) { EXPECT_EQ(run_tool("qpdf", {"--check", file.string()}), 0); }
+void read_back_dxf(const fs::path& file) {
+    EXPECT_EQ(run_tool("python3", {"-c",
+                                   "import sys, ezdxf\n"
+                                   "sys.exit(0 if len(ezdxf.readfile(sys.argv[1]).modelspace()) else 1)",
+                                   file.string()}),
+              0);
+}
 
 class ExportWritersTest : public dova::test::ExportFixture {
 protected:
@@ -332,34 +377,94 @@ TEST_F(ExportWritersTest, TheDispatcherRunsEveryOutput) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "UpdateUndoRedoItems"), 0);
 }
 
-// The real boardcore.so: a writer either writes its file and the success
-// box shows, or the failure pop-up shows and no file is there.
+// The real boardcore.so over a fixture board's two copper layers (the
+// laser jobs asked to go on with an empty ready-pads row): a writer it
+// builds writes its file, which reads back,
+// and the success box shows; a writer on the known-missing list shows the
+// failure pop-up and leaves no file. A writer that lands while still on the
+// list fails here until its name leaves the list.
 TEST_F(ExportWritersTest, WritersOfTheRealLibraryReportWhatTheyDid) {
     LibraryBindings bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {});
     const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
-    if (bound.code != boardcore_bound)
-        GTEST_SKIP() << "boardcore.so does not export its full table yet (" << bound.missing_required.size()
-                     << " required entries missing); the commands are checked over the recording boardcore meanwhile";
+    ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
     const BoardcoreExportTable& core = bindings.boardcore();
     const dova::env_color_table env = main_settings::default_env_colors();
     int32_t status = -1;
     void* work = core._ssgetWorkO2(512, 512, &status, &env, 1);
     ASSERT_NE(work, nullptr);
+    for (const char* file : {"gerber/boards/8bit-mixtape/mixtape.gtl", "gerber/boards/8bit-mixtape/mixtape.gbl"}) {
+        const std::u16string path = dova::test::fixture(file).u16string();
+        ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, gerber_file_type, nullptr), 0) << file;
+    }
+    // The document's own "PADS" and "ReadyPads" rows, then the two read.
+    ASSERT_EQ(core._getLayerNum(work), 4);
+    ASSERT_GT(core._getLayerObjNum(work, 2, nullptr), 0);
     links.core = &core;
     links.work = [work] { return work; };
-    for (const auto& [name, writer] : {std::pair{"real.cam", &ExportCamFile}, std::pair{"real.dxf", &ExportDxfFile}}) {
-        SCOPED_TRACE(name);
+    links.layer_count = [&core, work] { return core._getLayerNum(work); };
+    links.layer_item_count = [&core, work](int32_t row) { return core._getLayerObjNum(work, row, nullptr); };
+
+    const auto laser = [](laser_job t) { return [t](const export_links& l) { ExportLaserJob(t, l); }; };
+    struct row {
+        const char* name;  // as in the known-missing list
+        std::function<void(const export_links&)> run;
+        const char* chosen;
+        const char* written;
+        std::string saved, popup;
+        std::function<void(const fs::path&)> read_back;
+        std::string question;  // answered Yes first, when there is one
+    };
+    const row rows[] = {
+        {"picture", ExportPicture, "real", "real.png", "owned Save: PNG files saved!",
+         "PNG error: Out Put PNG file error!", read_back_picture, {}},
+        {"cnc", ExportCncFile, "real", "real.cnc", "owned Save: cnc files saved!", "cnc error: Out Put cnc file error!",
+         read_back_text, {}},
+        {"pdf", ExportPdfFile, "real", "real.pdf", "owned Save: pdf files saved!", "pdf error: Out Put pdf file error!",
+         read_back_pdf, {}},
+        {"dxf", ExportDxfFile, "real", "real.dxf", "owned Save: dxf files saved!", "dxf error: Out Put dxf file error!",
+         read_back_dxf, {}},
+        {"cam", ExportCamFile, "real", "real.cam", "owned Save: cam files saved!", "cam error: Out Put cam file error!",
+         read_back_text, {}},
+        {"lmd", laser(laser_job::lmd), "real", "real.LMD", "owned Save: lmd files saved!",
+         "lmd error: Out Put lmd file error!", read_back_text,
+         "owned lmd info: No Pads on Ready Layer!   Continue ?"},
+        {"stc", laser(laser_job::stc), "real", "real.STC", "owned Save: stc files saved!",
+         "stc error: Out Put stc file error!", read_back_text,
+         "owned stc info: No Pads on Ready Layer!   Continue ?"},
+        {"tcm", laser(laser_job::tcm), "real", "real.tcm", "owned Save: tcm files saved!",
+         "tcm error: Out Put tcm file error!", read_back_text,
+         "owned tcm info: No Pads on Ready Layer!   Continue ?"},
+        {"pads to lines", [](const export_links& l) { ExportPadsToLines(l); }, "real", "real.pph",
+         "owned Save: pph files saved!", "pph error: Out Put pph file error!", read_back_gerber, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const bool missing = dova::test::writer_known_missing(r.name);
         reset_records();
-        choose(name);
-        expect_popup();  // answered if the writer fails
-        writer(links);
-        const bool written = fs::exists(out / name);
-        if (written) {
-            runner = dova::test::scripted_runner{};  // no pop-up came
-            EXPECT_EQ(boxes.shown.size(), 1u);
-        } else {
-            EXPECT_EQ(popups.size(), 1u);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        choose(r.chosen);
+        if (!r.question.empty()) boxes.answers = {ui::id_yes};
+        if (missing) expect_popup();
+        r.run(links);
+        EXPECT_TRUE(runner.done()) << "the failure pop-up did not show";
+        std::vector<std::string> shown = boxes.shown;
+        if (!r.question.empty()) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), r.question);
+            shown.erase(shown.begin());
         }
+        if (missing) {
+            EXPECT_EQ(popups, std::vector<std::string>{r.popup});
+            EXPECT_TRUE(shown.empty());
+            EXPECT_FALSE(fs::exists(out / r.written)) << "a writer on the known-missing list wrote its file";
+        } else {
+            EXPECT_TRUE(popups.empty());
+            EXPECT_EQ(shown, std::vector<std::string>{r.saved});
+            ASSERT_TRUE(fs::exists(out / r.written));
+            r.read_back(out / r.written);
+        }
+        runner = dova::test::scripted_runner{};
     }
     core._destroyObj(work);
 }

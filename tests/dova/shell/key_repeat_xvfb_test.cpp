@@ -1,12 +1,14 @@
-// A key held on a real X server: X11 repeats it, and marks only some of the
-// repeat releases as such. F held for a second must cycle the draw mode
-// once, at its real release. Runs under xvfb-run with xdotool.
+// A key held on a real X server: X11 repeats it as a release and a press
+// sharing a timestamp for each repeat. F held for a second must cycle the
+// draw mode once, at its real release. The held key's events are sent to
+// the window explicitly, thirty repeats of it, so that neither the server's
+// auto-repeat timing nor the machine's load decides what arrives. Runs
+// under xvfb-run.
 #include <gtest/gtest.h>
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTest>
 
 #include <cstdio>
@@ -17,10 +19,12 @@
 #include "shell/view/image_view.h"
 #include "shell/window/main_window.h"
 #include "tools/tool_manager.h"
+#include "x11_keys.h"
 
 namespace {
 
-bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
+constexpr uint32_t keysym_f = 0x66;
+constexpr int repeats_in_a_second = 30;
 
 // Counts the presses and releases of a key the application sees, repeats
 // included, and the releases marked as repeats.
@@ -63,21 +67,23 @@ protected:
         QCursor::setPos(dlg.board_view()->mapToGlobal(QPoint(50, 50)));
         QTest::qWait(100);
     }
-    // Holds the key for the time and lets it go; the draw mode changes seen.
-    int draw_mode_changes_while_held(const char* key, int ms) {
-        int changes = 0;
-        int last = manager.draw_mode;
-        EXPECT_TRUE(xdotool({QStringLiteral("keydown"), QString::fromLatin1(key)}));
-        for (int t = 0; t < ms; t += 10) {
+    // Holds F for the repeats and lets it go; the board redraws that made,
+    // one per step of the draw mode (three steps in a row would leave the
+    // mode where one left it).
+    int redraws_while_held(int repeats) {
+        auto& fake = dova::test::fake_boardcore::instance();
+        fake.clear_log();
+        EXPECT_TRUE(keys.hold(static_cast<uint32_t>(dlg.winId()), keys.keycode(keysym_f), repeats));
+        // The events are with the program; it has taken them all when the
+        // release has come and its key-up wait is over.
+        for (int t = 0; t < 5000 && f_counter.plain_releases + f_counter.marked_releases < repeats + 1; t += 10)
             QTest::qWait(10);
-            if (manager.draw_mode != last) ++changes, last = manager.draw_mode;
-        }
-        EXPECT_TRUE(xdotool({QStringLiteral("keyup"), QString::fromLatin1(key)}));
-        QTest::qWait(200);
-        if (manager.draw_mode != last) ++changes;
-        return changes;
+        QTest::qWait(50);
+        return fake.count_calls("_draw(");
     }
 
+    dova::test::x11_keys keys;
+    key_counter f_counter{Qt::Key_F};
     BoardcoreExportTable table;
     main_settings settings;
     int work_token = 0;
@@ -86,18 +92,15 @@ protected:
 };
 
 TEST_F(KeyRepeatOnX11, FHeldForASecondCyclesTheDrawModeOnce) {
+    ASSERT_TRUE(keys.ok()) << keys.error();
+    ASSERT_NE(keys.keycode(keysym_f), 0);
     manager.draw_mode = 0;
-    key_counter f(Qt::Key_F);
-    EXPECT_EQ(draw_mode_changes_while_held("f", 1000), 1);
+    EXPECT_EQ(redraws_while_held(repeats_in_a_second), 1);
     EXPECT_EQ(manager.draw_mode, 1);
-    std::printf("F held 1 s: %d presses, %d releases marked as repeats, %d unmarked\n", f.presses, f.marked_releases,
-                f.plain_releases);
-    EXPECT_GT(f.presses, 1) << "the X server did not repeat the key";
-
-    // Without the wait, the unmarked repeat releases would each cycle it.
-    dlg.SetKeyUpWait(0);
-    const int unguarded = draw_mode_changes_while_held("f", 1000);
-    std::printf("draw mode changes with no wait: %d\n", unguarded);
+    std::printf("F held: %d presses, %d releases marked as repeats, %d unmarked\n", f_counter.presses,
+                f_counter.marked_releases, f_counter.plain_releases);
+    EXPECT_EQ(f_counter.presses, repeats_in_a_second + 1) << "every repeat arrived";
+    EXPECT_EQ(f_counter.plain_releases + f_counter.marked_releases, repeats_in_a_second + 1);
 }
 
 }  // namespace

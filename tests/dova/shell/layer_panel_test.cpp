@@ -630,9 +630,7 @@ TEST_F(LayerCommandsTest, SwitchingToTheCurrentSlotStillFitsResetsAndRedraws) {
 TEST(LayerPanelWithTheRealLibrary, ReadLayersAreRegisteredListedAndReordered) {
     LibraryBindings bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {});
     const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
-    if (bound.code != boardcore_bound)
-        GTEST_SKIP() << "boardcore.so does not export its full table yet (" << bound.missing_required.size()
-                     << " required entries missing); checked over the recording boardcore meanwhile";
+    ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
     const BoardcoreExportTable& core = bindings.boardcore();
     const dova::env_color_table env = main_settings::default_env_colors();
     int32_t status = -1;

@@ -97,10 +97,10 @@ struct road_library {
 class MainRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!library.loaded) GTEST_SKIP() << "boardcore.so did not load";
+        ASSERT_TRUE(library.loaded) << "boardcore.so did not load";
         const std::vector<std::string> lacking =
             library.lacking({"_ssgetWorkO2", "_readGerbData", "_draw", "_drawHome", "_zoom", "_moveOffsetDP"});
-        if (!lacking.empty()) GTEST_SKIP() << "boardcore.so lacks " << lacking.front();
+        ASSERT_TRUE(lacking.empty()) << "boardcore.so lacks " << lacking.front();
         const BoardcoreExportTable& core = library.table;
         side = std::max(QGuiApplication::primaryScreen()->size().width(),
                         QGuiApplication::primaryScreen()->size().height());
@@ -240,15 +240,15 @@ TEST_F(MainRoadTest, WheelAndRightDragChangeTheViewAndHomeFitsItBack) {
     save("main_road.png");
 }
 
-// The steps that need exports boardcore.so may not have yet: skipped, with
-// their names, until it has them.
+// The steps that need particular exports: they fail, naming the exports,
+// when boardcore.so lacks them.
 #define DOVA_ROAD_NEEDS(...)                                            \
     do {                                                                 \
         const std::vector<std::string> lacking = library.lacking({__VA_ARGS__}); \
         if (!lacking.empty()) {                                          \
             std::string names;                                           \
             for (const std::string& n : lacking) names += " " + n;       \
-            GTEST_SKIP() << "boardcore.so lacks" << names;               \
+            FAIL() << "boardcore.so lacks" << names;                     \
         }                                                                \
     } while (false)
 

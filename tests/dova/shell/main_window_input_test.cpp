@@ -11,11 +11,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialogs/layers/layer_list_view_box.h"
@@ -322,6 +324,29 @@ TEST_F(MainWindowMouseTest, RightClickReachesTheToolAndARightDragPans) {
     mouse(QEvent::MouseMove, {100, 101}, Qt::NoButton, Qt::RightButton);
     mouse(QEvent::MouseButtonRelease, {100, 101}, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(calls("_moveOffsetDP"), (std::vector<std::string>{"_moveOffsetDP(ptr,1,0)", "_moveOffsetDP(ptr,2,-1)"}));
+}
+
+// Two quick clicks at one spot through the window, 100 ms apart, as the
+// window system gives them: Qt makes the second press a double click, which
+// the board view takes as the press it was, of either button.
+TEST_F(MainWindowMouseTest, ASecondQuickClickAtTheSameSpotIsASecondClick) {
+    QWindow* window = dlg.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint spot(120, 80);
+    const QPointF global(view->mapToGlobal(spot));
+    const QPointF local = window->mapFromGlobal(global);
+    int time = 100000;
+    for (const auto& [button, down, up] : {std::tuple{Qt::RightButton, "rdown 120,80", "rup 120,80"},
+                                           std::tuple{Qt::LeftButton, "ldown 120,80", "lup 120,80"}}) {
+        SCOPED_TRACE(down);
+        log.clear();
+        for (int click = 0; click < 2; ++click) {
+            qt_handleMouseEvent(window, local, global, button, button, QEvent::MouseButtonPress, {}, time += 100);
+            qt_handleMouseEvent(window, local, global, {}, button, QEvent::MouseButtonRelease, {}, time += 100);
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{down, up, down, up}));
+        time += 1000;
+    }
 }
 
 TEST_F(MainWindowMouseTest, WheelZoomsByWholeStepsAndCentresTheCursor) {

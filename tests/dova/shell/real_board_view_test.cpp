@@ -18,14 +18,7 @@ constexpr int32_t gerber_file_type = 1;
 TEST(BoardViewWithTheRealLibrary, ViewPixelsAreBoardcoresCanvasThroughItsPalette) {
     LibraryBindings bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {});
     const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
-    if (bound.code != boardcore_bound) {
-        std::string missing;
-        for (std::string_view name : bound.missing_required)
-            if (name == "_readGerbData" || name == "_drawHome" || name == "_draw") missing += " " + std::string(name);
-        GTEST_SKIP() << "boardcore.so does not export its full table yet (" << bound.missing_required.size()
-                     << " required entries missing, among them" << (missing.empty() ? " others" : missing)
-                     << "); checked over the fake canvases meanwhile";
-    }
+    ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
     const BoardcoreExportTable& core = bindings.boardcore();
     constexpr int32_t side = 512;
     const QSize view(400, 300);

@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(RealProject, ASavedProjectOpensWithItsLayersAndTextSettings) {
-    if (!real_boardcore()) GTEST_SKIP() << "boardcore.so lacks a project entry";
+    ASSERT_NE(real_boardcore(), nullptr) << "boardcore.so lacks a project entry";
     read_gerber("mixtape.gtl");
     read_gerber("mixtape.gbl");
     layer_para_ex p;
@@ -122,7 +122,7 @@ TEST_F(RealProject, ASavedProjectOpensWithItsLayersAndTextSettings) {
 }
 
 TEST_F(RealProject, AProjectWithoutTextSettingsLeavesThem) {
-    if (!real_boardcore()) GTEST_SKIP() << "boardcore.so lacks a project entry";
+    ASSERT_NE(real_boardcore(), nullptr) << "boardcore.so lacks a project entry";
     read_gerber("mixtape.gtl");
     const std::vector<layer_state> before = board();
     choose(in_folder("plain"));
@@ -136,7 +136,7 @@ TEST_F(RealProject, AProjectWithoutTextSettingsLeavesThem) {
 }
 
 TEST_F(RealProject, ATruncatedProjectIsReportedAndSaveAsksForAName) {
-    if (!real_boardcore()) GTEST_SKIP() << "boardcore.so lacks a project entry";
+    ASSERT_NE(real_boardcore(), nullptr) << "boardcore.so lacks a project entry";
     read_gerber("mixtape.gtl");
     choose(in_folder("whole"));
     run(save_project_as_command);

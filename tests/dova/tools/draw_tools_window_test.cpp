@@ -2,7 +2,7 @@
 // the board view: on an empty board a circle and a polygon become two shapes
 // of the first pad layer, and a rubber rounded rectangle shows on the view.
 // Over the recording boardcore with a picture from a fake canvas, and over
-// the built boardcore.so (a visible skip while it does not export its table).
+// the built boardcore.so.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -63,8 +63,12 @@ public:
                       Qt::NoModifier);
         QApplication::sendEvent(view, &e);
     }
-    // The mouse goes there first, then the button, as a hand does it.
+    // The mouse goes there first, then the button, as a hand does it. What
+    // the window system had to say comes first: the move at a place the
+    // program put the cursor since (a board fit moves it to the board's
+    // centre), after which the hand's move is a move again.
     void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        QApplication::processEvents();
         move(p);
         QTest::mouseClick(dlg_.board_view(), button, {}, p);
     }
@@ -197,9 +201,10 @@ TEST_F(draw_tools_window, EveryToolsRubberBandShowsAndGoesWithTheRightButton) {
                                    QRect(50, 50, cell_w, cell_h));
         ++i;
         // The right button leaves the tool and the repaint takes its
-        // figures; the polygon's closes it first, and the next one leaves.
+        // figures; the polygon's closes it first, and a second click at the
+        // same spot leaves.
         w.click(r.cursor, Qt::RightButton);
-        if (r.command == 60020) w.click(r.cursor + QPoint(9, 9), Qt::RightButton);
+        if (r.command == 60020) w.click(r.cursor, Qt::RightButton);
         EXPECT_TRUE(w.tools().is_current(tools::tool_id::select));
     }
     // Only the polygon adds, at the right button.
@@ -212,9 +217,7 @@ TEST_F(draw_tools_window, EveryToolsRubberBandShowsAndGoesWithTheRightButton) {
 TEST(draw_tools_real_boardcore, ACircleAndAPolygonOnAnEmptyBoardAreTwoItemsUndoneByTwoUndos) {
     LibraryBindings bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {});
     const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
-    if (bound.code != boardcore_bound)
-        GTEST_SKIP() << "boardcore.so does not export its full table yet (" << bound.missing_required.size()
-                     << " required entries missing); the drawing tools run over the recording boardcore meanwhile";
+    ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
     const BoardcoreExportTable& core = bindings.boardcore();
     const dova::env_color_table env = main_settings::default_env_colors();
     int32_t status = -1;

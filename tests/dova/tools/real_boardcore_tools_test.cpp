@@ -46,7 +46,7 @@ TEST(real_boardcore_tools, a_click_picks_one_pad_and_measuring_gives_their_dista
     bound_boardcore core;
     ASSERT_TRUE(core.lib.open_in_program_folder("boardcore.so")) << core.lib.error();
     bind(core);
-    if (!core.missing.empty()) GTEST_SKIP() << "boardcore.so does not export its full table yet; lacks:" << core.missing;
+    ASSERT_TRUE(core.missing.empty()) << "boardcore.so lacks:" << core.missing;
 
     const BoardcoreExportTable& bc = core.table;
     platform::temp_folder folder = make_test_folder();

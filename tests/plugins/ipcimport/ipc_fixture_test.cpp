@@ -70,7 +70,7 @@ int32_t read(fake_host& host, const std::filesystem::path& file) {
 TEST(IpcFixture, Testcase11AsPythonCountsIt) {
     const auto file = test::fixture(testcase11);
     const auto expected = python_counts(file);
-    if (expected.empty()) GTEST_SKIP() << "python3 could not count the file";
+    ASSERT_FALSE(expected.empty()) << "python3 could not count the file";
     fake_host host;
     ASSERT_EQ(read(host, file), 1);
 
@@ -128,7 +128,7 @@ bool inside(const geo_rect& r, double x, double y) { return x >= r.x1 && x <= r.
 TEST(IpcFixture, AssemblyBoardAsPythonCountsIt) {
     const auto file = test::fixture(dm0002);
     const auto expected = python_counts(file);
-    if (expected.empty()) GTEST_SKIP() << "python3 could not count the file";
+    ASSERT_FALSE(expected.empty()) << "python3 could not count the file";
     ASSERT_EQ(expected.at("layers"), 31);
     fake_host host;
     ASSERT_EQ(read(host, file), 1);

@@ -89,6 +89,12 @@ QPainterPath polygon_path(const std::vector<geo_point>& pts) {
     return p;
 }
 
+// Away from edges, gerbv and the direct drawing may disagree on this share
+// of the pixels inked in either picture (they agree on every one today; a
+// picture shifted by 3 px differs on 0.5 to 1 %). Counted against the
+// window, a drawing mostly wrong would hide in the empty space around it.
+constexpr double max_differing_share = 0.001;
+
 dova::test::image_difference compare_with_gerbv(const fs::path& file, const render_window& window,
                                                 const QImage& direct) {
     const fs::path png = file.parent_path() / "gerbv.png";
@@ -168,9 +174,8 @@ TEST(gerber_image, gerbv_images_dark_clear_regions_and_arcs_as_drawn) {
 
     const auto diff = compare_with_gerbv(file, window, d.finish());
     ASSERT_TRUE(diff.same_size);
-    ASSERT_GT(diff.compared, 200000);
-    EXPECT_LE(static_cast<double>(diff.differing) / static_cast<double>(diff.compared), 0.005)
-        << diff.differing << " of " << diff.compared;
+    ASSERT_GT(diff.inked, 50000);
+    EXPECT_LE(diff.share(), max_differing_share) << diff.differing << " of " << diff.inked << " inked pixels";
 }
 
 // A 100 mm square board in millimetres with 2.4 digits: a reader must find
@@ -202,8 +207,8 @@ TEST(gerber_image, hundred_millimetre_board_is_placed_right) {
     const QImage direct = d.finish();
     const auto diff = compare_with_gerbv(file, window, direct);
     ASSERT_TRUE(diff.same_size);
-    EXPECT_LE(static_cast<double>(diff.differing) / static_cast<double>(diff.compared), 0.005)
-        << diff.differing << " of " << diff.compared;
+    ASSERT_GT(diff.inked, 50000);
+    EXPECT_LE(diff.share(), max_differing_share) << diff.differing << " of " << diff.inked << " inked pixels";
 
     // The inked extent of gerbv's image is the board: 10 px margin, 393.7 px.
     const QImage rendered(QString::fromStdString((folder.path() / "gerbv.png").string()));

@@ -70,10 +70,8 @@ TEST(GerberInputWithTheBuiltLibraries, ImportsEveryFileOfABoardAsLayersOfItsType
 
     dova::platform::dynamic_library library;
     ASSERT_TRUE(library.open(dova::platform::program_folder() / "boardcore.so")) << library.error();
-    if (!library.symbol("_readGerbData") || bound.code != boardcore_bound)
-        GTEST_SKIP() << "boardcore.so does not read Gerber files yet (_readGerbData "
-                     << (library.symbol("_readGerbData") ? "present" : "missing") << ", "
-                     << bound.missing_required.size() << " required entries missing)";
+    ASSERT_NE(library.symbol("_readGerbData"), nullptr);
+    ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
 
     const BoardcoreExportTable& core = bindings.boardcore();
     const dova::env_color_table env = main_settings::default_env_colors();
