@@ -18,4 +18,7 @@ while [ ! -s "$dir/display" ]; do
   fi
   sleep 0.1; i=$((i + 1))
 done
-DISPLAY=:$(head -n 1 "$dir/display") "$@"
+# The private display has no session bus. Without an address the bus
+# library tries to autolaunch one for the display, and what it read while
+# failing stays allocated at exit (a leak the sanitizer build reports).
+DBUS_SESSION_BUS_ADDRESS=disabled: DISPLAY=:$(head -n 1 "$dir/display") "$@"

@@ -99,6 +99,21 @@ dova_session::~dova_session() {
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
+    // The boards go after everything that draws or edits them and before the
+    // library that made them is unloaded: freed later, they would be freed by
+    // code no longer mapped; never freed, the read boards outlive the session.
+    std::vector<void*> works(projects_.work.begin(), projects_.work.end());
+    if (window_) works.push_back(window_->Work());
+    handler_commands_.reset();
+    copy_data_receiver_.reset();
+    commands_.reset();
+    tools_.reset();
+    window_.reset();
+    std::sort(works.begin(), works.end());
+    works.erase(std::unique(works.begin(), works.end()), works.end());
+    for (void* work : works)
+        if (work != nullptr) bindings_->boardcore()._destroyObj(work);
+    projects_.work.fill(nullptr);
 }
 
 void dova_session::InitMainWindow(pixel_size screen) {

@@ -60,6 +60,11 @@ void advise_and_check() {
 }
 
 TEST(StartMemory, LargeBlocksComeFromTheAdvisedHeap) {
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer brings its own allocator: there is no C library
+    // heap for the advice to act on, so there is nothing to check here.
+    GTEST_SKIP() << "the address sanitizer replaces the C library heap";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(advise_and_check(), ::testing::ExitedWithCode(0), "");
 }

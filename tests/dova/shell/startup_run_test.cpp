@@ -2,6 +2,8 @@
 // boardcore module, on an offscreen screen of 1920 x 1080.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDialog>
 #include <QApplication>
@@ -216,6 +218,15 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     EXPECT_FALSE(unhandled_item->isEnabled()) << CommandOf(unhandled_item);
     exit_item->trigger();
     EXPECT_EQ(exit_codes, std::vector<int>{0});
+
+    // Ending the session frees every board it made, once each, while the
+    // library that made them is still loaded.
+    const auto made = std::count(expected.begin(), expected.end(), work);
+    dova::platform::dynamic_library kept;  // keeps the log past the session's unload
+    ASSERT_TRUE(kept.open(program() / "boardcore.so"));
+    started.session.reset();
+    const std::vector<std::string> log = module_log(program() / "boardcore.so");
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("_destroyObj(ptr)")), made);
 }
 
 // The close box on a modified board asks first: Cancel keeps the window and
