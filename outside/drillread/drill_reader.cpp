@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 
+#include "common/progress_stop.h"
 #include "drill_lexer.h"
 
 namespace dova::drill {
@@ -697,7 +698,11 @@ drill_read_result reader::run(std::string_view name) {
         line(l.code);
         if (host_.progress && !bytes_.empty()) {
             const int pct = static_cast<int>(std::min(lx.offset(), bytes_.size()) * 100 / bytes_.size());
-            if (pct > last) host_.progress(pct), last = pct;
+            if (pct > last) {
+                last = pct;
+                // The host's stop ends the read here; the host takes back what came so far.
+                if (host_.progress(pct) == boardcore_progress_stop) fail("the read was stopped");
+            }
         }
     }
     if (host_.progress && last < 100 && !failed_) host_.progress(100);

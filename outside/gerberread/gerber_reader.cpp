@@ -11,6 +11,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "common/progress_stop.h"
 #include "gerber_aperture.h"
 #include "gerber_format.h"
 #include "gerber_lexer.h"
@@ -458,7 +459,11 @@ gerber_read_result interpreter::run(std::string_view layer_name) {
             extended(cmd.text);
         if (host_.progress && !bytes_.empty()) {
             const int pct = static_cast<int>(lexer.offset() * 100 / bytes_.size());
-            if (pct > last_percent) host_.progress(pct), last_percent = pct;
+            if (pct > last_percent) {
+                last_percent = pct;
+                // The host's stop ends the read here; the host takes back what came so far.
+                if (host_.progress(pct) == boardcore_progress_stop) fail("the read was stopped");
+            }
         }
     }
     finish();

@@ -1,4 +1,5 @@
 #include "checking_host.h"
+#include "common/progress_stop.h"
 
 #include <cmath>
 #include <cstdint>
@@ -109,7 +110,7 @@ int32_t arc_trace(void* sub, int32_t, int32_t, int32_t, arc_vertex* s, int32_t n
 }
 int32_t progress(int32_t percent) {
     require(percent >= 0 && percent <= 100);
-    return 0;
+    return boardcore_progress_go_on;
 }
 void* next_layer(void* work, const char* name, int32_t) {
     require(work == &work_tag);

@@ -1,6 +1,7 @@
 #include "forwarding_host.h"
 
 #include "model/gbr_dcode.h"
+#include "common/progress_stop.h"
 
 using dova::boardcore::gbr_sublayer;
 
@@ -119,7 +120,7 @@ int32_t add_polyline(void* sub, int32_t, int32_t dcode, int32_t pol, geo_point* 
     return sub ? sub_of(sub)->add_polyline_arcs(dcode, polarity_of(pol), pts, n, closed != 0) : 0;
 }
 
-int32_t progress(int32_t) { return 0; }
+int32_t progress(int32_t) { return boardcore_progress_go_on; }
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "drill_reader.h"
 #include "fake_host.h"
 #include "fs/fs.h"
@@ -31,6 +33,22 @@ TEST(DrillReader, NumbersFollowZerosAndDigits) {
     double v;
     EXPECT_FALSE(drill::parse_drill_number("1.2.3", tz, v));
     EXPECT_FALSE(drill::parse_drill_number("99999999999999999999999999", tz, v));
+}
+
+// The host's stop answer ends the read where it is, as a failure that says so.
+TEST(DrillReader, AStopAnswerEndsTheRead) {
+    std::string text = "M48\nINCH,TZ\nT1C0.01\n%\nT1\n";
+    for (int i = 0; i < 2000; ++i) text += "X" + std::to_string(i * 100) + "Y0\n";
+    text += "M30\n";
+    test::fake_host host;
+    host.stop_at_percent = 30;
+    const auto r = drill::read_drill(text, "board.drl", host.callbacks(), host.work(), nullptr);
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(r.error, "the read was stopped");
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), 30);
+    EXPECT_GT(host.items.size(), 0u);
+    EXPECT_LT(host.items.size(), 1000u);  // stopped at 30 % of the bytes
 }
 
 TEST(DrillReader, SlotsRoutesRepeatsAndUnits) {

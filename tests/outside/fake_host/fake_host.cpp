@@ -1,4 +1,5 @@
 #include "fake_host.h"
+#include "common/progress_stop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,8 +256,11 @@ int32_t add_text(void* sub, int32_t, reader_text_record* rec) {
 }
 
 int32_t report_progress(int32_t percent) {
-    if (fake_host* h = fake_host::current()) h->progress.push_back(percent);
-    return 0;
+    fake_host* h = fake_host::current();
+    if (!h) return boardcore_progress_go_on;
+    h->progress.push_back(percent);
+    return h->stop_at_percent >= 0 && percent >= h->stop_at_percent ? boardcore_progress_stop
+                                                                     : boardcore_progress_go_on;
 }
 
 int32_t add_arc_region(void* sub, int32_t, int32_t pol, arc_vertex* seg, int32_t n) {

@@ -103,6 +103,8 @@ public:
     bool keep_numbers = false;
     // What slot 28 answers.
     int32_t chosen_step = 0;
+    // When 0 or more, progress at or past this percent answers stop.
+    int32_t stop_at_percent = -1;
 
     // Slot 19's factor: every later callback multiplies its coordinates and
     // sizes by it, arrays and records in place in the caller's memory, as

@@ -257,6 +257,23 @@ TEST(GerberReader, ProgressRunsFromZeroToHundred) {
     EXPECT_TRUE(std::is_sorted(r->host.progress.begin(), r->host.progress.end()));
 }
 
+// The host's stop answer ends the read where it is, as a failure that says
+// so; nothing after that point reaches the host.
+TEST(GerberReader, AStopAnswerEndsTheRead) {
+    std::string text = "%FSLAX24Y24*%%MOIN*%%ADD10C,1*%D10*";
+    for (int i = 0; i < 2000; ++i) text += "X" + std::to_string(i) + "Y0D03*\n";
+    text += "M02*";
+    test::fake_host host;
+    host.stop_at_percent = 30;
+    const auto r = gerber::read_gerber(text, "C:\\jobs\\top.gbr", host.callbacks(), host.work(), nullptr);
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(r.error, "the read was stopped");
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), 30);
+    EXPECT_GT(host.items.size(), 0u);
+    EXPECT_LT(host.items.size(), 1000u);  // stopped at 30 % of the bytes
+}
+
 TEST(GerberReader, DamagedOrHostileInputEndsCleanly) {
     struct row {
         const char* name;

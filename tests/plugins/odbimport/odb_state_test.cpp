@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "odb_state.h"
+#include "common/progress_stop.h"
 
 namespace dova::odb {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 std::vector<int32_t> reported;
 int32_t record_progress(int32_t percent) {
     reported.push_back(percent);
-    return 0;
+    return boardcore_progress_go_on;
 }
 int32_t choose_second(const char*) { return 1; }
 

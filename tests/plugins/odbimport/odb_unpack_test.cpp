@@ -9,6 +9,7 @@
 #include "odb_find.h"
 #include "process/process.h"
 #include "test_support.h"
+#include "common/progress_stop.h"
 
 namespace dova::odb {
 namespace {
@@ -21,7 +22,7 @@ fs::path fixture_zip() { return dova::test::fixture("odb/switch-board-altium26/S
 std::vector<int32_t> progress_seen;
 int32_t record_progress(int32_t percent) {
     progress_seen.push_back(percent);
-    return 0;
+    return boardcore_progress_go_on;
 }
 
 // The paths that `7z l` lists for an archive, '/'-separated.
