@@ -22,7 +22,7 @@ using namespace dova::test;
 namespace {
 
 constexpr int side = 200;
-constexpr int pen_widths[] = {1, 2, 3, 7, 9};
+constexpr int pen_widths[] = {1, 2, 3, 4, 7, 9};
 constexpr int width_count = 5;
 // Across a sloped band the pixel centres lie in lines parallel to it, as
 // close as 1 / sqrt(2) pixel apart at 45 degrees: the band holds a whole
