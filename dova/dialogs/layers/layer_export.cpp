@@ -76,7 +76,8 @@ CForm_expert_sel_lay_path::CForm_expert_sel_lay_path(layer_export_form& form,
     load_rows();
     set_text(id_folder, q(GbkToWide(links_.last_save_folder)));
 
-    connect(&box, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
+    // After the selection moved: the current row changes before it is selected.
+    connect(&box, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
     connect(&box, &ui::check_list::check_changed, this, [this](int row) { edit_.set_checked(row, list().is_checked(row)); });
 }
 
