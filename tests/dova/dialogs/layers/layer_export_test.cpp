@@ -149,6 +149,7 @@ TEST_F(LayerExportDialog, TheEditorCoversTheSelectedRowRightOfItsCheck) {
         EXPECT_EQ(editor().selectedText(), d->list().item(row)->text());
         EXPECT_EQ(d->focusWidget(), &editor());
     }
+    dova::test::save_screenshot(*d, "gerber_export_dialog_rename");
 }
 
 TEST_F(LayerExportDialog, KeysCarryTheRenameAndEnterNeverClosesTheDialog) {
