@@ -195,7 +195,8 @@ protected:
         return win;
     }
     void show_only(int32_t layer) const {
-        for (int32_t i = 0; i < static_cast<int32_t>(records().size()); ++i) core()._setLayerDraw(work, i, i == layer);
+        const auto count = static_cast<int32_t>(records().size());
+        for (int32_t i = 0; i < count; ++i) core()._setLayerDraw(work, i, i == layer);
     }
 
     // The program's own drawing of the layer alone, filled, over the window.
