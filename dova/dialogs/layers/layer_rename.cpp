@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "dialogs/layers/view_box.h"
+#include "dialogs/layers/rename_editor.h"
 #include "services/gbk_text.h"
-#include "ui/pre_translate_filter.h"
 
 namespace {
 
@@ -18,27 +18,6 @@ using dlg = LayerNamesChange2;
 
 constexpr char16_t section[] = u"LayerNamesChange2";
 constexpr int row_height_px = 16;
-
-// The in-place editor of a row's name. Its keys are offered to the dialog
-// first; the rest it keeps, as a plain edit control does: an ignored key
-// would travel on to the list under it and move the selection.
-class rename_editor : public QLineEdit, public ui::pre_translating {
-public:
-    using QLineEdit::QLineEdit;
-    std::function<bool(QEvent*)> keys;
-
-    bool pre_translate(QEvent* event) override { return keys && keys(event); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        QLineEdit::keyPressEvent(event);
-        event->accept();
-    }
-    void keyReleaseEvent(QKeyEvent* event) override {
-        QLineEdit::keyReleaseEvent(event);
-        event->accept();
-    }
-};
 
 QWidget* make_list(QWidget* parent) { return new CVIEWBOX(row_height_px, parent); }
 

@@ -28,6 +28,7 @@ struct export_links {
     // The main window's layer records: their number and a record's item count.
     std::function<int32_t()> layer_count;
     std::function<int32_t(int32_t row)> layer_item_count;
+    std::function<std::string(int32_t row)> layer_name;  // code page 936
     std::function<void()> focus_board_view;
     // New layers (a laser job's errors layer) coloured and listed.
     std::function<void()> refresh_layer_panel;

@@ -19,6 +19,10 @@ export_links WindowExportLinks(CdovaDlg& window, const BoardcoreExportTable& cor
         const layer_para_ex* record = main->LayerPanel().record(row);
         return record ? record->item_count : 0;
     };
+    l.layer_name = [main](int32_t row) {
+        const layer_para_ex* record = main->LayerPanel().record(row);
+        return std::string(record && record->name ? record->name : "");
+    };
     l.focus_board_view = [main] { main->FocusBoardView(); };
     l.refresh_layer_panel = [main] { main->RegisterNewLayers(); };
     return l;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "dialogs/layers/gerber_format_edit.h"
+
 namespace {
 
-constexpr char format_section[] = "GBR_OUT_PUT";
+using gerber_format_keys::inch_unit;
+constexpr const char* format_section = gerber_format_keys::section;
 constexpr char oblong_section[] = "GBR_FORMARToblong";
-constexpr int32_t inch_unit = 1;
-constexpr int32_t min_inch_int_digits = 2;
-constexpr int32_t min_metric_int_digits = 3;
 
 }  // namespace
 
@@ -16,10 +16,11 @@ gerber_output_format ReadGerberOutputFormat(CIni& settings, int32_t nocode_flag)
     gerber_output_format f;
     settings.GetInt(format_section, "set_set", 1);
     settings.GetInt(format_section, "set_zero", 3);
-    f.unit = settings.GetInt(format_section, "unit", inch_unit);
-    const int32_t least = f.unit == inch_unit ? min_inch_int_digits : min_metric_int_digits;
-    f.int_digits = std::max(settings.GetInt(format_section, "int_ids", 3), least);
-    f.dec_digits = settings.GetInt(format_section, "deg_ids", 5);
+    namespace k = gerber_format_keys;
+    f.unit = settings.GetInt(format_section, "unit", k::default_unit);
+    const int32_t least = f.unit == inch_unit ? k::min_inch_int_digits : k::min_metric_int_digits;
+    f.int_digits = std::max(settings.GetInt(format_section, "int_ids", k::default_int_digits), least);
+    f.dec_digits = settings.GetInt(format_section, "deg_ids", k::default_dec_digits);
     f.flags = nocode_flag;
     return f;
 }

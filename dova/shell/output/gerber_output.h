@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
+#include "dialogs/layers/layer_export_edit.h"
 #include "services/dialog_texts.h"
 #include "shell/output/export_links.h"
 
@@ -23,17 +24,8 @@ inline constexpr int32_t export_gerber_selected_to1_command = 50010;  // mode 3:
 // The layer export dialog, made by the dialog factory under this id.
 inline constexpr int layer_export_template_id = 138;
 
-// What the layer export dialog is given and gives back. Its maker finds the
-// form of the running command through PendingLayerExportForm().
-struct layer_export_form {
-    int32_t layer_count = 0;  // given
-    // Filled on OK: the output folder, one choice per layer (and five spare,
-    // non-zero writes the layer) and one file name per layer.
-    std::u16string folder;
-    std::vector<int32_t> choices;
-    std::vector<std::u16string> names;
-};
-// The form of the layer export dialog being run, null at any other time.
+// The form of the layer export dialog being run, null at any other time:
+// the dialog's maker finds the running command's form through it.
 layer_export_form* PendingLayerExportForm();
 
 // Runs the mode's output: nothing on a board without layers. Modes 0 to 2

@@ -23,6 +23,7 @@
 #include "shell/commands/edit_commands.h"
 #include "shell/output/export_commands.h"
 #include "shell/output/gerber_output.h"
+#include "shell/output/layer_export_maker.h"
 #include "shell/commands/print_command.h"
 #include "shell/files/gerber_input_command.h"
 #include "shell/files/open_files_command.h"
@@ -96,6 +97,7 @@ dova_session::~dova_session() {
     for (int id : {CDialog_setting::template_id, CDialog_form_shortcut::template_id, CAboutDlg::template_id})
         ui::dialogs().add_modeless(id, {});
     RemoveGerberInputCommand();
+    RemoveLayerExportDialog();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -274,6 +276,7 @@ void dova_session::AddOutputCommands(const BoardcoreExportTable& core, CdovaDlg&
     import_routes_.set(import_route::project, [this, links](const std::string& path) {
         OpenProjectRoute(path, links, [this] { tools_->RedrawBoard(); }, {});
     });
+    AddLayerExportDialog(links);
     AddExportCommands(*commands_, std::move(links));
 }
 

@@ -110,9 +110,16 @@ std::optional<QStringList> scripted_save_dialogs::open_files(QWidget*, const QSt
     ADD_FAILURE() << "unexpected open dialog";
     return std::nullopt;
 }
-std::optional<QString> scripted_save_dialogs::choose_folder(QWidget*, const QString&, const QString&) {
-    ADD_FAILURE() << "unexpected folder dialog";
-    return std::nullopt;
+std::optional<QString> scripted_save_dialogs::choose_folder(QWidget*, const QString& caption, const QString& folder) {
+    asked.push_back((caption + " | " + folder).toStdString());
+    if (folders.empty()) {
+        ADD_FAILURE() << "unexpected folder dialog";
+        return std::nullopt;
+    }
+    const QString a = folders.front();
+    folders.pop_front();
+    if (a.isEmpty()) return std::nullopt;
+    return a;
 }
 std::optional<QString> scripted_save_dialogs::save_file(QWidget*, const QString& caption, const QString& folder,
                                                         const QString& filter, const QString& file_name) {
@@ -182,6 +189,7 @@ ExportFixture::ExportFixture() {
 ExportFixture::~ExportFixture() {
     EXPECT_TRUE(runner.done()) << "a scripted modal run was left";
     EXPECT_TRUE(dialogs.answers.empty()) << "a scripted save dialog was left";
+    EXPECT_TRUE(dialogs.folders.empty()) << "a scripted folder choice was left";
     EXPECT_TRUE(boxes.answers.empty()) << "a scripted answer was left";
 }
 

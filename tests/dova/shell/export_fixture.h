@@ -50,6 +50,7 @@ class scripted_save_dialogs final : public ui::file_dialogs {
 public:
     std::deque<QString> answers;  // an empty name cancels
     std::vector<std::string> asked;
+    std::deque<QString> folders;  // folder choices; an empty name cancels
 
     std::optional<QString> open_file(QWidget*, const QString&, const QString&, const QString&) override;
     std::optional<QStringList> open_files(QWidget*, const QString&, const QString&, const QString&) override;
