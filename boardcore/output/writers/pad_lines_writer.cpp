@@ -93,8 +93,12 @@ std::string pad_line_coord_text(geo_point p, int32_t int_digits) {
     return "X" + coordinate_text(p.x, int_digits) + "Y" + coordinate_text(p.y, int_digits);
 }
 
-void scan_line_strokes(std::span<const geo_point> ring, double y, double pen, std::vector<scan_stroke>& out) {
-    thread_local std::vector<double> crossings;  // kept between the lines of a pad
+namespace {
+
+// scan_line_strokes with the caller's buffer for the crossings, kept
+// between the lines of a pad.
+void strokes_at(std::span<const geo_point> ring, double y, double pen, std::vector<double>& crossings,
+                std::vector<scan_stroke>& out) {
     crossings.clear();
     for (size_t i = 1; i < ring.size(); ++i) {
         geo_point low = ring[i - 1], high = ring[i];
@@ -110,6 +114,13 @@ void scan_line_strokes(std::span<const geo_point> ring, double y, double pen, st
         if (crossings[k + 1] - crossings[k] > pen) out.push_back({crossings[k] + pen / 2, crossings[k + 1] - pen / 2, y});
 }
 
+}  // namespace
+
+void scan_line_strokes(std::span<const geo_point> ring, double y, double pen, std::vector<scan_stroke>& out) {
+    std::vector<double> crossings;
+    strokes_at(ring, y, pen, crossings, out);
+}
+
 void polygon_scan_strokes(std::span<const geo_point> polygon, double pen, std::vector<scan_stroke>& out) {
     if (polygon.size() < 3) return;
     std::vector<geo_point> ring(polygon.begin(), polygon.end());
@@ -120,10 +131,11 @@ void polygon_scan_strokes(std::span<const geo_point> polygon, double pen, std::v
     for (const geo_point& p : ring) low = std::min(low, p.y), high = std::max(high, p.y);
     const double bottom = low + pen / 2;
     double y = high - pen / 2;
-    for (; y > bottom + bottom_line_gap_in; y -= pen) scan_line_strokes(ring, y, pen, out);
+    std::vector<double> crossings;
+    for (; y > bottom + bottom_line_gap_in; y -= pen) strokes_at(ring, y, pen, crossings, out);
     // The last line sits pen/2 above the bottom, so that the pen reaches it
     // whatever the height (also when it is a whole multiple of the pen).
-    scan_line_strokes(ring, bottom, pen, out);
+    strokes_at(ring, bottom, pen, crossings, out);
 }
 
 int32_t pcb_work::write_pad_lines_gerber(const char* path, double pen) {

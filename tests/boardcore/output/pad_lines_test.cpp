@@ -171,8 +171,9 @@ TEST(PadLines, GerbvDrawsTheStrokesOverThePads) {
     const fs::path file = folder.path() / "fixture.pph";
     ASSERT_EQ(w.write_pad_lines_gerber(file.c_str(), 0.0001), 1);
     show_only(w, {0});
-    render_window win = window_over(w.layer(0)->get_bounds(), canvas_px, 0.01);
-    win.dpi = 1000;
+    const geo_rect pads = w.layer(0)->get_bounds();
+    render_window win{1000, std::floor((pads.x1 - 0.05) * 1000) / 1000, std::floor((pads.y1 - 0.05) * 1000) / 1000,
+                      canvas_px, canvas_px};
     const QImage ours = board_picture(w, win);
     const fs::path png = folder.path() / "fixture.png";
     std::string error;
