@@ -54,34 +54,36 @@ void expect_like_board(pcb_work& w, const fs::path& file, const render_window& w
     EXPECT_EQ(theirs.pixel(dark) & 0xffffff, 0u) << "the rectangle around the clear circle is not dark";
 }
 
-TEST(GerberOutput, EachLayerAndTheSelectionDrawLikeTheBoard) {
+class GerberUnits : public ::testing::TestWithParam<unit_case> {};
+
+TEST_P(GerberUnits, EachLayerAndTheSelectionDrawLikeTheBoard) {
+    const unit_case& u = GetParam();
     fixture_board board;
     pcb_work& w = *board;
     ASSERT_NE(w.draw_obj, nullptr) << "boardpaint not bound";
     const dova::platform::temp_folder folder;
     const render_window win = window_over(w.compute_extents(), canvas_px);
-    for (const unit_case& u : units) {
-        SCOPED_TRACE(u.name);
-        // One file per layer, the hidden one too.
-        for (int32_t index : {0, board.copper, board.hidden}) {
-            SCOPED_TRACE(index);
-            const fs::path file = folder.path() / (std::string(u.name) + "_" + std::to_string(index) + ".gbr");
-            const gerber_record rec(file.string(), u.metric, u.int_digits, u.dec_digits);
-            ASSERT_EQ(w.write_gerber(index, &rec.params, 0, plain_gerber_coords, 0), 1);
-            show_only(w, {index});
-            expect_like_board(w, file, win, std::string(u.name) + "_layer" + std::to_string(index),
-                              index == board.copper);
-        }
-        // Everything selected; the hidden layer's selection stays out.
-        show_only(w, {0, 1, board.copper});
-        for (const layer_ptr& l : w.layers) l->select_all();
-        const fs::path file = folder.path() / (std::string(u.name) + "_selected.gbr");
+    // One file per layer, the hidden one too.
+    for (int32_t index : {0, board.copper, board.hidden}) {
+        SCOPED_TRACE(index);
+        const fs::path file = folder.path() / (std::string(u.name) + "_" + std::to_string(index) + ".gbr");
         const gerber_record rec(file.string(), u.metric, u.int_digits, u.dec_digits);
-        ASSERT_EQ(w.write_gerber(-1, &rec.params, 0, plain_gerber_coords, 3), 1);
-        for (const layer_ptr& l : w.layers) l->clear_selection();
-        expect_like_board(w, file, win, std::string(u.name) + "_selected", true);
+        ASSERT_EQ(w.write_gerber(index, &rec.params, 0, plain_gerber_coords, 0), 1);
+        show_only(w, {index});
+        expect_like_board(w, file, win, std::string(u.name) + "_layer" + std::to_string(index), index == board.copper);
     }
+    // Everything selected; the hidden layer's selection stays out.
+    show_only(w, {0, 1, board.copper});
+    for (const layer_ptr& l : w.layers) l->select_all();
+    const fs::path file = folder.path() / (std::string(u.name) + "_selected.gbr");
+    const gerber_record rec(file.string(), u.metric, u.int_digits, u.dec_digits);
+    ASSERT_EQ(w.write_gerber(-1, &rec.params, 0, plain_gerber_coords, 3), 1);
+    for (const layer_ptr& l : w.layers) l->clear_selection();
+    expect_like_board(w, file, win, std::string(u.name) + "_selected", true);
 }
+
+INSTANTIATE_TEST_SUITE_P(InchesAndMillimetres, GerberUnits, ::testing::ValuesIn(units),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GerberOutput, ArcPolygonsStayArcsWhateverTheSwitch) {
     fixture_board board(true);
