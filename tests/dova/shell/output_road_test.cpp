@@ -129,6 +129,7 @@ TEST_F(OutputRoadTest, GerberPadLinesAndPdfOfARealBoard) {
     const auto all = layers();
     for (size_t i = 0; i < all.size(); ++i)
         if (all[i].first.find("SilkS") != std::string::npos) core._setLayerDraw(work, static_cast<int32_t>(i), 0);
+    dlg.LayerPanel().RefillLayerList();
     // Everything selected, one Gerber file.
     commands.DoCommand(30007);
     dialogs.answers.push_back(QString::fromStdString(in_folder("board.gbr")));
