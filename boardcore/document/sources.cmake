@@ -148,3 +148,13 @@ list(APPEND BOARDCORE_EXPORTS
   document/exports/naming_exports.cpp
   document/exports/picked_edit_exports.cpp
 )
+# The board's Gerber, pad-lines Gerber and PDF writers (board layer), with
+# their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/writers/gerber_writer.cpp
+  output/writers/pad_lines_writer.cpp
+  output/writers/pdf_writer.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/exports/output_exports.cpp
+)

@@ -34,11 +34,8 @@
     X(_get_comp_pcblayers, void, (void*, int32_t, const void*, int32_t), void(), "pcb_work::make_component_layers") \
     X(_s_gbr_to_cad, int32_t, (void*, int32_t, void*), -1, "pcb_work::gerber_to_cad_step") \
     X(_xy_gbr_to_cad, int32_t, (void*, int32_t, void*), 0, "pcb_work::extract_components_xy") \
-    X(_si_out_gbr, int32_t, (void*, int32_t, const gerber_out_params*, int32_t, gerber_coord_formatter, int32_t), 0, "pcb_work::write_gerber") \
-    X(_si_out_bp2, int32_t, (void*, int32_t, const char*, double, double, void*, double*, int32_t*, int32_t*), 0, "pcb_work::write_pad_lines_gerber, pcb_work::write_bitmap") \
     X(_si_out_bp2_homebom, int32_t, (void*, int32_t*, int32_t, const char*, double, double, void*, double*, int32_t*, int32_t*), 0, "pcb_work::write_parts_bitmap") \
     X(_si_selectobjs_qr, const char*, (void*, int32_t* found, qr_decode_fn, int32_t* count), (no_count(found), no_count(count), nullptr), "pcb_work::read_qr_codes") \
-    X(_si_out_pdf, int32_t, (void*, int32_t, const char*, double), 0, "pcb_work::write_pdf") \
     X(_si_out_dxf, int32_t, (void*, double, const char*), 0, "pcb_work::write_dxf") \
     X(_si_out_cam, int32_t, (void*, int32_t, const char*), 0, "pcb_work::write_cam")
 // clang-format on

@@ -8,6 +8,7 @@
 
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
+#include "common/gerber_out.h"
 #include "common/part_pin_record.h"
 #include "common/test_point_record.h"
 #include "common/xy_record.h"
@@ -182,6 +183,20 @@ public:
     // shown list's additions with its step; the history and the selected
     // parts are emptied.
     void set_step_view(int32_t index);
+
+    // Board files (output/writers/). Each returns 1 when its file was
+    // written and 0 otherwise, leaving an existing file as it was; none
+    // changes the document.
+    // Gerber through polycalc's writer: layer -1 the selected items of the
+    // visible layers, one named segment per layer that has any; a layer
+    // index that layer's items (mode 1: its selected ones), visible or not.
+    int32_t write_gerber(int32_t layer, const gerber_out_params* params, int32_t oblong,
+                         gerber_coord_formatter formatter, int32_t mode);
+    // The first layer's pads filled with horizontal strokes of one round
+    // pen of diameter pen [in] (at least 0.0001), as a Gerber file.
+    int32_t write_pad_lines_gerber(const char* path, double pen);
+    // The visible layers as a one-page PDF, scale page units per inch.
+    int32_t write_pdf(const char* path, double scale);
 
     // Reading a file into the document (read_driver.cpp).
     // A read through the type's plug-in, then the tidying after it: empty

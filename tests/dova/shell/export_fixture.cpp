@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/stencil_job_params.h"
+#include "process/process.h"
 #include "services/small_dialogs.h"
 
 namespace dova::test {
@@ -95,6 +96,14 @@ int32_t record_counts(void*, int32_t* counts) {
 const char* text_layer(void*) { return script().has_layer_text ? script().layer_text.c_str() : nullptr; }
 
 }  // namespace
+
+int run_tool(const std::string& program, const std::vector<std::string>& args) {
+    dova::platform::process_options o;
+    o.capture_output = true;
+    const auto r = dova::platform::run_program(program, args, o);
+    EXPECT_TRUE(r.started) << program << " is missing";
+    return r.started ? r.exit_code : -1;
+}
 
 writer_script& script() {
     static writer_script s;

@@ -69,6 +69,10 @@ public:
     int show(QWidget* parent, const QString& text, const QString& caption, ui::box_buttons buttons) override;
 };
 
+// Runs a checking program (qpdf, python3) on a written file; its exit
+// code, -1 (and a failure) when it is missing.
+int run_tool(const std::string& program, const std::vector<std::string>& args);
+
 class ExportFixture : public ::testing::Test {
 protected:
     ExportFixture();

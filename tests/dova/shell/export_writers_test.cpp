@@ -50,13 +50,7 @@ void read_back_picture(const fs::path& file) {
         for (int x = 0; x < picture.width() && !drawn; ++x) drawn = picture.pixel(x, y) != first;
     EXPECT_TRUE(drawn) << "a picture of one colour";
 }
-int run_tool(const std::string& program, const std::vector<std::string>& args) {
-    dova::platform::process_options o;
-    o.capture_output = true;
-    const auto r = dova::platform::run_program(program, args, o);
-    EXPECT_TRUE(r.started) << program << " is missing";
-    return r.started ? r.exit_code : -1;
-}
+using dova::test::run_tool;
 void read_back_pdf(const fs::path& file) { EXPECT_EQ(run_tool("qpdf", {"--check", file.string()}), 0); }
 void read_back_dxf(const fs::path& file) {
     EXPECT_EQ(run_tool("python3", {"-c",
@@ -378,7 +372,8 @@ TEST_F(ExportWritersTest, TheDispatcherRunsEveryOutput) {
 }
 
 // The real boardcore.so over a fixture board's two copper layers (the
-// laser jobs asked to go on with an empty ready-pads row): a writer it
+// laser jobs asked to go on with an empty ready-pads row, the pad lines
+// written of the top copper moved onto the pads layer): a writer it
 // builds writes its file, which reads back,
 // and the success box shows; a writer on the known-missing list shows the
 // failure pop-up and leaves no file. A writer that lands while still on the
@@ -437,8 +432,20 @@ TEST_F(ExportWritersTest, WritersOfTheRealLibraryReportWhatTheyDid) {
         {"pads to lines", [](const export_links& l) { ExportPadsToLines(l); }, "real", "real.pph",
          "owned Save: pph files saved!", "pph error: Out Put pph file error!", read_back_gerber, {}},
     };
+    // The pad lines are written of the pads layer: the top copper's items
+    // go there first (the second copper layer hidden meanwhile).
+    const auto top_copper_to_pads = [&core, work] {
+        core._setLayerDraw(work, 3, 0);
+        int32_t counts[8] = {};
+        core._EDIT_sellectObjectChg(work, 0, counts);
+        const double to_pads[] = {0.0, 0.0};
+        core._EDIT_sellecDO(work, 1006, to_pads, 0.0);
+        core._setLayerDraw(work, 3, 1);
+        ASSERT_GT(core._getLayerObjNum(work, 0, nullptr), 0);
+    };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        if (std::string_view(r.name) == "pads to lines") top_copper_to_pads();
         const bool missing = dova::test::writer_known_missing(r.name);
         reset_records();
         fs::remove_all(out);

@@ -44,6 +44,7 @@
 #include "tools/tool_manager.h"
 #include "ui/clock.h"
 #include "ui_test_support.h"
+#include "road_library.h"
 
 namespace {
 
@@ -53,47 +54,6 @@ constexpr int32_t gerber_file_type = 1;
 constexpr char two_pads[] =
     "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0600*%\nD10*\nX010000Y010000D03*\nX015000Y010000D03*\nM02*\n";
 
-// The real library's table with the exports it lacks taken from the
-// recording fake.
-struct road_library {
-    road_library() : bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {}) {
-        const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
-        loaded = bound.library_error.empty();
-        table = bindings.boardcore();
-        BoardcoreExportTable fake;
-        dova::test::fill_boardcore_table(fake);
-#define DOVA_ROAD_TAKE_required(name) \
-    if (!table.name) {                \
-        table.name = fake.name;       \
-        neutral.push_back(#name);     \
-    }
-#define DOVA_ROAD_TAKE_optional(name) DOVA_ROAD_TAKE_required(name)
-#define DOVA_ROAD_TAKE_unbound(name)
-#define DOVA_ROAD_TAKE_ROW(name, role, result, params) DOVA_ROAD_TAKE_##role(name)
-        DOVA_BOARDCORE_EXPORTS(DOVA_ROAD_TAKE_ROW)
-#undef DOVA_ROAD_TAKE_ROW
-#undef DOVA_ROAD_TAKE_unbound
-#undef DOVA_ROAD_TAKE_optional
-#undef DOVA_ROAD_TAKE_required
-        // The binder tells boardcore its folder only when every export is
-        // there; the reader plugins are found through it.
-        if (loaded) table._getVersio(0, 0, 0.0, folder.c_str());
-    }
-    // The names among `names` that boardcore.so does not export.
-    std::vector<std::string> lacking(std::initializer_list<const char*> names) const {
-        std::vector<std::string> out;
-        for (const char* n : names)
-            if (std::find(neutral.begin(), neutral.end(), n) != neutral.end()) out.emplace_back(n);
-        return out;
-    }
-
-    LibraryBindings bindings;
-    std::string folder = WideToGbk(dova::platform::program_folder().u16string());
-    BoardcoreExportTable table;
-    std::vector<std::string> neutral;
-    bool loaded = false;
-};
-
 class MainRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,18 +62,11 @@ protected:
             library.lacking({"_ssgetWorkO2", "_readGerbData", "_draw", "_drawHome", "_zoom", "_moveOffsetDP"});
         ASSERT_TRUE(lacking.empty()) << "boardcore.so lacks " << lacking.front();
         const BoardcoreExportTable& core = library.table;
-        side = std::max(QGuiApplication::primaryScreen()->size().width(),
-                        QGuiApplication::primaryScreen()->size().height());
-        const dova::env_color_table env = main_settings::default_env_colors();
-        int32_t status = -1;
-        work = core._ssgetWorkO2(side, side, &status, &env, 1);
+        side = dova::test::screen_side();
+        work = dova::test::new_document(core, side);
         ASSERT_NE(work, nullptr);
 
-        dlg.SetWork(work);
-        tools.set_clock(clock);
-        tools.attach(dlg, dlg.Overlays());
-        dlg.AttachTools(&tools);
-        dlg.SetCommandHandler([this](int32_t id) { commands.DoCommand(id); });
+        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
         dlg.SetKeyUpWait(0);
         edit_command_links edit;
         edit.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); };
@@ -125,13 +78,7 @@ protected:
         menu_settings.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
         records = LoadToolbarAndMenuDefinitions(DOVA_RESOURCES_DIR);
         dlg.BuildMenusAndToolbars(records, texts, recent, {});
-        dlg.board_view()->SetScreenSide(side);
-        dlg.resize(790, 740);
-        dlg.show();
-        QCoreApplication::processEvents();
-        dlg.layout()->activate();
-        dlg.SetWindowReady(true);
-        dlg.LayoutAll();
+        dova::test::show_window(dlg, side);
 
         const std::filesystem::path gerber = folder.path() / "two_pads.gbr";
         std::ofstream(gerber, std::ios::binary) << two_pads;
@@ -187,11 +134,7 @@ protected:
         EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / name).string())));
     }
 
-    static road_library& lib() {
-        static road_library made;
-        return made;
-    }
-    road_library& library = lib();
+    dova::test::road_library& library = dova::test::road_library::instance();
     int32_t side = 0;
     void* work = nullptr;
     main_settings settings;

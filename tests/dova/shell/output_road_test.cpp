@@ -1,0 +1,197 @@
+// The outputs end to end: the main window offscreen over the built
+// boardcore.so, its save dialog scripted. A real board read, everything
+// selected and written as one Gerber file that gerbv draws like the board;
+// a paste layer's pads moved to the pads layer and written as pad lines
+// that gerbv reads; the board written as a PDF that qpdf accepts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export_fixture.h"
+#include "road_library.h"
+#include "image_compare.h"
+#include "services/gbk_text.h"
+#include "shell/commands/command_dispatcher.h"
+#include "shell/commands/edit_commands.h"
+#include "shell/output/export_commands.h"
+#include "shell/output/gerber_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t gerber_file_type = 1;
+constexpr int32_t move_selection_to_layer = 1006;  // _EDIT_sellecDO's code
+
+dova::test::road_library& library() { return dova::test::road_library::instance(); }
+
+using dova::test::run_tool;
+
+class OutputRoadTest : public dova::test::ExportFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(library().loaded) << "boardcore.so did not load";
+        const BoardcoreExportTable& core = library().table;
+        side = dova::test::screen_side();
+        work = dova::test::new_document(core, side);
+        ASSERT_NE(work, nullptr);
+        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
+        edit_command_links edit;
+        edit.lookup = links.lookup;
+        AddEditCommands(commands, std::move(edit));
+        // The program's links of the window, with the fixture's settings,
+        // folder memory and texts.
+        export_links l = WindowExportLinks(dlg, core, settings, ini, links.lookup, links.project_path);
+        l.folders = folders.get();
+        AddExportCommands(commands, std::move(l));
+        dova::test::show_window(dlg, side);
+    }
+    void TearDown() override {
+        if (work) library().table._destroyObj(work);
+    }
+
+    // Every Gerber file of the board, read as the open dialog reads it.
+    void read_board(const std::string& board) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(dova::test::fixture("gerber/boards/" + board)))
+            if (e.path().extension() == ".gbr") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        ASSERT_FALSE(files.empty());
+        for (const fs::path& f : files) {
+            const std::u16string path = f.u16string();
+            ASSERT_NE(library().table._readGerbData(work, path.c_str(), nullptr, gerber_file_type, nullptr), 0) << f;
+        }
+        dlg.RegisterNewLayers();
+    }
+    // The layers' names and visible flags, by index.
+    std::vector<std::pair<std::string, int32_t>> layers() const {
+        const BoardcoreExportTable& core = library().table;
+        layer_para_ex p;
+        while (core._getLayerParaEx(work, &p) != 0) {
+        }
+        std::vector<std::pair<std::string, int32_t>> out;
+        while (core._getLayerParaEx(work, &p) != 0) out.emplace_back(p.name ? p.name : "", p.visible);
+        return out;
+    }
+    void save(const char* name) {
+        const fs::path shots = DOVA_SCREENSHOTS_DIR;
+        fs::create_directories(shots);
+        EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / name).string())));
+    }
+    // The board drawn by boardcore over gerbv's window (the canvas is side
+    // pixels square), as the host reads the canvas.
+    QImage board_over(const dova::test::render_window& win) {
+        const BoardcoreExportTable& core = library().table;
+        const auto corner = [&](double v) {
+            const double k = std::round(v * win.dpi);
+            return (k + (k > 0 ? 0.25 : -0.25)) / win.dpi;
+        };
+        const double x = corner(win.origin_x), y = corner(win.origin_y);
+        const double box[] = {x, y, x + win.width_px / win.dpi, y + win.height_px / win.dpi};
+        core._setViewWH(work, side, side);  // the view is the whole canvas, as gerbv's window
+        core._zoom_areas(work, box);
+        core._setBackColor(work, 0);
+        core._clearImage(work);
+        core._draw(work, 0, nullptr);
+        std::vector<uint8_t> buffer(static_cast<size_t>(side) * side * 3);
+        core._display(work, buffer.data(), nullptr, 3, side * 3);
+        QImage image(side, side, QImage::Format_RGB32);
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c) {
+                const uint8_t* p = &buffer[(static_cast<size_t>(r) * side + c) * 3];
+                image.setPixel(c, r, qRgb(p[2], p[1], p[0]));
+            }
+        return image;
+    }
+
+    int32_t side = 0;
+    void* work = nullptr;
+    ui::manual_clock clock;
+    dova::tools::tool_manager tools{library().table, settings};
+    CdovaDlg dlg{{&library().table, 230}};
+    command_dispatcher commands{tools, folder.path() / "clip.bn"};
+};
+
+TEST_F(OutputRoadTest, GerberPadLinesAndPdfOfARealBoard) {
+    read_board("clockblock");
+    const BoardcoreExportTable& core = library().table;
+
+    // The silkscreens are hidden: their clear flashes clip the silk at the
+    // pads, and in a file of several layers a clear item takes away every
+    // layer written before it, where the board drawing clears within its
+    // own layer. Hidden layers stay out of the file.
+    const auto all = layers();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].first.find("SilkS") != std::string::npos) core._setLayerDraw(work, static_cast<int32_t>(i), 0);
+    dlg.LayerPanel().RefillLayerList();
+    // Everything selected, one Gerber file.
+    commands.DoCommand(30007);
+    dialogs.answers.push_back(QString::fromStdString(in_folder("board.gbr")));
+    commands.DoCommand(export_gerber_selected_to1_command);
+    ASSERT_TRUE(fs::exists(in_folder("board.gbr")));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown.front().find("gbr"), std::string::npos) << boxes.shown.front();
+    save("output_gerber_pdf.png");
+
+    std::array<double, 4> b{};
+    core._getPCBDrawLayRect(work, b.data());
+    const double margin = std::max(0.02, std::max(b[2] - b[0], b[3] - b[1]) * 0.03);
+    dova::test::render_window win;
+    win.dpi = std::floor(side / std::max(b[2] - b[0] + 2 * margin, b[3] - b[1] + 2 * margin));
+    win.origin_x = std::floor((b[0] - margin) * win.dpi) / win.dpi;
+    win.origin_y = std::floor((b[1] - margin) * win.dpi) / win.dpi;
+    win.width_px = win.height_px = side;
+    const fs::path png = folder.path() / "board.png";
+    std::string error;
+    ASSERT_TRUE(dova::test::render_with_gerbv(in_folder("board.gbr"), win, png, &error)) << error;
+    const QImage theirs(QString::fromStdString(png.string()));
+    theirs.save(QString::fromStdString((fs::path(DOVA_SCREENSHOTS_DIR) / "output_gerber_gerbv.png").string()));
+    const QImage ours = board_over(win);
+    ours.save(QString::fromStdString((fs::path(DOVA_SCREENSHOTS_DIR) / "output_gerber_board.png").string()));
+    const dova::test::image_difference d =
+        dova::test::compare_masks(dova::test::mask_of(ours, qRgb(0, 0, 0)), dova::test::mask_of(theirs, qRgb(255, 255, 255)));
+    EXPECT_TRUE(d.same_size);
+    EXPECT_GT(d.inked, 10000);
+    EXPECT_LE(d.share(), 0.01) << d.differing << " of " << d.inked << " inked pixels differ";
+
+    // The paste layer's pads onto the pads layer, then the pad lines.
+    const auto before = layers();
+    int32_t paste = -1;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i].first.find("F_Paste") != std::string::npos) paste = static_cast<int32_t>(i);
+    ASSERT_GE(paste, 2);
+    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, i == paste);
+    commands.DoCommand(30007);
+    const double to_pads[] = {0.0, 0.0};
+    core._EDIT_sellecDO(work, move_selection_to_layer, to_pads, 0.0);
+    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, before[i].second);
+    dlg.RegisterNewLayers();
+    int32_t selected = 0;
+    ASSERT_GT(core._getLayerObjNum(work, 0, &selected), 0) << "no pads on the pads layer";
+    boxes.shown.clear();
+    dialogs.answers.push_back(QString::fromStdString(in_folder("pads")));
+    commands.DoCommand(export_pads_to_lines_command);
+    ASSERT_TRUE(fs::exists(in_folder("pads.pph")));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"owned Save: pph files saved!"});
+    const fs::path pads_png = folder.path() / "pads.png";
+    ASSERT_TRUE(dova::test::render_with_gerbv(in_folder("pads.pph"), win, pads_png, &error)) << error;
+    const dova::test::ink_mask pads_ink =
+        dova::test::mask_of(QImage(QString::fromStdString(pads_png.string())), qRgb(255, 255, 255));
+    EXPECT_GT(std::count(pads_ink.ink.begin(), pads_ink.ink.end(), true), 1000) << "gerbv drew no pad lines";
+
+    // The PDF.
+    boxes.shown.clear();
+    dialogs.answers.push_back(QString::fromStdString(in_folder("board")));
+    commands.DoCommand(export_pdf_command);
+    ASSERT_TRUE(fs::exists(in_folder("board.pdf")));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"owned Save: pdf files saved!"});
+    EXPECT_EQ(run_tool("qpdf", {"--check", in_folder("board.pdf")}), 0);
+}
+
+}  // namespace
