@@ -1,6 +1,7 @@
 #include "dynlib/dynlib.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -60,6 +61,18 @@ bool dynamic_library::open_in_program_folder(const std::string& file_name) {
 void dynamic_library::close() {
     if (handle_) ::dlclose(handle_);
     handle_ = nullptr;
+}
+
+bool dynamic_library::pin() {
+    if (!handle_) return false;
+    link_map* map = nullptr;
+    if (::dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return false;
+    // Opening the mapped file again with the no-delete flag marks it for the
+    // process; the extra handle is not needed after that.
+    void* again = ::dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (!again) return false;
+    ::dlclose(again);
+    return true;
 }
 
 void* dynamic_library::symbol(const char* name) const {

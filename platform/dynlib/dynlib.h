@@ -29,6 +29,12 @@ public:
     // Opens a file of the program folder by its file name.
     bool open_in_program_folder(const std::string& file_name);
     void close();
+    // Keeps the open library mapped until the process ends, whoever closes
+    // it and whenever: for libraries whose entries are kept in tables for
+    // the life of the process. At exit, closing such a library from a
+    // static's destructor would otherwise unmap code that another module's
+    // exit handlers are still running. False when nothing is open.
+    bool pin();
 
     bool is_open() const { return handle_ != nullptr; }
     // Address of an exported entry, or null.

@@ -90,6 +90,7 @@ int32_t load_raster_file(const std::filesystem::path& absolute_path, raster_entr
     raster_entry_table candidate;
     auto slots = bindings_of(candidate);
     if (platform::bind_entries(library, slots) != platform::bind_ok || !candidate.complete()) return 1;
+    library.pin();
     open_libraries().push_back(std::move(library));
     table = candidate;
     return 0;

@@ -68,3 +68,18 @@ TEST(DynLib, MovedLibraryKeepsItsEntriesValid) {
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(1, 2), 3);
 }
+
+// A pinned library stays mapped after its last handle is closed; an
+// unpinned one goes. Nothing is pinned while closed.
+TEST(DynLib, APinnedLibraryOutlivesItsHandles) {
+    dynamic_library lib;
+    EXPECT_FALSE(lib.pin());
+    ASSERT_TRUE(lib.open(sample_module()));
+    lib.close();
+    ASSERT_FALSE(library_is_loaded(sample_module()));
+
+    ASSERT_TRUE(lib.open(sample_module()));
+    EXPECT_TRUE(lib.pin());
+    lib.close();
+    EXPECT_TRUE(library_is_loaded(sample_module()));
+}

@@ -8,6 +8,7 @@ namespace dova::boardcore {
 void keep_library_open(dova::platform::dynamic_library library) {
     static std::mutex guard;
     static std::vector<dova::platform::dynamic_library> kept;
+    library.pin();
     std::lock_guard lock(guard);
     kept.push_back(std::move(library));
 }
