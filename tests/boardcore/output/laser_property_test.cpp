@@ -178,15 +178,22 @@ struct raster {
         return bits[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
     }
 
+    // Each edge adds its crossing to the rows whose centre line it spans;
+    // pixel centres between pairs of crossings flip.
     void fill(const std::vector<geo_point>& poly) {
-        std::vector<double> xs;
-        for (int j = 0; j < h; ++j) {
-            const double y = origin.y + (j + 0.5) * pixel;
-            xs.clear();
-            for (size_t i = 0; i < poly.size(); ++i) {
-                const geo_point a = poly[i], b = poly[(i + 1) % poly.size()];
-                if ((a.y <= y) != (b.y <= y)) xs.push_back(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+        std::vector<std::vector<double>> rows(static_cast<size_t>(h));
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const geo_point a = poly[i], b = poly[(i + 1) % poly.size()];
+            const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+            const int j0 = std::max(0, static_cast<int>(std::ceil((lo - origin.y) / pixel - 0.5)) - 1);
+            const int j1 = std::min(h - 1, static_cast<int>(std::floor((hi - origin.y) / pixel - 0.5)) + 1);
+            for (int j = j0; j <= j1; ++j) {
+                const double y = origin.y + (j + 0.5) * pixel;
+                if ((a.y <= y) != (b.y <= y)) rows[static_cast<size_t>(j)].push_back(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
             }
+        }
+        for (int j = 0; j < h; ++j) {
+            std::vector<double>& xs = rows[static_cast<size_t>(j)];
             std::sort(xs.begin(), xs.end());
             for (size_t k = 0; k + 1 < xs.size(); k += 2) {
                 const int x0 = std::max(0, static_cast<int>(std::ceil((xs[k] - origin.x) / pixel - 0.5)));
