@@ -88,6 +88,13 @@ void polygon_line_crossings(std::span<const geo_point> contour, double v, bool h
     c.write(out);
 }
 
+void hatch_detail::edges_line_crossings(std::span<const line_edge> edges, std::span<const size_t> named, double v,
+                                        bool horizontal, std::vector<double>& out) {
+    crossing_collector c;
+    for (const size_t e : named) c.add_edge(edges[e].a, edges[e].b, v, horizontal);
+    c.write(out);
+}
+
 void contours_line_crossings(std::span<const point_contour> contours, double v, bool horizontal,
                              std::vector<double>& out) {
     crossing_collector c;

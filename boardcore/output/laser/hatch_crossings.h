@@ -34,4 +34,15 @@ void polygon_line_crossings(std::span<const geo_point> contour, double v, bool h
 void contours_line_crossings(std::span<const point_contour> contours, double v, bool horizontal,
                              std::vector<double>& out);
 
+// The same for a family of parallel lines v_i = base + i * step (i from 0
+// while v_i < end): line(v_i, i, crossings) is called for each in turn with
+// the crossings contours_line_crossings gives. Each edge is looked at only
+// on the lines near its own span, so the work grows with the edges plus the
+// lines, not with their product.
+template <class Line>
+void contours_lines_crossings(std::span<const point_contour> contours, bool horizontal, double base, double step,
+                              double end, Line line);
+
 }  // namespace dova::boardcore
+
+#include "output/laser/hatch_crossings_p.h"

@@ -26,29 +26,25 @@ bool too_many_lines(const geo_rect& box, double g) {
 }
 
 // Hatch lines over the box: horizontal ones at min y + g/4 + i g, then
-// vertical ones the same way; crossings(v, horizontal, out) gives each
-// line's sorted crossings. False, nothing appended, for too many lines.
-template <class Crossings>
-bool hatch_box(const geo_rect& box, double g, cut_path& path, Crossings crossings) {
+// vertical ones the same way, each with its crossings with the contours.
+// False, nothing appended, for too many lines.
+bool hatch_box(std::span<const point_contour> contours, const geo_rect& box, double g, cut_path& path) {
     if (too_many_lines(box, g)) return false;
-    std::vector<double> c;
     for (const bool horizontal : {true, false}) {
         const double from = horizontal ? box.y1 : box.x1, to = horizontal ? box.y2 : box.x2;
-        for (int64_t i = 0;; ++i) {
-            const double v = from + g / 4 + static_cast<double>(i) * g;
-            if (!(v < to)) break;
-            crossings(v, horizontal, c);
-            if (i % 2 == 1) std::reverse(c.begin(), c.end());
-            for (size_t k = 0; k + 1 < c.size(); k += 2) {
-                if (horizontal) {
-                    path.push_back({c[k], v, CUT_MOVE});
-                    path.push_back({c[k + 1], v, CUT_LINE});
-                } else {
-                    path.push_back({v, c[k], CUT_MOVE});
-                    path.push_back({v, c[k + 1], CUT_LINE});
-                }
-            }
-        }
+        contours_lines_crossings(contours, horizontal, from + g / 4, g, to,
+                                 [&](double v, int64_t i, std::vector<double>& c) {
+                                     if (i % 2 == 1) std::reverse(c.begin(), c.end());
+                                     for (size_t k = 0; k + 1 < c.size(); k += 2) {
+                                         if (horizontal) {
+                                             path.push_back({c[k], v, CUT_MOVE});
+                                             path.push_back({c[k + 1], v, CUT_LINE});
+                                         } else {
+                                             path.push_back({v, c[k], CUT_MOVE});
+                                             path.push_back({v, c[k + 1], CUT_LINE});
+                                         }
+                                     }
+                                 });
     }
     return true;
 }
@@ -76,17 +72,14 @@ void append_grown_outline(const shape_value& shape, double delta, cut_path& path
 bool polygon_hatch_steps(std::span<const geo_point> contour, cut_path& path, double g) {
     if (spacing_refused(g)) return false;
     if (contour.empty()) return true;
-    return hatch_box(box_of(contour), g, path, [&](double v, bool horizontal, std::vector<double>& out) {
-        polygon_line_crossings(contour, v, horizontal, out);
-    });
+    const point_contour copy(contour.begin(), contour.end());
+    return hatch_box(std::span(&copy, 1), box_of(contour), g, path);
 }
 
 bool contours_hatch_steps(std::span<const point_contour> contours, cut_path& path, double g) {
     if (spacing_refused(g)) return false;
     if (contours.empty() || contours.front().size() < 3) return true;
-    return hatch_box(box_of(contours.front()), g, path, [&](double v, bool horizontal, std::vector<double>& out) {
-        contours_line_crossings(contours, v, horizontal, out);
-    });
+    return hatch_box(contours, box_of(contours.front()), g, path);
 }
 
 bool append_hatch_fill(const shape_value& shape, cut_path& path, double g) {
