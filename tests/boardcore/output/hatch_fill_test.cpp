@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,65 @@ TEST_F(HatchFill, OddCrossingDropsTheLastOne) {
     ASSERT_TRUE(polygon_hatch_steps(m, path, 4.0));
     expect_steps(path, {{CUT_MOVE, 0, 1}, {CUT_LINE, 2, 1}});
     EXPECT_EQ(path.size(), 2u);
+}
+
+// The hatch as a plain loop over every line and every edge, for comparison
+// with the fill, which looks at each edge only near its own lines.
+cut_path plain_hatch(const std::vector<point_contour>& contours, double g) {
+    cut_path path;
+    const point_contour& first = contours.front();
+    double x1 = first[0].x, y1 = first[0].y, x2 = x1, y2 = y1;
+    for (const geo_point& p : first) {
+        x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    }
+    std::vector<double> c;
+    for (const bool horizontal : {true, false}) {
+        const double from = horizontal ? y1 : x1, to = horizontal ? y2 : x2;
+        for (int i = 0; from + g / 4 + i * g < to; ++i) {
+            const double v = from + g / 4 + i * g;
+            contours_line_crossings(contours, v, horizontal, c);
+            if (i % 2 == 1) std::reverse(c.begin(), c.end());
+            for (size_t k = 0; k + 1 < c.size(); k += 2) {
+                path.push_back({horizontal ? c[k] : v, horizontal ? v : c[k], CUT_MOVE});
+                path.push_back({horizontal ? c[k + 1] : v, horizontal ? v : c[k + 1], CUT_LINE});
+            }
+        }
+    }
+    return path;
+}
+
+TEST(HatchLines, FillAgreesWithThePlainLoopOverEveryEdge) {
+    // Random star contours with holes; half of them on a grid that puts
+    // vertices exactly on hatch lines.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> radius(0.3, 1.0), unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const bool on_grid = round % 2 == 0;
+        const double g = 0.05;
+        std::vector<point_contour> contours;
+        for (int c = 0; c < 3; ++c) {
+            const int n = 5 + static_cast<int>(unit(rng) * 60);
+            const double scale = c == 0 ? 1.0 : 0.2, cx = c == 0 ? 0 : 0.4 * (c - 1.5), cy = 0.1;
+            point_contour contour;
+            for (int i = 0; i < n; ++i) {
+                const double t = 2 * M_PI * i / n, r = scale * radius(rng);
+                geo_point p{cx + r * std::cos(t), cy + r * std::sin(t)};
+                if (on_grid) p = {std::round(p.x / (g / 4)) * (g / 4), std::round(p.y / (g / 4)) * (g / 4)};
+                contour.push_back(p);
+            }
+            contours.push_back(contour);
+        }
+        cut_path path;
+        ASSERT_TRUE(contours_hatch_steps(contours, path, g));
+        const cut_path want = plain_hatch(contours, g);
+        ASSERT_EQ(path.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(path[i].code, want[i].code) << i;
+            ASSERT_EQ(path[i].x, want[i].x) << i;
+            ASSERT_EQ(path[i].y, want[i].y) << i;
+        }
+    }
 }
 
 // A ring: the outer circle (diameter 2) and a hole (diameter 1) about the
