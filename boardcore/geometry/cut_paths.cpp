@@ -287,39 +287,44 @@ double planned_passes(const shape_value& shape, double spacing) {
 }  // namespace
 
 int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
-    const double spacing = cut_path_spacing.load();
+    return dova::boardcore::build_cut_path(*this, path, cut_path_spacing.load());
+}
+
+int32_t build_cut_path(const Tbase_shapeEx& list, std::vector<cut_step>& path, double spacing) {
     if (!(spacing >= cut_path_min_spacing) || !std::isfinite(spacing)) return cut_path_refused;
     // Steps gather here and reach the caller only once the path is whole,
     // so a refusal adds nothing.
     std::vector<cut_step> steps;
     std::vector<geo_point> points;
     std::vector<arc_vertex> arcs;
+    const std::vector<int32_t>& tags = list.tags();
     Tbase_shapeEx work;
-    for (size_t i = 0; i < shapes_.size(); ++i) {
+    for (int32_t i = 0; i < list.size(); ++i) {
         points.clear();
         arcs.clear();
         bool open = false;
-        shapes_[i].split_points_and_arcs(points, arcs, open);
+        const shape_value& shape = list.at(i);
+        shape.split_points_and_arcs(points, arcs, open);
         if (open) {
             // Traced once, without a closing cut back to the start.
             if (points.size() >= 2)
                 append_point_steps(points, steps, false);
             else if (!arcs.empty())
                 arc_path_append_cut_steps(arcs, steps, false);
-        } else if (i >= tags_.size() || tags_[i] >= 0) {
-            if (!(planned_passes(shapes_[i], spacing) <= cut_path_max_passes)) return cut_path_refused;
+        } else if (static_cast<size_t>(i) >= tags.size() || tags[static_cast<size_t>(i)] >= 0) {
+            if (!(planned_passes(shape, spacing) <= cut_path_max_passes)) return cut_path_refused;
             shape_value copy;
-            shapes_[i].copy_moved_to({0.0, 0.0}, copy);
+            shape.copy_moved_to({0.0, 0.0}, copy);
             copy.grow(1.5 * spacing);
             if (copy.has_payload()) work.add_shape(std::move(copy));
         }
     }
     while (work.size() > 0) {
-        for (const shape_value& s : work.shapes_) {
+        for (int32_t i = 0; i < work.size(); ++i) {
             points.clear();
             arcs.clear();
             bool open = false;
-            s.split_points_and_arcs(points, arcs, open);
+            work.at(i).split_points_and_arcs(points, arcs, open);
             // A copy shrunk to a hairline is an open stroke by now: it is
             // traced once, like every open stroke, not cut back to its start.
             if (points.size() >= 2)
@@ -328,9 +333,9 @@ int32_t Tbase_shapeEx::build_cut_path(std::vector<cut_step>& path) const {
                 arc_path_append_cut_steps(arcs, steps, !open);
         }
         Tbase_shapeEx next;
-        for (size_t i = 0; i < work.shapes_.size(); ++i) {
-            report_list_progress(i, work.shapes_.size());
-            work.shapes_[i].add_grown_to(-2.0 * spacing, next);
+        for (int32_t i = 0; i < work.size(); ++i) {
+            report_list_progress(static_cast<size_t>(i), static_cast<size_t>(work.size()));
+            work.at(i).add_grown_to(-2.0 * spacing, next);
         }
         work = std::move(next);
     }

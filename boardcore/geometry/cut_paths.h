@@ -39,6 +39,13 @@ inline constexpr double cut_path_min_spacing = 1e-5;
 inline constexpr double cut_path_max_passes = 1e7;
 inline constexpr int32_t cut_path_refused = -1;
 
+class Tbase_shapeEx;
+
+// Tbase_shapeEx::build_cut_path with the spacing given instead of
+// cut_path_spacing, for callers that keep their own (the mark fills, whose
+// spacing belongs to one job, not to the process).
+int32_t build_cut_path(const Tbase_shapeEx& list, std::vector<cut_step>& path, double spacing);
+
 // The radius step value of an arc: diameter * 0.0254 * 0.5 in single
 // precision, negative when the arc runs counter-clockwise (end > start).
 double cut_arc_radius_value(const arc_vertex& arc);

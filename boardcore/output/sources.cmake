@@ -22,3 +22,13 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/clearance_report.cpp
   output/centre_line_cuts.cpp
 )
+# Laser cut paths: steps of outlines, kerf contours, lead-ins, pad cut paths
+# and the hatch and mark fills.
+list(APPEND BOARDCORE_OUTPUT_SOURCES
+  output/laser/cut_steps.cpp
+  output/laser/kerf_contours.cpp
+  output/laser/lead_in.cpp
+  output/laser/pad_cut_paths.cpp
+  output/laser/hatch_crossings.cpp
+  output/laser/hatch_fill.cpp
+)
