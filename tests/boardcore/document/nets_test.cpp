@@ -2,6 +2,7 @@
 // through the real polycalc.so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -114,6 +115,23 @@ TEST(Nets, TwoLayerBoardThroughAVia) {
     ASSERT_EQ(b.drill.item_count(), 2) << "drill layers are not rebuilt";
     EXPECT_EQ(b.drill.first_sublayer().items[0]->tag, 2) << "a hole carries the net it joins";
     EXPECT_EQ(b.drill.first_sublayer().items[1]->tag, 0);
+}
+
+TEST(Nets, EqualGroupsNumberTheSameWayEveryTime) {
+    ASSERT_EQ(bind_polycalc(), 0);
+    // B1's two pads are both bottom groups of one pin: only the group order
+    // tells them apart.
+    std::vector<int32_t> first;
+    for (int run = 0; run < 3; ++run) {
+        two_layer_board b;
+        ASSERT_TRUE(b.w->extract_nets());
+        const std::vector<int32_t> nets = b.named("B1").pin_nets;
+        if (run == 0) first = nets;
+        EXPECT_EQ(nets, first) << "run " << run;
+    }
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(std::min(first[1], first[3]), 4);
+    EXPECT_EQ(std::max(first[1], first[3]), 5);
 }
 
 TEST(Nets, DrillSpansJoinOnlyTheLayersInside) {

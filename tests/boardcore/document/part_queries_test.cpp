@@ -326,6 +326,13 @@ TEST(PartQueries, NetListBytesAndWriteBack) {
     EXPECT_TRUE(b.w->nets[1].pin_texts.empty());
     list = _giveNetList(b.handle(), &mode);
     EXPECT_STREQ(list[0].text2, "U2-1");
+
+    // A host field without its NUL: 63 bytes are read, never the 64th.
+    std::memset(list[0].text1, 'q', sizeof list[0].text1);
+    list[0].text2[0] = 0;
+    mode = 1;
+    _giveNetList(b.handle(), &mode);
+    EXPECT_EQ(b.w->nets[0].pin_texts, (std::vector<std::string>{std::string(63, 'q'), ""}));
 }
 
 TEST(PartQueries, BodyLineOnTheBoard) {
