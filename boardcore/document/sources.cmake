@@ -158,3 +158,16 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp
 )
+# Nets from the copper through drill spans, the part, pin and net lists and
+# the Gerber-to-CAD frame (board layer), with their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/parts/part_pins.cpp
+  document/parts/work_nets.cpp
+  document/parts/work_part_list.cpp
+  document/parts/work_pin_lists.cpp
+  document/parts/work_net_list.cpp
+  document/work/gerber_to_cad.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/exports/part_exports.cpp
+)

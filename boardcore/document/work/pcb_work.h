@@ -9,6 +9,8 @@
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "common/gerber_out.h"
+#include "common/net_list_record.h"
+#include "common/part_list_record.h"
 #include "common/part_pin_record.h"
 #include "common/test_point_record.h"
 #include "common/xy_record.h"
@@ -25,6 +27,7 @@
 #include "document/parts/pcb_net.h"
 #include "document/parts/pcb_package.h"
 #include "document/parts/pcb_part.h"
+#include "document/parts/stored_pin_list.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
 #include "model/record_stream.h"
@@ -220,6 +223,47 @@ public:
     // is full.
     int32_t make_error_layer();
     std::vector<pcb_net> nets;  // read by the driver into the parts' pin-to-net lists
+    // Counts every change of parts, packages and nets; the stored pin
+    // lists are rebuilt when it has moved since they were built.
+    uint64_t parts_revision = 1;
+    void note_parts_changed() { ++parts_revision; }
+
+    // --- Nets and part queries (parts/work_nets.cpp, parts/work_part_list.cpp,
+    // parts/work_pin_lists.cpp, parts/work_net_list.cpp). Lists handed out
+    // own every text and int they point to: a record stays readable until
+    // the next call of its kind, whatever changes in between.
+    // Nets from the copper layers (kinds 11, 30, 21) joined through the
+    // drill layers (kind 50) whose span takes in their list index; pins of
+    // parts go to the group under their centre on their side's layers; each
+    // copper layer is rebuilt with its items tagged by net. False, with
+    // nothing changed, when polycalc is missing, one of its steps failed or
+    // the host stopped. With no net formed the nets and the parts' pin-net
+    // lists are emptied.
+    bool extract_nets();
+    // One record per part, or null (count 0) without parts; with count -1
+    // in, the host's marks of the last list are copied into the parts'
+    // marked flags and null comes back, count kept.
+    part_list_record* get_part_list(int32_t& count);
+    // One record per numbered pin of every part; the extended list adds a
+    // record per tagged flash of the drill layers. Null and 0 when empty.
+    const part_pin_record* get_part_pins(int32_t& count);
+    const part_pin_record* get_part_pins_ex(int32_t& count);
+    // Mode 1 writes the two texts of each record of the last list back to
+    // its net (mode becomes 0, null); any other builds the list (mode
+    // becomes the count; null when there are no nets).
+    net_list_record* give_net_list(int32_t& mode);
+    // The body outline of the part at 0-based index on the board; null and
+    // 0 with fewer than two points or an index outside the parts.
+    const geo_point* part_body_line(int32_t index, int32_t& count);
+    // Part number (1-based) takes the name; nothing outside the parts or
+    // for a null name.
+    void set_part_name(int32_t number, const char* name);
+    // Each listed part (0-based indices) whose pads touch the shapes of the
+    // layer gets mount kind through-hole; the others keep theirs.
+    void flag_parts_on_layer(int32_t layer_index, std::span<const int32_t> part_indices);
+    // One step of the Gerber-to-CAD conversion (gerber_to_cad.cpp): -1
+    // outside the main application mode, else 0.
+    int32_t gerber_to_cad_step(int32_t op, void* argument);
 
 private:
     struct detached {};
@@ -263,8 +307,9 @@ public:
     std::unique_ptr<gbr_layer> fr4_layer;  // board material, drawn for the kind-60 layers
     std::vector<mark_record> mark_list;
     std::vector<origin_record> origin_list;
-    std::vector<part_pin_record> pin_cache;  // the pin list last handed to the host
-    std::vector<int32_t> highlighted_pins;   // indices into pin_cache
+    stored_pin_list pin_cache;              // the pin list last handed to the host
+    stored_pin_list pin_cache_ex;           // the same with the drill holes after the pins
+    std::vector<int32_t> highlighted_pins;  // indices into pin_cache
 
 private:
     template <class Change>
