@@ -254,11 +254,9 @@ TEST(NetsIndependent, OdbJobNetsEachLieInOneExtractedNet) {
     for (const auto& [job, ours] : n.extracted_of_job) EXPECT_EQ(ours.size(), 1u) << "job net " << job;
 }
 
+// The switch board's pads at 45 and 225 degrees only keep clear of their
+// neighbours when the job's clockwise angles are turned the host's way.
 TEST(NetsIndependent, OdbExtractedNetsEachHoldOneJobNet) {
-    GTEST_SKIP() << "the ODB++ reader hands pad angles to boardcore clockwise, as the job writes them, and "
-                    "boardcore turns flashes counter-clockwise: the switch board's pads at 45 and 225 degrees "
-                    "overlap their neighbours, so one extracted net holds ten job nets. With the angles "
-                    "turned the other way the whole check holds.";
     const odb_nets n = extract_switch_board();
     for (const auto& [ours, job] : n.job_of_extracted) EXPECT_EQ(job.size(), 1u) << "extracted net " << ours;
 }
