@@ -15,11 +15,6 @@
 
 // clang-format off
 #define BOARDCORE_PENDING_EXPORTS(X) \
-    X(_getObjsArea, double, (void*, double*), 0.0, "pcb_work::selected_area") \
-    X(_lay_objects_Area, double, (void*, int32_t), 0.0, "pcb_work::layer_area") \
-    X(_getObjsLength, double, (void*), 0.0, "pcb_work::selected_length") \
-    X(_getObjsInfo, int32_t, (void*, geo_point** list), (no_list(list), 0), "pcb_work::selected_outlines") \
-    X(_getPadsInfo, int32_t, (void*, pad_info_record** list, int32_t), (no_list(list), 0), "pcb_work::get_pads_info") \
     X(_giveNetList, net_list_record*, (void*, int32_t* mode), (no_count(mode), nullptr), "pcb_work::give_net_list") \
     X(_getPtocs, part_list_record*, (void*, int32_t* count), (no_parts(count), nullptr), "pcb_work::get_part_list") \
     X(_getPartBodyLine, const geo_point*, (void*, int32_t, int32_t* count), (no_count(count), nullptr), "pcb_work::part_body_line") \
