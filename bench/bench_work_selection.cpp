@@ -22,15 +22,10 @@
 #include "fixture_boards.h"
 #include "board_readers.h"
 #include "document/work/pcb_work.h"
-#include "common/selection_records.h"
 #include "document/exports/selection_exports.h"
+#include "document/exports/selection_query_exports.h"
 #include "document/exports/view_exports.h"
 #include "forwarding_host.h"
-
-extern "C" {
-double _getObjsArea(void* work, double* per_layer) noexcept;
-int32_t _getObjsInfo(void* work, geo_point** first) noexcept;
-}
 
 using namespace dova::boardcore;
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include "common/dova_export.h"
 #include "common/selection_records.h"
 #include "document/exports/flat_exports_p.h"
+#include "document/exports/selection_query_exports.h"
 
 using namespace dova::boardcore;
 

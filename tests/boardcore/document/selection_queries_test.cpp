@@ -14,21 +14,13 @@
 #include <vector>
 
 #include "common/draw_records.h"
-#include "common/selection_records.h"
+#include "document/exports/selection_query_exports.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_item_trace.h"
 #include "model/shape_traces.h"
 #include "platform/process/process.h"
 #include "selection_fixture.h"
 
-extern "C" {
-double _getObjsArea(void* work, double* per_layer) noexcept;
-double _lay_objects_Area(void* work, int32_t index) noexcept;
-double _getObjsLength(void* work) noexcept;
-int32_t _getObjsInfo(void* work, geo_point** first) noexcept;
-int32_t _getPadsInfo(void* work, pad_info_record** first, int32_t index) noexcept;
-bool _getObjObjDistance(void* work, geo_point** first, const geo_point* point, int32_t mode) noexcept;
-}
 
 using namespace dova::boardcore;
 using dova::test::add_round;

@@ -16,18 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "common/selection_records.h"
+#include "document/exports/selection_query_exports.h"
 #include "document/reading/reader_plugin.h"
 #include "fake_reader_script.h"
 #include "selection_fixture.h"
 
 extern "C" {
-double _getObjsArea(void* work, double* per_layer) noexcept;
-double _lay_objects_Area(void* work, int32_t index) noexcept;
-double _getObjsLength(void* work) noexcept;
-int32_t _getObjsInfo(void* work, geo_point** first) noexcept;
-int32_t _getPadsInfo(void* work, pad_info_record** first, int32_t index) noexcept;
-bool _getObjObjDistance(void* work, geo_point** first, const geo_point* point, int32_t mode) noexcept;
 bool _EDIT_aline_xyc_selc(void* work, int32_t type, int32_t a, int32_t b, const double* offset) noexcept;
 }
 
