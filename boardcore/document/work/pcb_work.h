@@ -386,8 +386,8 @@ public:
     // that their selections' centres fall on the first one's; then every
     // selection is cleared. Not recorded.
     void align_selection_centres();
-    // Each active layer's selection becomes its items of area below limit
-    // [sq in]. Not recorded.
+    // Each active layer's flashes and traces of area below limit [sq in]
+    // join its selection. Not recorded.
     void select_small_items(double limit);
     // One step, also when nothing is selected, in which every layer's
     // selection becomes filled polygon traces.

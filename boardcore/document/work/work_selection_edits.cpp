@@ -181,8 +181,9 @@ void pcb_work::selected_to_polygons() {
     action_recording recording(*this);
     edit_step& step = *history.begin_step();
     for (const layer_ptr& l : layers) {
+        const size_t before = step.changes.size();
         l->convert_selected_to_polygons(draw_obj, step);
-        l->note_items_edited();
+        if (step.changes.size() != before) l->note_items_edited();
     }
 }
 

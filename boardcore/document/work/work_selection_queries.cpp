@@ -188,8 +188,10 @@ void pcb_work::select_flagged_pads(int32_t index, std::span<const pad_info_recor
     const std::unordered_set<const void*> present(items.begin(), items.end());
     std::vector<gbr_item*> wanted;
     for (const pad_info_record& r : rows) {
-        if (r.flag == 0 || !present.contains(r.item)) continue;
-        wanted.push_back(static_cast<gbr_item*>(r.item));
+        // The packed pointer is read by value, never bound by reference.
+        const void* item = r.item;
+        if (r.flag == 0 || !present.contains(item)) continue;
+        wanted.push_back(static_cast<gbr_item*>(const_cast<void*>(item)));
     }
     if (!wanted.empty()) l->select_listed_items(wanted);
 }

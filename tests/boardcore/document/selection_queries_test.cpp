@@ -188,7 +188,8 @@ TEST_F(measured_board, PadListRowsAndTheirBytes) {
     const gbr_item* expected_items[] = {items[0], items[1], items[3], items[4]};
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(rows[i].index, i);
-        EXPECT_EQ(rows[i].item, expected_items[i]);
+        const void* item = rows[i].item;  // a packed field: copied, not bound
+        EXPECT_EQ(item, expected_items[i]);
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(rows + 1);
     int32_t index = -1, shape_class = -1, reserved = -1;
@@ -225,8 +226,10 @@ TEST_F(measured_board, FlaggedRowsBecomeTheSelectionWhileTheirItemsStayOnTheLaye
     EXPECT_EQ(_getPadsInfo(doc.handle, nullptr, 2), 0);
     ASSERT_EQ(selected_count(pads()), 2);
     const auto& selected = pads().sublayers[0]->selected;
-    EXPECT_EQ(selected[0], rows[0].item);
-    EXPECT_EQ(selected[1], rows[2].item);
+    const void* row0 = rows[0].item;
+    const void* row2 = rows[2].item;
+    EXPECT_EQ(selected[0], row0);
+    EXPECT_EQ(selected[1], row2);
 
     // The row-0 item leaves the layer (held here, so its address is not
     // reused): its row is passed over.
@@ -235,7 +238,7 @@ TEST_F(measured_board, FlaggedRowsBecomeTheSelectionWhileTheirItemsStayOnTheLaye
     pads().sublayers[0]->items.erase(pads().sublayers[0]->items.begin());
     EXPECT_EQ(_getPadsInfo(doc.handle, nullptr, 2), 0);
     ASSERT_EQ(selected_count(pads()), 1);
-    EXPECT_EQ(pads().sublayers[0]->selected[0], rows[2].item);
+    EXPECT_EQ(pads().sublayers[0]->selected[0], row2);
 }
 
 // --- The gap between selected objects.
