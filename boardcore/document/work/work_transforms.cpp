@@ -4,6 +4,7 @@
 // with its offset, centre or angle) keeps both, so undo gives back the very
 // items, bit for bit, and redo the changed ones.
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +22,26 @@ namespace {
 
 bool finite(geo_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Points each entry of list that names an item of from (given in item
+// order) at its partner in to. A list in the same order as the items (a
+// whole layer selected, a drag) is walked alongside them; any other entry
+// is looked up.
+void follow_copies(std::vector<gbr_item*>& list, std::span<const item_ptr> from, std::span<const item_ptr> to) {
+    std::unordered_map<const gbr_item*, gbr_item*> copy_of;
+    size_t next = 0;
+    for (gbr_item*& p : list) {
+        if (next < from.size() && p == from[next].get()) {
+            p = to[next++].get();
+            continue;
+        }
+        if (copy_of.empty()) {
+            copy_of.reserve(from.size());
+            for (size_t k = 0; k < from.size(); ++k) copy_of.emplace(from[k].get(), to[k].get());
+        }
+        if (auto it = copy_of.find(p); it != copy_of.end()) p = it->second;
+    }
+}
+
 // Each selected item of the layer (visible and editable; others lose their
 // selection) gives its place, and its place in the selection, to an exact
 // copy; the items that stood there and their copies, in sub-layer and item
@@ -29,19 +50,18 @@ void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) 
     l.refresh_selection_marks();
     for (const auto& sub : l.sublayers) {
         if (sub->selected.empty()) continue;
-        std::unordered_map<const gbr_item*, gbr_item*> copy_of;
+        const size_t first = before.size();
         for (item_ptr& item : sub->items) {
             if (!item->selected_mark) continue;
             item_ptr copy = exact_copy(*item);
-            copy_of.emplace(item.get(), copy.get());
             before.push_back(item);
             after.push_back(copy);
             item = std::move(copy);
         }
-        for (gbr_item*& p : sub->selected)
-            if (auto it = copy_of.find(p); it != copy_of.end()) p = it->second;
-        for (gbr_item*& p : sub->highlighted)
-            if (auto it = copy_of.find(p); it != copy_of.end()) p = it->second;
+        const std::span<const item_ptr> from(before.data() + first, before.size() - first);
+        const std::span<const item_ptr> to(after.data() + first, after.size() - first);
+        follow_copies(sub->selected, from, to);
+        follow_copies(sub->highlighted, from, to);
     }
 }
 
