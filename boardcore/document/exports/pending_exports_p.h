@@ -15,11 +15,6 @@
 
 // clang-format off
 #define BOARDCORE_PENDING_EXPORTS(X) \
-    X(_getObjsArea, double, (void*, double*), 0.0, "pcb_work::selected_area") \
-    X(_lay_objects_Area, double, (void*, int32_t), 0.0, "pcb_work::layer_area") \
-    X(_getObjsLength, double, (void*), 0.0, "pcb_work::selected_length") \
-    X(_getObjsInfo, int32_t, (void*, geo_point** list), (no_list(list), 0), "pcb_work::selected_outlines") \
-    X(_getPadsInfo, int32_t, (void*, pad_info_record** list, int32_t), (no_list(list), 0), "pcb_work::get_pads_info") \
     X(_bkdraw_pcb, int32_t, (void*, int32_t, int32_t, void*, void*, void*, void*, void*, void*), 0, "pcb_work::draw_via_host") \
     X(_get_chk_safe, int32_t, (void*, int32_t, boardcore_progress_fn, boardcore_progress_fn, double, int32_t), 0, "pcb_work::check_clearance, pcb_work::check_clearance_ex") \
     X(_get_lay_conf_tb, int32_t, (void*, const int32_t*, int32_t, const int32_t*, int32_t, double, int32_t, int32_t, int32_t, const char* const*), 0, "pcb_work::layer_config_table") \

@@ -25,6 +25,7 @@
 #include "document/files/outline_libraries.h"
 #include "common/plugin_contract.h"
 #include "document/parts/pcb_net.h"
+#include "common/selection_records.h"
 #include "document/parts/pcb_package.h"
 #include "document/parts/pcb_part.h"
 #include "document/parts/stored_pin_list.h"
@@ -33,6 +34,13 @@
 #include "model/record_stream.h"
 
 namespace dova::boardcore {
+
+// The selection queries: per-layer areas written at most, points of one
+// measurement record, the distance modes.
+inline constexpr size_t selected_area_entries = 100;
+inline constexpr size_t measure_points = 6;
+inline constexpr int32_t distance_with_centre = 1;
+inline constexpr int32_t distance_to_point = 2;
 
 // The most layers a document holds.
 inline constexpr int32_t max_layers = 1024;
@@ -313,7 +321,7 @@ public:
 
 private:
     template <class Change>
-    bool change_selection_in_place(Change change);
+    bool change_selection_in_place(const edit_change& record, Change change);
     void draw_listed(std::vector<gbr_layer*>& list, layer_callback callback);
     void draw_parts_and_pins();
     // --- Board block: the drawing content in the project file (document/files/board_block.cpp).
@@ -426,12 +434,57 @@ public:
     bool copy_selected(geo_point offset);
     bool rotate_selected(geo_point centre, double angle);
     bool mirror_selected(geo_point centre, int32_t direction);
-    // The selected items of the visible layers copied or moved into the
-    // layer at index, one undo step; items arriving from a layer on another
-    // aperture table come as copies re-homed there. False when nothing
-    // was copied or moved.
+    // The selected items of the active layers (the target included) copied
+    // or moved into the layer at index, one undo step: one group per layer,
+    // arriving as copies with their apertures re-homed in the target's
+    // table, or, into the first two layers, as traces of their outlines.
+    // Other layers keep their selections. False when nothing was copied or
+    // moved.
     bool copy_selection_into_layer(int32_t index);
     bool move_selection_into_layer(int32_t index);
+    // The later active layers with a selection of some width moved whole so
+    // that their selections' centres fall on the first one's; then every
+    // selection is cleared. Not recorded.
+    void align_selection_centres();
+    // Each active layer's flashes and traces of area below limit [sq in]
+    // join its selection. Not recorded.
+    void select_small_items(double limit);
+    // One step, also when nothing is selected, in which every layer's
+    // selection becomes filled polygon traces.
+    void selected_to_polygons();
+    // The selected items of every layer of another kind become traces of
+    // their outlines on the first layer of the kind (made with the name when
+    // missing; the text layer as text_layer() makes it), coloured. The items
+    // are deleted and the history reset. Nothing is taken when nothing is
+    // selected or the layer cannot be made.
+    void move_selected_to_kind_layer(uint32_t kind, const char* name, uint32_t colour);
+
+    // --- Selection queries (work_selection_queries.cpp). Active layers are
+    // those both visible and editable; the measures, pad lists and
+    // distances look at every layer.
+    // The total area [sq in] of the active layers' selected items; each
+    // such layer with a selection writes its own area into per_layer (when
+    // given), in layer order, the first selected_area_entries only.
+    double selected_area(double* per_layer);
+    // The area of all items of the layer (0 when index names none).
+    double layer_area(int32_t index) const;
+    double selected_length();
+    // Every layer's selected flashes and traces, measure_points points each
+    // (common/selection_records.h), marked with the layer's index.
+    void selected_measures(std::vector<geo_point>& out);
+    // The pad list of the layer: one row per flash or trace, item order.
+    void list_pads(int32_t index, std::vector<pad_info_record>& out) const;
+    // The layer's selection becomes the items of the flagged rows that it
+    // still holds; no such row leaves the selection as it was.
+    void select_flagged_pads(int32_t index, std::span<const pad_info_record> rows);
+    // The gap between the first and last item selected exactly once (any
+    // mode but distance_to_point), or between the first and the point:
+    // out holds Q0 (gap, gap), the nearest points on each side; with two
+    // objects then (d, d) for the box centres' distance and the two
+    // centres; distance_with_centre adds the gap from the first to the
+    // second's centre. False, out empty, when there is too little
+    // selected, no gap was found or polycalc is missing.
+    bool object_distance(std::vector<geo_point>& out, const geo_point* point, int32_t mode);
 
     // Placement data and bill-of-materials selection.
     int32_t connected_group_count(std::span<gbr_item* const> items) const;
@@ -486,7 +539,7 @@ public:
     // Traces of the first layer's selection outline at every placement
     // after the first, carried from the first; recorded only when made.
     void pad_multi_copy(std::span<const copy_placement> placements);
-    // The flashes of layers a and b (one given twice counts twice) about
+    // The flashes of layers a and b (one given twice counts once) about
     // the centre of their bounds: type 1 mirrored in x, 2 in y, 3 a
     // quarter turn, 4 moved by offset; only positions change. Not
     // recorded, not drawn.
