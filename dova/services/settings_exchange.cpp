@@ -13,6 +13,7 @@
 #include "http/curl_transport.h"
 #include "http/http_client.h"
 #include "services/ini_numbers.h"
+#include "services/machine_settings.h"
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/settings_package.h"
@@ -162,7 +163,12 @@ bool DownloadUserSettings(settings_exchange& x) {
         return false;
     }
     const fs::path folder = exchange_folder(x);
-    if (!replace_files(folder, *read.package)) return false;
+    SettingsPackage package = *read.package;
+    // The server account, recent projects, window positions and paths are
+    // this machine's: they stay as they were, whatever the package holds.
+    const std::string local = dova::platform::read_file(folder / settings_file).value_or("");
+    package.settings = with_machine_settings(package.settings, local);
+    if (!replace_files(folder, package)) return false;
     read_again(x, folder);
     return true;
 }
@@ -185,7 +191,7 @@ bool UploadUserSettings(settings_exchange& x) {
         contents[i] = std::move(*bytes);
     }
     const SettingsPackage package{std::move(contents[0]), std::move(contents[1]),
-                                  without_window_positions(contents[2])};
+                                  settings_for_upload(contents[2])};
     const std::optional<std::string> bytes = PackSettings(package);
     if (!bytes || !PostUserSettingsPackage(x, *server, *bytes)) return false;
     show(x, text_in_language(upload_done, x.settings.language), upload_done, ui::box_buttons::ok);

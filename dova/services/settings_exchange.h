@@ -41,7 +41,8 @@ struct settings_exchange {
 };
 
 // After the user's Yes, fetches the package, checks it whole in memory and
-// only then replaces the three files (each through a temporary file), and
+// only then replaces the three files (each through a temporary file; the
+// settings file keeps this machine's own settings: with_machine_settings), and
 // reads the settings, the layer-type table and the shortcut table again
 // from them, so the program's next save keeps what came. False when the
 // user declined, no HTTPS server is set, or the reply was not a whole
@@ -49,7 +50,7 @@ struct settings_exchange {
 bool DownloadUserSettings(settings_exchange& exchange);
 
 // After the user's Yes, packs the three files (the settings file without
-// its window positions) and posts the package; tells the user when it was
+// the machine's own settings: settings_for_upload) and posts the package; tells the user when it was
 // taken. A missing file is named in a box and nothing is sent.
 bool UploadUserSettings(settings_exchange& exchange);
 
