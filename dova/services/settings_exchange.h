@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ struct settings_exchange {
     main_settings& settings;
     shortcut_tables& shortcuts;
     QWidget* owner = nullptr;  // of the message boxes
+    // Runs the request (the one network call of each command); false when
+    // the user stopped it. The program's runs it as long work, off the
+    // window's thread with a progress strip and Cancel; empty runs it here.
+    std::function<bool(const std::function<void()>&)> run_request;
 };
 
 // After the user's Yes, fetches the package, checks it whole in memory and
@@ -56,6 +61,13 @@ bool UploadUserSettings(settings_exchange& exchange);
 
 // Posts a package to the server's upload address; true on a 2xx answer.
 bool PostUserSettingsPackage(settings_exchange& exchange, const settings_server& server, std::string_view package);
+
+// The program's way to run a request: as long work, off the window's
+// thread, with the progress strip, Cancel and Esc.
+bool RunRequestAsLongWork(const std::function<void()>& call);
+// The program's transport asks this while a request runs: false once the
+// user stopped the long work.
+bool RequestMayGoOn(int percent);
 
 // The program's own: HTTPS with the system's certificates, the program's
 // settings and tables, the boxes owned by the main window.

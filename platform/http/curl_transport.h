@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "http/http_transport.h"
 
@@ -14,8 +14,9 @@ namespace dova::http {
 // environment says. A connection must be made within 5 s, and a transfer
 // slower than 1 byte/s for 5 s is dropped, and every request ends at its
 // overall time limit however it trickles: a server sending 2 bytes a
-// second would otherwise hold it for ever. A cancel flag, when given, ends
-// a running request within a fraction of a second once it is set.
+// second would otherwise hold it for ever. The go-on check, when given, is
+// asked with the transfer's percentage many times a second while a request
+// runs; false ends the request at once (the user's Cancel).
 // libcurl ignores SIGPIPE while a request runs, so a server that hangs up
 // in mid-send ends the request, not the program.
 class curl_transport final : public http_transport {
@@ -24,9 +25,10 @@ public:
     static constexpr std::chrono::milliseconds default_time_limit{std::chrono::seconds(60)};
 
     // ca_file: the only certificates trusted; empty trusts the system's store.
+    using go_on_check = std::function<bool(int percent)>;
+
     explicit curl_transport(std::filesystem::path ca_file = {},
-                            std::chrono::milliseconds time_limit = default_time_limit,
-                            const std::atomic<bool>* cancel = nullptr);
+                            std::chrono::milliseconds time_limit = default_time_limit, go_on_check go_on = {});
 
     http_result get(const std::string& url, std::size_t capacity) override;
     http_result post(const std::string& url, std::string_view content_type, std::string_view body) override;
@@ -34,7 +36,7 @@ public:
 private:
     std::filesystem::path ca_file_;
     std::chrono::milliseconds time_limit_;
-    const std::atomic<bool>* cancel_;
+    go_on_check go_on_;
 };
 
 }  // namespace dova::http

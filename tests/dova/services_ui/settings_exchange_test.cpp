@@ -1,6 +1,9 @@
 #include "services/settings_exchange.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <array>
 #include <deque>
@@ -9,8 +12,12 @@
 
 #include "dialogs/layers/layer_type_table.h"
 #include "fs/fs.h"
+#include "http/curl_transport.h"
 #include "http/http_client.h"
 #include "recording_transport.h"
+#include "services/long_work.h"
+#include "services/progress_window.h"
+#include "tls_test_server.h"
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
@@ -96,7 +103,7 @@ struct machine {
     dova::test::recording_transport transport;
     answering_box boxes;
     ui::scoped_message_box box_scope{boxes};
-    settings_exchange exchange{transport, files, layer_ini, layer_types, settings, shortcuts, nullptr};
+    settings_exchange exchange{transport, files, layer_ini, layer_types, settings, shortcuts, nullptr, {}};
 
     machine(int unit, int colour, const std::string& shortcut_bytes, const std::string& server_lines) {
         fs::create_directories(folder);
@@ -436,3 +443,46 @@ TEST(SettingsExchange, QuestionsFollowTheLanguage) {
 }
 
 }  // namespace
+
+// The program's form of a request: off the window's thread with the
+// progress strip. A server that trickles 2 bytes a second holds it until
+// the user presses Esc on the strip, which ends it at once; nothing changes.
+TEST(SettingsExchange, EscOnTheProgressStripEndsATricklingDownloadAtOnce) {
+    using namespace std::chrono_literals;
+    const dova::platform::temp_folder certificates = dova::test::make_test_folder();
+    const dova::test::test_certificate certificate =
+        dova::test::make_loopback_certificate(certificates.path(), "server");
+    dova::test::tls_test_server server(certificate, [](const dova::test::received_request&) {
+        return dova::test::http_answer("HTTP/1.1 200 OK", std::string(1000, 'x'));
+    });
+    server.set_byte_gap(500ms);
+    machine b(0, 0x00FF00, shortcut_records({{0, 0, 67, 20005}}),
+              "[SETTINGS_SERVER]\r\nurl=https://127.0.0.1:" + std::to_string(server.port()) + "/\r\na=56\r\nb=78\r\n");
+    const auto before = b.file_bytes();
+    dova::http::curl_transport curl(certificate.cert, dova::http::curl_transport::default_time_limit, RequestMayGoOn);
+    settings_exchange x{curl, b.files, b.layer_ini, b.layer_types, b.settings, b.shortcuts, nullptr,
+                        RunRequestAsLongWork};
+    b.boxes.answers = {ui::id_yes};
+
+    std::chrono::steady_clock::time_point pressed{};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        dlg_prc* strip = process_progress().window();
+        if (pressed != std::chrono::steady_clock::time_point{} || !strip || !strip->isVisible()) return;
+        dova::test::save_screenshot(*strip, "settings_exchange_progress_strip");
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, {});
+        QCoreApplication::sendEvent(strip, &esc);
+        pressed = std::chrono::steady_clock::now();
+    });
+    watch.start(20);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(DownloadUserSettings(x));
+    const auto ended = std::chrono::steady_clock::now();
+    const std::string said = testing::internal::GetCapturedStdout();
+    watch.stop();
+    ASSERT_NE(pressed, std::chrono::steady_clock::time_point{}) << "the progress strip never showed";
+    EXPECT_LT(ended - pressed, 5s);
+    EXPECT_NE(said.find("settings download: stopped"), std::string::npos) << said;
+    EXPECT_EQ(b.file_bytes(), before);
+    EXPECT_EQ(server.requests().size(), 1u);
+}

@@ -168,7 +168,7 @@ TEST_F(CurlTransport, ATricklingServerIsDroppedAtTheTimeLimitAndACancelEndsAtOnc
     EXPECT_TRUE(dropped());
 
     std::atomic<bool> cancel{false};
-    curl_transport cancellable(server_cert_.cert, 60s, &cancel);
+    curl_transport cancellable(server_cert_.cert, 60s, [&](int) { return !cancel; });
     std::thread user([&] {
         std::this_thread::sleep_for(300ms);
         cancel = true;
