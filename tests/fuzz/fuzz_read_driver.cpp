@@ -8,6 +8,7 @@
 #include "document/reading/reader_plugin.h"
 #include "document/work/pcb_work.h"
 #include "fs/fs.h"
+#include "fuzz_job_files.h"
 #include "ipc_document.h"
 #include "odb_job.h"
 #include "odb_state.h"
@@ -49,19 +50,9 @@ int32_t read_ipc(const char*, void* work, void*, const char*) {
 }
 
 int32_t read_odb(const char*, void* work, void*, const char*) {
-    static constexpr const char* files[] = {"matrix/matrix", "steps/pcb/stephdr", "steps/pcb/profile",
-                                            "steps/pcb/layers/top_layer/features", "steps/pcb/eda/data"};
-    std::string_view rest = input;
     const dova::platform::temp_folder folder;
     if (!folder.ok()) return 0;
-    const fs::path job = folder.path() / "job";
-    for (const char* file : files) {
-        const auto cut = rest.find('\0');
-        const fs::path path = job / file;
-        fs::create_directories(path.parent_path());
-        if (!dova::platform::save_file_atomically(path, rest.substr(0, cut))) __builtin_trap();
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-    }
+    const fs::path job = dova::test::write_fuzz_job(input, folder.path());
     dova::odb::odb_module_state state;
     state.host = registered;
     state.host_context = work;
