@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <system_error>
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view entries_start = "----------";
 constexpr std::string_view path_key = "Path = ";
 constexpr std::string_view size_key = "Size = ";
+constexpr std::string_view budget_key = "unpack_limit_mb=";
 // A listing longer than this is refused rather than read in part.
 constexpr std::size_t max_listing_bytes = std::size_t{256} << 20;
 
@@ -42,6 +44,31 @@ bool host_asks_to_stop(const odb_module_state& state) {
 }
 
 }  // namespace
+
+std::uint64_t unpack_budget_from_settings(std::string_view settings_text) {
+    constexpr std::uint64_t least_mb = 16, most_mb = std::uint64_t{1} << 20;
+    bool in_section = false;
+    // Lines end at LF, CR LF or a lone CR, as the program's settings reader takes them.
+    while (!settings_text.empty()) {
+        const std::size_t end = settings_text.find_first_of("\r\n");
+        std::string_view line = settings_text.substr(0, end);
+        settings_text.remove_prefix(end == std::string_view::npos ? settings_text.size() : end + 1);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.starts_with('[')) {
+            in_section = line == "[ODB]";
+            continue;
+        }
+        if (!in_section || !line.starts_with(budget_key)) continue;
+        const std::string_view value = line.substr(budget_key.size());
+        std::uint64_t mb = 0;
+        const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), mb);
+        if (error == std::errc::result_out_of_range) return most_mb << 20;
+        if (error != std::errc{} || stop != value.data() + value.size()) break;
+        return std::min(std::max(mb, least_mb), most_mb) << 20;
+    }
+    return odb_unpack_limits{}.max_bytes;
+}
 
 odb_listing_verdict check_listing(std::string_view listing, const odb_unpack_limits& limits) {
     auto lines = odb_line_reader::from_bytes(listing);

@@ -19,6 +19,11 @@ struct odb_unpack_limits {
     std::chrono::milliseconds time_limit{std::chrono::minutes(2)};  // each run
 };
 
+// The disk budget the user set: key "unpack_limit_mb" of section "[ODB]"
+// in the settings text, in MB, taken between 16 MB and 1 TB; the default
+// budget (1 GB) when the text has none or it is not a number.
+std::uint64_t unpack_budget_from_settings(std::string_view settings_text);
+
 enum class odb_listing_verdict { ok, unreadable, too_many_entries, too_large };
 
 // Checks the output of `7z l -slt` against the limits: the number of

@@ -223,5 +223,27 @@ TEST_F(OdbUnpackBudget, TermAndIntEndTheUnpackAndRemoveItsFolder) {
     }
 }
 
+TEST(OdbUnpackSetting, TheBudgetComesFromTheOdbSectionOfTheSettings) {
+    constexpr std::uint64_t mb = 1 << 20, default_budget = std::uint64_t{1} << 30;
+    const struct row {
+        const char* name;
+        const char* text;
+        std::uint64_t budget;
+    } rows[] = {
+        {"set", "[DOVA_MAIN]\r\nUNIT=1\r\n[ODB]\r\nunpack_limit_mb=200\r\n", 200 * mb},
+        {"lone CR and LF line ends", "[A]\r[ODB]\nunpack_limit_mb=3000\n", 3000 * mb},
+        {"below the least", "[ODB]\r\nunpack_limit_mb=1\r\n", 16 * mb},
+        {"beyond a terabyte", "[ODB]\r\nunpack_limit_mb=99999999999\r\n", (std::uint64_t{1} << 20) * mb},
+        {"in another section", "[DOVA_MAIN]\r\nunpack_limit_mb=200\r\n", default_budget},
+        {"not a number", "[ODB]\r\nunpack_limit_mb=lots\r\n", default_budget},
+        {"negative", "[ODB]\r\nunpack_limit_mb=-5\r\n", default_budget},
+        {"none", "", default_budget},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(unpack_budget_from_settings(r.text), r.budget);
+    }
+}
+
 }  // namespace
 }  // namespace dova::odb
