@@ -39,6 +39,7 @@ packages=(
   python3-shapely        # independent gap between shapes: checks the selection distance query
   libcurl4-openssl-dev   # libcurl over OpenSSL: the HTTPS requests of the settings exchange
   openssl                # makes the loopback server's certificates in the HTTPS tests
+  zlib1g-dev             # zlib: the unpack tests write gzip bombs in a moment
   libssl-dev             # OpenSSL's TLS library: the loopback HTTPS server of the tests
   libqrcodegencpp-dev    # qrcodegen: QR code symbols drawn as module traces
   zbar-tools             # zbarimg: tests read back the QR codes boardcore encodes
