@@ -8,6 +8,9 @@
 
 namespace {
 
+// _EDIT_bmp_gbr_add's mode for a layer: its row plus this.
+constexpr int32_t layer_row_mode_offset = 10;
+
 // A shape ready to send: points, or curve nodes, and its code.
 struct emitted {
     std::vector<geo_point> points;
@@ -73,7 +76,7 @@ void tool_manager_emit_target::AddToBoard(const void* data, int32_t count, int32
     // The board reads the drawing polarity while it adds.
     const bool kept = tools_.add_polarity;
     tools_.add_polarity = dark;
-    tools_.boardcore()._EDIT_bmp_gbr_add(tools_.work(), tools_.host().SelectedLayerRow() + 10,
+    tools_.boardcore()._EDIT_bmp_gbr_add(tools_.work(), tools_.host().SelectedLayerRow() + layer_row_mode_offset,
                                          static_cast<const geo_point*>(data), count, code, dark ? 1 : 0);
     tools_.add_polarity = kept;
     tools_.host().UpdateUndoRedoItems();

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "dynlib/dynlib.h"
-#include "services/shape_order.h"
 #include "text/text.h"
 #include "ui/gdi_dc.h"
 #include "ui/seams.h"
@@ -95,9 +93,10 @@ void standard_shape_set::Load(const std::filesystem::path& shape_file, const std
     for (const StandardShape& s : table.entries) pictures.push_back(render_picture(s));
 }
 
-const standard_shape_set& LoadStandardShapes() {
+const standard_shape_set& LoadStandardShapes(const std::filesystem::path& shape_file,
+                                             const std::filesystem::path& order_file) {
     static standard_shape_set shapes;
-    shapes.Load(dova::platform::program_folder() / "shape.bn", ShapeOrderFilePath());
+    shapes.Load(shape_file, order_file);
     return shapes;
 }
 

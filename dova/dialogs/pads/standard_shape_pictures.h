@@ -44,9 +44,11 @@ struct standard_shape_set {
     void Load(const std::filesystem::path& shape_file, const std::filesystem::path& order_file);
 };
 
-// The program's table over "shape.bn" of the program folder and the user's
-// order file, loaded on first use and kept until the program ends.
-const standard_shape_set& LoadStandardShapes();
+// The program's one table, loaded from the files on first use (the shape
+// file of the program folder and the user's order file) and kept until the
+// program ends: later changes of either file take effect at the next start.
+const standard_shape_set& LoadStandardShapes(const std::filesystem::path& shape_file,
+                                             const std::filesystem::path& order_file);
 
 // One 85 x 60 picture for each shape from position 1 on (shape number k at
 // index k - 1), for the shape order dialog; none for an empty table.
