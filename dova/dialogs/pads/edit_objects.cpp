@@ -27,12 +27,19 @@ void grow(geo_rect& box, double x, double y) {
 
 void TmpEditObjSet::Load(const TmpEditEntry* records, int32_t count) {
     sources.clear();
+    source_points_.clear();
+    source_arcs_.clear();
     if (records != nullptr && count > 0) {
         sources.assign(records, records + count);
         for (TmpEditEntry& e : sources) {
+            // The record is packed: its pointers are read into aligned locals.
             const std::size_t n = e.count > 0 ? static_cast<std::size_t>(e.count) : 0;
-            e.points = reads_points(e.kind) && e.points ? OwnPoints({e.points, n}) : nullptr;
-            e.arcs = reads_arcs(e.kind) && e.arcs ? OwnArcs({e.arcs, n}) : nullptr;
+            const geo_point* points = e.points;
+            const arc_vertex* arcs = e.arcs;
+            e.points = reads_points(e.kind) && points && n > 0
+                           ? source_points_.emplace_back(points, points + n).data()
+                           : nullptr;
+            e.arcs = reads_arcs(e.kind) && arcs && n > 0 ? source_arcs_.emplace_back(arcs, arcs + n).data() : nullptr;
         }
     }
     working = working_list::sources;
@@ -49,6 +56,8 @@ void TmpEditObjSet::Clear() {
     results.clear();
     point_blocks_.clear();
     arc_blocks_.clear();
+    source_points_.clear();
+    source_arcs_.clear();
 }
 
 geo_point* TmpEditObjSet::OwnPoints(std::span<const geo_point> points) {

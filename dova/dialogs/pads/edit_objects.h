@@ -33,6 +33,8 @@ public:
     // Takes the records as the sources, their arrays copied (boardcore's
     // arrays are overwritten by its next export), working = the sources,
     // place and angle reset. Null records or a count below 1 load nothing.
+    // The arrays of the sources loaded before are freed; those of computed
+    // entries stay until Clear.
     void Load(const TmpEditEntry* records, int32_t count);
     // Empties the lists and frees the arrays this set made; markers, place,
     // angle and the corner fields stay.
@@ -68,6 +70,8 @@ private:
     // stays put while it is not resized, so the pointers handed out hold.
     std::deque<std::vector<geo_point>> point_blocks_;
     std::deque<std::vector<arc_vertex>> arc_blocks_;
+    std::deque<std::vector<geo_point>> source_points_;
+    std::deque<std::vector<arc_vertex>> source_arcs_;
 };
 
 // The bounding box (min x, min y, max x, max y) by |kind|; the empty box

@@ -298,12 +298,21 @@ TEST(EditObjectSet, WorkingFollowsItsListAndClearingOneSetLeavesAnother) {
     b.working = working_list::results;
     for (int i = 0; i < 100; ++i) b.results.push_back(round(i, 0, 1));
     EXPECT_EQ(b.Working().size(), 100u);
-    EXPECT_DOUBLE_EQ(b.Working()[99].x1, 99);
+    EXPECT_DOUBLE_EQ(+b.Working()[99].x1, 99);
 
     a.Clear();
     EXPECT_TRUE(a.Working().empty());
     EXPECT_EQ(a.sourceCount(), 0);
     EXPECT_DOUBLE_EQ(b.sources[0].points[2].y, 1.0);  // read under the address sanitizer
+
+    // A reload replaces the sources; a computed entry's array stays.
+    TmpEditEntry made = polygon;
+    made.points = b.OwnPoints(tri);
+    b.results.assign(1, made);
+    b.Load(&polygon, 1);
+    EXPECT_EQ(b.working, working_list::sources);
+    EXPECT_DOUBLE_EQ(b.results[0].points[1].x, 1.0);
+    EXPECT_DOUBLE_EQ(b.sources[0].points[1].x, 1.0);
 }
 
 // What boardcore hands over lives in its export buffer, which its next
@@ -323,7 +332,7 @@ TEST(EditObjectSet, LoadedValuesOutliveTheExportBuffer) {
     nodes.reset();
     records[0] = TmpEditEntry{};
     ASSERT_EQ(set.Working().size(), 2u);
-    EXPECT_EQ(set.Working()[0].tag, 7);
+    EXPECT_EQ(+set.Working()[0].tag, 7);
     EXPECT_DOUBLE_EQ(set.Working()[0].points[2].x, 2.0);
     EXPECT_DOUBLE_EQ(set.Working()[1].arcs[0].end_angle, 180.0);
     const geo_rect box = GetBounds(set.Working()[0]);

@@ -85,9 +85,9 @@ TEST(StandardShapeOutlines, EveryKindAgainstItsClosedForm) {
         TmpEditObjSet owner;
         TmpEditEntry e{};
         EXPECT_EQ(MakeStandardShapeOutline(ctx, owner, e, r.kind - 1, {0, 0}, 2, 1, 0, r.p, r.q), r.kind);
-        EXPECT_EQ(e.kind, r.entry_kind);
+        EXPECT_EQ(+e.kind, r.entry_kind);
         if (r.count > 0) {
-            EXPECT_EQ(e.count, r.count);
+            EXPECT_EQ(+e.count, r.count);
         }
         EXPECT_NEAR(area_of(e), r.area, r.tolerance);
         const geo_rect box = GetBounds(e);
@@ -104,13 +104,13 @@ TEST(StandardShapeOutlines, PlacementAndEdgeCases) {
     TmpEditEntry e{};
 
     EXPECT_EQ(MakeStandardShapeOutline(ctx, owner, e, 0, {5, 5}, 2, 1, 0, 0, 0), 1);
-    EXPECT_DOUBLE_EQ(e.x1, 5);
-    EXPECT_DOUBLE_EQ(e.size, 1);
+    EXPECT_DOUBLE_EQ(+e.x1, 5);
+    EXPECT_DOUBLE_EQ(+e.size, 1);
 
     EXPECT_EQ(MakeStandardShapeOutline(ctx, owner, e, 2, {0, 0}, 1, 3, 0, 0, 0), 3);
-    EXPECT_DOUBLE_EQ(e.y1, -1);
-    EXPECT_DOUBLE_EQ(e.y2, 1);
-    EXPECT_DOUBLE_EQ(e.size, 1);
+    EXPECT_DOUBLE_EQ(+e.y1, -1);
+    EXPECT_DOUBLE_EQ(+e.y2, 1);
+    EXPECT_DOUBLE_EQ(+e.size, 1);
 
     // A turn too small to move points still turns the arcs.
     EXPECT_EQ(MakeStandardShapeOutline(ctx, owner, e, 4, {0, 0}, 2, 1, 0.000005, 0.2, 0), 5);
@@ -139,7 +139,7 @@ TEST(StandardShapeOutlines, PlacementAndEdgeCases) {
     EXPECT_EQ(MakeStandardShapeOutline(ctx, owner, e, -1, {0, 0}, 2, 1, 0, 0, 0), 0);
     EXPECT_EQ(MakeStandardShapeOutline(ctx, owner, e, 16, {0, 0}, 2, 1, 0, 0, 0), 0);
     EXPECT_EQ(boxes.captions, (std::vector<std::string>{shape_index_error, shape_index_error}));
-    EXPECT_EQ(e.kind, 0);
+    EXPECT_EQ(+e.kind, 0);
 }
 
 TEST(StandardShapeOutlines, MarkersShrinkWithSmallShapes) {
@@ -174,7 +174,7 @@ TEST(StandardShapeFitting, EveryObjectGetsItsShape) {
     ApplyStandardShapeToEditObjects(ctx, set, true, 7, 0.25, false, 0, false, 1);
     ASSERT_TRUE(set.hasDerived);
     ASSERT_EQ(set.Working().size(), 2u);
-    EXPECT_EQ(set.Working()[1].tag, 12);
+    EXPECT_EQ(+set.Working()[1].tag, 12);
     const geo_rect box = GetBounds(set.Working()[0]);
     EXPECT_NEAR(box.x2 - box.x1, 2, 1e-12);
     EXPECT_NEAR(box.y2 - box.y1, 1, 1e-12);
@@ -193,7 +193,7 @@ TEST(StandardShapeFitting, EveryObjectGetsItsShape) {
 
     ShowStandardShapeAt(ctx, set, 1, {3, 3}, 1, 1, 0, 0, 0);
     EXPECT_EQ(set.working, working_list::single);
-    EXPECT_EQ(set.Working()[0].count, 4);
+    EXPECT_EQ(+set.Working()[0].count, 4);
 }
 
 TEST(StandardShapeFitting, TwoPadsFaceEachOtherWithTheirOwnTags) {
@@ -204,8 +204,8 @@ TEST(StandardShapeFitting, TwoPadsFaceEachOtherWithTheirOwnTags) {
     set.Load(pads, 2);
     ApplyStandardShapeToTwoPads(ctx, set, true, 7, 0.5, true, 0, false);
     ASSERT_EQ(set.Working().size(), 2u);
-    EXPECT_EQ(set.Working()[0].tag, 21);
-    EXPECT_EQ(set.Working()[1].tag, 22);
+    EXPECT_EQ(+set.Working()[0].tag, 21);
+    EXPECT_EQ(+set.Working()[1].tag, 22);
     // Both points look at the gap between the pads.
     EXPECT_NEAR(set.Working()[0].points[3].x, 2, 1e-12);
     EXPECT_NEAR(set.Working()[1].points[3].x, 4, 1e-12);
