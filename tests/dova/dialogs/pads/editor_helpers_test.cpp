@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogs/pads/edit_page_keys.h"
+#include "dialogs/pads/shape_library_names.h"
 #include "dialogs/pads/shape_parameter.h"
 #include "dialogs/pads/standard_shape_pictures.h"
 #include "dialogs/pads/stroke_text_measure.h"
@@ -78,6 +79,29 @@ TEST(ShapeParameter, FindRowFallsBackToTheRectangleThenTells) {
     table.entries.erase(table.entries.begin() + 1);
     EXPECT_EQ(FindStandardShapeRowOrTell(table, 9), -1);
     EXPECT_EQ(box.captions, std::vector<QString>{"error Bgetshapeinitindex"});
+}
+
+// A refused library name is told in a box, once; the list follows the
+// locale's order.
+TEST(ShapeLibraryNames, RefusedNamesAreToldAndTheListIsCollated) {
+    struct text_box final : ui::message_box {
+        std::vector<QString> texts;
+        int show(QWidget*, const QString& text, const QString&, ui::box_buttons) override {
+            texts.push_back(text);
+            return ui::id_ok;
+        }
+    } box;
+    ui::scoped_seam<ui::message_box> seam(box);
+    EXPECT_TRUE(CheckLibraryNameOrTell(nullptr, u"lib 2"));
+    EXPECT_TRUE(box.texts.empty());
+    EXPECT_FALSE(CheckLibraryNameOrTell(nullptr, u"../up"));
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_TRUE(box.texts[0].contains("../up"));
+
+    const library_collation collate = LocaleLibraryCollation();
+    EXPECT_LT(collate(u"a", u"b"), 0);
+    EXPECT_GT(collate(u"lib2", u"lib10"), 0);
+    EXPECT_EQ(collate(u"x", u"x"), 0);
 }
 
 // The extent of the digit with "gH" after it, as the writer gives it.
