@@ -159,8 +159,8 @@ bool finite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-// The loop of both apply routines over the given sources with their turns
-// and tags; true when a shape was made.
+// One source of the fitting loop both apply routines share: the entry, its
+// quarter turns and the tag its shape carries.
 struct fit_source {
     const TmpEditEntry* entry;
     int quarter_turns;

@@ -1,8 +1,6 @@
 #include "dialogs/pads/standard_shapes.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 
 #include "fs/fs.h"
 #include "services/profile_file.h"
