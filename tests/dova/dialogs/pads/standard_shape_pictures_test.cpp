@@ -100,6 +100,17 @@ TEST(StandardShapePictures, ShippedPicturesAndThumbnails) {
     painter.end();
     dova::test::save_picture(sheet, "standard_shapes");
 
+    // The page picture of the slot with cut corners: frame, marks and the
+    // six letters it reads.
+    const StandardShape& slot = set.table.entries[12];
+    ASSERT_EQ(slot.kind, 13);
+    gdi::dc page(white(170, 150));
+    standard_shape_letters letters;
+    DrawStandardShape(page, slot, true, standard_shape_scale, &letters);
+    EXPECT_TRUE(letters.w && letters.h && letters.x && letters.y && letters.a && letters.b);
+    EXPECT_EQ(inked(page.image(), QRect(0, 0, 170, 10)), 0);  // nothing above the frame
+    dova::test::save_picture(page.image(), "standard_shape_page");
+
     const std::vector<QImage> thumbs = StandardShapeThumbnails(set.table);
     ASSERT_EQ(thumbs.size(), 16u);
     for (const QImage& t : thumbs) {
