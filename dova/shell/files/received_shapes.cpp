@@ -1,17 +1,10 @@
 #include "shell/files/received_shapes.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "common/host_primitive.h"
+#include "dialogs/pads/edit_emit.h"
 #include "tools/tool_manager.h"
-
-namespace {
-
-constexpr int32_t polygon_shape = 6;
-constexpr int32_t point_list_shape = 11;
-
-}  // namespace
 
 void received_shape_set::SetPlacement(geo_point position, double) { position_ = position; }
 
@@ -36,24 +29,17 @@ void received_shape_set::DrawPreview(dova::tools::device_point cursor) {
 }
 
 void received_shape_set::AddToTmpLayer(geo_point offset, int32_t layer_row) {
-    // Received shapes are placed unturned: the set never rotates.
+    // Received shapes are placed unturned, by the placing rules of edited
+    // entries (the same kinds, the same trace for the others).
+    tool_manager_emit_target target(manager_);
     for (const received_entry& e : *list_) {
-        const int32_t kind = std::abs(e.kind);
-        std::vector<geo_point> shape;
-        int32_t code = 0;
-        if (kind == host_kind_point_list) {
-            shape.push_back({e.size, e.size});
-            code = point_list_shape;
-        } else if ((kind == host_kind_polygon || kind == host_kind_place_polygon) && e.points.size() >= 3) {
-            code = polygon_shape;
-        } else {
-            if (kind != host_kind_polygon && kind != host_kind_place_polygon)
-                std::fputs("error at add_tmp_edit_obj_1only\n", stdout);
-            continue;
-        }
-        for (const geo_point& p : e.points) shape.push_back({p.x + offset.x, p.y + offset.y});
-        manager_.AddShapeToTempLayer(layer_row, shape.data(), static_cast<int32_t>(shape.size()), code,
-                                     e.kind >= 0 ? 1 : 0);
+        std::vector<geo_point> points = e.points;
+        TmpEditEntry entry{};
+        entry.kind = e.kind;
+        entry.size = e.size;
+        entry.points = points.data();
+        entry.count = static_cast<int32_t>(points.size());
+        add_tmp_edit_obj_1only(layer_row, entry, offset, 0.0, target);
     }
 }
 

@@ -32,17 +32,6 @@ constexpr centre_button centre_buttons[] = {
 
 }  // namespace
 
-void edit_object_set::Load(const host_primitive* records, int32_t count) {
-    entries.assign(records, records + (records != nullptr && count > 0 ? count : 0));
-    working = entries;
-    x = 0.0;
-    y = 0.0;
-    angle = 0.0;
-    changed = false;
-}
-
-void edit_object_set::Clear() { *this = edit_object_set(); }
-
 edit_centre_launch::edit_centre_launch(command_dispatcher& commands, CdovaDlg& window, edit_centre_links links)
     : commands_(commands), window_(window), links_(std::move(links)) {}
 
@@ -191,7 +180,7 @@ void edit_centre_launch::RunEditCentreCommand(int32_t command) {
 void edit_centre_launch::ShowSizeInEditCentre(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.4f", value);
-    objects_.measurement = text;
+    measurement_ = text;
     if (is_open() && centre_) CallWindowSlot(centre_, "SetTwoPadText", {QString::fromLatin1(text)});
 }
 

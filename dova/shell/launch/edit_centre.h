@@ -9,29 +9,12 @@
 #include <vector>
 
 #include "common/host_primitive.h"
+#include "dialogs/pads/edit_objects.h"
 #include "services/ini_store.h"
 
 class CdovaDlg;
 class command_dispatcher;
 struct main_settings;
-
-// The objects loaded into the edit centre: boardcore's records of the
-// selection (their point lists are boardcore's until its next call), the
-// working copies the pages change, the set's place and angle and the text
-// of the last measurement.
-struct edit_object_set {
-    std::vector<host_primitive> entries;
-    std::vector<host_primitive> working;
-    double x = 0.0;  // [inches]
-    double y = 0.0;
-    double angle = 0.0;  // [degrees]
-    bool changed = false;
-    std::string measurement;
-
-    // Takes the records as entries and as working copies, place and angle reset.
-    void Load(const host_primitive* records, int32_t count);
-    void Clear();
-};
 
 enum class edit_centre_layout { normal, library };
 
@@ -83,7 +66,12 @@ public:
     bool is_open() const;
     edit_centre_layout layout() const { return layout_; }
     QWidget* window() const { return centre_; }
-    const edit_object_set& objects() const { return objects_; }
+    // The objects being edited (the edit centre's set): the selection's
+    // records copied from boardcore when it opens or reloads.
+    const TmpEditObjSet& objects() const { return objects_; }
+    TmpEditObjSet& objects() { return objects_; }
+    // The text of the last measured size.
+    const std::string& measurement() const { return measurement_; }
     const std::vector<int32_t>& saved_edit_flags() const { return saved_flags_; }
     bool auto_flag() const { return auto_flag_; }
 
@@ -97,7 +85,8 @@ private:
     edit_centre_links links_;
     QPointer<QWidget> centre_;
     edit_centre_layout layout_ = edit_centre_layout::normal;
-    edit_object_set objects_;
+    TmpEditObjSet objects_;
+    std::string measurement_;
     std::vector<int32_t> saved_flags_;
     bool auto_flag_ = false;
     int current_page_ = 0;

@@ -12,6 +12,7 @@
 
 #include "dialogs/layers/layer_picker.h"
 #include "dialogs/layers/layer_type_table.h"
+#include "dialogs/pads/standard_shape_pictures.h"
 #include "services/gbk_text.h"
 #include "services/main_settings.h"
 #include "services/processor_count.h"
@@ -393,7 +394,14 @@ void dova_session::AddProjectCommandFamily(const BoardcoreExportTable& core, Cdo
 void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& lookup) {
     // The dialogs built so far, made as the launchers ask for them.
     ui::dialogs().add_modeless(CDialog_setting::template_id, [this](QWidget* parent) -> QWidget* {
-        return new CDialog_setting(context_.settings, context_.files.env_ini(), parent);
+        auto* dialog = new CDialog_setting(context_.settings, context_.files.env_ini(), parent);
+        // The standard shapes' outlines, read from the program's shape file once.
+        const std::filesystem::path order = context_.user_files / "userfiles" / "init_shape_order.dll";
+        dialog->shape_order_file = order;
+        dialog->shape_thumbnails = [this, order] {
+            return StandardShapeThumbnails(LoadStandardShapes(context_.program / "shape.bn", order).table);
+        };
+        return dialog;
     });
     ui::dialogs().add_modeless(CDialog_form_shortcut::template_id, [this](QWidget* parent) -> QWidget* {
         language_table& texts = context_.files.languages();

@@ -657,7 +657,7 @@ TEST_F(EditCentreTest, OpeningMakesEveryLayerReadOnlyAndLeavingGivesTheFlagsBack
     EXPECT_FALSE(manager.edit_centre_open);
     EXPECT_EQ(edit_flags(), (std::vector<int32_t>{1, 0, 1, 1}));
     EXPECT_EQ(fake.calls_named("_set_in_editcenter"), std::vector<std::string>{"_set_in_editcenter(ptr,0)"});
-    EXPECT_TRUE(state->edit_centre->objects().entries.empty());
+    EXPECT_TRUE(state->edit_centre->objects().Working().empty());
     window_calls.clear();
     commands.DoCommand(80001);
     EXPECT_TRUE(window_calls.empty());
@@ -667,7 +667,7 @@ TEST_F(EditCentreTest, OpeningMakesEveryLayerReadOnlyAndLeavingGivesTheFlagsBack
     auto& host = static_cast<dova::tools::tool_host&>(dlg);
     host.ShowSizeInEditCentre(1.23456);
     EXPECT_TRUE(window_calls.empty());
-    EXPECT_EQ(state->edit_centre->objects().measurement, "1.2346");
+    EXPECT_EQ(state->edit_centre->measurement(), "1.2346");
 
     // Opened again: the same window, its library list refilled.
     commands.DoCommand(60027);

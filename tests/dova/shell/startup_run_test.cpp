@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPalette>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "dialogs/layers/layer_type_table.h"
+#include "dialogs/pads/standard_shape_pictures.h"
 #include "dynlib/dynlib.h"
 #include "fake_boardcore.h"
 #include "fs/fs.h"
@@ -28,6 +30,8 @@
 #include "services/image_pack.h"
 #include "services/main_settings.h"
 #include "services/processor_count.h"
+#include "services/settings_dialog.h"
+#include "services/shape_order_dialog.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
 #include "services/view_toolbar.h"
@@ -369,3 +373,60 @@ TEST_F(StartDovaTest, TheHandlerCommandsAndTheirDialogsAreWired) {
     EXPECT_EQ(ui::dialogs().modeless_new(160, QStringLiteral("Settings")), nullptr);
     EXPECT_EQ(boxes.texts.size(), 1u);
 }
+
+namespace {
+
+// The standard shapes of the program's own shape file, over the built
+// boardcore and its siblings: Program settings, its shape order button,
+// shapes 5 and 3 chosen and OK; the order file holds exactly that order,
+// and a table loaded anew lists those two first.
+TEST_F(StartDovaTest, ShapeOrderOverTheBuiltLibrariesWritesTheChosenOrder) {
+    const fs::path built = dova::platform::program_folder();
+    for (const char* name : {"boardcore.so", "polycalc.so", "polyclip.so", "boardpaint.so", "gerberread.so",
+                             "drillread.so", "shape.bn"})
+        fs::copy_file(built / name, program() / name);
+    dova::test::scripted_runner runner;
+    ui::scoped_modal_runner use_runner{runner};
+    dova::test::scripted_box boxes;
+    ui::scoped_message_box use_boxes{boxes};
+    const fs::path order_file = program() / "userfiles" / "init_shape_order.dll";
+
+    start_result started = StartDova(context(), {}, "/home/u/work");
+    ASSERT_NE(started.session, nullptr);
+    runner.expect([](QDialog& d) {
+        ASSERT_STREQ(d.metaObject()->className(), "CDialog_setting");
+        dova::test::click(static_cast<ui::dlg_base&>(d), CDialog_setting::id_shape_order);
+        d.done(ui::id_cancel);
+    });
+    runner.expect([](QDialog& d) {
+        auto& order = static_cast<CDialog_sort_init_shape&>(d);
+        auto& unplaced = *qobject_cast<QListWidget*>(order.item(CDialog_sort_init_shape::id_unplaced));
+        ASSERT_EQ(unplaced.count(), 16);
+        for (int i = 0; i < unplaced.count(); ++i) EXPECT_FALSE(unplaced.item(i)->icon().isNull()) << i;
+        for (const char* shape : {"5", "3"}) {
+            const auto found = unplaced.findItems(shape, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            unplaced.setCurrentItem(found[0]);
+            dova::test::click(order, CDialog_sort_init_shape::id_choose);
+        }
+        dova::test::save_screenshot(order, "shape_order");
+        dova::test::click(order, ui::id_ok);
+    });
+    started.session->RunCommand(60051);
+    EXPECT_TRUE(runner.done());
+    EXPECT_TRUE(boxes.texts.empty());
+
+    std::string expected;
+    for (int32_t v : {5, 3, 1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
+        for (int i = 0; i < 4; ++i) expected.push_back(static_cast<char>(v >> (8 * i)));
+    EXPECT_EQ(dova::platform::read_file(order_file), expected);
+
+    standard_shape_set fresh;
+    fresh.Load(program() / "shape.bn", order_file);
+    ASSERT_EQ(fresh.table.entries.size(), 16u);
+    EXPECT_EQ(fresh.table.entries[0].kind, 5);
+    EXPECT_EQ(fresh.table.entries[1].kind, 3);
+    EXPECT_EQ(fresh.table.entries[2].kind, 1);
+}
+
+}  // namespace
