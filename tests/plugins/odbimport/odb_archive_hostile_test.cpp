@@ -13,7 +13,6 @@ namespace dova::odb {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 // Archives built to escape: each read must leave the folders beside the
 // private folder as they were, run nothing and keep no link.
@@ -121,14 +120,17 @@ TEST_F(OdbHostileArchive, TooManyEntriesAreRefusedBeforeTheRun) {
 TEST_F(OdbHostileArchive, ZipBombsAreRefusedOrStopped) {
     odb_unpack_limits limits;
     limits.max_bytes = 50 << 20;
-    // The listing declares 1 GiB: refused before anything is written.
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(unpack(dova::test::fixture("odb/made/zeros-1g.7z"), limits));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    // A .Z declares no size: the watch stops 7z once the folder passes the cap.
-    start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(unpack(dova::test::fixture("odb/made/zeros-1g.Z"), limits));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    // Both end for their size, not for time or a failure: the 7z archive's
+    // listing declares 1 GiB and is refused before anything is written; a .Z
+    // declares no size, and the watch stops 7z once the folder passes the
+    // cap. The private folder is gone either way (checked on tear-down).
+    for (const char* bomb : {"odb/made/zeros-1g.7z", "odb/made/zeros-1g.Z"}) {
+        SCOPED_TRACE(bomb);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(unpack(dova::test::fixture(bomb), limits));
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("the archive unpacks to more than 50 MB"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace
