@@ -10,9 +10,12 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "road_library.h"
+#include "fs/fs.h"
 #include "services/bom_user_section.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/files/placement_import.h"
@@ -51,6 +54,25 @@ std::vector<PlacementRow> spaced_rows(const std::filesystem::path& csv) {
     }
     return rows;
 }
+
+// What boardcore asks of the outliner, passed on to it.
+struct outliner_record {
+    std::mutex mutex;
+    std::multiset<std::string> texts;  // code page 936
+};
+outliner_record& asked() {
+    static outliner_record r;
+    return r;
+}
+const geo_point* recording_outliner(double height, const char* const* texts, int32_t count) {
+    {
+        std::lock_guard hold(asked().mutex);
+        for (int32_t i = 0; texts != nullptr && i < count; ++i) asked().texts.insert(texts[i] ? texts[i] : "");
+    }
+    return dova::tools::TextOutlineCallback(height, texts, count);
+}
+
+constexpr int32_t dxf_read_type = 6;
 
 class TextOutlinesRoad : public ::testing::Test {
 protected:
@@ -165,6 +187,42 @@ TEST_F(TextOutlinesRoad, PlacementNamesAreDrawnBesideTheirPads) {
         QApplication::sendEvent(dlg.board_view(), &wheel);
     }
     EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / "placement_names_closer.png").string())));
+}
+
+// The drawing's TEXT entities are text items: with the outliner boardcore
+// asks it for each of them and draws what it gives in place of its own
+// stroke font.
+TEST_F(TextOutlinesRoad, DxfTextsAreDrawnAsOutlines) {
+    const BoardcoreExportTable& core = library.table;
+    core._getVersio(1, 0, 0.0, nullptr);
+    const std::string path =
+        dova::platform::gbk_from_path(dova::test::fixture("dxf/minnowmax-a1/MinnowMax_RevA1_FAB.dxf"));
+    int32_t option = 0;
+    ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, dxf_read_type, &option), 0);
+    core._dxf_read_end();
+    dlg.RegisterNewLayers();
+    dlg.FitViewToBoard();
+    const QImage before = shown();
+
+    static const gdi::qt_text_path_maker text_paths;
+    dova::tools::RegisterTextOutlineServices(text_paths);
+    {
+        std::lock_guard hold(asked().mutex);
+        asked().texts.clear();
+    }
+    core._getVersio(1, 0, 0.0, reinterpret_cast<const void*>(&recording_outliner));
+    dlg.RefreshAfterLayerChange();
+    const QImage after = shown();
+    EXPECT_NE(after, before);
+    {
+        // The texts of the drawing's TEXT entities, as the file holds them.
+        std::lock_guard hold(asked().mutex);
+        for (const char* text : {"53", "BJ", "A", "1", "+", "10"}) EXPECT_GT(asked().texts.count(text), 0u) << text;
+    }
+    const std::filesystem::path shots = std::filesystem::path(DOVA_SCREENSHOTS_DIR) / "text_outlines";
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / "dxf_texts.png").string())));
+    before.save(QString::fromStdString((shots / "dxf_texts_stroke_font.png").string()));
 }
 
 }  // namespace
