@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 
 using M_USR_GDI_LIB::path_point;
 using M_USR_GDI_LIB::TextPath;
@@ -312,4 +313,36 @@ TEST(CollectFontFace, AddsNewNamesCutTo31Units) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(std::u16string(list[2].data()), std::u16string(31, u'x'));
     EXPECT_EQ(list[2][31], u'\0');
+}
+
+// Boardcore may outline on several threads at once: each thread's list is
+// its own, and the shared builder is never rebuilt under a reader.
+TEST(TextOutlineCallback, ThreadsGetTheirOwnOutlines) {
+    installed_maker();
+    auto copy = [](const char* text) {
+        const char* texts[] = {text};
+        const geo_point* list = TextOutlineCallback(1.0, texts, 1);
+        std::vector<geo_point> out;
+        for (std::size_t i = 0;; ++i) {
+            out.push_back(list[i]);
+            if (i > 0 && list[i].x <= -100 && list[i - 1].x <= -100) break;
+        }
+        return out;
+    };
+    const std::vector<geo_point> a = copy("A"), b = copy("B");
+    ASSERT_NE(a[2].y, b[2].y);
+    int wrong[2] = {0, 0};
+    auto run = [&](int who, const char* text, const std::vector<geo_point>& want) {
+        for (int round = 0; round < 300; ++round) {
+            const std::vector<geo_point> got = copy(text);
+            wrong[who] += !std::equal(got.begin(), got.end(), want.begin(), want.end(),
+                                      [](geo_point p, geo_point q) { return p.x == q.x && p.y == q.y; });
+        }
+    };
+    std::thread one(run, 0, "A", std::cref(a));
+    std::thread two(run, 1, "B", std::cref(b));
+    one.join();
+    two.join();
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
 }
