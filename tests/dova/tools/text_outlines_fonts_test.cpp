@@ -1,5 +1,6 @@
 // Text outlines with the installed faces through Qt (offscreen), checked
-// against the glyphs as the font file holds them.
+// against the glyphs as the font file holds them; the face list holds one
+// face, so every outline here is made with a single installed face.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -17,8 +18,19 @@ using namespace dova::tools;
 
 namespace {
 
+// Qt's paths, but a machine with a single installed face: outlines must not
+// need a second one.
+class one_face_maker final : public M_USR_GDI_LIB::text_path_maker {
+public:
+    bool Build(M_USR_GDI_LIB::TextPath& path, std::u16string_view text, std::u16string_view face) const override {
+        return qt.Build(path, text, face);
+    }
+    std::vector<std::u16string> FaceNames() const override { return {qt.FaceNames().at(0)}; }
+    gdi::qt_text_path_maker qt;
+};
+
 void install() {
-    static const gdi::qt_text_path_maker maker;
+    static const one_face_maker maker;
     static const bool once = (RegisterTextOutlineServices(maker), true);
     (void)once;
     CurrentTextFontFace() = std::u16string(initial_text_font_face);
@@ -60,7 +72,9 @@ TEST(TextOutlinesFonts, TheAddTextFaceDrawsWithAnInstalledFace) {
     install();
     int32_t faces = 0;
     ASSERT_NE(GetFontFaceList(faces), nullptr);
-    EXPECT_GE(faces, 1);
+    EXPECT_EQ(faces, 1);
+    const std::vector<std::u16string> installed = gdi::qt_text_path_maker().FaceNames();
+    EXPECT_NE(std::find(installed.begin(), installed.end(), u"DejaVu Sans"), installed.end());
     M_USR_GDI_LIB::TextPath path;
     ASSERT_TRUE(gdi::qt_text_path_maker().Build(path, u"O", u"MS Sans Serif"));
     // The cell comes first, closed; the glyph's figures follow, each closed.
