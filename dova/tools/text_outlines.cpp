@@ -99,7 +99,7 @@ host_primitive* run_service(text_outline_builder& builder, bool append_lf, int32
     const std::vector<std::u16string_view> lines = SplitOutlineLines(copy);
     const std::u16string face = CurrentTextFontFace();
     std::lock_guard hold(builder.lock());
-    std::span<host_primitive> entries = builder.Build(*maker, face, height, lines, filled, TextStrokeWidth());
+    std::span<host_primitive> entries = builder.Build(*maker, face, height, lines, filled, TextStrokeWidth().load());
     if (entries.empty()) return nullptr;
     if (out_count != nullptr) *out_count = static_cast<int32_t>(entries.size());
     return entries.data();
@@ -232,8 +232,8 @@ std::vector<std::u16string_view> SplitOutlineLines(std::u16string_view text) {
     return lines;
 }
 
-double& TextStrokeWidth() {
-    static double width = 0.0;
+std::atomic<double>& TextStrokeWidth() {
+    static std::atomic<double> width{0.0};
     return width;
 }
 

@@ -113,8 +113,9 @@ host_primitive* DialogTextOutlineService(int32_t font_index, double height, doub
                                          const char16_t* const* text, int32_t unused_count, int32_t* out_count,
                                          bool filled);
 
-// The text stroke width [inches] every outline entry carries as its size.
-double& TextStrokeWidth();
+// The text stroke width [inches] every outline entry carries as its size;
+// atomic because boardcore's drawing threads read it while a dialog sets it.
+std::atomic<double>& TextStrokeWidth();
 
 // Texts cut at LF for the services: at most 160 breaks, the scan leaving
 // out the text's last unit, so a final LF stays in its line. Exposed for

@@ -245,10 +245,13 @@ TEST(TextOutlineServices, OneInstalledFaceServesByIndexZeroOnly) {
             EXPECT_EQ(service(bad, 1.0, 0.0, &p, 0, &count, true), nullptr) << bad;
             EXPECT_EQ(count, 0);
         }
+        TextStrokeWidth() = 0.01;
         const host_primitive* e = service(0, 1.0, 0.0, &p, 0, &count, true);
+        TextStrokeWidth() = 0.0;
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(count, 2);
         EXPECT_EQ(e[0].kind, 4);
+        EXPECT_EQ(e[1].size, 0.01) << "entries carry the text stroke width";
     }
     // A refused index still empties the add-text list.
     EXPECT_EQ(TextOutlineService(5, 1.0, 0.0, &p, 0, &count, false), nullptr);
