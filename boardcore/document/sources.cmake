@@ -104,6 +104,7 @@ list(APPEND BOARDCORE_EXPORTS
 list(APPEND BOARDCORE_BOARD_SOURCES
   document/work/work_selection.cpp
   document/work/work_selection_edits.cpp
+  document/work/work_selection_queries.cpp
   document/work/work_transforms.cpp
   document/work/work_additions.cpp
   document/work/work_bom.cpp
@@ -134,6 +135,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/exports/polygon_exports.cpp
   document/exports/pad_edit_exports.cpp
+  document/exports/selection_query_exports.cpp
   document/exports/dispatch_exports.cpp
 )
 # Part names, placement texts, character finding, snapping and single-item
@@ -157,4 +159,17 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp
+)
+# Nets from the copper through drill spans, the part, pin and net lists and
+# the Gerber-to-CAD frame (board layer), with their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/parts/part_pins.cpp
+  document/parts/work_nets.cpp
+  document/parts/work_part_list.cpp
+  document/parts/work_pin_lists.cpp
+  document/parts/work_net_list.cpp
+  document/work/gerber_to_cad.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/exports/part_exports.cpp
 )

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/plane.h"
+#include "geometry/plane_p.h"
 
 namespace dova::boardcore {
 
@@ -177,10 +178,15 @@ void edge_extent(geo_point e0, geo_point e1, const geo_point* points, int32_t co
                  geo_point& left, double& extent) {
     right = left = e0;
     double dr = 0.0, dl = 0.0;
+    // point_line_distance, with the edge's length taken once: every point of
+    // a large hull is measured against every edge.
+    const double len = std::hypot(e0.x - e1.x, e0.y - e1.y);
+    const bool measurable = len >= shortest_measured_line;
     for (int32_t i = 0; points && i < count; ++i) {
         const geo_point t = points[i];
         const double side = (e0.x - t.x) * (e1.y - t.y) - (e0.y - t.y) * (e1.x - t.x);
-        const double d = point_line_distance(t, e0, e1);
+        const double d =
+            measurable ? std::fabs(plane_detail::cross(e0, e1, t)) / len : point_line_distance(t, e0, e1);
         if (side >= 0.0) {
             if (d > dl) {
                 dl = d;

@@ -16,7 +16,7 @@ namespace {
 constexpr double deg_to_rad = std::numbers::pi / 180.0;
 constexpr double rotate_below_deg = 1e-5;      // smaller rotations leave coordinates as they are
 constexpr double shortest_segment = 1e-20;     // shorter segments measure to their first end
-constexpr double shortest_line = 1e-200;       // shorter lines measure to their first point
+constexpr double shortest_line = shortest_measured_line;
 constexpr double axis_parallel = 1e-9;         // coordinate differences below this are parallel
 constexpr double full_circle_deg = 359.9;      // sweeps above this close a circle
 constexpr double concentric_in = 1e-6;

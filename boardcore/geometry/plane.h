@@ -28,6 +28,8 @@ geo_rect get_points_bounds(const geo_point* points, int32_t count);
 void rotate_points(geo_point* points, int32_t count, double angle_deg);
 
 double point_segment_distance(geo_point p, geo_point a, geo_point b);
+// Lines shorter than this [in] measure to their first point.
+inline constexpr double shortest_measured_line = 1e-200;
 double point_line_distance(geo_point p, geo_point a, geo_point b);
 // Direction from p to q in [0, 360); equal points give 90.
 double point_direction_deg(geo_point p, geo_point q);

@@ -1,6 +1,7 @@
 #include "output/calc_shape_adders.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -133,11 +134,13 @@ arc_vertex vertex_of(const shape_arc& a) {
     return {a.width, a.cx, a.cy, a.diameter, a.start_angle, a.end_angle};
 }
 
-// The inserts of one conversion, counted.
+// The inserts of one conversion, counted. Rounds, rectangles and lines go
+// in smaller by shrink [in] (diameter, width, each rectangle side).
 struct calc_sink {
     const polycalc_table& pc;
     polycalc_api::list list;
     int32_t added = 0;
+    double shrink = 0.0;
 
     bool ready() const {
         return list && pc.insert_rect && pc.insert_round && pc.insert_polygon && pc.insert_line && pc.insert_arc &&
@@ -145,15 +148,20 @@ struct calc_sink {
     }
 
     void rect(double x1, double y1, double x2, double y2) {
+        if (shrink != 0.0) {
+            std::tie(x1, x2) = std::minmax(x1, x2);
+            std::tie(y1, y2) = std::minmax(y1, y2);
+            x1 += shrink, y1 += shrink, x2 -= shrink, y2 -= shrink;
+        }
         pc.insert_rect(list, x1, y1, x2, y2);
         ++added;
     }
     void round(geo_point centre, double diameter) {
-        pc.insert_round(list, &centre, diameter);
+        pc.insert_round(list, &centre, diameter - shrink);
         ++added;
     }
     void line(geo_point a, geo_point b, double width) {
-        pc.insert_line(list, &a, &b, width);
+        pc.insert_line(list, &a, &b, width - shrink);
         ++added;
     }
     void polygon(const geo_point* points, int32_t count) {
@@ -357,8 +365,8 @@ void grown_arc(calc_sink& out, const shape_arc& a, double w) {
 }
 
 template <class Member>
-int32_t convert(polycalc_api::list list, const shape_value& shape, Member&& member) {
-    calc_sink out{polycalc(), list};
+int32_t convert(polycalc_api::list list, const shape_value& shape, Member&& member, double shrink = 0.0) {
+    calc_sink out{polycalc(), list, 0, shrink};
     if (!out.ready() || !usable(shape)) return 0;
     member(out, shape);
     return out.added;
@@ -380,6 +388,12 @@ bool segment_band_corners(geo_point start, geo_point end, double r, geo_point co
 
 int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape) {
     return convert(list, shape, [](calc_sink& out, const shape_value& s) { base_member(out, s, switches{}); });
+}
+
+int32_t add_shape_to_calc_true_size(polycalc_api::list list, const shape_value& shape) {
+    return convert(
+        list, shape, [](calc_sink& out, const shape_value& s) { base_member(out, s, switches{}); },
+        polycalc_insert_growth_in);
 }
 
 int32_t add_shape_to_calc_flat_arcs(polycalc_api::list list, const shape_value& shape) {

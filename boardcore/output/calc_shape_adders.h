@@ -24,6 +24,14 @@ namespace dova::boardcore {
 // rectangular pens as their swept outlines; arcs and arc paths kept whole
 // unless calc_flatten_arcs is set (output/calc_switches.h).
 int32_t add_shape_to_calc(polycalc_api::list list, const shape_value& shape);
+// polycalc stores every round, rectangle and line it is given grown by this
+// much (diameter, width, each rectangle side), so that shapes that abut
+// exactly still touch [in].
+inline constexpr double polycalc_insert_growth_in = 1e-8;
+// As the base member, but rounds, rectangles and lines go in smaller by
+// that growth, so that the list holds them at their true size: gaps
+// measured between them are the shapes' own.
+int32_t add_shape_to_calc_true_size(polycalc_api::list list, const shape_value& shape);
 // As the base member, but a stroked arc becomes its closed point outline and
 // an arc polygon always stays an arc polygon.
 int32_t add_shape_to_calc_flat_arcs(polycalc_api::list list, const shape_value& shape);

@@ -3,3 +3,7 @@
 # model/shape_traces.h.)
 list(APPEND BOARDCORE_SELECTION_SOURCES
 )
+# Nets: copper contours joined through drill spans, grouped and numbered.
+list(APPEND BOARDCORE_SELECTION_SOURCES
+  selection/copper_connectivity.cpp
+)

@@ -8,11 +8,14 @@
 #include <optional>
 #include <system_error>
 
+#include "common/progress_stop.h"
 #include "dialogs/layers/layer_type_table.h"
 #include "fs/fs.h"
 #include "http/curl_transport.h"
 #include "http/http_client.h"
 #include "services/ini_numbers.h"
+#include "services/machine_settings.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/settings_package.h"
@@ -91,6 +94,12 @@ std::string address(const settings_server& server, const char* path_format) {
     return server.url + (server.url.ends_with('/') ? "" : "/") + path;
 }
 
+bool request(settings_exchange& x, const std::function<void()>& call) {
+    if (x.run_request) return x.run_request(call);
+    call();
+    return true;
+}
+
 fs::path exchange_folder(settings_exchange& x) { return x.files.folders().user_files / "userfiles"; }
 
 // Writes every part to a temporary file beside its target and renames them
@@ -142,8 +151,14 @@ bool DownloadUserSettings(settings_exchange& x) {
 
     // One byte more than a package may have tells a longer reply apart.
     std::string reply;
-    const std::size_t n =
-        dova::http::HttpGet(x.transport, address(*server, download_path), settings_package_capacity + 1, reply);
+    std::size_t n = 0;
+    const bool ran = request(x, [&] {
+        n = dova::http::HttpGet(x.transport, address(*server, download_path), settings_package_capacity + 1, reply);
+    });
+    if (!ran) {
+        std::printf("settings download: stopped\r\n");
+        return false;
+    }
     if (n == 0) {
         std::printf("settings download: %s\r\n", reply.c_str());
         return false;
@@ -162,7 +177,12 @@ bool DownloadUserSettings(settings_exchange& x) {
         return false;
     }
     const fs::path folder = exchange_folder(x);
-    if (!replace_files(folder, *read.package)) return false;
+    SettingsPackage package = *read.package;
+    // The server account, recent projects, window positions and paths are
+    // this machine's: they stay as they were, whatever the package holds.
+    const std::string local = dova::platform::read_file(folder / settings_file).value_or("");
+    package.settings = with_machine_settings(package.settings, local);
+    if (!replace_files(folder, package)) return false;
     read_again(x, folder);
     return true;
 }
@@ -185,9 +205,11 @@ bool UploadUserSettings(settings_exchange& x) {
         contents[i] = std::move(*bytes);
     }
     const SettingsPackage package{std::move(contents[0]), std::move(contents[1]),
-                                  without_window_positions(contents[2])};
+                                  settings_for_upload(contents[2])};
     const std::optional<std::string> bytes = PackSettings(package);
-    if (!bytes || !PostUserSettingsPackage(x, *server, *bytes)) return false;
+    if (!bytes) return false;
+    bool posted = false;
+    if (!request(x, [&] { posted = PostUserSettingsPackage(x, *server, *bytes); }) || !posted) return false;
     show(x, text_in_language(upload_done, x.settings.language), upload_done, ui::box_buttons::ok);
     return true;
 }
@@ -196,13 +218,24 @@ bool PostUserSettingsPackage(settings_exchange& x, const settings_server& server
     return dova::http::PostDataToServer(x.transport, address(server, upload_path), upload_boundary, package);
 }
 
+bool RunRequestAsLongWork(const std::function<void()>& call) {
+    long_work_options options;
+    options.title = u"Settings ...";
+    return run_long_work(call, options);
+}
+
+bool RequestMayGoOn(int percent) { return LongWorkProgress(percent) != boardcore_progress_stop; }
+
 namespace {
 
 template <class Command>
 bool run_for_program(Command command) {
-    dova::http::curl_transport transport;
+    // The request runs off the window's thread; Cancel or Esc on the strip
+    // ends it at once, the time limit whatever the server does.
+    dova::http::curl_transport transport({}, dova::http::curl_transport::default_time_limit, RequestMayGoOn);
     settings_exchange x{transport,      process_settings_files(), GetLayerTypeIni(), LayerTypeTable(),
-                        MainSettings(), GetShortcutTables(),      ui::main_window()};
+                        MainSettings(), GetShortcutTables(),      ui::main_window(),
+                        RunRequestAsLongWork};
     return command(x);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,15 @@ struct settings_exchange {
     main_settings& settings;
     shortcut_tables& shortcuts;
     QWidget* owner = nullptr;  // of the message boxes
+    // Runs the request (the one network call of each command); false when
+    // the user stopped it. The program's runs it as long work, off the
+    // window's thread with a progress strip and Cancel; empty runs it here.
+    std::function<bool(const std::function<void()>&)> run_request;
 };
 
 // After the user's Yes, fetches the package, checks it whole in memory and
-// only then replaces the three files (each through a temporary file), and
+// only then replaces the three files (each through a temporary file; the
+// settings file keeps this machine's own settings: with_machine_settings), and
 // reads the settings, the layer-type table and the shortcut table again
 // from them, so the program's next save keeps what came. False when the
 // user declined, no HTTPS server is set, or the reply was not a whole
@@ -49,12 +55,19 @@ struct settings_exchange {
 bool DownloadUserSettings(settings_exchange& exchange);
 
 // After the user's Yes, packs the three files (the settings file without
-// its window positions) and posts the package; tells the user when it was
+// the machine's own settings: settings_for_upload) and posts the package; tells the user when it was
 // taken. A missing file is named in a box and nothing is sent.
 bool UploadUserSettings(settings_exchange& exchange);
 
 // Posts a package to the server's upload address; true on a 2xx answer.
 bool PostUserSettingsPackage(settings_exchange& exchange, const settings_server& server, std::string_view package);
+
+// The program's way to run a request: as long work, off the window's
+// thread, with the progress strip, Cancel and Esc.
+bool RunRequestAsLongWork(const std::function<void()>& call);
+// The program's transport asks this while a request runs: false once the
+// user stopped the long work.
+bool RequestMayGoOn(int percent);
 
 // The program's own: HTTPS with the system's certificates, the program's
 // settings and tables, the boxes owned by the main window.

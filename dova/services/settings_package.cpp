@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::string_view window_positions_tag = "[all_win_pos]";
 constexpr std::size_t length_field_bytes = 4;
 constexpr std::size_t shortcut_record_bytes = 16;  // four int32 per binding
 constexpr std::array<const char*, 3> part_names{"shortcut", "layer-type", "settings"};
@@ -25,15 +24,6 @@ std::int32_t get_length(std::string_view bytes) {
 settings_package_read refused(std::string error) { return {std::nullopt, std::move(error)}; }
 
 }  // namespace
-
-std::string without_window_positions(std::string_view text) {
-    const std::size_t tag = text.find(window_positions_tag);
-    if (tag == std::string_view::npos) return std::string(text);
-    std::string out(text.substr(0, tag));
-    const std::size_t next = text.find('[', tag + window_positions_tag.size());
-    if (next != std::string_view::npos) out.append(text.substr(next));
-    return out;
-}
 
 std::optional<std::string> PackSettings(const SettingsPackage& package) {
     std::string out;

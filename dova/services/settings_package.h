@@ -16,10 +16,6 @@ struct SettingsPackage {
 // The most bytes a package may have: what the settings server hands out.
 constexpr std::size_t settings_package_capacity = 122878;
 
-// The settings file's text without its section "[all_win_pos]" (the window
-// positions belong to one screen): the bytes before it, then from the next
-// "[" after it on, or nothing more when no section follows it.
-std::string without_window_positions(std::string_view settings_text);
 
 // The package's bytes, each length the true size of its part; nothing when
 // a part is too large for its length field.

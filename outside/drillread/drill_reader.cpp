@@ -28,6 +28,9 @@ constexpr long max_repeat = 100000;
 constexpr long long work_base_units = 250'000;
 constexpr long long work_units_per_byte = 8;
 constexpr long long max_work_units = 50'000'000;
+// A repeated hole costs its copy and the hole itself, as a step-and-repeat
+// copy of a flash does in a Gerber read.
+constexpr long long units_per_repeated_hole = 2;
 
 bool within(double v) { return std::abs(v) <= max_length_in; }  // false for NaN
 bool within(geo_point p) { return within(p.x) && within(p.y); }
@@ -277,8 +280,9 @@ struct tool_entry {
 
 class reader {
 public:
-    reader(std::string_view bytes, const reader_callbacks& host, void* work, const DrillReadOptions* options)
-        : bytes_(bytes), host_(host), work_(work) {
+    reader(std::string_view bytes, const reader_callbacks& host, void* work, const DrillReadOptions* options,
+           long long max_objects)
+        : bytes_(bytes), host_(host), work_(work), objects_left_(max_objects), max_objects_(max_objects) {
         const long long size = static_cast<long long>(std::min<std::size_t>(bytes.size(), max_work_units));
         work_limit_ = std::min(max_work_units, work_base_units + work_units_per_byte * size);
         work_left_ = work_limit_;
@@ -310,6 +314,19 @@ private:
         fail("the file asks for more work than one read may do (" + std::to_string(work_limit_) +
              " holes, slots and routes for a file of this size)");
         return false;
+    }
+    // One hole, slot or route handed to the host, on top of its work.
+    bool hand_over() {
+        if (objects_left_ > 0) {
+            --objects_left_;
+            return true;
+        }
+        fail_on_objects();
+        return false;
+    }
+    void fail_on_objects() {
+        fail("the file holds more than " + std::to_string(max_objects_) +
+             " holes, slots and routes, more than one read hands to the board");
     }
     void fail(std::string text) {
         if (!failed_) failed_ = true, error_ = std::move(text);
@@ -350,6 +367,7 @@ private:
     bool stopped_ = false, failed_ = false;
     std::string error_;
     long long work_limit_ = 0, work_left_ = 0;
+    long long objects_left_, max_objects_;
     int line_ = 0;
     std::vector<read_note> notes_;
     long long routes_skipped_ = 0;
@@ -400,7 +418,7 @@ int32_t reader::aperture(int tool) {
 
 void reader::flash(geo_point p) {
     if (!within(p)) return out_of_range("a hole position");
-    if (!charge() || !host_.add_flash) return;
+    if (!charge() || !hand_over() || !host_.add_flash) return;
     const int32_t number = aperture(tool_);
     if (failed_) return;  // a refused tool: nothing more goes out
     host_.add_flash(sub_, 0, number, 1, p.x, p.y, 0);
@@ -409,7 +427,7 @@ void reader::flash(geo_point p) {
 void reader::trace(geo_point a, geo_point b) {
     if (!within(a) || !within(b)) return out_of_range("a slot or route end");
     if (!route_tool_sized()) return;
-    if (!charge() || !host_.add_trace) return;
+    if (!charge() || !hand_over() || !host_.add_trace) return;
     geo_point pts[2] = {a, b};
     const int32_t number = aperture(tool_);
     if (failed_) return;
@@ -450,7 +468,7 @@ void reader::arc(geo_point a, geo_point b, bool cw, bool has_radius, double r, b
     if (!within(c) || !within(2 * r) || !std::isfinite(lo) || !std::isfinite(sweep))
         return out_of_range("an arc");
     if (!route_tool_sized()) return;
-    if (!charge() || !host_.add_arc) return;
+    if (!charge() || !hand_over() || !host_.add_arc) return;
     const int32_t number = aperture(tool_);
     if (failed_) return;
     host_.add_arc(sub_, 0, number, 1, c.x, c.y, 2 * r, lo, lo + sweep);
@@ -647,8 +665,11 @@ void reader::words(std::string_view code) {
         // R<n>: n more holes from the last one, each stepped by the X and Y
         // of the line (increments whatever the notation).
         // All the holes must fit the budget before the first is made; each
-        // then charges itself as it goes out.
-        if (repeat > work_left_) return (void)charge(repeat);
+        // then charges itself as it goes out, after its copy.
+        const long long copies = static_cast<long long>(repeat);
+        if (copies > objects_left_) return fail_on_objects();
+        if (copies * units_per_repeated_hole > work_left_) return (void)charge(copies * units_per_repeated_hole);
+        charge(copies * (units_per_repeated_hole - 1));
         geo_point q = pos_;
         for (long k = 0; k < repeat && !failed_; ++k) {
             q = {q.x + (has_x ? x : 0), q.y + (has_y ? y : 0)};
@@ -719,14 +740,14 @@ drill_read_result reader::run(std::string_view name) {
 }  // namespace
 
 drill_read_result read_drill(std::string_view bytes, std::string_view layer_name, const reader_callbacks& host,
-                             void* work, const DrillReadOptions* options) {
+                             void* work, const DrillReadOptions* options, long long max_objects) {
     drill_read_result result;
     const drill_probe probe = probe_drill(bytes);
     if (!probe.is_drill) {
         result.error = "not a drill file";
         return result;
     }
-    reader r(bytes, host, work, options);
+    reader r(bytes, host, work, options, max_objects);
     return r.run(layer_name);
 }
 

@@ -62,13 +62,20 @@ struct drill_read_result {
 // or panel, far inside the range where a double keeps a micro-inch.
 inline constexpr double max_length_in = 1e6;
 
+// Holes, slots and routes one read hands to the host, whatever the file's
+// size: the window keeps some 150 bytes for each, so this is some 300 MB,
+// several times a large panel's drill file.
+inline constexpr long long max_host_objects = 2'000'000;
+
 // Reads an Excellon file into the host: one drill layer, one round
 // aperture per tool, holes as flashes, slots and routes as traces and arcs,
 // in inches. options (may be null) supply the format where the file has none.
 // Every number handed to the host is finite and within max_length_in; a file
-// that asks for more work than its budget or for numbers beyond that range
-// stops the read with an error (nothing more reaches the host).
+// that asks for more work than its budget, for more than max_objects holes,
+// slots and routes, or for numbers beyond that range stops the read with an
+// error (nothing more reaches the host).
 drill_read_result read_drill(std::string_view bytes, std::string_view layer_name, const reader_callbacks& host,
-                             void* work, const DrillReadOptions* options);
+                             void* work, const DrillReadOptions* options,
+                             long long max_objects = max_host_objects);
 
 }  // namespace dova::drill

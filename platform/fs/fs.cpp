@@ -115,12 +115,65 @@ std::optional<fs::path> path_inside(const fs::path& folder, std::string_view nam
     return folder / relative;
 }
 
+namespace {
+constexpr const char* temp_folder_prefix = "dova-";
+}  // namespace
+
 temp_folder::temp_folder(const fs::path& parent) {
     std::error_code ec;
     const fs::path base = parent.empty() ? fs::temp_directory_path(ec) : parent;
     if (ec) return;
-    std::string pattern = (base / "dova-XXXXXX").string();
+    std::string pattern = (base / (temp_folder_prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+namespace {
+
+// The creator's id of a private folder's name, or 0 when the name is not
+// one temp_folder makes.
+pid_t temp_folder_creator(std::string_view name) {
+    constexpr std::size_t random_chars = 6;
+    if (!name.starts_with(temp_folder_prefix)) return 0;
+    name.remove_prefix(std::string_view(temp_folder_prefix).size());
+    if (name.size() < random_chars + 2 || name[name.size() - random_chars - 1] != '-') return 0;
+    const std::string_view id = name.substr(0, name.size() - random_chars - 1);
+    pid_t pid = 0;
+    for (const char c : id) {
+        if (c < '0' || c > '9' || pid > 99'999'999) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Removes the private folders below parent that this user made and whose
+// creator the test picks.
+template <class Picks>
+void remove_temp_folders(const fs::path& parent, Picks picks) {
+    std::error_code ec;
+    const fs::path base = parent.empty() ? fs::temp_directory_path(ec) : parent;
+    if (ec) return;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t creator = temp_folder_creator(it->path().filename().string());
+        if (creator <= 0 || !picks(creator)) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        std::error_code removed;
+        fs::remove_all(it->path(), removed);
+    }
+}
+
+}  // namespace
+
+void remove_orphaned_temp_folders(const fs::path& parent) {
+    const pid_t self = ::getpid();
+    remove_temp_folders(parent, [self](pid_t creator) {
+        return creator != self && ::kill(creator, 0) != 0 && errno == ESRCH;
+    });
+}
+
+void remove_own_temp_folders(const fs::path& parent) {
+    const pid_t self = ::getpid();
+    remove_temp_folders(parent, [self](pid_t creator) { return creator == self; });
 }
 
 temp_folder::~temp_folder() { remove(); }

@@ -27,7 +27,9 @@ std::optional<std::filesystem::path> path_inside(const std::filesystem::path& fo
                                                  std::string_view name);
 
 // A private temporary folder (mode 0700, unguessable name), removed with
-// everything in it when the object goes.
+// everything in it when the object goes. Its name, "dova-<pid>-XXXXXX",
+// carries the creating process's id, so that a folder a killed process
+// left behind can be told from one a live process is using.
 class temp_folder {
 public:
     // Creates the folder under parent (the system's temporary folder when
@@ -46,6 +48,15 @@ private:
     void remove();
     std::filesystem::path path_;
 };
+
+// Removes the private folders below parent (the system's temporary folder
+// when empty) whose creating process is gone: an unpack killed midway
+// leaves one, as big as it had grown. Only folders of this user, never
+// through a link. The program calls it at start.
+void remove_orphaned_temp_folders(const std::filesystem::path& parent = {});
+// Removes this process's own private folders below parent: the last thing
+// a process told to stop does.
+void remove_own_temp_folders(const std::filesystem::path& parent = {});
 
 // Writes a file so that a failed save never destroys the previous version:
 // the data goes into a temporary file beside the target, which replaces the

@@ -68,9 +68,24 @@ std::size_t write_capped(char* data, std::size_t size, std::size_t count, void* 
     return bytes;
 }
 
+// libcurl asks this often while a request runs; non-zero ends it.
+int check_go_on(void* check, curl_off_t down_total, curl_off_t down_now, curl_off_t up_total,
+                curl_off_t up_now) noexcept {
+    const auto* go_on = static_cast<const curl_transport::go_on_check*>(check);
+    if (!go_on || !*go_on) return 0;
+    const curl_off_t total = down_total + up_total, now = down_now + up_now;
+    const int percent = total > 0 ? static_cast<int>(std::min<curl_off_t>(100, now * 100 / total)) : 0;
+    try {
+        return (*go_on)(percent) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
 // The options both requests share; false when libcurl refused one.
 bool set_common(CURL* c, const std::string& url, const std::filesystem::path& ca_file, capped_sink& sink,
-                const header_list& headers) {
+                const header_list& headers, std::chrono::milliseconds time_limit,
+                const curl_transport::go_on_check& go_on) {
     static const std::string agent = user_agent();
     bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
@@ -82,6 +97,11 @@ bool set_common(CURL* c, const std::string& url, const std::filesystem::path& ca
               curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, low_speed_limit) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, low_speed_time_s) == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count())) == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &check_go_on) == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<curl_transport::go_on_check*>(&go_on)) == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &write_capped) == CURLE_OK &&
@@ -121,7 +141,9 @@ http_result perform(CURL* c, capped_sink& sink) {
 
 }  // namespace
 
-curl_transport::curl_transport(std::filesystem::path ca_file) : ca_file_(std::move(ca_file)) {}
+curl_transport::curl_transport(std::filesystem::path ca_file, std::chrono::milliseconds time_limit,
+                               go_on_check go_on)
+    : ca_file_(std::move(ca_file)), time_limit_(time_limit), go_on_(std::move(go_on)) {}
 
 http_result curl_transport::get(const std::string& url, std::size_t capacity) {
     if (!global_init()) return open_failure(CURLE_FAILED_INIT);
@@ -133,7 +155,7 @@ http_result curl_transport::get(const std::string& url, std::size_t capacity) {
     if (!append(headers, "Content-Type: application/x-www-form-urlencoded") ||
         !append(headers, "Accept: text/html, */*"))
         return open_failure(CURLE_OUT_OF_MEMORY);
-    if (!set_common(c.get(), url, ca_file_, sink, headers) ||
+    if (!set_common(c.get(), url, ca_file_, sink, headers, time_limit_, go_on_) ||
         curl_easy_setopt(c.get(), CURLOPT_HTTPGET, 1L) != CURLE_OK)
         return open_failure(CURLE_FAILED_INIT);
     return perform(c.get(), sink);
@@ -150,7 +172,7 @@ http_result curl_transport::post(const std::string& url, std::string_view conten
     // byte; "Expect:" keeps libcurl from adding its own line.
     if (!append(headers, std::string(content_type)) || !append(headers, "Expect:"))
         return open_failure(CURLE_OUT_OF_MEMORY);
-    if (!set_common(c.get(), url, ca_file_, sink, headers) ||
+    if (!set_common(c.get(), url, ca_file_, sink, headers, time_limit_, go_on_) ||
         curl_easy_setopt(c.get(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) != CURLE_OK ||
         curl_easy_setopt(c.get(), CURLOPT_POST, 1L) != CURLE_OK ||
         curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) != CURLE_OK ||

@@ -3,38 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 extern char** environ;
 
 namespace dova::platform {
 namespace {
-
-// A POSIX spawn setting object, made and released by its pair of functions.
-template <typename T, int (*init)(T*), int (*destroy)(T*)>
-class spawn_setting {
-public:
-    spawn_setting() { ok_ = init(&value_) == 0; }
-    ~spawn_setting() {
-        if (ok_) destroy(&value_);
-    }
-    spawn_setting(const spawn_setting&) = delete;
-    spawn_setting& operator=(const spawn_setting&) = delete;
-    T* get() { return &value_; }
-    bool ok() const { return ok_; }
-
-private:
-    T value_{};
-    bool ok_ = false;
-};
-
-using spawn_actions = spawn_setting<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
-                                    ::posix_spawn_file_actions_destroy>;
-using spawn_attributes = spawn_setting<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 struct fd_pair {
     int read = -1;
@@ -45,45 +26,100 @@ struct fd_pair {
     }
 };
 
+// The program's file: a name with a slash as it stands, a bare name looked
+// up on PATH as the shell would (the first executable regular file).
+// Empty when there is none.
+std::string find_program(const std::string& program) {
+    if (program.empty()) return {};
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos) return {};
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// The child between fork and exec: only calls that are safe after a fork
+// in a threaded process. It leads a process group of its own, so that a
+// time-out ends whatever it started too, and dies with this process
+// (SIGKILL as soon as the parent is gone), so that a killed program never
+// leaves an unpack running. On failure the errno goes up the error pipe.
+[[noreturn]] void become_program(const char* file, char* const* argv, pid_t parent, int output_fd, int error_fd,
+                                 const char* working_folder) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // the parent died before the signal was set
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    const int out = output_fd >= 0 ? output_fd : ::open("/dev/null", O_WRONLY);
+    if (null_in < 0 || out < 0 || ::dup2(null_in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(out, STDERR_FILENO) < 0 || (working_folder && ::chdir(working_folder) != 0)) {
+        const int e = errno;
+        [[maybe_unused]] const ssize_t n = ::write(error_fd, &e, sizeof e);
+        ::_exit(127);
+    }
+    ::execve(file, argv, environ);
+    const int e = errno;
+    [[maybe_unused]] const ssize_t n = ::write(error_fd, &e, sizeof e);
+    ::_exit(127);
+}
+
 }  // namespace
 
 process_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const process_options& options) {
     process_result result;
-    spawn_actions actions;
-    spawn_attributes attributes;
-    if (!actions.ok() || !attributes.ok()) return result;
-    // The child leads a process group of its own, so that a time-out ends
-    // whatever it started too, not only the child.
-    if (::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP) != 0 ||
-        ::posix_spawnattr_setpgroup(attributes.get(), 0) != 0)
-        return result;
+    const std::string file = find_program(program);
+    if (file.empty()) return result;
 
     fd_pair pipe_fds;
-    ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (options.capture_output) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return result;
         pipe_fds.read = fds[0];
         pipe_fds.write = fds[1];
-        ::posix_spawn_file_actions_adddup2(actions.get(), pipe_fds.write, STDOUT_FILENO);
-        ::posix_spawn_file_actions_adddup2(actions.get(), pipe_fds.write, STDERR_FILENO);
-    } else {
-        ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    if (!options.working_folder.empty())
-        ::posix_spawn_file_actions_addchdir_np(actions.get(), options.working_folder.c_str());
+    fd_pair error_pipe;  // closed by a successful exec: nothing to read then
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return result;
+        error_pipe.read = fds[0];
+        error_pipe.write = fds[1];
+    }
 
+    // Everything the child needs is made before the fork.
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::string folder = options.working_folder.string();
+    const pid_t parent = ::getpid();
 
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0)
+    const pid_t pid = ::fork();
+    if (pid < 0) return result;
+    if (pid == 0)
+        become_program(file.c_str(), argv.data(), parent, pipe_fds.write, error_pipe.write,
+                       folder.empty() ? nullptr : folder.c_str());
+    ::setpgid(pid, pid);  // also here, so that a kill of the group right away finds it
+    ::close(error_pipe.write);
+    error_pipe.write = -1;
+    int child_error = 0;
+    ssize_t got;
+    while ((got = ::read(error_pipe.read, &child_error, sizeof child_error)) < 0 && errno == EINTR) {
+    }
+    if (got > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         return result;
+    }
     result.started = true;
     if (pipe_fds.write >= 0) {
         ::close(pipe_fds.write);

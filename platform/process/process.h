@@ -30,7 +30,9 @@ struct process_options {
 // Runs program (looked up on PATH) with the argument vector, never through a
 // shell, with standard input from /dev/null, in a process group of its own.
 // Waits for it to end or for the time limit, after which the whole group
-// (the program and whatever it started) is killed.
+// (the program and whatever it started) is killed. The program dies with
+// the thread that started it (a parent-death signal, SIGKILL): a killed
+// DOVA leaves no unpack running.
 process_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const process_options& options = {});
 

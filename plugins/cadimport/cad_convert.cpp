@@ -85,7 +85,24 @@ void convert_insert(cad_pass& pass, void* layer, const dxf::dxf_insert& e) {
         pass.depth_noted = true;
         return;
     }
+    // The whole array is charged before its first cell is drawn: an array
+    // the budget cannot take is refused at once, not after hours of work.
+    if (!pass.points_fit(saturating_mul(insert_cells(e), pass.block_points.points(*block)))) return;
     expand_insert(pass, layer, e, *block);
+}
+
+// An entity holding more points than one may is skipped, noted once.
+bool oversized(cad_pass& pass, const dxf::dxf_entity& entity) {
+    const uint64_t points = entity_points(entity);
+    if (points <= max_entity_points) return false;
+    if (pass.oversized_noted.insert(&entity).second) {
+        const std::string_view kind = dxf::entity_kind(entity);
+        std::printf("DXF: a %.*s of %llu points skipped: one entity may hold at most %llu\n",
+                    static_cast<int>(kind.size()), kind.data(), static_cast<unsigned long long>(points),
+                    static_cast<unsigned long long>(max_entity_points));
+        std::fflush(stdout);
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,12 +116,29 @@ bool cad_pass::charge() {
     return false;
 }
 
+bool cad_pass::points_fit(uint64_t count) {
+    if (stopped) return false;
+    if (saturating_add(points_sent, count) <= point_limit) return true;
+    stopped = true;
+    std::printf("DXF: reading stopped: the drawing would hand more than %llu points to the board\n",
+                static_cast<unsigned long long>(point_limit));
+    std::fflush(stdout);
+    return false;
+}
+
+bool cad_pass::charge_points(uint64_t count) {
+    if (!points_fit(count)) return false;
+    points_sent += count;
+    return true;
+}
+
 int32_t width0_dcode(cad_pass& pass, void* layer) {
     return round_aperture_for_width(pass.cache, pass.stack, pass.host, layer, 0.0);
 }
 
 void send_arc_trace(cad_pass& pass, void* layer, int32_t dcode, std::vector<arc_vertex>& records) {
     const auto count = static_cast<int32_t>(records.size());
+    if (!pass.charge_points(records.size())) return;
     if (pass.host.add_arc_trace)
         pass.host.add_arc_trace(layer, ignored_int, dcode, dark, records.data(), count);
     else
@@ -129,6 +163,9 @@ bool send_dashes(cad_pass& pass, void* layer, int32_t dcode, const std::vector<d
     std::optional<std::vector<std::vector<geo_point>>> pieces = dash_path(path, pattern);
     if (!pieces) return false;
     if (!pass.host.add_trace) return true;
+    uint64_t points = 0;
+    for (const std::vector<geo_point>& piece : *pieces) points += piece.size();
+    if (!pass.charge_points(points)) return true;
     for (std::vector<geo_point>& piece : *pieces)
         pass.host.add_trace(layer, ignored_int, dcode, dark, piece.data(), static_cast<int32_t>(piece.size()));
     return true;
@@ -144,6 +181,7 @@ void convert_entity(cad_pass& pass, void* passed, const dxf::dxf_entity& entity)
     // An insert of a block the drawing lacks is dropped before its layer is looked at.
     if (const auto* insert = std::get_if<dxf::dxf_insert>(&entity))
         if (!pass.drawing.find_block(insert->block)) return;
+    if (oversized(pass, entity)) return;
     void* layer = entity_layer(pass, passed, dxf::entity_common(entity));
     if (!layer) return;
     std::visit(

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
+#include "cad_budget.h"
 #include "cad_transform.h"
 #include "common/plugin_contract.h"
 #include "dx_drawing.h"
@@ -23,8 +25,8 @@ inline constexpr uint64_t max_pass_entities = 20'000'000;
 
 struct cad_pass {
     cad_pass(const reader_callbacks& h, dx_drawing& d, cad_transform_stack& s, round_aperture_cache& c,
-             uint64_t entity_limit = max_pass_entities)
-        : host(h), drawing(d), stack(s), cache(c), limit(entity_limit) {}
+             uint64_t entity_limit = max_pass_entities, uint64_t point_limit = max_pass_points)
+        : host(h), drawing(d), stack(s), cache(c), limit(entity_limit), point_limit(point_limit), block_points(d) {}
 
     const reader_callbacks& host;
     dx_drawing& drawing;
@@ -34,15 +36,25 @@ struct cad_pass {
     std::vector<const dx_ifaceBlock*> expanding;  // blocks being expanded, outermost first
     uint64_t sent = 0;       // entities converted and block placements so far
     uint64_t limit;
-    bool stopped = false;    // the limit was reached: nothing more is sent
+    uint64_t points_sent = 0;  // points handed to the host so far
+    uint64_t point_limit;
+    bool stopped = false;    // a limit was reached: nothing more is sent
     bool depth_noted = false;
+    block_point_counter block_points;
+    std::unordered_set<const void*> oversized_noted;  // entities over their own limit, noted once each
 
     // Counts one entity or placement; false (and a trace line, once) when
     // the pass has reached its limit.
     bool charge();
+    // Counts points about to be handed to the host; false (and the pass
+    // stops with a trace line) when they would take it past its point limit.
+    bool charge_points(uint64_t count);
+    // Whether count more points would still fit, without counting them;
+    // false stops the pass as charge_points does.
+    bool points_fit(uint64_t count);
 };
 
-// False when the pass stopped at its entity limit.
+// False when the pass stopped at its entity or point limit.
 bool convert_model_space(cad_pass& pass);
 void convert_block(cad_pass& pass, const dx_ifaceBlock& block, void* layer);
 // layer: the host layer an enclosing insert passes down, or null.

@@ -73,12 +73,12 @@ void convert_lwpolyline(cad_pass& pass, void* layer, const dxf::dxf_lwpolyline& 
     for (const arc_vertex& r : records) line.push_back({r.x, r.y});
     if (!closed && line.size() == 2) {
         // A two-point line is a filled rectangle with square ends.
-        if (!pass.host.add_region) return;
+        if (!pass.host.add_region || !pass.charge_points(4)) return;
         auto corners = segment_rectangle(line[0], line[1], std::fabs(pass.stack.transform_length(e.width * 0.5)));
         pass.host.add_region(layer, ignored_int, dark, corners.data(), 4);
         return;
     }
-    if (pass.host.add_trace)
+    if (pass.host.add_trace && pass.charge_points(line.size()))
         pass.host.add_trace(layer, ignored_int, dcode, dark, line.data(), static_cast<int32_t>(line.size()));
 }
 

@@ -51,12 +51,12 @@ void send_arc(cad_pass& pass, void* layer, const arc_vertex& a, const dxf::dxf_e
     if (const std::vector<double> pattern = host_dash_pattern(pass, e); !pattern.empty()) {
         if (send_dashes(pass, layer, dcode, pattern, arc_points(a))) return;
     }
-    if (!pass.host.add_arc) return;
+    if (!pass.host.add_arc || !pass.charge_points(1)) return;
     pass.host.add_arc(layer, ignored_int, dcode, dark, a.x, a.y, a.diameter, a.start_angle, a.end_angle);
 }
 
 void send_trace(cad_pass& pass, void* layer, std::vector<geo_point>& points) {
-    if (!pass.host.add_trace || points.size() < 2) return;
+    if (!pass.host.add_trace || points.size() < 2 || !pass.charge_points(points.size())) return;
     const int32_t dcode = width0_dcode(pass, layer);
     pass.host.add_trace(layer, ignored_int, dcode, dark, points.data(), static_cast<int32_t>(points.size()));
 }
@@ -105,7 +105,7 @@ reader_text_record text_record(cad_pass& pass, const dxf::dxf_point& insertion, 
 }
 
 void send_text(cad_pass& pass, void* layer, reader_text_record record, const std::string& utf8) {
-    if (!pass.host.add_text) return;
+    if (!pass.host.add_text || !pass.charge_points(1)) return;
     const std::string host_text = dxf_text_to_host(utf8);
     record.text = host_text.c_str();
     pass.host.add_text(layer, ignored_int, &record);
@@ -141,7 +141,7 @@ void convert_arc(cad_pass& pass, void* layer, const dxf::dxf_arc& e) {
         return;
     }
     // A closed arc is a filled round dot.
-    if (!pass.host.add_flash) return;
+    if (!pass.host.add_flash || !pass.charge_points(1)) return;
     const int32_t dcode = round_aperture_for_diameter(pass.cache, pass.host, layer, a.diameter);
     pass.host.add_flash(layer, ignored_int, dcode, dark, a.x, a.y, 0.0);
 }
@@ -171,7 +171,7 @@ void convert_ellipse(cad_pass& pass, void* layer, const dxf::dxf_ellipse& e) {
 }
 
 void convert_solid(cad_pass& pass, void* layer, const dxf::dxf_solid& e) {
-    if (!pass.host.add_region) return;
+    if (!pass.host.add_region || !pass.charge_points(4)) return;
     geo_point p[5] = {xy(e.corners[0]), xy(e.corners[1]), xy(e.corners[3]), xy(e.corners[2]), xy(e.corners[0])};
     if (e.extrusion.z < mirrored_solid_z)
         for (geo_point& q : p) q.x = -q.x;

@@ -16,7 +16,6 @@ constexpr double no_length_sq = 1e-100;      // squared lengths below this are z
 constexpr double same_point_manhattan = 1e-5;
 constexpr double tiny_length_sq = 1e-20;     // below it the side offset divides by |d|² instead
 constexpr double no_half_width = 1e-6;
-constexpr int32_t spline_samples = 1000;
 constexpr double per_sample_step = 0.001001001001001001;  // 1 / 999: the last sample lands on the end
 constexpr double repeat_sample_sq = 1e-18;   // (1e-9)²: a sample this close repeats the last point
 constexpr double straight_cross = 1e-8;      // three samples this close to a line: drop the middle

@@ -36,6 +36,9 @@ std::array<geo_point, 4> segment_rectangle(geo_point p0, geo_point p1, double h)
 // largest degree (25) drawing programs write, plus one.
 inline constexpr int32_t max_spline_order = 26;
 
+// The samples of a B-spline's curve.
+inline constexpr int32_t spline_samples = 1000;
+
 // 1000 samples of the B-spline over its knot range (the last sample is the
 // last control point), with repeats and middle points of straight runs
 // dropped. A sample whose span leaves the knots or control points, or

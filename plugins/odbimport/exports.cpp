@@ -12,8 +12,12 @@
 #include "fs/fs.h"
 #include "odb_job.h"
 #include "odb_state.h"
+#include "odb_unpack.h"
 
 namespace {
+
+// The most of the settings file looked at for the unpack budget [bytes].
+constexpr std::size_t settings_file_bytes = std::size_t{1} << 20;
 
 // The host registers its callbacks before each read; one read at a time.
 reader_callbacks registered;
@@ -65,7 +69,12 @@ DOVA_EXPORT int32_t _AB(const char* path, void* work, void* options, const char*
         state.host = registered;
         state.host_context = work;
         if (host_folder) state.program_folder = std::string(narrow_path(host_folder));
-        return dova::odb::read_odb_archive(state, dova::platform::path_from_gbk(p)) ? 1 : 0;
+        // The user's settings file may set the unpack's disk budget.
+        dova::odb::odb_unpack_limits limits;
+        const auto settings = dova::platform::read_file_start(
+            dova::platform::user_files_folder() / "userfiles" / "env_dova.ini", settings_file_bytes);
+        if (settings) limits.max_bytes = dova::odb::unpack_budget_from_settings(*settings);
+        return dova::odb::read_odb_archive(state, dova::platform::path_from_gbk(p), limits) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -24,9 +24,9 @@ constexpr int32_t mirror_x = 2;
 
 int32_t polarity(bool dark) { return dark ? 1 : 0; }
 
-// A pad's angle [degrees, 0..360) and mirror code from its orientation:
-// codes 0 to 7 are quarter turns, 4 to 7 mirrored; 8 and 9 take the angle
-// that follows, 9 mirrored.
+// A pad's angle [degrees counter-clockwise, 0..360) and mirror code from its
+// orientation: codes 0 to 7 are quarter turns, 4 to 7 mirrored; 8 and 9 take
+// the angle that follows, 9 mirrored.
 struct pad_orientation {
     double angle = 0;
     int32_t mirror = mirror_none;
@@ -46,7 +46,9 @@ pad_orientation read_pad_orientation(const odb_line_words& words) {
         out.angle = value;
         out.mirror = code == 9 ? mirror_x : mirror_none;
     }
-    out.angle = odb_normal_angle(out.angle);
+    // The job turns pads clockwise, the host counter-clockwise (as user
+    // symbols and top-side parts are already handed over).
+    out.angle = odb_normal_angle(-out.angle);
     return out;
 }
 

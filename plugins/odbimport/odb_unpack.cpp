@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
+#include "common/progress_stop.h"
 #include "odb_line_reader.h"
 #include "process/process.h"
 
@@ -17,12 +20,55 @@ namespace fs = std::filesystem;
 constexpr std::string_view entries_start = "----------";
 constexpr std::string_view path_key = "Path = ";
 constexpr std::string_view size_key = "Size = ";
+constexpr std::string_view budget_key = "unpack_limit_mb=";
 // A listing longer than this is refused rather than read in part.
 constexpr std::size_t max_listing_bytes = std::size_t{256} << 20;
 
 bool starts_with(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
+// Why an unpack was refused or stopped, on the standard output where the
+// host looks for it; false for the caller to return.
+bool say(const std::string& why) {
+    std::printf("odbimport: %s\n", why.c_str());
+    std::fflush(stdout);
+    return false;
+}
+
+std::string too_large(const odb_unpack_limits& limits) {
+    return "the archive unpacks to more than " + std::to_string(limits.max_bytes >> 20) + " MB";
+}
+
+// Whether the host's progress entry answers stop (the user cancelled).
+bool host_asks_to_stop(const odb_module_state& state) {
+    return state.host.progress && state.host.progress(state.odb_progress) == boardcore_progress_stop;
+}
+
 }  // namespace
+
+std::uint64_t unpack_budget_from_settings(std::string_view settings_text) {
+    constexpr std::uint64_t least_mb = 16, most_mb = std::uint64_t{1} << 20;
+    bool in_section = false;
+    // Lines end at LF, CR LF or a lone CR, as the program's settings reader takes them.
+    while (!settings_text.empty()) {
+        const std::size_t end = settings_text.find_first_of("\r\n");
+        std::string_view line = settings_text.substr(0, end);
+        settings_text.remove_prefix(end == std::string_view::npos ? settings_text.size() : end + 1);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.starts_with('[')) {
+            in_section = line == "[ODB]";
+            continue;
+        }
+        if (!in_section || !line.starts_with(budget_key)) continue;
+        const std::string_view value = line.substr(budget_key.size());
+        std::uint64_t mb = 0;
+        const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), mb);
+        if (error == std::errc::result_out_of_range) return most_mb << 20;
+        if (error != std::errc{} || stop != value.data() + value.size()) break;
+        return std::min(std::max(mb, least_mb), most_mb) << 20;
+    }
+    return odb_unpack_limits{}.max_bytes;
+}
 
 odb_listing_verdict check_listing(std::string_view listing, const odb_unpack_limits& limits) {
     auto lines = odb_line_reader::from_bytes(listing);
@@ -92,21 +138,36 @@ bool run_sevenzip(odb_module_state& state, const odb_reader& reader, const fs::p
     listing_options.capture_output = true;
     listing_options.output_limit = max_listing_bytes;
     listing_options.time_limit = limits.time_limit;
+    listing_options.watch = [&state] { return !host_asks_to_stop(state); };
     const auto listing = platform::run_program(reader.sevenzip_path, {"l", "-slt", "--", source.string()},
                                                listing_options);
-    if (!listing.started || listing.timed_out || listing.exit_code != 0 ||
-        listing.output.size() >= max_listing_bytes ||
-        check_listing(listing.output, limits) != odb_listing_verdict::ok)
-        return false;
+    if (!listing.started) return say("7z cannot be started");
+    if (listing.stopped) return say("the unpack was cancelled");
+    if (listing.timed_out) return say("listing the archive took too long");
+    if (listing.exit_code != 0 || listing.output.size() >= max_listing_bytes)
+        return say("the archive cannot be listed");
+    switch (check_listing(listing.output, limits)) {
+    case odb_listing_verdict::ok: break;
+    case odb_listing_verdict::too_many_entries: return say("the archive holds too many files");
+    case odb_listing_verdict::too_large: return say(too_large(limits));
+    case odb_listing_verdict::unreadable: return say("the archive cannot be listed");
+    }
 
     platform::process_options options;
     options.time_limit = limits.time_limit;
-    options.watch = [&private_folder, &limits] { return folder_bytes(private_folder) <= limits.max_bytes; };
+    bool over_budget = false;
+    options.watch = [&] {
+        over_budget = folder_bytes(private_folder) > limits.max_bytes;
+        return !over_budget && !host_asks_to_stop(state);
+    };
     const auto run = platform::run_program(reader.sevenzip_path,
                                            unpack_arguments(reader, source.string(), output_folder.string()),
                                            options);
     const bool cleaned = remove_unsafe_entries(private_folder);
-    return cleaned && run.started && !run.timed_out && !run.stopped && (run.exit_code == 0 || run.exit_code == 1);
+    if (run.stopped) return say(over_budget ? too_large(limits) : "the unpack was cancelled");
+    if (run.timed_out)
+        return say("the unpack took longer than " + std::to_string(limits.time_limit.count() / 1000) + " s");
+    return cleaned && run.started && (run.exit_code == 0 || run.exit_code == 1);
 }
 
 }  // namespace dova::odb

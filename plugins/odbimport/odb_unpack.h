@@ -11,12 +11,18 @@
 namespace dova::odb {
 
 // What one read lets 7z do. Archives come from outside, so a run is refused
-// or stopped before it can fill the disk or run for ever.
+// or stopped before it can fill the disk or run for ever: a 21 MB gzip
+// member can hold 21 GB of zeros.
 struct odb_unpack_limits {
     std::uint64_t max_entries = 100'000;
-    std::uint64_t max_bytes = std::uint64_t{4} << 30;  // [bytes]
-    std::chrono::milliseconds time_limit{std::chrono::minutes(10)};
+    std::uint64_t max_bytes = std::uint64_t{1} << 30;  // [bytes] on disk, all runs of one read together
+    std::chrono::milliseconds time_limit{std::chrono::minutes(2)};  // each run
 };
+
+// The disk budget the user set: key "unpack_limit_mb" of section "[ODB]"
+// in the settings text, in MB, taken between 16 MB and 1 TB; the default
+// budget (1 GB) when the text has none or it is not a number.
+std::uint64_t unpack_budget_from_settings(std::string_view settings_text);
 
 enum class odb_listing_verdict { ok, unreadable, too_many_entries, too_large };
 
@@ -38,8 +44,10 @@ bool remove_unsafe_entries(const std::filesystem::path& folder);
 // chose) into output_folder (inside private_folder) with 7z: the listing is
 // checked first, the private folder's size is watched during the run, and
 // unsafe entries are removed after it. Advances the progress once per run,
-// whether 7z started or not. True when 7z ended with code 0 or 1 and
-// nothing had to be stopped or refused.
+// whether 7z started or not, and asks the host's progress entry during the
+// run whether to go on: a stop (the user's Cancel) ends 7z at once. True
+// when 7z ended with code 0 or 1 and nothing had to be stopped or refused;
+// otherwise a line on the standard output says why.
 bool run_sevenzip(odb_module_state& state, const odb_reader& reader, const std::filesystem::path& source,
                   const std::filesystem::path& output_folder, const std::filesystem::path& private_folder,
                   const odb_unpack_limits& limits);

@@ -5,6 +5,7 @@
 
 #include "fake_host.h"
 #include "fs/fs.h"
+#include "fuzz_job_files.h"
 #include "odb_job.h"
 
 // Hostile bytes as a whole job: the input, cut at NUL bytes, gives the
@@ -12,20 +13,10 @@
 // and the EDA data of step "pcb", written into a private folder and read
 // by the job reader into the recording host (its chooser answers 0).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    namespace fs = std::filesystem;
-    static constexpr const char* files[] = {"matrix/matrix", "steps/pcb/stephdr", "steps/pcb/profile",
-                                            "steps/pcb/layers/top_layer/features", "steps/pcb/eda/data"};
-    std::string_view rest(reinterpret_cast<const char*>(data), size);
     const dova::platform::temp_folder folder;
     if (!folder.ok()) return 0;
-    const fs::path job = folder.path() / "job";
-    for (const char* file : files) {
-        const auto cut = rest.find('\0');
-        const fs::path path = job / file;
-        fs::create_directories(path.parent_path());
-        if (!dova::platform::save_file_atomically(path, rest.substr(0, cut))) __builtin_trap();
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-    }
+    const std::filesystem::path job =
+        dova::test::write_fuzz_job(std::string_view(reinterpret_cast<const char*>(data), size), folder.path());
 
     dova::test::fake_host host;
     dova::odb::odb_module_state state;

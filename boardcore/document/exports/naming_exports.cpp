@@ -3,6 +3,8 @@
 // the nearest characteristic point, and one drawn text.
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "common/dova_export.h"
 #include "document/exports/flat_exports_p.h"
@@ -14,14 +16,15 @@ using namespace dova::boardcore;
 namespace {
 
 // _givePsName_single's codes.
+constexpr int32_t name_code_rename = 0;
 constexpr int32_t name_code_select = 1;
 constexpr int32_t name_code_int_value = 2;
 constexpr int32_t name_code_double_value = 3;
+constexpr int32_t name_code_flag_on_layer = 11;
 constexpr int32_t name_code_tolerance_and_group = 101;
 constexpr int32_t name_code_tolerance = 102;
-// Codes 0 (rename), 11 (flag parts on a layer) and 101's group rebuild
-// belong to the part and net engine, which is not built yet: they change
-// nothing until it is.
+// 101's group rebuild belongs to the part-making engine, which is not built
+// yet: it changes nothing until it is.
 
 // A match tolerance is taken only from this open range.
 constexpr double tolerance_low = -1e-10;
@@ -43,12 +46,23 @@ DOVA_EXPORT void _givePsName_single(void* work, int32_t part, const double* valu
     if (!w) return;
     guarded([&] {
         switch (code) {
+        case name_code_rename:
+            w->set_part_name(part, reinterpret_cast<const char*>(values));
+            break;
+        case name_code_flag_on_layer:
+            // values: the layer index, then part - 1 part indices.
+            if (values && part >= 1) {
+                std::vector<int32_t> list(static_cast<size_t>(part));
+                std::memcpy(list.data(), values, list.size() * sizeof(int32_t));
+                w->flag_parts_on_layer(list[0], std::span<const int32_t>(list).subspan(1));
+            }
+            break;
         case name_code_select:
             w->clear_selection();
             if (part_at(*w, part)) w->select_part(part - 1);
             break;
         case name_code_int_value:
-            if (pcb_part* p = part_at(*w, part); p && values) std::memcpy(&p->extra_int, values, sizeof(int32_t));
+            if (pcb_part* p = part_at(*w, part); p && values) std::memcpy(&p->mount_kind, values, sizeof(int32_t));
             break;
         case name_code_double_value:
             if (pcb_part* p = part_at(*w, part); p && values) p->value = values[0];

@@ -1,6 +1,6 @@
 // Flat exports: copies and moves of pads, the pad change, the selection
-// grown by connection, and the rows whose selection engine is not built
-// yet (they give their neutral result and change nothing).
+// grown by connection, and the row whose selection engine is not built
+// yet (it gives its neutral result and changes nothing).
 #include <vector>
 
 #include "common/dova_export.h"
@@ -68,12 +68,10 @@ DOVA_EXPORT int32_t _dova_pad_ch_online(void* work, int32_t, int32_t code, void*
 }
 BOARDCORE_CHECK_ROW(_dova_pad_ch_online);
 
-// Not built yet (selection engine): the contours of the merged selection
-// and the object distance. Each gives its failure result and leaves the
-// document and its out-arguments alone.
+// Not built yet (selection engine): the contours of the merged selection.
+// It gives its failure result and leaves the document and its
+// out-arguments alone.
 
 DOVA_EXPORT int32_t _dova_select_obj_types(void*, const void**) noexcept { return 0; }
 BOARDCORE_CHECK_ROW(_dova_select_obj_types);
 
-DOVA_EXPORT bool _getObjObjDistance(void*, geo_point**, const geo_point*, int32_t) noexcept { return false; }
-BOARDCORE_CHECK_ROW(_getObjObjDistance);

@@ -10,11 +10,6 @@ namespace {
 inline void no_count(int32_t* count) noexcept {
     if (count) *count = 0;
 }
-// The part list's count, except in its copy-back call (-1 in), which hands
-// nothing out and keeps the count.
-inline void no_parts(int32_t* count) noexcept {
-    if (count && *count != -1) *count = 0;
-}
 template <class T>
 inline void no_list(T** list) noexcept {
     if (list) *list = nullptr;

@@ -15,16 +15,6 @@
 
 // clang-format off
 #define BOARDCORE_PENDING_EXPORTS(X) \
-    X(_getObjsArea, double, (void*, double*), 0.0, "pcb_work::selected_area") \
-    X(_lay_objects_Area, double, (void*, int32_t), 0.0, "pcb_work::layer_area") \
-    X(_getObjsLength, double, (void*), 0.0, "pcb_work::selected_length") \
-    X(_getObjsInfo, int32_t, (void*, geo_point** list), (no_list(list), 0), "pcb_work::selected_outlines") \
-    X(_getPadsInfo, int32_t, (void*, pad_info_record** list, int32_t), (no_list(list), 0), "pcb_work::get_pads_info") \
-    X(_giveNetList, net_list_record*, (void*, int32_t* mode), (no_count(mode), nullptr), "pcb_work::give_net_list") \
-    X(_getPtocs, part_list_record*, (void*, int32_t* count), (no_parts(count), nullptr), "pcb_work::get_part_list") \
-    X(_getPartBodyLine, const geo_point*, (void*, int32_t, int32_t* count), (no_count(count), nullptr), "pcb_work::part_body_line") \
-    X(_getPartPins, const part_pin_record*, (void*, int32_t* count), (no_count(count), nullptr), "pcb_work::get_part_pins") \
-    X(_getPartPinsEx, const part_pin_record*, (void*, int32_t* count), (no_count(count), nullptr), "pcb_work::get_part_pins_ex") \
     X(_bkdraw_pcb, int32_t, (void*, int32_t, int32_t, void*, void*, void*, void*, void*, void*), 0, "pcb_work::draw_via_host") \
     X(_get_chk_safe, int32_t, (void*, int32_t, boardcore_progress_fn, boardcore_progress_fn, double, int32_t), 0, "pcb_work::check_clearance, pcb_work::check_clearance_ex") \
     X(_get_lay_conf_tb, int32_t, (void*, const int32_t*, int32_t, const int32_t*, int32_t, double, int32_t, int32_t, int32_t, const char* const*), 0, "pcb_work::layer_config_table") \
@@ -32,7 +22,6 @@
     X(_select_Named_Part, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void*, const char*, void*, void*, void*), 0, "pcb_work::named_parts_command") \
     X(_make_fr4_lay, int32_t, (void*, int32_t), 0, "pcb_work::show_fr4_layer") \
     X(_get_comp_pcblayers, void, (void*, int32_t, const void*, int32_t), void(), "pcb_work::make_component_layers") \
-    X(_s_gbr_to_cad, int32_t, (void*, int32_t, void*), -1, "pcb_work::gerber_to_cad_step") \
     X(_xy_gbr_to_cad, int32_t, (void*, int32_t, void*), 0, "pcb_work::extract_components_xy") \
     X(_si_out_bp2_homebom, int32_t, (void*, int32_t*, int32_t, const char*, double, double, void*, double*, int32_t*, int32_t*), 0, "pcb_work::write_parts_bitmap") \
     X(_si_selectobjs_qr, const char*, (void*, int32_t* found, qr_decode_fn, int32_t* count), (no_count(found), no_count(count), nullptr), "pcb_work::read_qr_codes") \

@@ -198,6 +198,7 @@ bool pcb_work::read_project(const char* path, int32_t mode) {
     if (!path) return true;
     const std::optional<std::string> bytes = platform::read_file(platform::path_from_gbk(path));
     if (!bytes) return true;
+    note_parts_changed();
     return read_project_image(*this, *bytes, path);
 }
 

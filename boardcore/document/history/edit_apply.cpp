@@ -199,6 +199,11 @@ void apply(const edit_change& c, draw_handle o, bool undo) {
         c.layer->note_items_edited();
         return;
     }
+    if (c.exchanges()) {
+        swap_items(c, o, undo);
+        c.layer->note_items_edited();
+        return;
+    }
     switch (c.op) {
     case edit_op_taken_out:
         if (undo)

@@ -56,7 +56,7 @@ std::vector<size_t> edit_step::undo_order() const {
     // Items changed in place are recorded in the order the action made
     // the changes, and only the reverse order undoes them.
     const bool in_place = std::any_of(changes.begin(), changes.end(), [](const edit_change& c) {
-        return c.op == edit_op_replaced || c.op == edit_op_aperture_outline;
+        return c.exchanges() || c.op == edit_op_replaced || c.op == edit_op_aperture_outline;
     });
     if (in_place) {
         for (size_t i = changes.size(); i-- > 0;) order.push_back(i);

@@ -75,7 +75,10 @@ struct edit_change {
     std::array<double, 10> d{};
     std::shared_ptr<gbr_layer> layer;
     std::vector<std::shared_ptr<gbr_item>> items;
-    // Op 60: one replacement per item, in the same order.
+    // Op 60, and ops 50 to 53 of the selection's moves, turns and mirrors:
+    // one replacement per item, in the same order. The items stood where
+    // their replacements stand, so undo and redo exchange them and give
+    // back every coordinate bit for bit; d still says what the change did.
     std::vector<std::shared_ptr<gbr_item>> replacements;
     // Ops 1 and 2: where each item stood before it was taken out, or
     // stands once added, ascending; empty for changes recorded without
@@ -100,6 +103,8 @@ struct edit_change {
     static edit_change rotated(std::shared_ptr<gbr_layer> layer, item_vector items, geo_point centre,
                                double angle);
     static edit_change replaced(std::shared_ptr<gbr_layer> layer, item_vector before, item_vector after);
+    // Whether undo and redo exchange items with their replacements.
+    bool exchanges() const { return !replacements.empty(); }
 };
 
 // The changes of one user action, in the order they were recorded.

@@ -50,12 +50,14 @@ void pcb_work::name_parts_from_texts() {
         }
         if (winner) winner->name = static_cast<const gbr_item_text*>(item)->text;
     }
+    note_parts_changed();
 }
 
 int32_t pcb_work::name_parts_with_prefix(const char* prefix) {
     if (!prefix) return 0;
     const std::string head(prefix);
     for (size_t i = 0; i < parts.size(); ++i) parts[i].name = head + std::to_string(i + 1);
+    note_parts_changed();
     return static_cast<int32_t>(parts.size());
 }
 

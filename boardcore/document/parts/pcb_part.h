@@ -75,10 +75,11 @@ public:
     std::vector<int32_t> pin_nets;   // pairs (pin number, net number)
     std::string text1;
     std::string text2;
-    double value = 0.0;
-    int32_t mount_kind = 0;
-    int32_t extra_int = 0;
-    int32_t extra_int2 = -1;
+    double value = 0.0;      // display angle [deg], as the user sees the rotation
+    int32_t mount_kind = 0;  // stored: 0 surface, 1 through-hole, 2 mixed
+    int32_t extra_int = 0;   // group: the part-making step that made it, 0 otherwise
+    int32_t extra_int2 = -1;  // placement key
+    int32_t marked = 0;       // the host's mark, copied back from the part list; not saved
     int32_t package_number = 0;  // 1-based, while a project file is read
 
 private:

@@ -170,6 +170,7 @@ int32_t pcb_work::read_file(const void* path, host_progress_fn progress, int32_t
     normalise_and_name_parts(*this);
     if (was_empty) order_layers_by_kind();
     rebuild_pin_nets(*this);
+    note_parts_changed();
     if ((type >= 2 && type <= 5) || type == 7 || type == 8) show_new_layers(*this, old_count);
     return result;
 }

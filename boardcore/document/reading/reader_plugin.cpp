@@ -58,7 +58,20 @@ bool acceptable(int32_t type, const reader_plugin_entries& e) {
     }
 }
 
+// Entries tests link in, by type.
+std::map<int32_t, reader_plugin_entries>& linked_entries() {
+    static std::map<int32_t, reader_plugin_entries> linked;
+    return linked;
+}
+
 }  // namespace
+
+void use_linked_reader_plugin(int32_t type, const reader_plugin_entries* entries) {
+    if (entries)
+        linked_entries()[type] = *entries;
+    else
+        linked_entries().erase(type);
+}
 
 void use_reader_plugin_file(int32_t type, const std::string& file_name) {
     if (file_name.empty())
@@ -76,6 +89,10 @@ std::unique_ptr<reader_plugin_module> load_reader_plugin(int32_t type) {
 
     auto plugin = std::make_unique<reader_plugin_module>();
     plugin->type = type;
+    if (const auto linked = linked_entries().find(type); linked != linked_entries().end()) {
+        plugin->entries = linked->second;
+        return acceptable(type, plugin->entries) ? std::move(plugin) : nullptr;
+    }
     const auto replaced = replaced_files().find(type);
     const std::string file = replaced != replaced_files().end() ? replaced->second : known->second.file;
     // Only _AB is bound as a table: a missing optional entry must not clear

@@ -56,4 +56,9 @@ std::unique_ptr<reader_plugin_module> load_reader_plugin(int32_t type);
 // restores the default.
 void use_reader_plugin_file(int32_t type, const std::string& file_name);
 
+// Entries linked into the process, used in place of any file for the type:
+// a fuzzing program runs the plug-ins' readers through the whole driver
+// where no module can be loaded. Null restores the file.
+void use_linked_reader_plugin(int32_t type, const reader_plugin_entries* entries);
+
 }  // namespace dova::boardcore

@@ -60,7 +60,7 @@ void pcb_work::clear() {
     selected_parts.clear();
     mark_list.clear();
     origin_list.clear();
-    pin_cache.clear();
+    note_parts_changed();  // the stored pin lists stay readable until rebuilt
     highlighted_pins.clear();
     packages.clear();
     shared_dcode_table.destroy();

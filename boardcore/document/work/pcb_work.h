@@ -9,6 +9,8 @@
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "common/gerber_out.h"
+#include "common/net_list_record.h"
+#include "common/part_list_record.h"
 #include "common/part_pin_record.h"
 #include "common/test_point_record.h"
 #include "common/xy_record.h"
@@ -23,13 +25,22 @@
 #include "document/files/outline_libraries.h"
 #include "common/plugin_contract.h"
 #include "document/parts/pcb_net.h"
+#include "common/selection_records.h"
 #include "document/parts/pcb_package.h"
 #include "document/parts/pcb_part.h"
+#include "document/parts/stored_pin_list.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_layer.h"
 #include "model/record_stream.h"
 
 namespace dova::boardcore {
+
+// The selection queries: per-layer areas written at most, points of one
+// measurement record, the distance modes.
+inline constexpr size_t selected_area_entries = 100;
+inline constexpr size_t measure_points = 6;
+inline constexpr int32_t distance_with_centre = 1;
+inline constexpr int32_t distance_to_point = 2;
 
 // The most layers a document holds.
 inline constexpr int32_t max_layers = 1024;
@@ -220,6 +231,47 @@ public:
     // is full.
     int32_t make_error_layer();
     std::vector<pcb_net> nets;  // read by the driver into the parts' pin-to-net lists
+    // Counts every change of parts, packages and nets; the stored pin
+    // lists are rebuilt when it has moved since they were built.
+    uint64_t parts_revision = 1;
+    void note_parts_changed() { ++parts_revision; }
+
+    // --- Nets and part queries (parts/work_nets.cpp, parts/work_part_list.cpp,
+    // parts/work_pin_lists.cpp, parts/work_net_list.cpp). Lists handed out
+    // own every text and int they point to: a record stays readable until
+    // the next call of its kind, whatever changes in between.
+    // Nets from the copper layers (kinds 11, 30, 21) joined through the
+    // drill layers (kind 50) whose span takes in their list index; pins of
+    // parts go to the group under their centre on their side's layers; each
+    // copper layer is rebuilt with its items tagged by net. False, with
+    // nothing changed, when polycalc is missing, one of its steps failed or
+    // the host stopped. With no net formed the nets and the parts' pin-net
+    // lists are emptied.
+    bool extract_nets();
+    // One record per part, or null (count 0) without parts; with count -1
+    // in, the host's marks of the last list are copied into the parts'
+    // marked flags and null comes back, count kept.
+    part_list_record* get_part_list(int32_t& count);
+    // One record per numbered pin of every part; the extended list adds a
+    // record per tagged flash of the drill layers. Null and 0 when empty.
+    const part_pin_record* get_part_pins(int32_t& count);
+    const part_pin_record* get_part_pins_ex(int32_t& count);
+    // Mode 1 writes the two texts of each record of the last list back to
+    // its net (mode becomes 0, null); any other builds the list (mode
+    // becomes the count; null when there are no nets).
+    net_list_record* give_net_list(int32_t& mode);
+    // The body outline of the part at 0-based index on the board; null and
+    // 0 with fewer than two points or an index outside the parts.
+    const geo_point* part_body_line(int32_t index, int32_t& count);
+    // Part number (1-based) takes the name; nothing outside the parts or
+    // for a null name.
+    void set_part_name(int32_t number, const char* name);
+    // Each listed part (0-based indices) whose pads touch the shapes of the
+    // layer gets mount kind through-hole; the others keep theirs.
+    void flag_parts_on_layer(int32_t layer_index, std::span<const int32_t> part_indices);
+    // One step of the Gerber-to-CAD conversion (gerber_to_cad.cpp): -1
+    // outside the main application mode, else 0.
+    int32_t gerber_to_cad_step(int32_t op, void* argument);
 
 private:
     struct detached {};
@@ -263,12 +315,13 @@ public:
     std::unique_ptr<gbr_layer> fr4_layer;  // board material, drawn for the kind-60 layers
     std::vector<mark_record> mark_list;
     std::vector<origin_record> origin_list;
-    std::vector<part_pin_record> pin_cache;  // the pin list last handed to the host
-    std::vector<int32_t> highlighted_pins;   // indices into pin_cache
+    stored_pin_list pin_cache;              // the pin list last handed to the host
+    stored_pin_list pin_cache_ex;           // the same with the drill holes after the pins
+    std::vector<int32_t> highlighted_pins;  // indices into pin_cache
 
 private:
     template <class Change>
-    bool change_selection_in_place(Change change);
+    bool change_selection_in_place(const edit_change& record, Change change);
     void draw_listed(std::vector<gbr_layer*>& list, layer_callback callback);
     void draw_parts_and_pins();
     // --- Board block: the drawing content in the project file (document/files/board_block.cpp).
@@ -381,12 +434,57 @@ public:
     bool copy_selected(geo_point offset);
     bool rotate_selected(geo_point centre, double angle);
     bool mirror_selected(geo_point centre, int32_t direction);
-    // The selected items of the visible layers copied or moved into the
-    // layer at index, one undo step; items arriving from a layer on another
-    // aperture table come as copies re-homed there. False when nothing
-    // was copied or moved.
+    // The selected items of the active layers (the target included) copied
+    // or moved into the layer at index, one undo step: one group per layer,
+    // arriving as copies with their apertures re-homed in the target's
+    // table, or, into the first two layers, as traces of their outlines.
+    // Other layers keep their selections. False when nothing was copied or
+    // moved.
     bool copy_selection_into_layer(int32_t index);
     bool move_selection_into_layer(int32_t index);
+    // The later active layers with a selection of some width moved whole so
+    // that their selections' centres fall on the first one's; then every
+    // selection is cleared. Not recorded.
+    void align_selection_centres();
+    // Each active layer's flashes and traces of area below limit [sq in]
+    // join its selection. Not recorded.
+    void select_small_items(double limit);
+    // One step, also when nothing is selected, in which every layer's
+    // selection becomes filled polygon traces.
+    void selected_to_polygons();
+    // The selected items of every layer of another kind become traces of
+    // their outlines on the first layer of the kind (made with the name when
+    // missing; the text layer as text_layer() makes it), coloured. The items
+    // are deleted and the history reset. Nothing is taken when nothing is
+    // selected or the layer cannot be made.
+    void move_selected_to_kind_layer(uint32_t kind, const char* name, uint32_t colour);
+
+    // --- Selection queries (work_selection_queries.cpp). Active layers are
+    // those both visible and editable; the measures, pad lists and
+    // distances look at every layer.
+    // The total area [sq in] of the active layers' selected items; each
+    // such layer with a selection writes its own area into per_layer (when
+    // given), in layer order, the first selected_area_entries only.
+    double selected_area(double* per_layer);
+    // The area of all items of the layer (0 when index names none).
+    double layer_area(int32_t index) const;
+    double selected_length();
+    // Every layer's selected flashes and traces, measure_points points each
+    // (common/selection_records.h), marked with the layer's index.
+    void selected_measures(std::vector<geo_point>& out);
+    // The pad list of the layer: one row per flash or trace, item order.
+    void list_pads(int32_t index, std::vector<pad_info_record>& out) const;
+    // The layer's selection becomes the items of the flagged rows that it
+    // still holds; no such row leaves the selection as it was.
+    void select_flagged_pads(int32_t index, std::span<const pad_info_record> rows);
+    // The gap between the first and last item selected exactly once (any
+    // mode but distance_to_point), or between the first and the point:
+    // out holds Q0 (gap, gap), the nearest points on each side; with two
+    // objects then (d, d) for the box centres' distance and the two
+    // centres; distance_with_centre adds the gap from the first to the
+    // second's centre. False, out empty, when there is too little
+    // selected, no gap was found or polycalc is missing.
+    bool object_distance(std::vector<geo_point>& out, const geo_point* point, int32_t mode);
 
     // Placement data and bill-of-materials selection.
     int32_t connected_group_count(std::span<gbr_item* const> items) const;
@@ -441,7 +539,7 @@ public:
     // Traces of the first layer's selection outline at every placement
     // after the first, carried from the first; recorded only when made.
     void pad_multi_copy(std::span<const copy_placement> placements);
-    // The flashes of layers a and b (one given twice counts twice) about
+    // The flashes of layers a and b (one given twice counts once) about
     // the centre of their bounds: type 1 mirrored in x, 2 in y, 3 a
     // quarter turn, 4 moved by offset; only positions change. Not
     // recorded, not drawn.

@@ -138,8 +138,8 @@ void pcb_work::draw_parts_and_pins() {
                     parts[static_cast<size_t>(i)].draw(draw_obj, highlight_colour);
         }
     for (int32_t i : highlighted_pins) {
-        if (i < 0 || static_cast<size_t>(i) >= pin_cache.size()) continue;
-        const part_pin_record& pin = pin_cache[static_cast<size_t>(i)];
+        if (i < 0 || static_cast<size_t>(i) >= pin_cache.records.size()) continue;
+        const part_pin_record& pin = pin_cache.records[static_cast<size_t>(i)];
         if (pin.part_index < 0 || static_cast<size_t>(pin.part_index) >= parts.size()) continue;
         parts[static_cast<size_t>(pin.part_index)].draw_pin(draw_obj, pin.pin_index);
     }

@@ -83,6 +83,7 @@ bool pcb_work::name_parts_at_positions(const xy_text_record* records, int32_t co
         hits.push_back(hit);
     }
     for (int32_t i = 0; i < count; ++i) hits[static_cast<size_t>(i)]->name = records[i].text ? records[i].text : "";
+    note_parts_changed();
     return true;
 }
 

@@ -138,8 +138,9 @@ void pcb_work::pad_multi_copy(std::span<const copy_placement> placements) {
 
 void pcb_work::transform_pads(int32_t type, int32_t layer_a, int32_t layer_b, geo_point offset) {
     std::vector<gbr_item*> flashes;
-    for (const int32_t index : {layer_a, layer_b})
-        if (const gbr_layer* l = layer(index)) l->collect_flashes(flashes);
+    // One layer named twice gives its flashes once: each moves once.
+    if (const gbr_layer* a = layer(layer_a)) a->collect_flashes(flashes);
+    if (const gbr_layer* b = layer(layer_b); b && layer_b != layer_a) b->collect_flashes(flashes);
     geo_rect box = geo_rect_empty;
     std::vector<gbr_item*> for_bounds = flashes;
     items_bounds_release(for_bounds, box);

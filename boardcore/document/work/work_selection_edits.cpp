@@ -1,11 +1,14 @@
 // Edits of the selection at the document level: deleting it as one undo
-// step, copying it to another layer, and the edit codes of the host.
+// step, copying it to another layer, aligning layers' selections, turning
+// it into polygons or job-layer traces, and the edit codes of the host.
 #include <cmath>
 #include <limits>
 #include <unordered_set>
 
+#include "document/history/action_recording.h"
 #include "document/work/pcb_work.h"
 #include "model/item_shapes.h"
+#include "model/shape_traces.h"
 
 namespace dova::boardcore {
 
@@ -29,17 +32,47 @@ enum edit_code : int32_t {
     code_outline_lines = 1008,
     code_grow_merge_shrink = 1009,
     code_join_traces = 1010,     // later
-    code_align_centres = 3001,   // later
-    code_select_small = 5001,    // later
+    code_align_centres = 3001,
+    code_select_small = 5001,
     code_separate_pads = 5106,   // later
     code_separate_pads_cut = 5107,  // later
-    code_move_zero = 6001,       // later
-    code_to_mark_layer = 60001,  // later
-    code_to_outline_layer = 60002,  // later
-    code_to_text_layer = 60003,     // later
-    code_to_corner_layer = 60005,   // later
-    code_to_polygons = 70001,       // later
+    code_move_zero = 6001,
+    code_to_mark_layer = 60001,
+    code_to_outline_layer = 60002,
+    code_to_text_layer = 60003,
+    code_to_corner_layer = 60005,
+    code_to_polygons = 70001,
 };
+
+// The job layers the selection can be turned into, by code.
+struct job_layer {
+    int32_t code;
+    uint32_t kind;
+    const char* name;
+};
+constexpr job_layer job_layers[] = {
+    {code_to_mark_layer, 71, "Mark"},
+    {code_to_outline_layer, layer_kind_outline, "OutLines"},
+    {code_to_text_layer, layer_kind_text, "Text"},
+    {code_to_corner_layer, 74, "CornerLines"},
+};
+
+// A colour the host passes as a double: truncated toward zero to 64 bits,
+// whose low 32 bits are the 0x00BBGGRR value; 0 for a value no 64-bit
+// integer holds.
+uint32_t colour_of(double v) {
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(v > -limit && v < limit)) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v)));
+}
+
+bool active(const gbr_layer& l) { return l.visible && l.editable; }
+
+gbr_layer* first_of_kind(const pcb_work& w, uint32_t kind) {
+    for (const layer_ptr& l : w.layers)
+        if (l->kind == kind) return l.get();
+    return nullptr;
+}
 
 // An index the host passes as a double: rounded by adding 0.5 and
 // truncating; -1 for a value that names no int32.
@@ -113,6 +146,82 @@ void pcb_work::copy_selection_to_layer(int32_t from, int32_t to, bool copies) {
     source->clear_selection();
 }
 
+void pcb_work::align_selection_centres() {
+    bool have_reference = false;
+    geo_point reference{};
+    for (const layer_ptr& l : layers) {
+        if (!active(*l)) continue;
+        const geo_rect b = l->get_selection_bounds();
+        // A selection without width (a vertical line) gives no centre to
+        // align on; its height is not asked.
+        if (!(b.x2 > b.x1)) continue;
+        const geo_point centre{(b.x1 + b.x2) / 2.0, (b.y1 + b.y2) / 2.0};
+        if (!have_reference) {
+            reference = centre;
+            have_reference = true;
+            continue;
+        }
+        const geo_point offset{reference.x - centre.x, reference.y - centre.y};
+        std::vector<gbr_item*> items;
+        l->collect_items(items);
+        for (gbr_item* item : items) item->move(offset);
+        l->note_items_edited();
+    }
+    clear_selection();
+}
+
+void pcb_work::select_small_items(double limit) {
+    for (const layer_ptr& l : layers) {
+        if (!active(*l)) continue;
+        for (const auto& sub : l->sublayers) sub->select_small_items(limit);
+    }
+}
+
+void pcb_work::selected_to_polygons() {
+    action_recording recording(*this);
+    edit_step& step = *history.begin_step();
+    for (const layer_ptr& l : layers) {
+        const size_t before = step.changes.size();
+        l->convert_selected_to_polygons(draw_obj, step);
+        if (step.changes.size() != before) l->note_items_edited();
+    }
+}
+
+void pcb_work::move_selected_to_kind_layer(uint32_t kind, const char* name, uint32_t colour) {
+    // When the job layer cannot be made, nothing is taken.
+    if (!first_of_kind(*this, kind) && layer_count() >= max_layers) return;
+    item_list taken;
+    for (const layer_ptr& l : layers) {
+        if (l->kind == kind) continue;
+        const size_t before = taken.size();
+        for (const auto& sub : l->sublayers) sub->extract_selected(nullptr, taken);
+        if (taken.size() != before) l->note_items_edited();
+    }
+    if (taken.empty()) return;
+    gbr_layer* target = nullptr;
+    if (kind == layer_kind_text) {
+        target = text_layer();
+    } else {
+        target = first_of_kind(*this, kind);
+        if (!target) {
+            add_layer(name, static_cast<int32_t>(kind));
+            target = first_of_kind(*this, kind);
+        }
+    }
+    // The taken items are deleted outside the history: a step that still
+    // held them would bring them back beside their traces.
+    history.reset();
+    if (!target) return;
+    target->colour = target->colour2 = colour;
+    Tbase_shapeEx outline;
+    items_to_shapes(std::span<const item_ptr>(taken), outline);
+    taken.clear();
+    item_list traces;
+    take_shapes_as_traces(outline, traces);
+    target->first_sublayer().add_items(traces);
+    target->note_items_edited();
+}
+
 bool pcb_work::edit_selection(int32_t code, const double* values, double value) {
     const geo_point p = values ? geo_point{values[0], values[1]} : geo_point{};
     switch (code) {
@@ -123,8 +232,26 @@ bool pcb_work::edit_selection(int32_t code, const double* values, double value) 
     case code_rotate:
         return values && rotate_selected(p, value);
     case code_mirror:
-        // The direction flag is value < 0; a NaN says neither.
-        return values && !std::isnan(value) && mirror_selected(p, value < 0 ? 1 : 0);
+        // x flips unless the value is 0 or more: a NaN flips x as well.
+        return values && mirror_selected(p, value >= 0 ? 0 : 1);
+    case code_move_zero:
+        return move_selected({0.0, 0.0});
+    case code_align_centres:
+        align_selection_centres();
+        return true;
+    case code_select_small:
+        select_small_items(value);
+        return true;
+    case code_to_polygons:
+        selected_to_polygons();
+        return true;
+    case code_to_mark_layer:
+    case code_to_outline_layer:
+    case code_to_text_layer:
+    case code_to_corner_layer:
+        for (const job_layer& j : job_layers)
+            if (j.code == code && values) move_selected_to_kind_layer(j.kind, j.name, colour_of(values[0]));
+        return true;
     case code_copy_to_layer:
         if (values) copy_selection_into_layer(index_of(values[0]));
         return true;
@@ -177,16 +304,8 @@ bool pcb_work::edit_selection(int32_t code, const double* values, double value) 
     case code_select_flagged:
     case code_select_flashes:
     case code_join_traces:
-    case code_align_centres:
-    case code_select_small:
     case code_separate_pads:
     case code_separate_pads_cut:
-    case code_move_zero:
-    case code_to_mark_layer:
-    case code_to_outline_layer:
-    case code_to_text_layer:
-    case code_to_corner_layer:
-    case code_to_polygons:
     default:
         return true;
     }

@@ -1,8 +1,10 @@
 // The selection moved, copied, turned and mirrored, and copied or moved
-// into another layer, each as one undo step of the document. Items changed
-// in place are first replaced by exact copies (edit_op_replaced), so undo
-// gives back the very items, bit for bit, and redo the changed ones.
+// into a layer, each as one undo step of the document. Items changed in
+// place are first replaced by exact copies, and the change (op 50 to 53,
+// with its offset, centre or angle) keeps both, so undo gives back the very
+// items, bit for bit, and redo the changed ones.
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +12,8 @@
 #include "document/work/work_transforms.h"
 #include "document/work/pcb_work.h"
 #include "model/gbr_dcode_table.h"
+#include "model/item_shapes.h"
+#include "model/shape_traces.h"
 #include "model/sublayer_edit_p.h"
 
 namespace dova::boardcore {
@@ -17,6 +21,26 @@ namespace dova::boardcore {
 namespace {
 
 bool finite(geo_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Points each entry of list that names an item of from (given in item
+// order) at its partner in to. A list in the same order as the items (a
+// whole layer selected, a drag) is walked alongside them; any other entry
+// is looked up.
+void follow_copies(std::vector<gbr_item*>& list, std::span<const item_ptr> from, std::span<const item_ptr> to) {
+    std::unordered_map<const gbr_item*, gbr_item*> copy_of;
+    size_t next = 0;
+    for (gbr_item*& p : list) {
+        if (next < from.size() && p == from[next].get()) {
+            p = to[next++].get();
+            continue;
+        }
+        if (copy_of.empty()) {
+            copy_of.reserve(from.size());
+            for (size_t k = 0; k < from.size(); ++k) copy_of.emplace(from[k].get(), to[k].get());
+        }
+        if (auto it = copy_of.find(p); it != copy_of.end()) p = it->second;
+    }
+}
 
 // Each selected item of the layer (visible and editable; others lose their
 // selection) gives its place, and its place in the selection, to an exact
@@ -26,19 +50,18 @@ void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) 
     l.refresh_selection_marks();
     for (const auto& sub : l.sublayers) {
         if (sub->selected.empty()) continue;
-        std::unordered_map<const gbr_item*, gbr_item*> copy_of;
+        const size_t first = before.size();
         for (item_ptr& item : sub->items) {
             if (!item->selected_mark) continue;
             item_ptr copy = exact_copy(*item);
-            copy_of.emplace(item.get(), copy.get());
             before.push_back(item);
             after.push_back(copy);
             item = std::move(copy);
         }
-        for (gbr_item*& p : sub->selected)
-            if (auto it = copy_of.find(p); it != copy_of.end()) p = it->second;
-        for (gbr_item*& p : sub->highlighted)
-            if (auto it = copy_of.find(p); it != copy_of.end()) p = it->second;
+        const std::span<const item_ptr> from(before.data() + first, before.size() - first);
+        const std::span<const item_ptr> to(after.data() + first, after.size() - first);
+        follow_copies(sub->selected, from, to);
+        follow_copies(sub->highlighted, from, to);
     }
 }
 
@@ -80,7 +103,7 @@ item_ptr copy_in_place(gbr_layer& layer, const gbr_item* item, item_ptr* origina
 }
 
 template <class Change>
-bool pcb_work::change_selection_in_place(Change change) {
+bool pcb_work::change_selection_in_place(const edit_change& record, Change change) {
     action_recording recording(*this);
     edit_step changes;
     for (const layer_ptr& l : layers) {
@@ -93,7 +116,12 @@ bool pcb_work::change_selection_in_place(Change change) {
         item_list out;
         change(*l, out);
         l->note_items_edited();
-        if (!before.empty()) changes.changes.push_back(edit_change::replaced(l, std::move(before), std::move(after)));
+        if (before.empty()) continue;
+        edit_change c = record;
+        c.layer = l;
+        c.items = std::move(before);
+        c.replacements = std::move(after);
+        changes.changes.push_back(std::move(c));
     }
     if (changes.changes.empty()) return false;
     *history.begin_step() = std::move(changes);
@@ -102,21 +130,23 @@ bool pcb_work::change_selection_in_place(Change change) {
 
 bool pcb_work::move_selected(geo_point offset) {
     if (!finite(offset)) return false;
-    change_selection_in_place([&](gbr_layer& l, item_list& out) { l.move_selected(draw_obj, offset, out); });
+    change_selection_in_place(edit_change::moved(nullptr, {}, offset),
+                              [&](gbr_layer& l, item_list& out) { l.move_selected(draw_obj, offset, out); });
     return true;
 }
 
 bool pcb_work::rotate_selected(geo_point centre, double angle) {
     if (!finite(centre) || !std::isfinite(angle)) return false;
-    change_selection_in_place(
-        [&](gbr_layer& l, item_list& out) { l.rotate_selected(draw_obj, centre, angle, out); });
+    change_selection_in_place(edit_change::rotated(nullptr, {}, centre, angle), [&](gbr_layer& l, item_list& out) {
+        l.rotate_selected(draw_obj, centre, angle, out);
+    });
     return true;
 }
 
 bool pcb_work::mirror_selected(geo_point centre, int32_t direction) {
     if (!finite(centre)) return false;
-    change_selection_in_place(
-        [&](gbr_layer& l, item_list& out) { l.mirror_selected(draw_obj, centre, direction, out); });
+    change_selection_in_place(edit_change::mirrored(nullptr, {}, centre, mirror_negates_x(direction)),
+                              [&](gbr_layer& l, item_list& out) { l.mirror_selected(draw_obj, centre, direction, out); });
     return true;
 }
 
@@ -135,19 +165,22 @@ bool pcb_work::copy_selected(geo_point offset) {
     return true;
 }
 
-// The selected items of the visible layers other than the target, each
-// layer's in item order.
 namespace {
 
+// One active layer's selected items, in item order: one group of a copy or
+// move into a layer.
 struct layer_selection {
     layer_ptr layer;
     std::vector<gbr_item*> items;
 };
 
-std::vector<layer_selection> selections_outside(const pcb_work& w, const gbr_layer* target) {
+// The groups of every active layer, the target included; other layers keep
+// their selections untouched (a locked layer's selection is not copied,
+// moved or emptied).
+std::vector<layer_selection> active_selections(const pcb_work& w) {
     std::vector<layer_selection> out;
     for (const layer_ptr& l : w.layers) {
-        if (l.get() == target || !has_selection(*l)) continue;
+        if (!has_selection(*l)) continue;
         layer_selection s{l, {}};
         l->collect_selected_items(s.items);
         if (!s.items.empty()) out.push_back(std::move(s));
@@ -155,61 +188,81 @@ std::vector<layer_selection> selections_outside(const pcb_work& w, const gbr_lay
     return out;
 }
 
-// Copies of the items whose apertures live in the target's table, appended
-// to its first sub-layer (drawn in its colours).
-item_list add_copies(gbr_layer& target, gbr_layer::draw_handle o, std::span<gbr_item* const> items) {
+// The first two layers (the pad layers) take shapes, not items: the groups
+// arrive as traces of their outlines, apertures left behind.
+bool takes_traces(int32_t index) { return index == 0 || index == 1; }
+
+// Copies of the group's items whose apertures live in the target's table:
+// on the same table exact copies (tags kept), else clones re-homed there.
+item_list copies_for(const gbr_layer& target, const layer_selection& group) {
     item_list copies;
-    for (const gbr_item* item : items)
-        if (item_ptr copy = clone_for_table(*item, target.dcode_table)) copies.push_back(std::move(copy));
-    if (!copies.empty()) target.first_sublayer().add_items_drawn(o, copies, target.colour, target.colour2);
+    const bool same_table = group.layer->dcode_table == target.dcode_table;
+    for (const gbr_item* item : group.items) {
+        item_ptr copy = same_table ? exact_copy(*item) : clone_for_table(*item, target.dcode_table);
+        if (!copy) continue;
+        copy->selected_mark = 0;
+        copies.push_back(std::move(copy));
+    }
     return copies;
+}
+
+// Traces of the groups' outlines, all groups in one list.
+item_list traces_of(std::span<const layer_selection> groups) {
+    Tbase_shapeEx outline;
+    for (const layer_selection& g : groups) items_to_shapes(std::span<gbr_item* const>(g.items), outline);
+    item_list traces;
+    take_shapes_as_traces(outline, traces);
+    return traces;
+}
+
+// The groups' copies or traces added to the layer at index (valid),
+// recorded in changes.
+void add_groups_to_layer(pcb_work& w, int32_t index, std::span<const layer_selection> groups, edit_step& changes) {
+    const layer_ptr& target = w.layers[static_cast<size_t>(index)];
+    const auto arrive = [&](item_list items) {
+        if (items.empty()) return;
+        target->first_sublayer().add_items_drawn(w.draw_obj, items, target->colour, target->colour2);
+        changes.changes.push_back(added_at(target, std::move(items)));
+    };
+    if (takes_traces(index)) {
+        arrive(traces_of(groups));
+    } else {
+        for (const layer_selection& g : groups) arrive(copies_for(*target, g));
+    }
+    target->note_items_edited();
 }
 
 }  // namespace
 
 bool pcb_work::copy_selection_into_layer(int32_t index) {
-    const layer_ptr target = layer(index) ? layers[static_cast<size_t>(index)] : nullptr;
-    if (!target) return false;
+    if (!layer(index)) return false;
     action_recording recording(*this);
     edit_step changes;
-    for (const layer_selection& s : selections_outside(*this, target.get())) {
-        item_list copies = add_copies(*target, draw_obj, s.items);
-        if (!copies.empty()) changes.changes.push_back(added_at(target, std::move(copies)));
-    }
-    target->note_items_edited();
+    add_groups_to_layer(*this, index, active_selections(*this), changes);
     if (changes.changes.empty()) return false;
     *history.begin_step() = std::move(changes);
     return true;
 }
 
 bool pcb_work::move_selection_into_layer(int32_t index) {
-    const layer_ptr target = layer(index) ? layers[static_cast<size_t>(index)] : nullptr;
-    if (!target) return false;
+    if (!layer(index)) return false;
     action_recording recording(*this);
     edit_step changes;
-    for (const layer_selection& s : selections_outside(*this, target.get())) {
-        const std::unordered_set<const gbr_item*> chosen(s.items.begin(), s.items.end());
+    // Every group leaves before any arrives, so that what arrives in a
+    // layer is never taken for its own selection. The groups' pointers
+    // stay valid: the op-1 changes keep the items alive.
+    const std::vector<layer_selection> groups = active_selections(*this);
+    for (const layer_selection& g : groups) {
+        const std::unordered_set<const gbr_item*> chosen(g.items.begin(), g.items.end());
         item_list leaving;
-        for (const auto& sub : s.layer->sublayers)
+        for (const auto& sub : g.layer->sublayers)
             for (const item_ptr& owned : sub->items)
                 if (chosen.contains(owned.get())) leaving.push_back(owned);
-        // Items keep their apertures only within one table; into another
-        // they go as copies re-homed there.
-        item_list arriving;
-        if (target->dcode_table == s.layer->dcode_table) {
-            arriving = leaving;
-        } else {
-            for (const item_ptr& item : leaving)
-                if (item_ptr copy = clone_for_table(*item, target->dcode_table)) arriving.push_back(std::move(copy));
-        }
-        changes.changes.push_back(taken_out_from(s.layer, leaving));
-        s.layer->remove_items(draw_obj, leaving);
-        s.layer->note_items_edited();
-        if (arriving.empty()) continue;
-        target->first_sublayer().add_items_drawn(draw_obj, arriving, target->colour, target->colour2);
-        changes.changes.push_back(added_at(target, std::move(arriving)));
+        changes.changes.push_back(taken_out_from(g.layer, leaving));
+        g.layer->remove_items(draw_obj, leaving);
+        g.layer->note_items_edited();
     }
-    target->note_items_edited();
+    add_groups_to_layer(*this, index, groups, changes);
     if (changes.changes.empty()) return false;
     *history.begin_step() = std::move(changes);
     return true;

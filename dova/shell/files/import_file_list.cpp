@@ -10,6 +10,7 @@
 #include "dialogs/layers/folder_memory.h"
 #include "dialogs/layers/input_gbr_format.h"
 #include "dialogs/layers/layer_type_recognition.h"
+#include "process/output_capture.h"
 #include "services/file_services.h"
 #include "services/gbk_text.h"
 #include "services/library_bindings.h"
@@ -31,6 +32,15 @@ QString qt_gbk(std::string_view gbk) { return QString::fromStdU16String(GbkToWid
 
 void show_error(QWidget* owner, const QString& text) {
     ui::current_message_box().show(owner, text, QStringLiteral("error"), ui::box_buttons::ok);
+}
+
+// The path, and below it why the reader refused the file, as it said so on
+// the standard output.
+QString refusal_text(const std::string& path, const std::string& said) {
+    QString text = qt_gbk(path);
+    const std::string why = dova::platform::lines_with_prefix(said, {"drillread:", "gerberread:"});
+    if (!why.empty()) text += QLatin1Char('\n') + qt_gbk(why);
+    return text;
 }
 
 // The path's last n characters, lower case.
@@ -86,15 +96,17 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         // The read runs off the user-interface thread; a read the user
         // stopped left the board as it was and ends the loop quietly.
         layer_file_read result = layer_file_read::failed;
+        dova::platform::output_capture capture;
         if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); })) break;
-        if (result == layer_file_read::drill_failed) show_error(nullptr, qt_gbk(f.path));
+        const std::string said = capture.finish();
+        if (result == layer_file_read::drill_failed) show_error(nullptr, refusal_text(f.path, said));
         if (result == layer_file_read::error_layer) {
             show_error(l.main_window,
                        QString::fromStdU16String(LookupText(l.lookup, u"main_gbr_err_info", u"line_code",
                                                             u"Lines used dcode is not a regular shape.\nNotice at error layer!")));
         }
         if (kind == loop_kind::queued) {
-            if (result == layer_file_read::failed) show_error(nullptr, qt_gbk(f.path));
+            if (result == layer_file_read::failed) show_error(nullptr, refusal_text(f.path, said));
             continue;
         }
         if (!no_new_layer(core, work, before)) continue;
@@ -102,7 +114,8 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         if (routes && last4 == ".lmd") routes->run(import_route::lmd_job, f.path);
         if (routes && last4 == ".tcm") routes->run(import_route::tcm_job, f.path);
         if (routes && last4 == ".stc") routes->run(import_route::stc_job, f.path);
-        if (result == layer_file_read::failed && no_new_layer(core, work, before)) show_error(nullptr, qt_gbk(f.path));
+        if (result == layer_file_read::failed && no_new_layer(core, work, before))
+            show_error(nullptr, refusal_text(f.path, said));
     }
     if (l.register_new_layers) l.register_new_layers();
     if (l.repaint_view) l.repaint_view();

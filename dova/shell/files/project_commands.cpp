@@ -20,6 +20,7 @@
 #include "shell/files/open_files.h"
 #include "shell/files/project_sections.h"
 #include "shell/files/project_slots.h"
+#include "process/output_capture.h"
 #include "ui/seams.h"
 
 namespace {
@@ -63,8 +64,13 @@ std::string choose_one(const project_links& l, std::string_view title, std::u16s
     return choose_file(l, title, filter);
 }
 
-void path_error(const std::string& path) {
-    ui::current_message_box().show(nullptr, q_gbk(path), QStringLiteral("error"), ui::box_buttons::ok);
+// The path, and below it why the reader refused the file when it said so
+// on the standard output.
+void path_error(const std::string& path, const std::string& said = {}) {
+    QString text = q_gbk(path);
+    const std::string why = dova::platform::lines_with_prefix(said, {"odbimport:"});
+    if (!why.empty()) text += QLatin1Char('\n') + q_gbk(why);
+    ui::current_message_box().show(nullptr, text, QStringLiteral("error"), ui::box_buttons::ok);
 }
 
 // Empties a board with layers for a file that replaces it. False (nothing
@@ -190,13 +196,15 @@ command_end import_odb(const project_links& l) {
     SetProgressTitle(u"Load ...");
     SetProgressItemText(path.c_str());
     TakeOdbStepRefusal();  // a refusal of an earlier read is not this one's
+    dova::platform::output_capture capture;
     const int32_t result = l.core->_readGerbData(work_of(l), path.c_str(), ProgressCallback, odb_read_type,
                                                  reinterpret_cast<void*>(&ChooseOdbStep));
+    const std::string said = capture.finish();
     const bool refused = TakeOdbStepRefusal();
     ResetProgress();
     after_import(l);
     l.core->_pcb_modify(work_of(l), modified_clear);
-    if (result == 0 && !refused) path_error(path);
+    if (result == 0 && !refused) path_error(path, said);
     return command_end::update;
 }
 

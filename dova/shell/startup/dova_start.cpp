@@ -52,8 +52,10 @@
 #include <QDesktopServices>
 #include "dialogs/layers/layer_list_view_box.h"
 #include "ui/main_window.h"
+#include "fs/fs.h"
 #include "ui/text_path.h"
 #include "fs/save_leftovers.h"
+#include "process/exit_cleanup.h"
 #include "ui/seams.h"
 #include "dialogs/layers/folder_memory.h"
 
@@ -330,6 +332,10 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     // Saves killed midway leave their temporary files beside the settings.
     dova::platform::remove_stale_save_files(context.user_files);
     dova::platform::remove_stale_save_files(context.user_files / "userfiles");
+    // Unpacks of a killed DOVA leave their private folders; a stop asked for
+    // by SIGINT or SIGTERM ends the unpack and removes its folder itself.
+    dova::platform::remove_orphaned_temp_folders();
+    dova::platform::clean_up_on_termination_signals();
     const QColor window_colour = QGuiApplication::palette().color(QPalette::Window);
     settings.MAINBCOLORR = window_colour.red();
     settings.MAINBCOLORG = window_colour.green();

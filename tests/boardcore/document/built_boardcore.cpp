@@ -32,7 +32,7 @@ built_boardcore::built_boardcore() {
           entry<boardcore_export::_destroyObj>();
 }
 
-int32_t built_boardcore::read_board_file(void* work, const std::filesystem::path& file) const {
+int32_t built_boardcore::read_board_file(void* work, const std::filesystem::path& file, int32_t gerber_kind) const {
     if (!ok_) return 0;
     const std::u16string path = file.u16string();
     char notation = 'A', units = 'E', zeros = 'L';
@@ -52,7 +52,7 @@ int32_t built_boardcore::read_board_file(void* work, const std::filesystem::path
         return read_(work, path.c_str(), nullptr, type_drill, &options);
     }
     GerberReadOptions options;
-    options.layer_kind = layer_kind_gerber;
+    options.layer_kind = gerber_kind ? gerber_kind : layer_kind_gerber;
     options.draw_flag = 1;
     return read_(work, path.c_str(), nullptr, type_gerber, &options);
 }

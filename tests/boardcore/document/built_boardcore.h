@@ -30,8 +30,9 @@ public:
     // Reads one board file with _readGerbData as the open dialog sets it
     // up: drill or Gerber by the Gerber reader's detection, a drill file's
     // format by the drill reader's; new layers of kind 11 (Gerber) or 50
-    // (drill), visible. The export's result (0 failed).
-    int32_t read_board_file(void* work, const std::filesystem::path& file) const;
+    // (drill), visible; gerber_kind, when given, in place of 11. The
+    // export's result (0 failed).
+    int32_t read_board_file(void* work, const std::filesystem::path& file, int32_t gerber_kind = 0) const;
 
 private:
     platform::dynamic_library core_, gerber_, drill_;

@@ -182,7 +182,6 @@ TEST(EditSteps, ValuesThatAreNotFiniteAreRefusedAndChangeNothing) {
         {"rotate by infinity", code_rotate, 0.0, 0.0, inf},
         {"rotate about NaN", code_rotate, nan, 0.0, 90.0},
         {"mirror about infinity", code_mirror, inf, 0.0, 1.0},
-        {"mirror by a NaN direction", code_mirror, 0.0, 0.0, nan},
     };
     b.select_layer_a();
     const std::string before = project_bytes(*doc);

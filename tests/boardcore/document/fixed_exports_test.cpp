@@ -323,10 +323,6 @@ TEST_F(BoardDocument, ListsStillToComeAreEmpty) {
     EXPECT_EQ(entry<boardcore_export::_si_selectobjs_qr>()(work(), &found, nullptr, &count), nullptr);
     EXPECT_EQ(found, 0);
     EXPECT_EQ(count, 0);
-    geo_point point{};
-    geo_point* points = &point;
-    EXPECT_EQ(entry<boardcore_export::_getObjsInfo>()(work(), &points), 0);
-    EXPECT_EQ(points, nullptr);
     EXPECT_EQ(state_of(work()), before);
 }
 

@@ -130,7 +130,8 @@ TEST_F(PartNaming, SingleCodesSelectAPartAndSetItsValues) {
     const int32_t number = 77;
     std::memcpy(values, &number, sizeof number);
     _givePsName_single(doc.handle, 1, values, 2);
-    EXPECT_EQ(doc->parts[0].extra_int, 77);
+    EXPECT_EQ(doc->parts[0].mount_kind, 77);
+    EXPECT_EQ(doc->parts[0].extra_int, 0) << "the group number stays";
     values[0] = 12.5;
     _givePsName_single(doc.handle, 2, values, 3);
     EXPECT_EQ(doc->parts[1].value, 12.5);

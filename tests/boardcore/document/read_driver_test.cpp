@@ -199,8 +199,10 @@ TEST_F(ReadDriver, HugeAndNonFinitePartAnglesFromAPlugIn) {
 TEST_F(ReadDriver, NetsRebuildPinToNetLists) {
     add_parts(std::vector<std::pair<const char*, double>>(9, {"P", 0.0}));
     work->parts[0].pin_nets = {5, 5};  // stale, from an earlier read
-    work->nets.push_back({4, {3, 7, 9, 2, 0, 1, 10, 1, 3}});  // part 0 and 10 do not exist; 3 has no pin
-    work->nets.push_back({8, {3, 1}});
+    work->nets.emplace_back().number = 4;
+    work->nets.back().pins = {3, 7, 9, 2, 0, 1, 10, 1, 3};  // part 0 and 10 do not exist; 3 has no pin
+    work->nets.emplace_back().number = 8;
+    work->nets.back().pins = {3, 1};
     work->read_file("x", nullptr, no_plugin, nullptr);
     EXPECT_TRUE(work->parts[0].pin_nets.empty());
     EXPECT_EQ(work->parts[2].pin_nets, (std::vector<int32_t>{7, 4, 1, 8}));

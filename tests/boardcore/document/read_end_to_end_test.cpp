@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
+#include "child_run.h"
 #include "common/progress_stop.h"
 #include "document/bindings/boardpaint_binding.h"
 #include "document/work/pcb_work.h"
@@ -29,6 +30,7 @@
 #include "gerber_reader.h"
 #include "gerbv_shortfalls.h"
 #include "layer_gerbv_compare.h"
+#include "process/output_capture.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -374,6 +376,40 @@ TEST(ReadStop, AGerberReadStoppedHalfWayLeavesTheProjectBytesAsTheyWere) {
     stop_at = 101;
     EXPECT_NE(e.read(work, wide(big).c_str(), host_progress, gerber_type, &options), 0);
     EXPECT_EQ(e.layers(work), layers_before + 1);
+}
+
+// A megabyte of repeat codes asks for tens of millions of holes: the read
+// is refused at the holes one read hands over, says so on the standard
+// output, and the window's memory stays bounded. Run in a child so the peak
+// is the read's own.
+TEST(DrillCeiling, AMegabyteOfRepeatsIsRefusedWithItsReasonInBoundedMemory) {
+    constexpr long long max_peak_bytes = 500LL << 20;
+    ASSERT_TRUE(modules().ok);
+    const dova::platform::temp_folder folder = dova::test::make_test_folder();
+    const fs::path file = folder.path() / "repeats.drl";
+    {
+        std::ofstream out(file, std::ios::binary);
+        std::string text = "M48\nINCH\nT1C0.01\n%\nT1\nX0Y0\n";
+        while (text.size() < (std::size_t{1} << 20)) text += "R99999X0.0001\n";
+        out << text;
+    }
+    read_setup s = setup_for(file, true);
+    std::string said;
+    const dova::test::child_figures figures = dova::test::run_in_child([&] {
+        document doc;
+        dova::platform::output_capture capture;
+        const int32_t read = modules().read(doc.handle, wide(file).c_str(), nullptr, s.type, s.options());
+        const std::string text = capture.finish();
+        if (read != 0) return 1;
+        if (text.find("drillread: the file holds more than 2000000 holes, slots and routes") == std::string::npos)
+            return 2;
+        return 0;
+    });
+    std::printf("1 MB of drill repeats: refused in %.2f s, peak %.1f MB\n", figures.seconds,
+                figures.peak_rss_bytes / 1048576.0);
+    EXPECT_TRUE(figures.exited);
+    EXPECT_EQ(figures.exit_code, 0) << "1: the read was not refused, 2: it did not say why";
+    EXPECT_LE(figures.peak_rss_bytes, max_peak_bytes);
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ TEST_F(SelectionExports, CodeOneMovesTheSelectionBetweenRoundedLayerIndices) {
     const double bad[] = {2.0, 7.0};
     _EDIT_sellecDO(doc.handle, 1, bad, 0.0);
     _EDIT_sellecDO(doc.handle, 1, nullptr, 0.0);
-    _EDIT_sellecDO(doc.handle, 3001, values, 0.0);
+    _EDIT_sellecDO(doc.handle, 1010, values, 0.0);
     _EDIT_sellecDO(doc.handle, 12345, values, 0.0);
     EXPECT_EQ(target.item_count(), 2);
     EXPECT_EQ(selected_count(target), 2);

@@ -64,6 +64,14 @@ inline gbr_item* add_round(gbr_layer& l, geo_point p, double diameter = 0.1) {
     return sub.items.back().get();
 }
 
+// Every item of the layer selected, whatever its flags, in item order.
+inline void select_every(gbr_layer& l) {
+    for (const auto& sub : l.sublayers) {
+        sub->selected.clear();
+        for (const item_ptr& item : sub->items) sub->selected.push_back(item.get());
+    }
+}
+
 inline int32_t selected_count(const gbr_layer& l) {
     int32_t n = 0;
     for (const auto& sub : l.sublayers) n += static_cast<int32_t>(sub->selected.size());

@@ -1,7 +1,9 @@
 // A seeded random sequence of the host's calls on one document: picks,
 // rectangles, lines, inversion, deletion, moves between layers, the drawing
 // tools in every mode with continuations, undo and redo, layer removal,
-// reads into the outline layer through a stand-in plug-in, and clearing.
+// reads into the outline layer through a stand-in plug-in, clearing, the
+// selection's edit codes (moves, copies, turns, mirrors, into layers, job
+// layers, polygons, alignment) and the questions about it.
 // After every call the invariants of selection_fixture.h must hold. Built
 // with the sanitizers, the run also shows that no item is used after it was
 // freed or leaked.
@@ -14,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "document/exports/selection_query_exports.h"
 #include "document/reading/reader_plugin.h"
 #include "fake_reader_script.h"
 #include "selection_fixture.h"
+
+extern "C" {
+bool _EDIT_aline_xyc_selc(void* work, int32_t type, int32_t a, int32_t b, const double* offset) noexcept;
+}
 
 using namespace dova::boardcore;
 using dova::test::broken_invariant;
@@ -40,8 +47,10 @@ public:
     // One call, chosen at random; its description.
     std::string next() {
         std::ostringstream what;
-        const int choice = pick(0, 99);
-        if (choice < 14) {
+        const int choice = pick(0, 119);
+        if (choice >= 100) {
+            edit_or_query(what);
+        } else if (choice < 14) {
             const geo_point p = point();
             const int32_t mode = std::array<int32_t, 3>{0, 1, -1}[pick(0, 2)];
             int32_t code = std::array<int32_t, 4>{0, 0, -1002, -1005}[pick(0, 3)];
@@ -131,6 +140,57 @@ private:
         const int32_t code = continues ? -k.code : k.code;
         _EDIT_bmp_gbr_add(work_, mode, p.data(), k.points, mode == 2 ? pick(1, 15) : code, pick(0, 1));
         what << "draw mode " << mode << " code " << code;
+    }
+
+    // The selection's edit codes and the questions about it; the lists the
+    // questions hand out are read whole.
+    void edit_or_query(std::ostringstream& what) {
+        static constexpr std::array<int32_t, 15> codes{1001, 1002, 1003, 1004, 1005, 1006, 3001, 5001,
+                                                        6001, 60001, 60002, 60003, 60005, 70001, 1004};
+        const int choice = pick(0, 9);
+        if (choice < 5) {
+            const int32_t code = codes[static_cast<size_t>(pick(0, codes.size() - 1))];
+            // Polygons of a large selection take long: rarely.
+            if (code == 70001 && pick(0, 4) != 0) return;
+            const double values[] = {code >= 1005 && code <= 1006 ? 0.5 * pick(-2, 2 * layers()) : coordinate(),
+                                     coordinate()};
+            const double value = std::array<double, 4>{0.0, -1.0, 90.0, 0.01}[pick(0, 3)];
+            _EDIT_sellecDO(work_, code, values, value);
+            what << "edit " << code << " (" << values[0] << ", " << values[1] << ") " << value;
+        } else if (choice < 6) {
+            const double offset[] = {coordinate(), coordinate()};
+            const int32_t type = pick(0, 5), a = pick(-1, layers()), b = pick(-1, layers());
+            _EDIT_aline_xyc_selc(work_, type, a, b, offset);
+            what << "align pads " << type << " of " << a << ", " << b;
+        } else if (choice < 7) {
+            std::array<double, 100> areas{};
+            _getObjsArea(work_, areas.data());
+            _getObjsLength(work_);
+            _lay_objects_Area(work_, pick(-1, layers()));
+            geo_point* first = nullptr;
+            const int32_t n = _getObjsInfo(work_, &first);
+            double sum = 0;
+            for (int32_t i = 0; i < 6 * n; ++i) sum += first[i].x;
+            what << "areas, length, " << n << " measures (" << sum << ")";
+        } else if (choice < 9) {
+            const int32_t index = pick(-1, layers());
+            pad_info_record* rows = nullptr;
+            const int32_t n = _getPadsInfo(work_, &rows, index);
+            for (int32_t i = 0; i < n; ++i) rows[i].flag = pick(0, 3) == 0;
+            // Sometimes the board changes between the list and its flags.
+            if (pick(0, 1) == 0) _EDIT_sellecDO(work_, 101, nullptr, 0.0);
+            _getPadsInfo(work_, nullptr, index);
+            what << "pad list of " << index << ": " << n << " rows, flagged back";
+        } else {
+            const geo_point p = point();
+            const int32_t mode = pick(0, 2);
+            geo_point* first = nullptr;
+            const bool found = _getObjObjDistance(work_, &first, &p, mode);
+            double sum = 0;
+            if (found)
+                for (int32_t i = 0; i < (mode == 2 ? 3 : mode == 1 ? 9 : 6); ++i) sum += first[i].x;
+            what << "distance mode " << mode << (found ? " found " : " none ") << sum;
+        }
     }
 
     void* work_;

@@ -277,9 +277,9 @@ TEST(DrawDocument, PartsThenHighlightedPinsThenMarksBeforeOrigins) {
     part_pin_record pin;
     pin.part_index = 1;
     pin.pin_index = 0;
-    w->pin_cache.push_back(pin);
+    w->pin_cache.records.push_back(pin);
     pin.part_index = 7;  // names no part
-    w->pin_cache.push_back(pin);
+    w->pin_cache.records.push_back(pin);
     w->highlighted_pins = {0, 1, 5};
     _markorg_mod(w.get(), 2, 1, 0, "origin", 3, 4, 1, 0, 0);
     _markorg_mod(w.get(), 1, 1, 0, "mark", 5, 6, 0, 0, 0.2);

@@ -256,12 +256,13 @@ TEST_F(WorkPadEdits, AlignMovesFlashPositionsAboutTheCentreOfTheirBounds) {
     EXPECT_NEAR(b->pos.y, 1.0, 1e-12);
     EXPECT_NEAR(a->bounds.y1, -1.05, 1e-12) << "bounds follow";
 
-    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 1, index, index, nullptr));
-    EXPECT_NEAR(a->pos.y, -1.0, 1e-12) << "a layer given twice is mirrored twice";
     const double offset[] = {0.5, 0.25};
-    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 4, index, 99, offset));
-    EXPECT_NEAR(b->pos.x, 2.5, 1e-12);
+    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 4, index, index, offset));
+    EXPECT_NEAR(b->pos.x, 2.5, 1e-12) << "a layer given twice moves once";
     EXPECT_NEAR(b->pos.y, 1.25, 1e-12);
+    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 4, index, 99, offset));
+    EXPECT_NEAR(b->pos.x, 3.0, 1e-12);
+    EXPECT_NEAR(b->pos.y, 1.5, 1e-12);
     EXPECT_EQ(steps(), 0u) << "not recorded";
 }
 

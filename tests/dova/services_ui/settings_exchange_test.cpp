@@ -1,6 +1,9 @@
 #include "services/settings_exchange.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <array>
 #include <deque>
@@ -9,8 +12,12 @@
 
 #include "dialogs/layers/layer_type_table.h"
 #include "fs/fs.h"
+#include "http/curl_transport.h"
 #include "http/http_client.h"
 #include "recording_transport.h"
+#include "services/long_work.h"
+#include "services/progress_window.h"
+#include "tls_test_server.h"
 #include "services/main_settings.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
@@ -80,6 +87,8 @@ std::string shortcut_records(std::initializer_list<std::array<std::uint32_t, 4>>
     return out;
 }
 
+const std::string positions = "[all_win_pos]\r\nCdovaDlg_L=10\r\nCdovaDlg_R=900\r\n";
+
 // One user's program over a folder of its own: its files as a start leaves
 // them (every key stored), its tables in memory, the network and the boxes
 // faked.
@@ -94,7 +103,7 @@ struct machine {
     dova::test::recording_transport transport;
     answering_box boxes;
     ui::scoped_message_box box_scope{boxes};
-    settings_exchange exchange{transport, files, layer_ini, layer_types, settings, shortcuts, nullptr};
+    settings_exchange exchange{transport, files, layer_ini, layer_types, settings, shortcuts, nullptr, {}};
 
     machine(int unit, int colour, const std::string& shortcut_bytes, const std::string& server_lines) {
         fs::create_directories(folder);
@@ -104,7 +113,7 @@ struct machine {
                                          "[LAYER_TYPE_STRING1]\r\nCOLOR=" + std::to_string(colour) + "\r\n"));
         EXPECT_TRUE(save_file_atomically(folder / "env_dova.ini",
                                          "[DOVA_MAIN]\r\nUNIT=" + std::to_string(unit) + "\r\nlanguage=0\r\n" +
-                                             server_lines + "[all_win_pos]\r\nCdovaDlg_L=10\r\nCdovaDlg_R=900\r\n"));
+                                             server_lines + positions));
         testing::internal::CaptureStdout();  // the language file is missing at first
         layer_ini.Load(folder / "lay_type.ini");
         LoadMainSettings(settings, files, layer_ini, layer_types, "");
@@ -123,15 +132,35 @@ struct machine {
 const std::string server_a = "[SETTINGS_SERVER]\r\nurl=https://settings.test/\r\na=12\r\nb=34\r\n";
 const std::string server_b = "[SETTINGS_SERVER]\r\nurl=https://settings.test\r\na=56\r\nb=78\r\n";
 
+
 machine make_a() { return machine(1, 0x123456, shortcut_records({{1, 0, 65, 20003}, {0, 1, 66, 30001}}), server_a); }
 machine make_b() { return machine(0, 0x00FF00, shortcut_records({{0, 0, 67, 20005}}), server_b); }
 
-// The settings file without its last section, the window positions.
-std::string cut_window_positions(const std::string& env) {
-    const std::size_t at = env.find("[all_win_pos]");
+// The one path-valued key a start stores, in section DOVA_MAIN.
+const std::string path_key_line = "g_save_path_type=0\r\n";
+
+// What a machine's settings file shares: all but its path key, server
+// account and window positions (its last two sections).
+std::string shared_settings(const std::string& env) {
+    const std::size_t at = env.find("[SETTINGS_SERVER]");
     EXPECT_NE(at, std::string::npos);
-    EXPECT_EQ(env.find('[', at + 1), std::string::npos) << "the window positions are not the last section";
-    return env.substr(0, at);
+    EXPECT_TRUE(env.ends_with(positions));
+    std::string shared = env.substr(0, at);
+    const std::size_t key = shared.find(path_key_line);
+    EXPECT_NE(key, std::string::npos);
+    return shared.erase(key, path_key_line.size());
+}
+
+// Machine b's settings file after a download of the settings text: its
+// path key at the end of DOVA_MAIN, its server account and window
+// positions after everything.
+std::string downloaded_on_b(const std::string& settings, const std::string& b_env) {
+    std::string out = settings;
+    const std::size_t main = out.find("[DOVA_MAIN]");
+    EXPECT_NE(main, std::string::npos);
+    const std::size_t next = out.find('[', main + 1);
+    out.insert(next == std::string::npos ? out.size() : next, path_key_line);
+    return out + b_env.substr(b_env.find("[SETTINGS_SERVER]"));
 }
 
 TEST(SettingsExchange, NothingIsSentOrWrittenWithoutAnHttpsServerAndTheUsersYes) {
@@ -175,7 +204,7 @@ TEST(SettingsExchange, NothingIsSentOrWrittenWithoutAnHttpsServerAndTheUsersYes)
 TEST(SettingsExchange, UploadThenDownloadCarriesTheSettingsToAnotherMachine) {
     machine a = make_a();
     const auto a_files = a.file_bytes();
-    const std::array<std::string, 3> parts{a_files[0], a_files[1], cut_window_positions(a_files[2])};
+    const std::array<std::string, 3> parts{a_files[0], a_files[1], shared_settings(a_files[2])};
     a.transport.answer.status = 200;
     a.boxes.answers = {ui::id_yes, ui::id_ok};
     EXPECT_TRUE(UploadUserSettings(a.exchange));
@@ -193,6 +222,7 @@ TEST(SettingsExchange, UploadThenDownloadCarriesTheSettingsToAnotherMachine) {
     save_box_picture(a.boxes.shown[1], "settings_exchange_upload_done");
 
     machine b = make_b();
+    const std::string b_env = b.file_bytes()[2];
     ASSERT_EQ(b.settings.UNIT, 0);
     b.transport.answer.status = 200;
     b.transport.answer.body = package;
@@ -202,7 +232,7 @@ TEST(SettingsExchange, UploadThenDownloadCarriesTheSettingsToAnotherMachine) {
     EXPECT_EQ(b.transport.requests[0].method, "GET");
     EXPECT_EQ(b.transport.requests[0].url, "https://settings.test/dova3gtk12/get_dova_usrcofig.php?a=56&b=78");
     EXPECT_EQ(b.transport.requests[0].capacity, download_capacity + 1);
-    EXPECT_EQ(b.file_bytes(), parts);
+    EXPECT_EQ(b.file_bytes(), (std::array<std::string, 3>{parts[0], parts[1], downloaded_on_b(parts[2], b_env)}));
     save_box_picture(b.boxes.shown[0], "settings_exchange_download_question");
 
     // The program holds what came, and its next save keeps it.
@@ -274,7 +304,7 @@ TEST(SettingsExchange, PackagesAtTheLimitsAreTaken) {
     // Files a start would not change, so what lands is what stays.
     machine a = make_a();
     const auto a_files = a.file_bytes();
-    const std::string env = cut_window_positions(a_files[2]);
+    const std::string env = shared_settings(a_files[2]);
     const std::string padding = "[zz_padding]\r\np=";
     const std::size_t fill = download_capacity - package_of({a_files[0], a_files[1], env + padding + "\r\n"}).size();
 
@@ -293,16 +323,17 @@ TEST(SettingsExchange, PackagesAtTheLimitsAreTaken) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         machine b = make_b();
+        const std::string b_env = b.file_bytes()[2];
         b.transport.answer.status = 200;
         b.transport.answer.body = package_of(r.parts, r.last_length);
         b.boxes.answers = {ui::id_yes};
         EXPECT_TRUE(DownloadUserSettings(b.exchange));
-        EXPECT_EQ(b.file_bytes(), r.parts);
+        EXPECT_EQ(b.file_bytes(), (std::array<std::string, 3>{r.parts[0], r.parts[1], downloaded_on_b(r.parts[2], b_env)}));
         EXPECT_EQ(b.settings.UNIT, 1);
     }
 }
 
-TEST(SettingsExchange, UploadLeavesOutTheWindowPositionsAndGivesTrueLengths) {
+TEST(SettingsExchange, UploadLeavesOutTheMachinesOwnSettingsAndGivesTrueLengths) {
     struct row {
         const char* name;
         std::string env;
@@ -311,8 +342,16 @@ TEST(SettingsExchange, UploadLeavesOutTheWindowPositionsAndGivesTrueLengths) {
     const row rows[] = {
         {"positions last", "[DOVA_MAIN]\r\nUNIT=1\r\n[all_win_pos]\r\nCdovaDlg_L=5\r\nCdovaDlg_R=9\r\n",
          "[DOVA_MAIN]\r\nUNIT=1\r\n"},
-        {"a section after them", "[A]\r\na=1\r\n[all_win_pos]\r\nx_L=1\r\n[SETTINGS_SERVER]\r\nurl=https://s\r\n",
-         "[A]\r\na=1\r\n[SETTINGS_SERVER]\r\nurl=https://s\r\n"},
+        {"a section after them", "[A]\r\na=1\r\n[all_win_pos]\r\nx_L=1\r\n[B]\r\nb=2\r\n",
+         "[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
+        {"the server account", "[A]\r\na=1\r\n[SETTINGS_SERVER]\r\nurl=https://s\r\na=12\r\nb=34\r\n[B]\r\nb=2",
+         "[A]\r\na=1\r\n[B]\r\nb=2"},
+        {"paths and recent projects",
+         "[DOVA_MAIN]\r\nUNIT=1\r\nlast_read_PATH=L2hvbWUvdS9hY21lAA==\r\nsave_padline_path=/home/u/acme\r\n"
+         "OUT=C:\\jobs\\acme\r\nlog=/var/log/x\nlanguage=0\r\n[DOVA_PRJ_RECENT]\r\nPRJ1=/home/u/acme.dova\r\n"
+         "PRJ2=/home/u/beta.dova\r\n[dova_prj_recent]\r\nPRJ3=x\r\n",
+         "[DOVA_MAIN]\r\nUNIT=1\r\nlanguage=0\r\n"},
+        {"a header ending in a lone CR", "[SETTINGS_SERVER]\ra=1\r\n[A]\rb=2\r", "[A]\rb=2\r"},
         {"no positions", "[DOVA_MAIN]\r\nUNIT=2\r\n", "[DOVA_MAIN]\r\nUNIT=2\r\n"},
         {"empty file", "", ""},
     };
@@ -327,7 +366,42 @@ TEST(SettingsExchange, UploadLeavesOutTheWindowPositionsAndGivesTrueLengths) {
         ASSERT_EQ(a.transport.requests.size(), 1u);
         EXPECT_EQ(a.transport.requests[0].body,
                   dova::http::multipart_body(boundary, package_of({files[0], files[1], r.sent})));
+        for (const char* never : {"PATH", "path", "/home", "C:\\", "PRJ", "SETTINGS_SERVER", "a=12"})
+            EXPECT_EQ(a.transport.requests[0].body.find(never), std::string::npos) << never;
     }
+}
+
+// A download keeps this machine's own settings whatever the package says:
+// a package carrying a server account, recent projects or paths sets none
+// of them.
+TEST(SettingsExchange, ADownloadKeepsTheMachinesOwnSettings) {
+    machine b = make_b();
+    const std::string local = "[DOVA_MAIN]\r\nUNIT=0\r\nlast_read_PATH=bG9jYWwA\r\nlanguage=0\r\n" + server_b +
+                              "[DOVA_PRJ_RECENT]\r\nPRJ1=/home/b/own.dova\r\n[VIEW]\r\nsave_path=/home/b\r\n";
+    ASSERT_TRUE(save_file_atomically(b.folder / "env_dova.ini", local));
+    const std::string came = "[DOVA_MAIN]\r\nUNIT=1\r\nlast_read_PATH=aG9zdGlsZQA=\r\nlanguage=0\r\n"
+                             "[SETTINGS_SERVER]\r\nurl=https://elsewhere.test\r\na=1\r\nb=2\r\n"
+                             "[DOVA_PRJ_RECENT]\r\nPRJ1=/x/theirs.dova\r\n[LAYERS]\r\nn=3";
+    const auto before = b.file_bytes();
+    b.transport.answer.status = 200;
+    b.transport.answer.body = package_of({before[0], before[1], came});
+    b.boxes.answers = {ui::id_yes};
+    EXPECT_TRUE(DownloadUserSettings(b.exchange));
+    // The program stores its settings again after reading them: the file is
+    // checked by its values.
+    const std::string after = b.file_bytes()[2];
+    CIni saved;
+    ASSERT_TRUE(saved.Load(b.folder / "env_dova.ini"));
+    EXPECT_EQ(saved.Lookup("DOVA_MAIN", "UNIT"), "1");
+    EXPECT_EQ(saved.Lookup("LAYERS", "n"), "3");
+    EXPECT_EQ(saved.Lookup("DOVA_MAIN", "last_read_PATH"), "bG9jYWwA");
+    EXPECT_EQ(saved.Lookup("VIEW", "save_path"), "/home/b");
+    EXPECT_EQ(saved.Lookup("SETTINGS_SERVER", "url"), "https://settings.test");
+    EXPECT_EQ(saved.Lookup("SETTINGS_SERVER", "a"), "56");
+    EXPECT_EQ(saved.Lookup("DOVA_PRJ_RECENT", "PRJ1"), "/home/b/own.dova");
+    for (const char* never : {"elsewhere", "theirs", "aG9zdGlsZQA"})
+        EXPECT_EQ(after.find(never), std::string::npos) << never;
+    EXPECT_EQ(b.settings.UNIT, 1);
 }
 
 TEST(SettingsExchange, UploadStopsAtAMissingFileAndReportsAFailedPost) {
@@ -369,3 +443,46 @@ TEST(SettingsExchange, QuestionsFollowTheLanguage) {
 }
 
 }  // namespace
+
+// The program's form of a request: off the window's thread with the
+// progress strip. A server that trickles 2 bytes a second holds it until
+// the user presses Esc on the strip, which ends it at once; nothing changes.
+TEST(SettingsExchange, EscOnTheProgressStripEndsATricklingDownloadAtOnce) {
+    using namespace std::chrono_literals;
+    const dova::platform::temp_folder certificates = dova::test::make_test_folder();
+    const dova::test::test_certificate certificate =
+        dova::test::make_loopback_certificate(certificates.path(), "server");
+    dova::test::tls_test_server server(certificate, [](const dova::test::received_request&) {
+        return dova::test::http_answer("HTTP/1.1 200 OK", std::string(1000, 'x'));
+    });
+    server.set_byte_gap(500ms);
+    machine b(0, 0x00FF00, shortcut_records({{0, 0, 67, 20005}}),
+              "[SETTINGS_SERVER]\r\nurl=https://127.0.0.1:" + std::to_string(server.port()) + "/\r\na=56\r\nb=78\r\n");
+    const auto before = b.file_bytes();
+    dova::http::curl_transport curl(certificate.cert, dova::http::curl_transport::default_time_limit, RequestMayGoOn);
+    settings_exchange x{curl, b.files, b.layer_ini, b.layer_types, b.settings, b.shortcuts, nullptr,
+                        RunRequestAsLongWork};
+    b.boxes.answers = {ui::id_yes};
+
+    std::chrono::steady_clock::time_point pressed{};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        dlg_prc* strip = process_progress().window();
+        if (pressed != std::chrono::steady_clock::time_point{} || !strip || !strip->isVisible()) return;
+        dova::test::save_screenshot(*strip, "settings_exchange_progress_strip");
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, {});
+        QCoreApplication::sendEvent(strip, &esc);
+        pressed = std::chrono::steady_clock::now();
+    });
+    watch.start(20);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(DownloadUserSettings(x));
+    const auto ended = std::chrono::steady_clock::now();
+    const std::string said = testing::internal::GetCapturedStdout();
+    watch.stop();
+    ASSERT_NE(pressed, std::chrono::steady_clock::time_point{}) << "the progress strip never showed";
+    EXPECT_LT(ended - pressed, 5s);
+    EXPECT_NE(said.find("settings download: stopped"), std::string::npos) << said;
+    EXPECT_EQ(b.file_bytes(), before);
+    EXPECT_EQ(server.requests().size(), 1u);
+}

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -129,9 +130,28 @@ protected:
         return nullptr;
     }
     void save(const char* name) {
-        const std::filesystem::path shots = DOVA_SCREENSHOTS_DIR;
-        std::filesystem::create_directories(shots);
-        EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / name).string())));
+        const std::filesystem::path file = std::filesystem::path(DOVA_SCREENSHOTS_DIR) / name;
+        std::filesystem::create_directories(file.parent_path());
+        EXPECT_TRUE(dlg.grab().save(QString::fromStdString(file.string())));
+    }
+    void click(QPoint at, Qt::MouseButton button) {
+        mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, at, button, button);
+        mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+    QPoint device(geo_point p) {
+        const dova::tools::device_point d = tools.to_device(p);
+        return {d.x, d.y};
+    }
+    std::string info_text() {
+        const auto* info = dlg.findChild<QLabel*>(QStringLiteral("id_1072"));
+        return info ? info->text().toStdString() : std::string();
+    }
+    // The selection's box from the library: min x, min y, max x, max y.
+    std::array<double, 4> selection_box() {
+        std::array<double, 4> box{};
+        EXPECT_TRUE(library.table._EDIT_sellecGetRect(work, box.data())) << "nothing selected";
+        return box;
     }
 
     dova::test::road_library& library = dova::test::road_library::instance();
@@ -330,6 +350,59 @@ TEST_F(MainRoadTest, UndoTakesBackTheCircleItsCopyAndItsMove) {
     // keep the new layer's own table, which a removed layer leaves behind.
     const auto layer_records = [](const std::string& bytes) { return bytes.substr(bytes.find("LAYM")); };
     EXPECT_TRUE(layer_records(saved("undone.dova")) == layer_records(start_bytes)) << "undo left the items changed";
+}
+
+// The move tool over the real library: a click picks a pad and the info line
+// describes it from the library's measures; a right click on the pad starts
+// placing from it and a click 0.1 in to the right puts it there; one undo
+// brings it back exactly. Then both pads: a quarter turn, two mirrors that
+// give the box back, and the gap between them in the info line.
+TEST_F(MainRoadTest, MoveToolMovesAPadAndUndoBringsItBack) {
+    settings.DisplayUnitFactor = 25.4;
+    commands.DoCommand(50002);
+    ASSERT_TRUE(tools.is_current(dova::tools::tool_id::move));
+    click(device({1.0, 1.0}), Qt::LeftButton);
+    EXPECT_NE(info_text().find("PAD Round"), std::string::npos) << info_text();
+    EXPECT_NE(info_text().find("W:1.5240,H:1.5240"), std::string::npos) << info_text();
+    const std::array<double, 4> picked = selection_box();
+    EXPECT_NEAR(picked[2] - picked[0], 0.06, 1e-9);
+    EXPECT_NEAR((picked[0] + picked[2]) / 2, 1.0, 1e-9);
+
+    click(device({1.0, 1.0}), Qt::RightButton);
+    const QPoint target = device({1.1, 1.0});
+    click(target, Qt::LeftButton);
+    // The click lands on a whole pixel: the pad goes where that pixel is.
+    const double pixel = 1.0 / std::abs(device({2.0, 1.0}).x() - device({1.0, 1.0}).x());
+    const std::array<double, 4> moved = selection_box();
+    EXPECT_NEAR((moved[0] + moved[2]) / 2, 1.1, pixel);
+    EXPECT_NEAR((moved[1] + moved[3]) / 2, 1.0, pixel);
+    EXPECT_NEAR(moved[2] - moved[0], 0.06, 1e-9);
+    save("selection_edits/moved_pad.png");
+    commands.DoCommand(30001);
+    EXPECT_EQ(selection_box(), picked) << "undo gives back every coordinate";
+    click(device({1.0, 1.0}), Qt::RightButton);
+
+    commands.DoCommand(30007);
+    const std::array<double, 4> both = selection_box();
+    commands.DoCommand(81005);
+    const std::array<double, 4> turned = selection_box();
+    EXPECT_NEAR(turned[2] - turned[0], 0.06, 1e-9) << "a quarter turn about the selection's centre";
+    EXPECT_NEAR(turned[3] - turned[1], 0.56, 1e-9);
+    commands.DoCommand(81006);
+    commands.DoCommand(81006);
+    const std::array<double, 4> mirrored = selection_box();
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(mirrored[i], turned[i], 1e-12) << i;
+    commands.DoCommand(30001);
+    commands.DoCommand(30001);
+    commands.DoCommand(30001);
+    EXPECT_EQ(selection_box(), both);
+
+    commands.DoCommand(60030);
+    ASSERT_TRUE(tools.is_current(dova::tools::tool_id::measureoo));
+    commands.DoCommand(30007);
+    // 0.5 in between centres, 0.06 in pads: 0.44 in = 11.176 mm apart.
+    EXPECT_NE(info_text().find("side to side11.176 "), std::string::npos) << info_text();
+    EXPECT_NE(info_text().find("center to center12.700 "), std::string::npos) << info_text();
 }
 
 }  // namespace

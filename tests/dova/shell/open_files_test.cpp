@@ -297,6 +297,28 @@ TEST_F(ReadingLoop, FailedReadsShowTheirPathAtOnceAndErrorLayersTheLineCodeText)
     EXPECT_EQ(lookup.asked, std::vector<std::u16string>{u"main_gbr_err_info/line_code"});
 }
 
+// A reader that refuses the file says why on the standard output, as the
+// reader libraries do; the box shows that below the path, and the text still
+// reaches the standard output.
+int32_t refusing_read(void*, const void*, boardcore_progress_fn, int32_t type, void*) noexcept {
+    std::printf("read  ---drl\r\n");
+    if (type == 10) std::printf("drillread: the file holds more than 2000000 holes, slots and routes\n");
+    else std::printf("gerberread: line 7: an aperture size beyond what a drawing can hold\n");
+    return 0;
+}
+
+TEST_F(ReadingLoop, ARefusedFileShowsWhyBelowItsPath) {
+    core._readGerbData = refusing_read;
+    const std::string trace = traced_read({file_of(drill), file_of(gtl)});
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text.toStdU16String(),
+              drill.u16string() + u"\nthe file holds more than 2000000 holes, slots and routes");
+    EXPECT_EQ(boxes.shown[1].text.toStdU16String(),
+              gtl.u16string() + u"\nline 7: an aperture size beyond what a drawing can hold");
+    EXPECT_NE(trace.find("drillread: the file holds more than 2000000"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("gerberread: line 7"), std::string::npos) << trace;
+}
+
 TEST_F(ReadingLoop, ANameCodePage936CannotHoldIsReadThroughItsUtf16Path) {
     const fs::path smiley = root.path() / fs::path(u"\U0001F600.gtl");
     fs::copy_file(gtl, smiley);

@@ -248,6 +248,21 @@ TEST_F(ProjectCommands, ImportsReportAFailedReadUnlessTheStepChoiceWasTurnedDown
     EXPECT_EQ(boxes.shown, std::vector<std::string>{"error: /p/job3.tgz"});
 }
 
+TEST_F(ProjectCommands, ARefusedOdbJobShowsWhyBelowItsPath) {
+    // The reader says why on the standard output, as odbimport does.
+    fake_table._readGerbData = [](void*, const void*, boardcore_progress_fn, int32_t, void*) {
+        std::printf("odbimport: the archive unpacks to more than 1024 MB\n");
+        return 0;
+    };
+    choose("/p/bomb.tgz");
+    testing::internal::CaptureStdout();
+    run(import_odb_command);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{"error: /p/bomb.tgz\nthe archive unpacks to more than 1024 MB"});
+    EXPECT_NE(said.find("odbimport: the archive unpacks"), std::string::npos) << said;
+}
+
 TEST_F(ProjectCommands, AnOdbReadIntoAProjectLeavesTheBoardUntitled) {
     // The cleared board holds another board now: a Save must not write it
     // over the project that was open.

@@ -40,6 +40,9 @@ TEST(DrillBudget, HostileLinesEndInsideTheirBudget) {
         {"an arc of radius 1e16 inch", header + "X0Y0\nG01X10000Y0\nG02X20000Y0A" + std::string(24, '9') + "\n",
          false, "arc"},
         {"a real file's repeats", header + "X0Y0\nR1000X0.01\nR1000Y0.01\n", true, ""},
+        // A repeated hole costs its copy and the hole: two lines of 100000
+        // are more than a small file's 250,000 units.
+        {"two lines of 100000 repeats", header + "X0Y0\nR100000X0.001\nR100000Y0.001\n", false, "work"},
     };
     for (const row& rw : rows) {
         SCOPED_TRACE(rw.name);
@@ -53,6 +56,35 @@ TEST(DrillBudget, HostileLinesEndInsideTheirBudget) {
         EXPECT_LE(r.work_done, r.work_limit);
         EXPECT_LE(static_cast<long long>(host.items.size()), r.work_limit);
         EXPECT_TRUE(host.numbers_within(drill::max_length_in));
+    }
+}
+
+TEST(DrillBudget, HolesHandedOverStopAtTheCeilingWhateverTheBudget) {
+    constexpr long long ceiling = 1000;
+    struct row {
+        const char* name;
+        std::string text;
+        std::size_t holes;  // flashes and traces the host got
+        bool complete;
+    } rows[] = {
+        {"exactly the ceiling", header + "X0Y0\nR999X0.01\n", 1000, true},
+        {"a repeat past it is refused whole", header + "X0Y0\nR998X0.01\nR2X0.01\n", 999, false},
+        {"plain holes past it", header + [] {
+             std::string s;
+             for (int i = 0; i < 1001; ++i) s += "X" + std::to_string(i) + "Y0\n";
+             return s;
+         }(), 1000, false},
+        {"slots count as holes", header + "X0Y0\nR998X0.01\nX0Y0G85X1Y1\nX0Y0G85X1Y1\n", 1000, false},
+    };
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.name);
+        fake_host host;
+        const auto r = drill::read_drill(rw.text, "many.drl", host.callbacks(), host.work(), nullptr, ceiling);
+        EXPECT_EQ(r.complete, rw.complete) << r.error;
+        if (!rw.complete) {
+            EXPECT_NE(r.error.find("more than 1000 holes, slots and routes"), std::string::npos) << r.error;
+        }
+        EXPECT_EQ(host.items.size(), rw.holes);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "http/curl_transport.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,42 @@ TEST_F(CurlTransport, ClosedPortFailsWithinTheConnectTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     EXPECT_EQ(reply.rfind("Send request error. ErrCode=[", 0), 0u) << reply;
     EXPECT_EQ(reply.back(), ']');
+}
+
+// A server that trickles 2 bytes a second never trips the low-speed
+// guard: the overall time limit drops it, and a cancel ends a request at
+// once whatever its limit.
+TEST_F(CurlTransport, ATricklingServerIsDroppedAtTheTimeLimitAndACancelEndsAtOnce) {
+    using namespace std::chrono_literals;
+    tls_test_server server(server_cert_, [](const received_request&) {
+        return http_answer("HTTP/1.1 200 OK", std::string(10000, 'x'));
+    });
+    server.set_byte_gap(500ms);
+
+    curl_transport limited(server_cert_.cert, 2s);
+    std::string reply;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dova::http::HttpGet(limited, url(server, "/get"), 100000, reply), 0u);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 30s);  // the whole answer would take over an hour
+    EXPECT_EQ(reply, "Send request error. ErrCode=[28]");  // libcurl's time-out
+    // The server sees the connection go: its writing ends.
+    const auto dropped = [&] { return server.last_write_end() > start; };
+    for (int i = 0; i < 100 && !dropped(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(dropped());
+
+    std::atomic<bool> cancel{false};
+    curl_transport cancellable(server_cert_.cert, 60s, [&](int) { return !cancel; });
+    std::thread user([&] {
+        std::this_thread::sleep_for(300ms);
+        cancel = true;
+    });
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dova::http::HttpGet(cancellable, url(server, "/get"), 100000, reply), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(reply, "Send request error. ErrCode=[42]");  // ended by the cancel
+    user.join();
 }
 
 }  // namespace

@@ -98,6 +98,11 @@ tls_test_server::~tls_test_server() {
     if (listen_fd_ >= 0) close(listen_fd_);
 }
 
+std::chrono::steady_clock::time_point tls_test_server::last_write_end() const {
+    std::lock_guard lock(mutex_);
+    return last_write_end_;
+}
+
 std::vector<received_request> tls_test_server::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -152,11 +157,18 @@ void tls_test_server::serve_one(int fd) {
         requests_.push_back(request);
     }
     const std::string out = answer_(request);
+    const std::chrono::milliseconds gap = byte_gap_;
+    const std::size_t piece = gap.count() > 0 ? 1 : 16384;
     std::size_t done = 0;
-    while (done < out.size()) {
-        const int n = SSL_write(ssl, out.data() + done, static_cast<int>(std::min<std::size_t>(out.size() - done, 16384)));
+    while (done < out.size() && !stop_) {
+        const int n = SSL_write(ssl, out.data() + done, static_cast<int>(std::min<std::size_t>(out.size() - done, piece)));
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
+        if (gap.count() > 0) std::this_thread::sleep_for(gap);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        last_write_end_ = std::chrono::steady_clock::now();
     }
     SSL_shutdown(ssl);
     SSL_free(ssl);

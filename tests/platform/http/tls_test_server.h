@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,6 +44,12 @@ public:
 
     int port() const { return port_; }
     std::vector<received_request> requests() const;
+    // Writes the answers one byte at a time with this gap between bytes
+    // (a server that trickles); 0 writes them whole. Set before a request.
+    void set_byte_gap(std::chrono::milliseconds gap) { byte_gap_ = gap; }
+    // When the last connection's writing ended: the client dropped it, or
+    // the answer was out.
+    std::chrono::steady_clock::time_point last_write_end() const;
     // Connections whose TLS handshake failed (a client refusing the certificate).
     int failed_handshakes() const { return failed_handshakes_; }
 
@@ -56,6 +63,8 @@ private:
     int listen_fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<std::chrono::milliseconds> byte_gap_{std::chrono::milliseconds(0)};
+    std::chrono::steady_clock::time_point last_write_end_;
     std::atomic<int> failed_handshakes_{0};
     mutable std::mutex mutex_;
     std::vector<received_request> requests_;

@@ -57,11 +57,11 @@ protected:
         return drawing.add_block(b);
     }
     // One pass over the model space, in inches unless a unit record is given.
-    bool run(double unit_scale = 1.0, uint64_t limit = max_pass_entities) {
+    bool run(double unit_scale = 1.0, uint64_t limit = max_pass_entities, uint64_t point_limit = max_pass_points) {
         cad_transform_stack stack;
         round_aperture_cache cache;
         if (unit_scale != 1.0) stack.push({0.0, 0.0, 0.0, unit_scale, unit_scale});
-        cad_pass pass(callbacks, drawing, stack, cache, limit);
+        cad_pass pass(callbacks, drawing, stack, cache, limit, point_limit);
         const bool whole = convert_model_space(pass);
         EXPECT_TRUE(stack.empty() || stack.size() == 1);
         drawing.forget_host_layers();
@@ -453,7 +453,7 @@ TEST_F(CadConvert, AHugeInsertArrayStopsThePass) {
     add(ins);
     add(on<dxf::dxf_line>("AFTER"));
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(run(1.0, 1000));
+    EXPECT_FALSE(run(1.0, 1000, UINT64_MAX));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "DXF: emission stopped after 1000 entities\n");
     // Insert, then placement and line alternately: nothing after the limit.
     EXPECT_EQ(host.items.size(), 499u);

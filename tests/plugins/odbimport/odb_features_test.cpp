@@ -110,14 +110,15 @@ TEST(OdbFeatures, PadOrientationAndPolarity) {
         bool dark;
     };
     const row rows[] = {
-        {"P 1 1 0 P 0 5", 90, true, true},
-        {"P 1 1 0 P 0 8 -30", 330, false, true},
-        {"P 1 1 0 P 0 9 400", 40, true, true},
-        {"P 1 1 0 P 0 3", 270, false, true},
-        {"P 1 1 0 P 0 7", 270, true, true},
-        {"P 1 1 0 P 0 8 45;0=1", 45, false, true},
+        // The job's angles are clockwise; the host's counter-clockwise.
+        {"P 1 1 0 P 0 5", 270, true, true},
+        {"P 1 1 0 P 0 8 -30", 30, false, true},
+        {"P 1 1 0 P 0 9 400", 320, true, true},
+        {"P 1 1 0 P 0 3", 90, false, true},
+        {"P 1 1 0 P 0 7", 90, true, true},
+        {"P 1 1 0 P 0 8 45;0=1", 315, false, true},
         {"P 1 1 0 P 0 8 x", 0, false, true},
-        {"P 1 1 0 P 0 12 30", 30, false, true},
+        {"P 1 1 0 P 0 12 30", 330, false, true},
         {"P 1 1 0 P 0", 0, false, true},
         {"P 1 1 0 p 0 0", 0, false, true},
         {"P 1 1 0 N 0 0", 0, false, false},
