@@ -28,8 +28,8 @@ struct OutsideEntryTable {
 
 // What the program hands boardcore once every required export is bound.
 struct boardcore_host_values {
-    // Turns texts into outlines with the system fonts; null until that
-    // service exists, and boardcore then uses its stroke font.
+    // Turns texts into outlines with the installed faces; when null,
+    // boardcore draws its texts in the stroke font only.
     const void* text_outline_callback = nullptr;
     std::string pads_layer_name = "PADS";             // code page 936
     std::string ready_pads_layer_name = "ReadyPads";  // code page 936

@@ -41,6 +41,7 @@
 #include "shell/startup/startup_rules.h"
 #include "shell/view/view_report.h"
 #include "shell/view/image_view.h"
+#include "tools/text_outlines.h"
 #include "tools/tool_manager.h"
 #include "shell/commands/view_commands.h"
 #include "shell/commands/handler_commands.h"
@@ -53,6 +54,7 @@
 #include "dialogs/layers/layer_list_view_box.h"
 #include "ui/main_window.h"
 #include "fs/fs.h"
+#include "ui/text_path.h"
 #include "fs/save_leftovers.h"
 #include "process/exit_cleanup.h"
 #include "ui/seams.h"
@@ -313,8 +315,14 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     settings.EnvColorTable.entries.at(dova::env_processor_count_index) = processors;
     settings.gm_VIEW_SHAPEHEIGHT = CapPanelWidth(settings.gm_VIEW_SHAPEHEIGHT, side);
 
+    // Texts in the installed faces: the dialogs, flags and printing reach
+    // them through the registered entries, boardcore through its callback.
+    static const gdi::qt_text_path_maker text_paths;
+    dova::tools::RegisterTextOutlineServices(text_paths);
+
     auto bindings = std::make_unique<LibraryBindings>(WideToGbk(context.program.u16string()), context.trace);
     boardcore_host_values host;
+    host.text_outline_callback = reinterpret_cast<const void*>(&dova::tools::TextOutlineCallback);
     host.pads_layer_name = settings.PADS_layname;
     host.ready_pads_layer_name = settings.Ready_layname;
     // Nothing may call into boardcore through slots left empty.
