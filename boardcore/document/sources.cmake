@@ -107,6 +107,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   document/work/work_transforms.cpp
   document/work/work_additions.cpp
   document/work/work_bom.cpp
+  document/work/work_layer_functions.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/selection_exports.cpp

@@ -439,6 +439,23 @@ public:
     int32_t select_bom_group(int32_t index, const int32_t* show, const int32_t* edit);
     void add_placement_records(const xy_record* records, int32_t count, int32_t value, int32_t side_mode);
     std::vector<xy_record> bom_groups;  // one per placement flash; texts point into the flashes
+    // Rebuilds bom_groups from the placement layers, each record matched to
+    // the part its first label names on that layer (part number and the
+    // package's through-hole flag). Run after every change that can move or
+    // free the flashes the records point into.
+    void rebuild_bom_groups();
+    // The names of the placement layers in layer order, null-terminated;
+    // the array lives until the next call.
+    const char* const* list_bom_layer_names(int32_t& count);
+    // 1 + the index of the first part of that placement key and exactly that
+    // name, 0 when none; through_hole is 1 when its package's stored mount
+    // kind is through-hole.
+    int32_t find_part_by_name(int32_t key, const char* name, int32_t& through_hole) const;
+    // Layer processing functions: types 101 to 105 and 201 with unequal
+    // orders add at most one new last layer (nothing at the layer limit);
+    // each reads the arrays only as far as it needs them, and an array it
+    // needs that is null makes it do nothing. 0 for every type.
+    int32_t all_funs_type(int32_t type, const int32_t* ints, const double* doubles, const char* const* texts);
 
     // The drawing tools' additions. The _EDIT_add adders record one step
     // each and return the adder's count, or the layer count when the index
