@@ -34,6 +34,10 @@
 
 namespace dova::boardcore {
 
+// A drill hole through the copper: centre [in] and diameter [in], all 0
+// for none.
+using through_hole = gbr_layer::template_hole;
+
 // The most layers a document holds.
 inline constexpr int32_t max_layers = 1024;
 
@@ -264,6 +268,21 @@ public:
     // One step of the Gerber-to-CAD conversion (gerber_to_cad.cpp): -1
     // outside the main application mode, else 0.
     int32_t gerber_to_cad_step(int32_t op, void* argument);
+    // Parts from pads. collect_through_holes appends the drill flashes of
+    // the drill layers whose span holds the first top and bottom copper
+    // layers (none without both). make_parts_from_pads takes the selected
+    // items of the layer as the pads of one new package, each pin with the
+    // hole inside its pad, and appends a part "  " at the pads' centre and,
+    // finding copies, one at each translated copy, which leaves the layer.
+    // recognize_pads_on_layer repeats that over the recognised pad groups
+    // of a one-sub-layer layer until none is left. xor_layer_sets flashes
+    // the area the flashes of a and the merged outlines of b share as one
+    // pad on the target layer.
+    void collect_through_holes(std::vector<through_hole>& out) const;
+    void make_parts_from_pads(int32_t index, int32_t side, bool find_copies);
+    void recognize_pads_on_layer(int32_t index);
+    void xor_layer_sets(std::span<const int32_t> a, std::span<const int32_t> b, int32_t target,
+                        polycalc_api::progress_fn progress);
 
 private:
     struct detached {};
