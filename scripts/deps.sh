@@ -36,6 +36,7 @@ packages=(
   xdotool                # types keys into the Xvfb tests
   libxcb1-dev            # XCB: the Xvfb tests send a held key's events straight to a window
   python3-ezdxf          # independent DXF reader and writer: checks our DXF reader, writes binary DXF test inputs
+  python3-shapely        # independent polygon areas: checks the difference and common-area layer functions
   libcurl4-openssl-dev   # libcurl over OpenSSL: the HTTPS requests of the settings exchange
   openssl                # makes the loopback server's certificates in the HTTPS tests
   libssl-dev             # OpenSSL's TLS library: the loopback HTTPS server of the tests
