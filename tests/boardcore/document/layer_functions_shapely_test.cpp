@@ -84,7 +84,9 @@ double worst_relative_error(bool with_circles) {
         options.capture_output = true;
         const std::string input = shapes.str();
         // The shapes go to Shapely through a file: run_program reads no input.
-        const std::string path = testing::TempDir() + "shapes_" + std::to_string(seed) + ".txt";
+        // Named by case and seed: the two tests may run at once.
+        const std::string path =
+            testing::TempDir() + (with_circles ? "circles_" : "rectangles_") + std::to_string(seed) + ".txt";
         {
             std::ofstream(path) << input;
         }
