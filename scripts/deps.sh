@@ -36,7 +36,7 @@ packages=(
   xdotool                # types keys into the Xvfb tests
   libxcb1-dev            # XCB: the Xvfb tests send a held key's events straight to a window
   python3-ezdxf          # independent DXF reader and writer: checks our DXF reader, writes binary DXF test inputs
-  python3-shapely        # independent gap between shapes: checks the selection distance query
+  python3-shapely        # independent geometry: the selection gap query, the layer functions' areas
   python3-fonttools      # reads glyph contours from the installed font files: checks our text outlines
   libcurl4-openssl-dev   # libcurl over OpenSSL: the HTTPS requests of the settings exchange
   openssl                # makes the loopback server's certificates in the HTTPS tests

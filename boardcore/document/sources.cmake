@@ -108,6 +108,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   document/work/work_transforms.cpp
   document/work/work_additions.cpp
   document/work/work_bom.cpp
+  document/work/work_layer_functions.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/selection_exports.cpp
@@ -169,6 +170,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   document/parts/work_pin_lists.cpp
   document/parts/work_net_list.cpp
   document/work/gerber_to_cad.cpp
+  document/work/work_parts_from_pads.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/part_exports.cpp

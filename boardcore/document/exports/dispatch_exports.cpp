@@ -8,8 +8,8 @@
 //                       131 (0), -10, -2001, -2002, -3001 (0); -6 and -5
 //                       after the tolerance (0); -2003 after the arc-fit
 //                       settings (0)
-//   _all_funs_type      50002 and the processing functions of every type (0),
-//                       after 50001, 60001 and 60002 have done their part
+//   _all_funs_type      50002, 201 with equal orders and 202 (0), after
+//                       50001, 60001 and 60002 have done their part
 //   _select_test        1, 51, 52, 66, 6601, 6602, 81 (0); the machine-file
 //                       writers 62, 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
@@ -148,7 +148,7 @@ DOVA_EXPORT int32_t _d_select_netobj_s(void* work, int32_t index, void* record, 
 }
 BOARDCORE_CHECK_ROW(_d_select_netobj_s);
 
-DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, double* doubles, void*) noexcept {
+DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, double* doubles, void* texts) noexcept {
     std::printf("all type :%d\r\n", type);
     std::fflush(stdout);
     progress_callback = no_host_progress;
@@ -164,7 +164,7 @@ DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, doub
             for (size_t i = 0; i < colours.size(); ++i) part_view.colours[i] = static_cast<uint32_t>(colours[i]);
         }
         if (type == funs_text_height && doubles) placement_text_height = doubles[0] * inches_per_mm;
-        return 0;
+        return w ? w->all_funs_type(type, ints, doubles, static_cast<const char* const*>(texts)) : 0;
     });
 }
 BOARDCORE_CHECK_ROW(_all_funs_type);

@@ -22,7 +22,11 @@ DOVA_EXPORT int32_t _readLLHfile(void* work, const char* path, int32_t, int32_t 
     project_reader = reader;
     pcb_work* w = work_of(work);
     if (!w) return 1;
-    return guarded<int32_t>(1, [&] { return w->read_project(path, mode) ? 1 : 0; });
+    return guarded<int32_t>(1, [&] {
+        const bool failed = w->read_project(path, mode);
+        w->rebuild_bom_groups();
+        return failed ? 1 : 0;
+    });
 }
 BOARDCORE_CHECK_ROW(_readLLHfile);
 

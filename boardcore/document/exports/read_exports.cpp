@@ -20,6 +20,7 @@ DOVA_EXPORT int32_t _readGerbData(void* work, const void* path, boardcore_progre
         // Undo cannot reach back before a read.
         w->history.reset();
         w->modified = 1;
+        w->rebuild_bom_groups();
         return result;
     });
 }

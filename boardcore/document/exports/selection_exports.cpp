@@ -215,7 +215,7 @@ DOVA_EXPORT int32_t _selectdrawonexy(void* work, int32_t index, const int32_t* s
 BOARDCORE_CHECK_ROW(_selectdrawonexy);
 
 DOVA_EXPORT void _si_gets_2(void* work, int32_t code, int32_t n, int32_t value, int32_t side_mode, int32_t, void* a,
-                            void*) noexcept {
+                            void* b) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return;
     guarded([&] {
@@ -223,8 +223,20 @@ DOVA_EXPORT void _si_gets_2(void* work, int32_t code, int32_t n, int32_t value, 
         case gets_placement_records:
             w->add_placement_records(static_cast<const xy_record*>(a), n, value, side_mode);
             break;
-        case gets_bom_groups:      // the groups are rebuilt by the selection engine, still to come
-        case gets_bom_layer_names:  // the same
+        case gets_bom_groups: {
+            w->rebuild_bom_groups();
+            const int32_t count = static_cast<int32_t>(w->bom_groups.size());
+            if (a) *static_cast<xy_record**>(a) = count > 0 ? w->bom_groups.data() : nullptr;
+            if (b) *static_cast<int32_t*>(b) = count;
+            break;
+        }
+        case gets_bom_layer_names: {
+            int32_t count = 0;
+            const char* const* names = w->list_bom_layer_names(count);
+            if (a) *static_cast<int32_t*>(a) = count;
+            if (b) *static_cast<const char* const**>(b) = names;
+            break;
+        }
         default:
             break;
         }

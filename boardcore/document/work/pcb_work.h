@@ -41,6 +41,9 @@ inline constexpr size_t selected_area_entries = 100;
 inline constexpr size_t measure_points = 6;
 inline constexpr int32_t distance_with_centre = 1;
 inline constexpr int32_t distance_to_point = 2;
+// A drill hole through the copper: centre [in] and diameter [in], all 0
+// for none.
+using through_hole = gbr_layer::template_hole;
 
 // The most layers a document holds.
 inline constexpr int32_t max_layers = 1024;
@@ -272,6 +275,21 @@ public:
     // One step of the Gerber-to-CAD conversion (gerber_to_cad.cpp): -1
     // outside the main application mode, else 0.
     int32_t gerber_to_cad_step(int32_t op, void* argument);
+    // Parts from pads. collect_through_holes appends the drill flashes of
+    // the drill layers whose span holds the first top and bottom copper
+    // layers (none without both). make_parts_from_pads takes the selected
+    // items of the layer as the pads of one new package, each pin with the
+    // hole inside its pad, and appends a part "  " at the pads' centre and,
+    // finding copies, one at each translated copy, which leaves the layer.
+    // recognize_pads_on_layer repeats that over the recognised pad groups
+    // of a one-sub-layer layer until none is left. xor_layer_sets flashes
+    // the area the flashes of a and the merged outlines of b share as one
+    // pad on the target layer.
+    void collect_through_holes(std::vector<through_hole>& out) const;
+    void make_parts_from_pads(int32_t index, int32_t side, bool find_copies);
+    void recognize_pads_on_layer(int32_t index);
+    void xor_layer_sets(std::span<const int32_t> a, std::span<const int32_t> b, int32_t target,
+                        polycalc_api::progress_fn progress);
 
 private:
     struct detached {};
@@ -492,6 +510,23 @@ public:
     int32_t select_bom_group(int32_t index, const int32_t* show, const int32_t* edit);
     void add_placement_records(const xy_record* records, int32_t count, int32_t value, int32_t side_mode);
     std::vector<xy_record> bom_groups;  // one per placement flash; texts point into the flashes
+    // Rebuilds bom_groups from the placement layers, each record matched to
+    // the part its first label names on that layer (part number and the
+    // package's through-hole flag). Run after every change that can move or
+    // free the flashes the records point into.
+    void rebuild_bom_groups();
+    // The names of the placement layers in layer order, null-terminated;
+    // the array lives until the next call.
+    const char* const* list_bom_layer_names(int32_t& count);
+    // 1 + the index of the first part of that placement key and exactly that
+    // name, 0 when none; through_hole is 1 when its package's stored mount
+    // kind is through-hole.
+    int32_t find_part_by_name(int32_t key, const char* name, int32_t& through_hole) const;
+    // Layer processing functions: types 101 to 105 and 201 with unequal
+    // orders add at most one new last layer (nothing at the layer limit);
+    // each reads the arrays only as far as it needs them, and an array it
+    // needs that is null makes it do nothing. 0 for every type.
+    int32_t all_funs_type(int32_t type, const int32_t* ints, const double* doubles, const char* const* texts);
 
     // The drawing tools' additions. The _EDIT_add adders record one step
     // each and return the adder's count, or the layer count when the index

@@ -120,6 +120,8 @@ void pcb_work::remove_layer(int32_t index) {
     history.reset();
     if (!layer(index)) return;
     layers.erase(layers.begin() + index);
+    // The records point into the removed layer's flashes.
+    rebuild_bom_groups();
 }
 
 bool pcb_work::reorder_layers(std::span<const int32_t> order) {

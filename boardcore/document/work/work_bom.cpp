@@ -175,6 +175,46 @@ void pcb_work::add_placement_records(const xy_record* records, int32_t count, in
     // A side whose layer could not be made (the list is full) is skipped.
     if (top) top->load_xy_records(records, count, value != 0, target, 0);
     if (bottom) bottom->load_xy_records(records, count, value != 0, target, 1);
+    rebuild_bom_groups();
+}
+
+int32_t pcb_work::find_part_by_name(int32_t key, const char* name, int32_t& through_hole) const {
+    through_hole = 0;
+    if (!name) return 0;
+    const std::string_view wanted(name);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const pcb_part& p = parts[i];
+        if (p.extra_int2 != key || p.name != wanted) continue;
+        through_hole = p.package && p.package->stored_mount_kind == mount_through_hole ? 1 : 0;
+        return static_cast<int32_t>(i) + 1;
+    }
+    return 0;
+}
+
+void pcb_work::rebuild_bom_groups() {
+    bom_groups.clear();
+    if (layer_count() < 2) return;
+    for (int32_t i = 0; i < layer_count(); ++i) {
+        const gbr_layer& l = *layers[static_cast<size_t>(i)];
+        if (l.kind == kind_placement_top || l.kind == kind_placement_bottom) l.export_xy_records(i + 1, bom_groups);
+    }
+    for (xy_record& r : bom_groups) {
+        int32_t through_hole = 0;
+        r.package_index = find_part_by_name(r.layer_number - 1, r.label, through_hole);
+        r.xy_value = through_hole;
+    }
+}
+
+const char* const* pcb_work::list_bom_layer_names(int32_t& count) {
+    // Overwritten by the next call, as the host expects; per thread so that
+    // no two works' calls share it.
+    thread_local std::vector<const char*> names;
+    names.clear();
+    for (const layer_ptr& l : layers)
+        if (l->kind == kind_placement_top || l->kind == kind_placement_bottom) names.push_back(l->name.c_str());
+    count = static_cast<int32_t>(names.size());
+    names.push_back(nullptr);
+    return names.data();
 }
 
 }  // namespace dova::boardcore
