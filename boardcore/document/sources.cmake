@@ -154,6 +154,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/writers/gerber_writer.cpp
   output/writers/pad_lines_writer.cpp
   output/writers/pdf_writer.cpp
+  output/writers/dxf_solids.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp
