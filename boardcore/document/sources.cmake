@@ -157,6 +157,9 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/writers/gerber_writer.cpp
   output/writers/pad_lines_writer.cpp
   output/writers/pdf_writer.cpp
+  output/writers/dxf_solids.cpp
+  output/writers/dxf_writer.cpp
+  output/writers/cam_writer.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp

@@ -37,3 +37,18 @@ DOVA_EXPORT int32_t _si_out_pdf(void* work, int32_t, const char* path, double sc
     return guarded(0, [&] { return w->write_pdf(path, scale); });
 }
 BOARDCORE_CHECK_ROW(_si_out_pdf);
+
+DOVA_EXPORT int32_t _si_out_dxf(void* work, double scale, const char* path) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w) return 0;
+    return guarded(0, [&] { return w->write_dxf(scale, path); });
+}
+BOARDCORE_CHECK_ROW(_si_out_dxf);
+
+// The second argument is not read.
+DOVA_EXPORT int32_t _si_out_cam(void* work, int32_t, const char* path) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w) return 0;
+    return guarded(0, [&] { return w->write_cam(path); });
+}
+BOARDCORE_CHECK_ROW(_si_out_cam);

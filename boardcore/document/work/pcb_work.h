@@ -211,6 +211,11 @@ public:
     int32_t write_pad_lines_gerber(const char* path, double pen);
     // The visible layers as a one-page PDF, scale page units per inch.
     int32_t write_pdf(const char* path, double scale);
+    // The visible layers as an R12 DXF drawing, every length times scale
+    // (the user's unit per inch).
+    int32_t write_dxf(double scale, const char* path);
+    // Every layer as a CAM text database built on the template dfcam.cam.
+    int32_t write_cam(const char* path);
 
     // Reading a file into the document (read_driver.cpp).
     // A read through the type's plug-in, then the tidying after it: empty

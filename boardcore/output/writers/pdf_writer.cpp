@@ -11,6 +11,7 @@
 #include "document/bindings/polycalc_binding.h"
 #include "document/work/pcb_work.h"
 #include "output/calc_list_handle.h"
+#include "output/calc_primitive.h"
 #include "output/calc_shape_adders.h"
 
 namespace dova::boardcore {
@@ -52,13 +53,8 @@ bool pdf_draw_outline(const Tbase_shapeEx& outline, pdf_context& context) {
     const double s = context.scale;
     std::vector<float> xy;
     pc.rewind(list.get());
-    for (;;) {
-        geo_point a{}, b{};
-        double va = 0, vb = 0;
-        int32_t tag = 0, count = 0;
-        void* data = nullptr;
-        const int32_t kind = pc.read_reduced(list.get(), &a, &b, &va, &vb, &tag, &data, &count);
-        if (kind == polycalc_api::read_end) break;
+    for (calc_primitive prim; read_calc_primitive(pc.read_reduced, list.get(), prim);) {
+        const auto& [kind, a, b, va, vb, tag, count, data] = prim;
         set_colour(context, tag >= 0 ? static_cast<uint32_t>(context.colour) : white);
         xy.clear();
         switch (kind) {

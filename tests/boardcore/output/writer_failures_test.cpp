@@ -31,6 +31,8 @@ const writer_row writers[] = {
      }},
     {"pad lines", [](pcb_work& w, const std::string& path) { return w.write_pad_lines_gerber(path.c_str(), 0.001); }},
     {"pdf", [](pcb_work& w, const std::string& path) { return w.write_pdf(path.c_str(), 96); }},
+    {"dxf", [](pcb_work& w, const std::string& path) { return w.write_dxf(25.4, path.c_str()); }},
+    {"cam", [](pcb_work& w, const std::string& path) { return w.write_cam(path.c_str()); }},
 };
 
 TEST(WriterFailures, AWriteThatFailsKeepsTheOldFile) {

@@ -7,6 +7,7 @@
 
 #include "document/bindings/pdfwriter_binding.h"
 #include "document/bindings/polycalc_binding.h"
+#include "document/work/settings.h"
 #include "fixture_board.h"
 #include "fs/fs.h"
 
@@ -27,5 +28,12 @@ TEST(WritersUnbound, NoLibraryNoFile) {
     EXPECT_EQ(w.write_gerber(board.copper, &rec.params, 0, plain_gerber_coords, 0), 0);
     EXPECT_EQ(w.write_pad_lines_gerber(file.c_str(), 0.001), 0);
     EXPECT_EQ(w.write_pdf(file.c_str(), 96), 0);
+    EXPECT_EQ(w.write_dxf(1.0, file.c_str()), 0);
+    // A template of full length, so that only polycalc is missing.
+    ASSERT_TRUE(dova::platform::save_file_atomically(folder.path() / "dfcam.cam", std::string(560, '\n')));
+    const std::string saved = program_dir;
+    program_dir = folder.path().string();
+    EXPECT_EQ(w.write_cam(file.c_str()), 0);
+    program_dir = saved;
     EXPECT_FALSE(fs::exists(file));
 }

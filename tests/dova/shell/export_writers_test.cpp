@@ -53,10 +53,11 @@ void read_back_picture(const fs::path& file) {
 using dova::test::run_tool;
 void read_back_pdf(const fs::path& file) { EXPECT_EQ(run_tool("qpdf", {"--check", file.string()}), 0); }
 void read_back_dxf(const fs::path& file) {
-    EXPECT_EQ(run_tool("python3", {"-c",
-                                   "import sys, ezdxf\n"
-                                   "sys.exit(0 if len(ezdxf.readfile(sys.argv[1]).modelspace()) else 1)",
-                                   file.string()}),
+    // Debian's python, which has ezdxf; one on PATH may not.
+    EXPECT_EQ(run_tool("/usr/bin/python3", {"-c",
+                                            "import sys, ezdxf\n"
+                                            "sys.exit(0 if len(ezdxf.readfile(sys.argv[1]).modelspace()) else 1)",
+                                            file.string()}),
               0);
 }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "export_fixture.h"
 #include "road_library.h"
 #include "image_compare.h"
+#include "process/process.h"
 #include "services/gbk_text.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/edit_commands.h"
@@ -192,6 +195,82 @@ TEST_F(OutputRoadTest, GerberPadLinesAndPdfOfARealBoard) {
     ASSERT_TRUE(fs::exists(in_folder("board.pdf")));
     EXPECT_EQ(boxes.shown, std::vector<std::string>{"owned Save: pdf files saved!"});
     EXPECT_EQ(run_tool("qpdf", {"--check", in_folder("board.pdf")}), 0);
+}
+
+// The records of a CAM file's graphics and pads as the format describes
+// them: "LINE n" or "POLYGON n" and n point pairs ending in 0, over as many
+// lines as they take; "*PADS1 n" and n rows of six numbers.
+struct cam_counts {
+    int lines = 0, polygons = 0, pads = 0;
+    bool well_formed = true;
+};
+cam_counts read_cam(const std::string& text) {
+    cam_counts c;
+    std::istringstream in(text);
+    std::string word;
+    bool graphic = false;
+    while (in >> word) {
+        if (word == "*GRAPHIC") graphic = true;
+        if (word == "*END_GRAPHIC") graphic = false;
+        if (graphic && (word == "LINE" || word == "POLYGON")) {
+            long n = -1;
+            in >> n;
+            for (long i = 0; i < 2 * n; ++i) {
+                long v;
+                if (!(in >> v)) c.well_formed = false;
+            }
+            long end = -1;
+            in >> end;
+            if (n < 2 || end != 0) c.well_formed = false;
+            ++(word == "LINE" ? c.lines : c.polygons);
+        }
+        if (word == "*PADS1") {
+            in >> c.pads;
+            for (long i = 0; i < 6L * c.pads; ++i) {
+                long v;
+                if (!(in >> v)) c.well_formed = false;
+            }
+        }
+    }
+    return c;
+}
+
+TEST_F(OutputRoadTest, DxfInMillimetresAndCamTextOfARealBoard) {
+    read_board("clockblock");
+    const BoardcoreExportTable& core = library().table;
+    settings.DisplayUnitFactor = 25.4;  // millimetres
+    dialogs.answers.push_back(QString::fromStdString(in_folder("board")));
+    commands.DoCommand(export_dxf_command);
+    ASSERT_TRUE(fs::exists(in_folder("board.dxf")));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"owned Save: dxf files saved!"});
+    std::array<double, 4> b{};
+    core._getPCBDrawLayRect(work, b.data());
+    dova::platform::process_options capture;
+    capture.capture_output = true;
+    const std::string extmax = dova::platform::run_program(
+        "/usr/bin/python3", {"-c",
+                             "import sys, ezdxf\n"
+                             "d = ezdxf.readfile(sys.argv[1])\n"
+                             "print('%.4f %.4f %d' % (*d.header['$EXTMAX'][:2], len(d.modelspace())))",
+                             in_folder("board.dxf")}, capture).output;
+    double x = 0, y = 0;
+    int entities = 0;
+    ASSERT_EQ(std::sscanf(extmax.c_str(), "%lf %lf %d", &x, &y, &entities), 3) << extmax;
+    EXPECT_NEAR(x, b[2] * 25.4, 1e-3);
+    EXPECT_NEAR(y, b[3] * 25.4, 1e-3);
+    EXPECT_GT(entities, 100);
+
+    boxes.shown.clear();
+    dialogs.answers.push_back(QString::fromStdString(in_folder("board")));
+    commands.DoCommand(export_cam_command);
+    ASSERT_TRUE(fs::exists(in_folder("board.cam")));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"owned Save: cam files saved!"});
+    save("output_dxf_cam.png");
+    const cam_counts cam = read_cam(read(in_folder("board.cam")));
+    EXPECT_TRUE(cam.well_formed);
+    EXPECT_GT(cam.lines, 10);
+    EXPECT_GT(cam.pads, 10);
+    EXPECT_GT(cam.polygons, 0);
 }
 
 }  // namespace

@@ -1,0 +1,241 @@
+// Polygons into DXF SOLIDs: horizontal slabs between the distinct vertex
+// heights, each slab piece of three or four corners one SOLID; triangles
+// (ear clipping) for whatever the slabs cannot shape.
+#include "output/writers/dxf_solids.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace dova::boardcore {
+
+namespace {
+
+// Slope difference under which three points count as on one line [x per y].
+constexpr double same_slope = 1e-9;
+// The grid [in per unit].
+constexpr double inch_per_unit = 1e-6;
+
+bool collinear(grid_point a, grid_point b, grid_point p) {
+    if (p.x == b.x && b.x == a.x) return true;
+    if (p.y == b.y && b.y == a.y) return true;
+    if (p.y == b.y || b.y == a.y) return false;
+    const double s1 = static_cast<double>(int64_t{p.x} - b.x) / static_cast<double>(int64_t{p.y} - b.y);
+    const double s2 = static_cast<double>(int64_t{b.x} - a.x) / static_cast<double>(int64_t{b.y} - a.y);
+    return std::abs(s1 - s2) < same_slope;
+}
+
+// Twice the signed area of a, b, c: positive when they turn left. Exact:
+// grid coordinates span 32 bits, so their products need more than 64.
+__int128 turn(grid_point a, grid_point b, grid_point c) {
+    return static_cast<__int128>(int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) -
+           static_cast<__int128>(int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
+}
+
+// Where the edge from a to b meets the height y, x truncated toward zero.
+grid_point crossing(grid_point a, grid_point b, int32_t y) {
+    const double x = a.x + static_cast<double>(int64_t{y} - a.y) * static_cast<double>(int64_t{b.x} - a.x) /
+                               static_cast<double>(int64_t{b.y} - a.y);
+    return {static_cast<int32_t>(x), y};
+}
+
+dxf_solid solid_of(const grid_contour& c) { return {c[0], c[1], c[2], c.size() > 3 ? c[3] : c[2]}; }
+
+// A normalised contour of three or four corners is one SOLID; any other size
+// with at least three corners becomes triangles.
+void emit(grid_contour c, std::vector<dxf_solid>& out) {
+    if (c.size() < 3) return;
+    if (c.size() <= 4)
+        out.push_back(solid_of(c));
+    else
+        dxf_triangle_solids(std::move(c), out);
+}
+
+// One band of one piece: what lies within it becomes SOLIDs, what lies above
+// goes to next.
+void cut_band(grid_contour q, int32_t low, int32_t high, std::vector<grid_contour>& next, std::vector<dxf_solid>& out) {
+    std::vector<grid_contour> work;
+    work.push_back(std::move(q));
+    for (size_t w = 0; w < work.size(); ++w) {
+        grid_contour piece = std::move(work[w]);
+        dxf_simplify_contour(piece);
+        if (piece.size() < 3) continue;
+        if (piece.size() <= 4) {
+            out.push_back(solid_of(piece));
+            continue;
+        }
+        grid_contour slab;
+        std::vector<grid_contour> above;
+        if (!dxf_cut_bottom_slab(piece, low, high, slab, above)) {
+            next.push_back(std::move(piece));
+            continue;
+        }
+        dxf_simplify_contour(slab);
+        emit(std::move(slab), out);
+        for (grid_contour& a : above) work.push_back(std::move(a));
+    }
+}
+
+}  // namespace
+
+void dxf_simplify_contour(grid_contour& contour) {
+    grid_contour r;
+    r.reserve(contour.size());
+    for (const grid_point& p : contour) {
+        if (r.empty()) {
+            r.push_back(p);
+            continue;
+        }
+        if (p == r.back()) continue;
+        if (r.size() >= 2 && collinear(r[r.size() - 2], r.back(), p))
+            r.back() = p;
+        else
+            r.push_back(p);
+    }
+    if (r.size() >= 3 && collinear(r.back(), r[0], r[1])) {
+        r[0] = r.back();
+        r.pop_back();
+    }
+    if (r.size() >= 2 && r.back() == r.front()) r.pop_back();
+    if (r.size() < 3) {
+        contour.clear();
+        return;
+    }
+    size_t lowest = 0;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (r[i].y < r[lowest].y || (r[i].y == r[lowest].y && r[i].x < r[lowest].x)) lowest = i;
+    std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(lowest), r.end());
+    contour = std::move(r);
+}
+
+bool dxf_cut_bottom_slab(const grid_contour& q, int32_t low, int32_t high, grid_contour& slab,
+                         std::vector<grid_contour>& pieces) {
+    const size_t n = q.size();
+    if (n < 3) return false;
+    const auto at = [&](size_t i) -> const grid_point& { return q[i % n]; };
+    size_t i = 0;
+    while (i < n && q[i].y != low) ++i;
+    if (i == n) return false;
+
+    grid_contour s{q[i]};
+    size_t h = i + 1;
+    for (; h < i + n && at(h).y == low; ++h) s.push_back(at(h));
+    if (h == i + n) return false;  // flat: every vertex on the low level
+    const grid_point xf = crossing(at(h - 1), at(h), high);
+
+    grid_contour back;
+    size_t m = i + n - 1;  // positions before i, counted upward from i
+    for (; m > h && at(m).y == low; --m) back.push_back(at(m));
+    const grid_point xb = crossing(back.empty() ? q[i] : back.back(), at(m), high);
+    s.push_back(xf);
+    s.push_back(xb);
+    s.insert(s.end(), back.rbegin(), back.rend());
+
+    const int32_t lo = std::min(xf.x, xb.x), hi = std::max(xf.x, xb.x);
+    std::vector<grid_contour> above;
+    grid_contour piece{xf, at(h)};
+    for (size_t k = h; k != m;) {
+        ++k;
+        const grid_point& p = at(k);
+        piece.push_back(p);
+        if (k == m) break;
+        if (p.y == high && p.x >= lo && p.x <= hi) {
+            above.push_back(std::move(piece));
+            piece = {p};
+        }
+    }
+    piece.push_back(xb);
+    above.push_back(std::move(piece));
+    slab = std::move(s);
+    for (grid_contour& a : above) pieces.push_back(std::move(a));
+    return true;
+}
+
+void dxf_triangle_solids(grid_contour contour, std::vector<dxf_solid>& out) {
+    if (contour.size() < 3) return;
+    __int128 area = 0;
+    for (size_t i = 0; i < contour.size(); ++i)
+        area += turn({0, 0}, contour[i], contour[(i + 1) % contour.size()]);
+    if (area < 0) std::reverse(contour.begin(), contour.end());
+    std::vector<grid_point> ring = std::move(contour);
+    const auto inside = [](grid_point a, grid_point b, grid_point c, grid_point p) {
+        if (p == a || p == b || p == c) return false;
+        return turn(a, b, p) >= 0 && turn(b, c, p) >= 0 && turn(c, a, p) >= 0;
+    };
+    size_t misses = 0;
+    for (size_t i = 0; ring.size() > 3;) {
+        const size_t n = ring.size();
+        i %= n;
+        const grid_point a = ring[(i + n - 1) % n], b = ring[i], c = ring[(i + 1) % n];
+        const __int128 t = turn(a, b, c);
+        bool ear = t > 0;
+        for (size_t k = 0; ear && k < n; ++k)
+            if (k != i && k != (i + n - 1) % n && k != (i + 1) % n && inside(a, b, c, ring[k])) ear = false;
+        // A flat corner encloses nothing: drop it. When a whole lap finds no
+        // ear (a contour touching itself), the current corner goes anyway.
+        if (ear || t == 0 || misses > n) {
+            if (t > 0) out.push_back({a, b, c, c});
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+            misses = 0;
+        } else {
+            ++i;
+            ++misses;
+        }
+    }
+    if (turn(ring[0], ring[1], ring[2]) > 0) out.push_back({ring[0], ring[1], ring[2], ring[2]});
+}
+
+dxf_solid_cut dxf_polygon_solids(grid_contour contour) {
+    dxf_solid_cut r;
+    dxf_simplify_contour(contour);
+    if (contour.size() < 3) return r;
+    if (contour.size() <= 4) {
+        r.solids.push_back(solid_of(contour));
+        return r;
+    }
+    std::vector<int32_t> levels;
+    levels.reserve(contour.size());
+    for (const grid_point& p : contour) levels.push_back(p.y);
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    if (levels.size() < 3) {
+        r.few_heights = true;
+        dxf_triangle_solids(std::move(contour), r.solids);
+        return r;
+    }
+    std::vector<grid_contour> current;
+    current.push_back(std::move(contour));
+    for (size_t k = 1; k < levels.size() && !current.empty(); ++k) {
+        std::vector<grid_contour> next;
+        for (grid_contour& piece : current) cut_band(std::move(piece), levels[k - 1], levels[k], next, r.solids);
+        current = std::move(next);
+    }
+    for (grid_contour& piece : current) {
+        dxf_simplify_contour(piece);
+        emit(std::move(piece), r.solids);
+    }
+    return r;
+}
+
+void dxf_solid_record(std::string& out, const dxf_solid& s, std::string_view layer, double scale) {
+    char v[64];
+    const auto coord = [&](const char* code, int32_t value) {
+        out += code;
+        std::snprintf(v, sizeof v, "%.6f\r\n", value * inch_per_unit * scale);
+        out += v;
+    };
+    out += "  0\r\nSOLID\r\n  8\r\n";
+    out += layer;
+    out += "\r\n";
+    const grid_point corners[4] = {s[0], s[1], s[3], s[2]};
+    for (int c = 0; c < 4; ++c) {
+        const char digit = static_cast<char>('0' + c);
+        const std::string x = std::string(" 1") + digit + "\r\n", y = std::string(" 2") + digit + "\r\n",
+                          z = std::string(" 3") + digit + "\r\n0.0000\r\n";
+        coord(x.c_str(), corners[c].x);
+        coord(y.c_str(), corners[c].y);
+        out += z;
+    }
+}
+
+}  // namespace dova::boardcore

@@ -1,0 +1,233 @@
+// DXF output through the built polycalc: the names, colours, blocks and
+// entities of both variants as Debian's ezdxf reads them back, and the
+// numbers of small boards in the file's own text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture_board.h"
+#include "fs/fs.h"
+#include "output/writers/dxf_writer.h"
+#include "process/process.h"
+#include "test_support.h"
+
+using namespace dova::boardcore;
+using namespace dova::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using record = std::vector<std::string>;
+
+// ezdxf's reading of the file, one record per line (dxf_check.py).
+std::vector<record> ezdxf_read(const fs::path& file) {
+    dova::platform::process_options o;
+    o.capture_output = true;
+    const auto r = dova::platform::run_program("/usr/bin/python3", {DXF_CHECK_SCRIPT, file.string()}, o);
+    EXPECT_TRUE(r.started && r.exit_code == 0) << r.output;
+    std::vector<record> out;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        record fields;
+        std::istringstream split(line);
+        for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+        if (!fields.empty()) out.push_back(fields);
+    }
+    return out;
+}
+
+std::vector<record> of_kind(const std::vector<record>& all, const std::string& kind) {
+    std::vector<record> out;
+    for (const record& r : all)
+        if (r[0] == kind) out.push_back(r);
+    return out;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string write(pcb_work& work, double scale, const fs::path& file) {
+    EXPECT_EQ(work.write_dxf(scale, file.c_str()), 1);
+    return dova::platform::read_file(file).value_or("");
+}
+
+// A detached document with layer "top" (index 2) holding what fill() puts.
+template <class Fill>
+std::unique_ptr<pcb_work> small_board(Fill fill) {
+    std::unique_ptr<pcb_work> doc = pcb_work::init_detached();
+    fill(*doc->layer(doc->add_layer("top", 11)));
+    return doc;
+}
+
+constexpr double sq_mm = 1.0 / (25.4 * 25.4);
+
+}  // namespace
+
+TEST(DxfOutput, LayerNamesAndColours) {
+    struct row {
+        const char* name;
+        std::vector<std::string> board;
+        bool merged;
+        std::vector<std::string> want;
+    };
+    const row rows[] = {
+        {"dots merged", {"top.gbr"}, true, {"top_gbr", "top_gbr_N"}},
+        {"dots kept layer by layer", {"top.gbr"}, false, {"top.gbr", "top.gbr_N"}},
+        {"refused characters", {"a<b>c/d\\e\"f:g;h?i*j|k=l`m\r\nn\x01"}, false,
+         {"a_b_c_d_e_f_g_h_i_j_k_l_m__n_", "a_b_c_d_e_f_g_h_i_j_k_l_m__n__N"}},
+        {"empty and repeated", {"", "x", "x", "0"}, true, {"L1", "_N", "x", "x_N", "x_2", "x_N_2", "0_2", "0_N"}},
+        {"code page 936 kept", {"\xb6\xa5\xb2\xe3"}, true, {"\xb6\xa5\xb2\xe3", "\xb6\xa5\xb2\xe3_N"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(dxf_layer_names(r.board, r.merged), r.want);
+    }
+    EXPECT_EQ(dxf_layer_colour(0), 1);
+    EXPECT_EQ(dxf_layer_colour(6), 7);
+    EXPECT_EQ(dxf_layer_colour(7), 1) << "the eighth layer";
+}
+
+TEST(DxfOutput, RoundBlocksShareDiametersWithin3e6) {
+    std::vector<double> d;
+    EXPECT_EQ(dxf_find_or_add_diameter(d, 0.010000), 0u);
+    EXPECT_EQ(dxf_find_or_add_diameter(d, 0.0100025), 0u);
+    EXPECT_EQ(dxf_find_or_add_diameter(d, 0.010004), 1u);
+    EXPECT_NEAR(dxf_bulge(0, 180), 1.0, 1e-12);
+    EXPECT_NEAR(dxf_bulge(90, 0), -std::tan(std::numbers::pi / 8), 1e-12);
+}
+
+TEST(DxfOutput, MergedNumbersOfSmallBoards) {
+    const dova::platform::temp_folder folder;
+    {
+        SCOPED_TRACE("circle of 1 at (1, 2), scale 25.4");
+        auto doc = small_board([](gbr_layer& l) { add_flash(l, round_dcode(l, 1.0), {1, 2}); });
+        const std::string text = write(*doc, 25.4, folder.path() / "circle.dxf");
+        EXPECT_NE(text.find(" 40\r\n12.700000\r\n"), std::string::npos);
+        EXPECT_NE(text.find("INSERT\r\n  2\r\nROUND_1\r\n  8\r\ntop\r\n 10\r\n25.400000\r\n 20\r\n50.800000\r\n"),
+                  std::string::npos);
+        EXPECT_NE(text.find("  2\r\ntop_N\r\n"), std::string::npos) << "declared without clear items";
+        EXPECT_NE(text.find("$ACADVER\r\n  1\r\nAC1009\r\n"), std::string::npos);
+        EXPECT_TRUE(text.ends_with("ENDSEC\r\n  0\r\nEOF"));
+    }
+    {
+        SCOPED_TRACE("corner at 0.00003 on the grid");
+        auto doc = small_board([](gbr_layer& l) {
+            const geo_point box[] = {{0.00003, 0}, {1, 0}, {1, 1}, {0.00003, 1}};
+            l.first_sublayer().add_polygon(polarity_dark, box, 4);
+        });
+        const std::string text = write(*doc, 1, folder.path() / "corner.dxf");
+        EXPECT_EQ(count_of(text, "SOLID\r\n"), 1u);
+        const std::string solid = text.substr(text.find("SOLID\r\n"));
+        EXPECT_NE(solid.find(" 10\r\n0.000000\r\n"), std::string::npos);
+        EXPECT_EQ(solid.find("0.000030"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("zero-length track");
+        auto doc = small_board([](gbr_layer& l) {
+            l.first_sublayer().add_line(round_dcode(l, 0.02), polarity_dark, {0.5, 0.5}, {0.5, 0.5});
+            add_flash(l, round_dcode(l, 0.05), {0, 0});
+        });
+        const std::string text = write(*doc, 1, folder.path() / "dot.dxf");
+        EXPECT_EQ(count_of(text, "POLYLINE\r\n"), 1u);
+        EXPECT_EQ(count_of(text, "VERTEX\r\n"), 2u);
+    }
+    {
+        SCOPED_TRACE("zero-length track, layer by layer");
+        // Adding "top" makes the two pad layers before it.
+        std::unique_ptr<pcb_work> doc = small_board([](gbr_layer& l) { l.visible = 0; });
+        gbr_layer& pads = *doc->layer(0);
+        pads.first_sublayer().add_line(round_dcode(pads, 0.02), polarity_dark, {0.5, 0.5}, {0.5, 0.5});
+        add_flash(pads, round_dcode(pads, 0.05), {0, 0});
+        const std::string text = write(*doc, 1, folder.path() / "dot_pads.dxf");
+        EXPECT_EQ(count_of(text, "INSERT\r\n"), 0u);
+        EXPECT_EQ(count_of(text, "POLYLINE\r\n"), 2u);
+        EXPECT_EQ(count_of(text, "VERTEX\r\n"), 8u + 4u);
+        EXPECT_EQ(count_of(text, "LWPOLYLINE"), 0u);
+    }
+}
+
+TEST(DxfOutput, FixtureBoardReadByEzdxf) {
+    const dova::platform::temp_folder folder;
+    fixture_board board(true);
+    for (const bool merged : {true, false}) {
+        SCOPED_TRACE(merged ? "merged" : "layer by layer");
+        if (!merged) board->layer(board.copper)->visible = 0;
+        const fs::path file = folder.path() / (merged ? "merged.dxf" : "pads.dxf");
+        ASSERT_EQ(board->write_dxf(1.0, file.c_str()), 1);
+        const std::vector<record> read = ezdxf_read(file);
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(of_kind(read, "version").at(0).at(1), "AC1009");
+        EXPECT_EQ(of_kind(read, "audit").at(0), (record{"audit", "0", "0"}));
+        std::map<std::string, std::string> colours;
+        for (const record& r : of_kind(read, "layer")) colours[r[1]] = r[2];
+        EXPECT_EQ(colours["0"], "7");
+        // Both names of every exported layer, in export order: the drawing
+        // order merged, the layer order layer by layer.
+        std::vector<std::string> exported;
+        if (merged) {
+            std::vector<gbr_layer*> draw;
+            board->list_layers_for_draw(draw);
+            for (const gbr_layer* l : draw) exported.push_back(l->name);
+        } else {
+            for (const layer_ptr& l : board->layers)
+                if (l->visible) exported.push_back(l->name);
+        }
+        const std::vector<std::string> names = dxf_layer_names(exported, merged);
+        for (size_t k = 0; k < names.size(); ++k)
+            EXPECT_EQ(colours[names[k]], std::to_string(dxf_layer_colour(k))) << names[k];
+        EXPECT_EQ(colours.count("PADS_N"), 1u);
+        EXPECT_EQ(colours.count("top"), merged ? 1u : 0u);
+        EXPECT_EQ(colours.count("hidden"), 0u);
+        std::map<std::string, int> inserts, polylines;
+        for (const record& r : of_kind(read, "insert")) ++inserts[r[1]];
+        for (const record& r : of_kind(read, "polyline")) ++polylines[r[1]];
+        std::map<std::string, double> areas;
+        for (const record& r : of_kind(read, "solidarea")) areas[r[1]] = std::stod(r[2]);
+        EXPECT_TRUE(of_kind(read, "other").empty());
+        if (merged) {
+            EXPECT_EQ(inserts["PADS"], 1);
+            EXPECT_EQ(inserts["top_N"], 1) << "the clear circle";
+            EXPECT_GE(inserts["top"], 1);
+            // The two rectangle pads: 2 x 1 and 1.5 x 1 mm, on the 1e-4 in grid.
+            EXPECT_NEAR(areas["PADS"], 3.5 * sq_mm, 4 * 2.5e-4 * 0.08);
+            // The dark rectangle, the rectangle flash and the rounded box at least.
+            EXPECT_GT(areas["top"], 0.4 * 0.25 + 0.12 * 0.08);
+            std::vector<double> radii;
+            for (const record& r : of_kind(read, "block")) radii.push_back(std::stod(r[2]));
+            EXPECT_NE(std::find_if(radii.begin(), radii.end(), [](double r) { return std::abs(r - 0.05) < 1e-6; }),
+                      radii.end());
+            EXPECT_NE(std::find_if(radii.begin(), radii.end(),
+                                   [](double r) { return std::abs(r - 0.6 * 1.0 / 25.4) < 1e-6; }),
+                      radii.end());
+            for (const record& r : of_kind(read, "polyline")) {
+                EXPECT_EQ(r[2], "2");
+                EXPECT_GT(std::stod(r[3]), 0.0);
+            }
+        } else {
+            EXPECT_TRUE(inserts.empty());
+            EXPECT_TRUE(areas.empty());
+            EXPECT_EQ(polylines["PADS"], 3);
+            for (const record& r : of_kind(read, "polyline")) EXPECT_EQ(r[3], "0.000000");
+        }
+    }
+}
+
+TEST(DxfOutput, RefusalsLeaveNoFile) {
+    const dova::platform::temp_folder folder;
+    fixture_board board(true);
+    for (const layer_ptr& l : board->layers) l->visible = 0;
+    const fs::path file = folder.path() / "none.dxf";
+    EXPECT_EQ(board->write_dxf(1.0, file.c_str()), 0);
+    EXPECT_FALSE(fs::exists(file));
+    board->layer(0)->visible = 1;
+    EXPECT_EQ(board->write_dxf(1.0, (folder.path() / "no_folder" / "x.dxf").c_str()), 0);
+}
