@@ -184,7 +184,7 @@ void edge_extent(geo_point e0, geo_point e1, const geo_point* points, int32_t co
 }
 
 void fit_rect_along_edge(geo_point e0, geo_point e1, const geo_point* points, int32_t count, enclosing_rect& best) {
-    const auto full_scan = [&](geo_point a, geo_point b, geo_point& right, geo_point& left, double& extent) {
+    const auto full_scan = [&](geo_point a, geo_point b, double, geo_point& right, geo_point& left, double& extent) {
         edge_extent(a, b, points, count, right, left, extent);
     };
     fit_rect_with(e0, e1, full_scan, best);

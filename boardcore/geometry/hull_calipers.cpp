@@ -2,7 +2,8 @@
 // polygon. Each edge's rectangle is still made by fit_rect_with from the
 // farthest points on each side of two lines, measured with the full scan's
 // own formulas and chosen by its own rule (the greatest distance, the first
-// of equals in point order). Only which points are measured changes: the
+// of equals in point order, kept by comparing indexes). Only which points
+// are measured, and in what order, changes: the
 // extreme point of a turning direction moves forward around a convex
 // polygon, so four indexes carried from edge to edge say where to look, and
 // a walk from there takes every point that could still win.
@@ -10,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "geometry/hull_p.h"
 
@@ -24,11 +24,12 @@ constexpr double eps = std::numeric_limits<double>::epsilon();
 // orientation is smaller than this share of its two products.
 constexpr double rounding_turn = 1e-15;
 
-// How far the polygon may stray from a convex one: the sum, over vertices
-// that turn the wrong way by rounding, of how far each lies from the chord
-// of its neighbours. False for a polygon that is not convex, winds more than
+// The polygon's turning sense (1 counter-clockwise, -1 clockwise), its
+// largest coordinate, and how far it may stray from a convex one: the sum,
+// over vertices that turn the wrong way by rounding, of how far each lies
+// from the chord of its neighbours. False for a polygon that is not convex, winds more than
 // once, has no area or has a coordinate that is not finite.
-bool convex_within(const geo_point* p, int32_t n, double& slop, double& scale) {
+bool convex_within(const geo_point* p, int32_t n, double& sense, double& slop, double& scale) {
     slop = 0.0;
     scale = 0.0;
     double twice_area = 0.0;
@@ -39,7 +40,7 @@ bool convex_within(const geo_point* p, int32_t n, double& slop, double& scale) {
         twice_area += a.x * b.y - a.y * b.x;
     }
     if (!(std::fabs(twice_area) > 0.0)) return false;
-    const double sense = twice_area > 0.0 ? 1.0 : -1.0;
+    sense = twice_area > 0.0 ? 1.0 : -1.0;
     // A convex polygon that winds once turns its edges from rising to
     // falling and back exactly once each (level edges aside), and from
     // going right to going left likewise; a spike out and back adds more.
@@ -71,24 +72,52 @@ bool convex_within(const geo_point* p, int32_t n, double& slop, double& scale) {
     return true;
 }
 
+// extent_scan's choice with the points taken in any order: the greatest
+// distance on each side, the lowest index of equals, none at distance 0.
+struct indexed_extent {
+    geo_point right;
+    geo_point left;
+    double dr = 0.0;
+    double dl = 0.0;
+    int32_t right_index = 0;
+    int32_t left_index = 0;
+
+    explicit indexed_extent(geo_point start) : right(start), left(start) {}
+    void take(int32_t i, geo_point t, double side, double d) {
+        if (side >= 0.0) {
+            if (d > dl || (d == dl && d > 0.0 && i < left_index)) {
+                dl = d;
+                left = t;
+                left_index = i;
+            }
+        } else if (d > dr || (d == dr && d > 0.0 && i < right_index)) {
+            dr = d;
+            right = t;
+            right_index = i;
+        }
+    }
+};
+
 class calipers {
 public:
-    calipers(const geo_point* p, int32_t n, double slop, double scale) : p_(p), n_(n), slop_(slop), scale_(scale) {
-        picked_.reserve(static_cast<size_t>(n));
-    }
+    calipers(const geo_point* p, int32_t n, double sense, double slop, double scale)
+        : p_(p), n_(n), sense_(sense), slop_(slop), scale_(scale) {}
 
     // Carries the extreme points of the four directions along and across
-    // the edge e0 -> e1 forward from where the last edge left them.
-    void turn_to(geo_point e0, geo_point e1) {
+    // the edge from point i forward from where the last edge left them.
+    void turn_to(int32_t i) {
+        edge_ = i;
+        across_next_ = false;
+        const geo_point e0 = p_[i], e1 = p_[next(i)];
         const double ux = e1.x - e0.x, uy = e1.y - e0.y;
         if (ux == 0.0 && uy == 0.0) return;
         const std::array<geo_point, 4> dirs{{{-uy, ux}, {uy, -ux}, {ux, uy}, {-ux, -uy}}};
         for (size_t d = 0; d < dirs.size(); ++d) {
-            const auto reach = [&](int32_t i) { return dirs[d].x * p_[i].x + dirs[d].y * p_[i].y; };
+            const auto reach = [&](int32_t k) { return dirs[d].x * p_[k].x + dirs[d].y * p_[k].y; };
             int32_t& k = extreme_[d];
             if (!started_) {
-                for (int32_t i = 1; i < n_; ++i)
-                    if (reach(i) > reach(k)) k = i;
+                for (int32_t j = 1; j < n_; ++j)
+                    if (reach(j) > reach(k)) k = j;
                 continue;
             }
             for (int32_t steps = 0; steps < n_ && reach(next(k)) >= reach(k); ++steps) k = next(k);
@@ -97,9 +126,11 @@ public:
     }
 
     // edge_extent over all the points, measuring only those that can win.
-    void extent(geo_point a, geo_point b, geo_point& right, geo_point& left, double& sum) {
-        const line_gauge g(a, b);
-        picked_.clear();
+    // The first call after turn_to measures along the edge, the second
+    // across it: that only says where the walks start.
+    void extent(geo_point a, geo_point b, double length, geo_point& right, geo_point& left, double& sum) {
+        const line_gauge g = std::isnan(length) ? line_gauge(a, b) : line_gauge(a, b, length);
+        indexed_extent scan(a);
         const double reach = std::max({scale_, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
         // Bound on how far a signed distance as measured may lie from the
         // true one: rounding of the products and of the division, and the
@@ -107,20 +138,23 @@ public:
         // that cannot win from one that may.
         const double error = 64.0 * eps * (4.0 * reach * reach / g.len + reach) + 2.0 * slop_;
         if (!g.measurable || !std::isfinite(error)) {
-            for (int32_t i = 0; i < n_; ++i) picked_.push_back(i);
+            for (int32_t i = 0; i < n_; ++i) scan.take(i, p_[i], g.side(p_[i]), g.distance(p_[i]));
         } else {
-            int32_t high = extreme_[0], low = extreme_[0];
-            for (const int32_t k : extreme_) {
-                if (signed_distance(g, k) > signed_distance(g, high)) high = k;
-                if (signed_distance(g, k) < signed_distance(g, low)) low = k;
+            // Along the edge the far side is the polygon's inner side, and
+            // the edge itself is the near one; across it (the line through R
+            // turned a quarter left) the left side is back along the edge.
+            int32_t high, low;
+            if (across_next_) {
+                high = extreme_[3];
+                low = extreme_[2];
+            } else {
+                high = sense_ > 0.0 ? extreme_[0] : edge_;
+                low = sense_ > 0.0 ? edge_ : extreme_[1];
             }
-            walk(g, high, 1.0, 4.0 * error);
-            walk(g, low, -1.0, 4.0 * error);
-            std::sort(picked_.begin(), picked_.end());
-            picked_.erase(std::unique(picked_.begin(), picked_.end()), picked_.end());
+            walk(g, high, 1.0, 4.0 * error, scan);
+            walk(g, low, -1.0, 4.0 * error, scan);
         }
-        extent_scan scan(a);
-        for (const int32_t i : picked_) scan.take(g, p_[i]);
+        across_next_ = true;
         right = scan.right;
         left = scan.left;
         sum = scan.dr + scan.dl;
@@ -130,27 +164,27 @@ private:
     int32_t next(int32_t i) const { return i + 1 == n_ ? 0 : i + 1; }
     int32_t prev(int32_t i) const { return i == 0 ? n_ - 1 : i - 1; }
 
-    // Left of the line positive: what the full scan compares on each side.
-    double signed_distance(const line_gauge& g, int32_t i) const {
-        const double d = g.distance(p_[i]);
-        return g.side(p_[i]) >= 0.0 ? d : -d;
-    }
-
     // A linear measure along a convex polygon rises to one peak and falls
     // to one trough. From any start, walk both ways while the points stay
     // within margin of the best seen: past that drop every point up to the
     // trough is lower, and the peak lies on the way one of the walks takes.
-    void walk(const line_gauge& g, int32_t from, double sign, double margin) {
-        double best = sign * signed_distance(g, from);
-        picked_.push_back(from);
+    // The signed distance is positive left of the line, as the full scan
+    // sides it; sign chooses the peak (1) or the trough (-1).
+    void walk(const line_gauge& g, int32_t from, double sign, double margin, indexed_extent& scan) const {
+        const auto measure = [&](int32_t j) {
+            const geo_point t = p_[j];
+            const double side = g.side(t), d = g.distance(t);
+            scan.take(j, t, side, d);
+            return sign * (side >= 0.0 ? d : -d);
+        };
+        double best = measure(from);
         int32_t left_to_visit = n_ - 1;
         for (const bool forward : {true, false}) {
             int32_t j = from;
             while (left_to_visit > 0) {
                 j = forward ? next(j) : prev(j);
-                const double v = sign * signed_distance(g, j);
+                const double v = measure(j);
                 if (v < best - margin) break;
-                picked_.push_back(j);
                 --left_to_visit;
                 best = std::max(best, v);
             }
@@ -159,25 +193,26 @@ private:
 
     const geo_point* p_;
     int32_t n_;
+    double sense_;
     double slop_;
     double scale_;
     std::array<int32_t, 4> extreme_{};
+    int32_t edge_ = 0;
     bool started_ = false;
-    std::vector<int32_t> picked_;
+    bool across_next_ = false;
 };
 
 }  // namespace
 
 bool calipers_min_area_rect(const geo_point* points, int32_t count, enclosing_rect& best) {
-    double slop = 0.0, scale = 0.0;
-    if (!points || count < fewest_points || !convex_within(points, count, slop, scale)) return false;
-    calipers c(points, count, slop, scale);
-    const auto measured = [&](geo_point a, geo_point b, geo_point& right, geo_point& left, double& sum) {
-        c.extent(a, b, right, left, sum);
-    };
+    double sense = 0.0, slop = 0.0, scale = 0.0;
+    if (!points || count < fewest_points || !convex_within(points, count, sense, slop, scale)) return false;
+    calipers c(points, count, sense, slop, scale);
+    const auto measured = [&](geo_point a, geo_point b, double length, geo_point& right, geo_point& left,
+                              double& sum) { c.extent(a, b, length, right, left, sum); };
     for (int32_t i = 0; i < count; ++i) {
         const geo_point e0 = points[i], e1 = points[i + 1 == count ? 0 : i + 1];
-        c.turn_to(e0, e1);
+        c.turn_to(i);
         fit_rect_with(e0, e1, measured, best);
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "geometry/hull.h"
@@ -26,12 +27,16 @@ struct line_gauge {
     double len;
     bool measurable;
 
-    line_gauge(geo_point a, geo_point b)
-        : e0(a), e1(b), len(std::hypot(a.x - b.x, a.y - b.y)), measurable(len >= shortest_measured_line) {}
+    line_gauge(geo_point a, geo_point b) : line_gauge(a, b, std::hypot(a.x - b.x, a.y - b.y)) {}
+    // With the length already taken (hypot does not see the signs).
+    line_gauge(geo_point a, geo_point b, double length)
+        : e0(a), e1(b), len(length), measurable(len >= shortest_measured_line) {}
     // At least 0: left of e0 -> e1 or on the line.
     double side(geo_point t) const { return (e0.x - t.x) * (e1.y - t.y) - (e0.y - t.y) * (e1.x - t.x); }
     double distance(geo_point t) const {
-        return measurable ? std::fabs(plane_detail::cross(e0, e1, t)) / len : point_line_distance(t, e0, e1);
+        if (!measurable) return point_line_distance(t, e0, e1);
+        // plane_detail::cross(e0, e1, t), written out to be inlined.
+        return std::fabs((e1.x - e0.x) * (t.y - e0.y) - (e1.y - e0.y) * (t.x - e0.x)) / len;
     }
 };
 
@@ -60,15 +65,16 @@ struct extent_scan {
 };
 
 // The rectangle along the edge e0 -> e1 replaces best when it is not larger;
-// extent(a, b, right, left, sum) measures the points against the line a -> b
-// as edge_extent does.
+// extent(a, b, length, right, left, sum) measures the points against the
+// line a -> b as edge_extent does; length is hypot of b - a, or NaN when not
+// yet taken.
 template <class Extent>
 void fit_rect_with(geo_point e0, geo_point e1, Extent&& extent, enclosing_rect& best) {
     const double len = std::hypot(e1.x - e0.x, e1.y - e0.y);
     if (len < shortest_edge) return;
     geo_point r, l;
     double h1 = 0.0;
-    extent(e0, e1, r, l, h1);
+    extent(e0, e1, len, r, l, h1);
     const double best_area = best.w * best.h + area_slack;
     if (len * h1 > best_area) return;
     // The line through R across the edge measures the extent along it.
@@ -76,7 +82,7 @@ void fit_rect_with(geo_point e0, geo_point e1, Extent&& extent, enclosing_rect& 
     const geo_point across{r.x - u.y, r.y + u.x};
     geo_point a1, a2;
     double w2 = 0.0;
-    extent(r, across, a1, a2, w2);
+    extent(r, across, std::numeric_limits<double>::quiet_NaN(), a1, a2, w2);
     if (w2 * h1 > best_area) return;
     // Centre: midway between the lines through R and L along the edge and
     // between the lines through A1 and A2 across it.
