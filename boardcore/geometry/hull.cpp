@@ -5,16 +5,15 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/hull_p.h"
 #include "geometry/plane.h"
-#include "geometry/plane_p.h"
 
 namespace dova::boardcore {
 
 namespace {
 
-constexpr double shortest_edge = 1e-5;      // shorter edges give no rectangle
-constexpr double area_slack = 1e-190;       // a rectangle must beat the best by more than this
-constexpr double vertical_edge = 1e-6;      // |dy| at most this: the edge counts as horizontal
+using namespace hull_detail;
+
 constexpr double rect_fill_relative = 0.009;
 // The areas may differ by what moving every edge this far would change [in]:
 // half the kernel's 1e-5 value tolerance, far above coordinates rounded to
@@ -176,55 +175,19 @@ double polygon_area(int32_t count, const geo_point* points) {
 
 void edge_extent(geo_point e0, geo_point e1, const geo_point* points, int32_t count, geo_point& right,
                  geo_point& left, double& extent) {
-    right = left = e0;
-    double dr = 0.0, dl = 0.0;
-    // point_line_distance, with the edge's length taken once: every point of
-    // a large hull is measured against every edge.
-    const double len = std::hypot(e0.x - e1.x, e0.y - e1.y);
-    const bool measurable = len >= shortest_measured_line;
-    for (int32_t i = 0; points && i < count; ++i) {
-        const geo_point t = points[i];
-        const double side = (e0.x - t.x) * (e1.y - t.y) - (e0.y - t.y) * (e1.x - t.x);
-        const double d =
-            measurable ? std::fabs(plane_detail::cross(e0, e1, t)) / len : point_line_distance(t, e0, e1);
-        if (side >= 0.0) {
-            if (d > dl) {
-                dl = d;
-                left = t;
-            }
-        } else if (d > dr) {
-            dr = d;
-            right = t;
-        }
-    }
-    extent = dr + dl;
+    const line_gauge g(e0, e1);
+    extent_scan scan(e0);
+    for (int32_t i = 0; points && i < count; ++i) scan.take(g, points[i]);
+    right = scan.right;
+    left = scan.left;
+    extent = scan.dr + scan.dl;
 }
 
 void fit_rect_along_edge(geo_point e0, geo_point e1, const geo_point* points, int32_t count, enclosing_rect& best) {
-    const double len = std::hypot(e1.x - e0.x, e1.y - e0.y);
-    if (len < shortest_edge) return;
-    geo_point r, l;
-    double h1 = 0.0;
-    edge_extent(e0, e1, points, count, r, l, h1);
-    const double best_area = best.w * best.h + area_slack;
-    if (len * h1 > best_area) return;
-    // The line through R across the edge measures the extent along it.
-    const geo_point u{(e1.x - e0.x) / len, (e1.y - e0.y) / len};
-    const geo_point across{r.x - u.y, r.y + u.x};
-    geo_point a1, a2;
-    double w2 = 0.0;
-    edge_extent(r, across, points, count, a1, a2, w2);
-    if (w2 * h1 > best_area) return;
-    // Centre: midway between the lines through R and L along the edge and
-    // between the lines through A1 and A2 across it.
-    const geo_point v{-u.y, u.x};
-    const double along = ((a1.x + a2.x) * u.x + (a1.y + a2.y) * u.y) / 2.0;
-    const double side = ((r.x + l.x) * v.x + (r.y + l.y) * v.y) / 2.0;
-    best.centre = {u.x * along + v.x * side, u.y * along + v.y * side};
-    best.w = w2;
-    best.h = h1;
-    const double dx = e0.x - e1.x, dy = e0.y - e1.y;
-    best.angle = std::fabs(dy) <= vertical_edge ? 90.0 : -std::atan(dx / dy) * 180.0 / std::numbers::pi;
+    const auto full_scan = [&](geo_point a, geo_point b, double, geo_point& right, geo_point& left, double& extent) {
+        edge_extent(a, b, points, count, right, left, extent);
+    };
+    fit_rect_with(e0, e1, full_scan, best);
 }
 
 enclosing_rect min_area_rect(const geo_point* points, int32_t count) {
@@ -235,6 +198,7 @@ enclosing_rect min_area_rect(const geo_point* points, int32_t count) {
     best.w = box.x2 - box.x1;
     best.h = box.y2 - box.y1;
     best.angle = 90.0;
+    if (calipers_min_area_rect(points, count, best)) return best;
     for (int32_t i = 0; i < count; ++i)
         fit_rect_along_edge(points[i], points[i + 1 == count ? 0 : i + 1], points, count, best);
     return best;

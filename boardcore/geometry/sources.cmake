@@ -12,6 +12,7 @@ list(APPEND BOARDCORE_GEOMETRY_SOURCES
   geometry/shape_list.cpp
   geometry/shape_list_tags.cpp
   geometry/hull.cpp
+  geometry/hull_calipers.cpp
   geometry/pad_recognition.cpp
   geometry/shape_measures.cpp
   geometry/shape_list_measures.cpp
