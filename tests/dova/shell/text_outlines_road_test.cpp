@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "placement_rows.h"
 #include "road_library.h"
 #include "fs/fs.h"
 #include "services/bom_user_section.h"
@@ -33,21 +34,8 @@ constexpr double part_spacing_mm = 12.0;
 // The placement list's rows (mm, as the file gives them), keeping only
 // parts far enough from those kept before.
 std::vector<PlacementRow> spaced_rows(const std::filesystem::path& csv) {
-    std::ifstream in(csv, std::ios::binary);
-    std::string line;
-    std::getline(in, line);  // the column names
     std::vector<PlacementRow> rows;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> cells;
-        std::stringstream s(line);
-        for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
-        if (cells.size() < 5) continue;
-        PlacementRow r;
-        r.x = std::stod(cells[0]);
-        r.y = std::stod(cells[1]);
-        r.angle = std::stod(cells[2]);
-        r.reference = cells[4];
+    for (const PlacementRow& r : dova::test::placement_rows(csv)) {
         bool alone = true;
         for (const PlacementRow& k : rows) alone = alone && std::hypot(k.x - r.x, k.y - r.y) >= part_spacing_mm;
         if (alone) rows.push_back(r);
