@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "placement_rows.h"
-#include "road_library.h"
+#include "placement_road.h"
 #include "services/bom_user_section.h"
-#include "shell/commands/command_dispatcher.h"
 #include "shell/commands/handler_commands.h"
-#include "shell/files/placement_import.h"
 #include "shell/launch/dialog_launchers.h"
-#include "test_support.h"
 #include "ui/seams.h"
 #include "ui_test_support.h"
 
@@ -58,23 +54,10 @@ public slots:
     }
 };
 
-class PlacementRoad : public ::testing::Test {
+class PlacementRoad : public dova::test::placement_road {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(library.loaded) << "boardcore.so did not load";
-        const BoardcoreExportTable& core = library.table;
-        side = dova::test::screen_side();
-        work = dova::test::new_document(core, side);
-        ASSERT_NE(work, nullptr);
-        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
-        dova::test::show_window(dlg, side);
-        placement_links links;
-        links.core = &core;
-        links.work = [this] { return work; };
-        links.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); };
-        links.report_folder = folder.path();
-        links.refresh_after_layer_change = [this] { dlg.RefreshAfterLayerChange(); };
-        AddPlacementImportCommand(commands, std::move(links));
+        placement_road::SetUp();
         // The program's launchers; the list window is the test's.
         state = AddHandlerCommands(commands, dlg, {});
         handed.clear();
@@ -86,7 +69,7 @@ protected:
         ui::dialogs().add_modeless(launched_template::reference_designators, {});
         ui::dialogs().add(xy_import_template_id, {});
         state.reset();
-        if (work != nullptr) library.table._destroyObj(work);
+        placement_road::TearDown();
     }
     // Each layer's record, by position.
     std::vector<layer_para_ex> layer_records() {
@@ -112,15 +95,6 @@ protected:
         return n;
     }
 
-    dova::test::road_library& library = dova::test::road_library::instance();
-    int32_t side = 0;
-    void* work = nullptr;
-    main_settings settings;
-    ui::manual_clock clock;
-    dova::platform::temp_folder folder = dova::test::make_test_folder();
-    CdovaDlg dlg{{&library.table, 230}};
-    dova::tools::tool_manager tools{library.table, settings};
-    command_dispatcher commands{tools, folder.path() / "clip.bn"};
     std::shared_ptr<handler_commands> state;
     dova::test::scripted_box box;
     ui::scoped_message_box use_box{box};

@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "placement_rows.h"
+#include "placement_road.h"
 #include "road_library.h"
 #include "fs/fs.h"
 #include "services/bom_user_section.h"
@@ -62,39 +62,13 @@ const geo_point* recording_outliner(double height, const char* const* texts, int
 
 constexpr int32_t dxf_read_type = 6;
 
-class TextOutlinesRoad : public ::testing::Test {
+class TextOutlinesRoad : public dova::test::placement_road {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(library.loaded) << "boardcore.so did not load";
-        const BoardcoreExportTable& core = library.table;
-        side = dova::test::screen_side();
-        work = dova::test::new_document(core, side);
-        ASSERT_NE(work, nullptr);
-        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
-        dova::test::show_window(dlg, side);
-        placement_links links;
-        links.core = &core;
-        links.work = [this] { return work; };
-        links.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); };
-        links.report_folder = folder.path();
-        links.refresh_after_layer_change = [this] { dlg.RefreshAfterLayerChange(); };
-        AddPlacementImportCommand(commands, std::move(links));
-    }
     void TearDown() override {
         library.table._getVersio(1, 0, 0.0, nullptr);
-        if (work != nullptr) library.table._destroyObj(work);
+        placement_road::TearDown();
     }
     QImage shown() { return dlg.board_view()->screen_image().copy(); }
-
-    dova::test::road_library& library = dova::test::road_library::instance();
-    int32_t side = 0;
-    void* work = nullptr;
-    main_settings settings;
-    ui::manual_clock clock;
-    dova::platform::temp_folder folder = dova::test::make_test_folder();
-    CdovaDlg dlg{{&library.table, 230}};
-    dova::tools::tool_manager tools{library.table, settings};
-    command_dispatcher commands{tools, folder.path() / "clip.bn"};
 };
 
 TEST_F(TextOutlinesRoad, PlacementNamesAreDrawnBesideTheirPads) {
