@@ -80,9 +80,11 @@ inline int32_t screen_side() {
 }
 
 // A document of the host's factory on a canvas of side pixels; null when
-// the library made none.
+// the library made none. boardcore keeps the host's colour table and reads
+// it at every new layer, so it lives as long as the process, as the
+// program's own does.
 inline void* new_document(const BoardcoreExportTable& core, int32_t side) {
-    const dova::env_color_table env = main_settings::default_env_colors();
+    static const dova::env_color_table env = main_settings::default_env_colors();
     int32_t status = -1;
     return core._ssgetWorkO2(side, side, &status, &env, 1);
 }

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "placement_road.h"
 #include "road_library.h"
 #include "fs/fs.h"
 #include "services/bom_user_section.h"
@@ -33,21 +34,8 @@ constexpr double part_spacing_mm = 12.0;
 // The placement list's rows (mm, as the file gives them), keeping only
 // parts far enough from those kept before.
 std::vector<PlacementRow> spaced_rows(const std::filesystem::path& csv) {
-    std::ifstream in(csv, std::ios::binary);
-    std::string line;
-    std::getline(in, line);  // the column names
     std::vector<PlacementRow> rows;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> cells;
-        std::stringstream s(line);
-        for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
-        if (cells.size() < 5) continue;
-        PlacementRow r;
-        r.x = std::stod(cells[0]);
-        r.y = std::stod(cells[1]);
-        r.angle = std::stod(cells[2]);
-        r.reference = cells[4];
+    for (const PlacementRow& r : dova::test::placement_rows(csv)) {
         bool alone = true;
         for (const PlacementRow& k : rows) alone = alone && std::hypot(k.x - r.x, k.y - r.y) >= part_spacing_mm;
         if (alone) rows.push_back(r);
@@ -74,39 +62,13 @@ const geo_point* recording_outliner(double height, const char* const* texts, int
 
 constexpr int32_t dxf_read_type = 6;
 
-class TextOutlinesRoad : public ::testing::Test {
+class TextOutlinesRoad : public dova::test::placement_road {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(library.loaded) << "boardcore.so did not load";
-        const BoardcoreExportTable& core = library.table;
-        side = dova::test::screen_side();
-        work = dova::test::new_document(core, side);
-        ASSERT_NE(work, nullptr);
-        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
-        dova::test::show_window(dlg, side);
-        placement_links links;
-        links.core = &core;
-        links.work = [this] { return work; };
-        links.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); };
-        links.report_folder = folder.path();
-        links.refresh_after_layer_change = [this] { dlg.RefreshAfterLayerChange(); };
-        AddPlacementImportCommand(commands, std::move(links));
-    }
     void TearDown() override {
         library.table._getVersio(1, 0, 0.0, nullptr);
-        if (work != nullptr) library.table._destroyObj(work);
+        placement_road::TearDown();
     }
     QImage shown() { return dlg.board_view()->screen_image().copy(); }
-
-    dova::test::road_library& library = dova::test::road_library::instance();
-    int32_t side = 0;
-    void* work = nullptr;
-    main_settings settings;
-    ui::manual_clock clock;
-    dova::platform::temp_folder folder = dova::test::make_test_folder();
-    CdovaDlg dlg{{&library.table, 230}};
-    dova::tools::tool_manager tools{library.table, settings};
-    command_dispatcher commands{tools, folder.path() / "clip.bn"};
 };
 
 TEST_F(TextOutlinesRoad, PlacementNamesAreDrawnBesideTheirPads) {

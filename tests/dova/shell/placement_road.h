@@ -1,0 +1,83 @@
+#pragma once
+
+// Placement lists on the road: the rows of a list of the fixtures (columns
+// pos_x, pos_y, rotation, side, designator first), as the import dialog
+// hands them over, and the main window over the built boardcore.so with
+// the placement import command.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "road_library.h"
+#include "services/bom_user_section.h"
+#include "shell/commands/command_dispatcher.h"
+#include "shell/files/placement_import.h"
+#include "test_support.h"
+#include "shell/files/placement_rules.h"
+
+namespace dova::test {
+
+// Positions in mm, as the file gives them; side "bottom" marks the bottom.
+inline std::vector<PlacementRow> placement_rows(const std::filesystem::path& csv) {
+    std::ifstream in(csv, std::ios::binary);
+    std::string line;
+    std::getline(in, line);  // the column names
+    std::vector<PlacementRow> rows;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        std::stringstream s(line);
+        for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
+        if (cells.size() < 5) continue;
+        PlacementRow r;
+        r.x = std::stod(cells[0]);
+        r.y = std::stod(cells[1]);
+        r.angle = std::stod(cells[2]);
+        r.ints[placement_side_field] = cells[3] == "bottom" ? 1 : 0;
+        r.reference = cells[4];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// A document on the screen-sized canvas shown in the main window, the
+// placement import command registered; report.txt goes to the test's folder.
+class placement_road : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(library.loaded) << "boardcore.so did not load";
+        const BoardcoreExportTable& core = library.table;
+        side = screen_side();
+        work = new_document(core, side);
+        ASSERT_NE(work, nullptr);
+        attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
+        show_window(dlg, side);
+        placement_links links;
+        links.core = &core;
+        links.work = [this] { return work; };
+        links.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); };
+        links.report_folder = folder.path();
+        links.refresh_after_layer_change = [this] { dlg.RefreshAfterLayerChange(); };
+        AddPlacementImportCommand(commands, std::move(links));
+    }
+    void TearDown() override {
+        if (work != nullptr) library.table._destroyObj(work);
+    }
+
+    road_library& library = road_library::instance();
+    int32_t side = 0;
+    void* work = nullptr;
+    main_settings settings;
+    ui::manual_clock clock;
+    dova::platform::temp_folder folder = make_test_folder();
+    CdovaDlg dlg{{&library.table, 230}};
+    dova::tools::tool_manager tools{library.table, settings};
+    command_dispatcher commands{tools, folder.path() / "clip.bn"};
+};
+
+}  // namespace dova::test
