@@ -384,7 +384,9 @@ TEST_F(ExportWritersTest, WritersOfTheRealLibraryReportWhatTheyDid) {
     const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
     ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
     const BoardcoreExportTable& core = bindings.boardcore();
-    const dova::env_color_table env = main_settings::default_env_colors();
+    // boardcore keeps the host's colour table and reads it for every new
+    // layer: it must outlive the document.
+    static const dova::env_color_table env = main_settings::default_env_colors();
     int32_t status = -1;
     void* work = core._ssgetWorkO2(512, 512, &status, &env, 1);
     ASSERT_NE(work, nullptr);

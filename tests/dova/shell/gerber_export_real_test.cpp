@@ -107,7 +107,9 @@ protected:
         const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
         ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
         ASSERT_NE(bindings.outside()._ZA, nullptr) << "gerberread.so did not bind";
-        const dova::env_color_table env = main_settings::default_env_colors();
+        // boardcore keeps the host's colour table and reads it for every new
+        // layer: it must outlive the document.
+        static const dova::env_color_table env = main_settings::default_env_colors();
         int32_t status = -1;
         work = core()._ssgetWorkO2(canvas_px, canvas_px, &status, &env, 1);
         ASSERT_NE(work, nullptr);

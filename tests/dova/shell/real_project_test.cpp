@@ -58,7 +58,9 @@ class RealProject : public dova::test::ProjectFixture {
 protected:
     RealProject() : ProjectFixture(real_boardcore()) {
         if (!real_boardcore()) return;
-        const dova::env_color_table env = main_settings::default_env_colors();
+        // boardcore keeps the host's colour table and reads it for every new
+        // layer: it must outlive the document.
+        static const dova::env_color_table env = main_settings::default_env_colors();
         int32_t status = -1;
         work_handle = core._ssgetWorkO2(256, 256, &status, &env, 1);
         host.work = work_handle;
