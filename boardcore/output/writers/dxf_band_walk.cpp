@@ -6,7 +6,7 @@
 #include <bit>
 #include <utility>
 
-#include "output/writers/dxf_solids_p.h"
+#include "output/writers/dxf_band_walk.h"
 
 namespace dova::boardcore::dxf_detail {
 

@@ -2,7 +2,7 @@
 // heights, each slab piece of three or four corners one SOLID; triangles
 // (ear clipping) for whatever the slabs cannot shape.
 #include "output/writers/dxf_solids.h"
-#include "output/writers/dxf_solids_p.h"
+#include "output/writers/dxf_band_walk.h"
 
 #include <algorithm>
 #include <cmath>
