@@ -158,6 +158,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/writers/pad_lines_writer.cpp
   output/writers/pdf_writer.cpp
   output/writers/dxf_solids.cpp
+  output/writers/dxf_band_walk.cpp
   output/writers/dxf_writer.cpp
   output/writers/cam_writer.cpp
 )

@@ -2,6 +2,7 @@
 // heights, each slab piece of three or four corners one SOLID; triangles
 // (ear clipping) for whatever the slabs cannot shape.
 #include "output/writers/dxf_solids.h"
+#include "output/writers/dxf_band_walk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,69 +12,16 @@ namespace dova::boardcore {
 
 namespace {
 
-// Slope difference under which three points count as on one line [x per y].
-constexpr double same_slope = 1e-9;
+using namespace dxf_detail;
+
 // The grid [in per unit].
 constexpr double inch_per_unit = 1e-6;
-
-bool collinear(grid_point a, grid_point b, grid_point p) {
-    if (p.x == b.x && b.x == a.x) return true;
-    if (p.y == b.y && b.y == a.y) return true;
-    if (p.y == b.y || b.y == a.y) return false;
-    const double s1 = static_cast<double>(int64_t{p.x} - b.x) / static_cast<double>(int64_t{p.y} - b.y);
-    const double s2 = static_cast<double>(int64_t{b.x} - a.x) / static_cast<double>(int64_t{b.y} - a.y);
-    return std::abs(s1 - s2) < same_slope;
-}
 
 // Twice the signed area of a, b, c: positive when they turn left. Exact:
 // grid coordinates span 32 bits, so their products need more than 64.
 __int128 turn(grid_point a, grid_point b, grid_point c) {
     return static_cast<__int128>(int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) -
            static_cast<__int128>(int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
-}
-
-// Where the edge from a to b meets the height y, x truncated toward zero.
-grid_point crossing(grid_point a, grid_point b, int32_t y) {
-    const double x = a.x + static_cast<double>(int64_t{y} - a.y) * static_cast<double>(int64_t{b.x} - a.x) /
-                               static_cast<double>(int64_t{b.y} - a.y);
-    return {static_cast<int32_t>(x), y};
-}
-
-dxf_solid solid_of(const grid_contour& c) { return {c[0], c[1], c[2], c.size() > 3 ? c[3] : c[2]}; }
-
-// A normalised contour of three or four corners is one SOLID; any other size
-// with at least three corners becomes triangles.
-void emit(grid_contour c, std::vector<dxf_solid>& out) {
-    if (c.size() < 3) return;
-    if (c.size() <= 4)
-        out.push_back(solid_of(c));
-    else
-        dxf_triangle_solids(std::move(c), out);
-}
-
-// One band of one piece: what lies within it becomes SOLIDs, what lies above
-// goes to next.
-void cut_band(grid_contour q, int32_t low, int32_t high, std::vector<grid_contour>& next, std::vector<dxf_solid>& out) {
-    std::vector<grid_contour> work;
-    work.push_back(std::move(q));
-    for (size_t w = 0; w < work.size(); ++w) {
-        grid_contour piece = std::move(work[w]);
-        dxf_simplify_contour(piece);
-        if (piece.size() < 3) continue;
-        if (piece.size() <= 4) {
-            out.push_back(solid_of(piece));
-            continue;
-        }
-        grid_contour slab;
-        std::vector<grid_contour> above;
-        if (!dxf_cut_bottom_slab(piece, low, high, slab, above)) {
-            next.push_back(std::move(piece));
-            continue;
-        }
-        dxf_simplify_contour(slab);
-        emit(std::move(slab), out);
-        for (grid_contour& a : above) work.push_back(std::move(a));
-    }
 }
 
 }  // namespace
@@ -203,17 +151,7 @@ dxf_solid_cut dxf_polygon_solids(grid_contour contour) {
         dxf_triangle_solids(std::move(contour), r.solids);
         return r;
     }
-    std::vector<grid_contour> current;
-    current.push_back(std::move(contour));
-    for (size_t k = 1; k < levels.size() && !current.empty(); ++k) {
-        std::vector<grid_contour> next;
-        for (grid_contour& piece : current) cut_band(std::move(piece), levels[k - 1], levels[k], next, r.solids);
-        current = std::move(next);
-    }
-    for (grid_contour& piece : current) {
-        dxf_simplify_contour(piece);
-        emit(std::move(piece), r.solids);
-    }
+    band_walk(std::move(contour), levels, r.solids);
     return r;
 }
 

@@ -41,7 +41,8 @@ void dxf_simplify_contour(grid_contour& contour);
 
 // Cuts the band between the levels low and high off the bottom of q, whose
 // vertices all lie at or above low: the slab and the pieces above high.
-// False, outputs untouched, when no vertex lies on low.
+// False, outputs untouched, when no vertex lies on low. (The polygon walk
+// makes the same cuts on pieces kept as index runs of the contour.)
 bool dxf_cut_bottom_slab(const grid_contour& q, int32_t low, int32_t high, grid_contour& slab,
                          std::vector<grid_contour>& pieces);
 
