@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document/parts/part_pins.h"
 #include "document/reading/host_progress.h"
 #include "document/work/pcb_work.h"
 #include "document/work/settings.h"
@@ -39,8 +40,7 @@ enum gerber_to_cad_op : int32_t {
 
 // Layer kinds of the steps.
 constexpr uint32_t kind_top_pads = 3, kind_bottom_pads = 4;
-constexpr uint32_t kind_top_copper = 11, kind_top_mask = 12;
-constexpr uint32_t kind_bottom_copper = 21, kind_bottom_mask = 22;
+constexpr uint32_t kind_top_mask = 12, kind_bottom_mask = 22;
 // A match tolerance is taken only strictly between these [in].
 constexpr double least_tolerance = 1e-10, most_tolerance = 1.0;
 
@@ -101,8 +101,8 @@ int32_t pcb_work::gerber_to_cad_step(int32_t op, void* argument) {
     case op_copy_flashes:
     case op_copy_selection_copies:
     case op_copy_selection:
-        gather(*this, of_kinds(*this, {kind_top_mask, kind_top_copper}), top, op);
-        gather(*this, of_kinds(*this, {kind_bottom_mask, kind_bottom_copper}), bottom, op);
+        gather(*this, of_kinds(*this, {kind_top_mask, layer_kind_top_copper}), top, op);
+        gather(*this, of_kinds(*this, {kind_bottom_mask, layer_kind_bottom_copper}), bottom, op);
         reset_after = op == op_copy_flashes;
         break;
     case op_gather_flashes_top:
@@ -110,7 +110,7 @@ int32_t pcb_work::gerber_to_cad_step(int32_t op, void* argument) {
     case op_gather_selection_top:
     case op_gather_selection_bottom: {
         const bool to_top = op == op_gather_flashes_top || op == op_gather_selection_top;
-        gather(*this, of_kinds(*this, {kind_top_mask, kind_top_copper, kind_bottom_mask, kind_bottom_copper}),
+        gather(*this, of_kinds(*this, {kind_top_mask, layer_kind_top_copper, kind_bottom_mask, layer_kind_bottom_copper}),
                to_top ? top : bottom, op);
         reset_after = op == op_gather_flashes_top || op == op_gather_flashes_bottom;
         break;
@@ -149,8 +149,8 @@ int32_t pcb_work::gerber_to_cad_step(int32_t op, void* argument) {
         history.reset();
         {
             const host_progress_scope progress(callback_of(argument));
-            pads_from_mask(*this, kind_top_pads, kind_top_copper, kind_top_mask);
-            pads_from_mask(*this, kind_bottom_pads, kind_bottom_copper, kind_bottom_mask);
+            pads_from_mask(*this, kind_top_pads, layer_kind_top_copper, kind_top_mask);
+            pads_from_mask(*this, kind_bottom_pads, layer_kind_bottom_copper, kind_bottom_mask);
         }
         silence_host();
         pads_to_flashes(*this);

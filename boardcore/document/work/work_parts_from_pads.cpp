@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/bindings/polycalc_binding.h"
+#include "document/parts/part_pins.h"
 #include "document/work/pcb_work.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_item_flash.h"
@@ -20,9 +21,6 @@ namespace dova::boardcore {
 
 namespace {
 
-constexpr uint32_t kind_top_copper = 11;
-constexpr uint32_t kind_bottom_copper = 21;
-constexpr uint32_t kind_drill = 50;
 // A drill flash smaller than this is no hole [in].
 constexpr double least_hole = 0.001;
 constexpr const char* made_part_name = "  ";
@@ -50,11 +48,11 @@ through_hole hole_in(const gbr_item& pad, std::span<const through_hole> holes) {
 }  // namespace
 
 void pcb_work::collect_through_holes(std::vector<through_hole>& out) const {
-    const int32_t a = first_of_kind(*this, kind_top_copper);
-    const int32_t b = first_of_kind(*this, kind_bottom_copper);
+    const int32_t a = first_of_kind(*this, layer_kind_top_copper);
+    const int32_t b = first_of_kind(*this, layer_kind_bottom_copper);
     if (a < 0 || b < 0) return;
     for (const layer_ptr& l : layers) {
-        if (l->kind != kind_drill) continue;
+        if (l->kind != layer_kind_drill) continue;
         if (l->span_first < 0 || l->span_last < 0 || l->span_first >= l->span_last) continue;
         if (!span_holds(*l, a) || !span_holds(*l, b)) continue;
         for (const auto& sub : l->sublayers)
