@@ -82,19 +82,36 @@ void append_members(pad_group& to, pad_group& from) {
 }
 
 // Pairs of lines: for each unpaired line in order the first later unpaired
-// one whose ends agree. across_max / across_min / along_max read the box.
-template <class Ends>
-std::vector<std::pair<pad_group*, pad_group*>> pair_lines(const std::vector<pad_group*>& lines, Ends ends) {
+// one whose ends agree. Lines can only agree when their keys (the box edge
+// that ends() compares within pad_pair_tolerance) do, so each line asks
+// only the lines near its key in key order, not every later line; the pair
+// is the same as a scan of every later line would give.
+template <class Key, class Ends>
+std::vector<std::pair<pad_group*, pad_group*>> pair_lines(const std::vector<pad_group*>& lines, Key key, Ends ends) {
     std::vector<std::pair<pad_group*, pad_group*>> pairs;
     std::vector<uint8_t> paired(lines.size(), 0);
+    // Lines with a key that is not finite agree with none.
+    std::vector<std::pair<double, size_t>> by_key;
+    by_key.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (std::isfinite(key(*lines[i]))) by_key.emplace_back(key(*lines[i]), i);
+    std::sort(by_key.begin(), by_key.end());
+    // Wider than the tolerance, so that rounding of the bounds never hides
+    // a line that ends() accepts.
+    constexpr double reach = 2 * pad_pair_tolerance;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (paired[i]) continue;
-        for (size_t j = i + 1; j < lines.size(); ++j) {
-            if (paired[j] || !ends(*lines[i], *lines[j])) continue;
-            paired[i] = paired[j] = 1;
-            pairs.emplace_back(lines[i], lines[j]);
-            break;
+        const double k = key(*lines[i]);
+        if (paired[i] || !std::isfinite(k)) continue;
+        auto it = std::lower_bound(by_key.begin(), by_key.end(), std::pair<double, size_t>(k - reach, 0));
+        size_t best = lines.size();
+        for (; it != by_key.end() && it->first < k + reach; ++it) {
+            const size_t j = it->second;
+            if (j <= i || j >= best || paired[j] || !ends(*lines[i], *lines[j])) continue;
+            best = j;
         }
+        if (best == lines.size()) continue;
+        paired[i] = paired[best] = 1;
+        pairs.emplace_back(lines[i], lines[best]);
     }
     return pairs;
 }
@@ -173,11 +190,13 @@ void pair_pad_lines(std::vector<pad_group*>& run) {
     std::vector<pad_group*> columns;
     std::vector<pad_group*> rows;
     for (pad_group* g : run) (g->direction == pad_group_column ? columns : rows).push_back(g);
-    const auto column_pairs = pair_lines(columns, [](const pad_group& a, const pad_group& b) {
+    const auto column_pairs = pair_lines(columns, [](const pad_group& g) { return g.box.y2; },
+                                         [](const pad_group& a, const pad_group& b) {
         return std::fabs(a.box.y2 - b.box.y2) < pad_pair_tolerance && std::fabs(a.box.y1 - b.box.y1) < pad_pair_tolerance &&
                std::fabs(a.box.x2 - b.box.x2) < pad_pair_factor * (a.box.y2 - a.box.y1);
     });
-    const auto row_pairs = pair_lines(rows, [](const pad_group& a, const pad_group& b) {
+    const auto row_pairs = pair_lines(rows, [](const pad_group& g) { return g.box.x2; },
+                                      [](const pad_group& a, const pad_group& b) {
         return std::fabs(a.box.x2 - b.box.x2) < pad_pair_tolerance && std::fabs(a.box.x1 - b.box.x1) < pad_pair_tolerance &&
                std::fabs(a.box.y2 - b.box.y2) < pad_pair_factor * (a.box.x2 - a.box.x1);
     });

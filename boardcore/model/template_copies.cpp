@@ -152,18 +152,20 @@ bool same_offset(geo_point a, geo_point b) {
     return (a.x == b.x && a.y == b.y) || dx * dx + dy * dy < copy_offset_same_in * copy_offset_same_in;
 }
 
-// Width of the offset x cells a finder hashes its matches by [in]: more
-// than the span of one look-up (twice the offset tolerance), so that a
-// look-up reads one or two cells.
+// Side of the offset cells a finder hashes its matches by [in]: more than
+// the span of one look-up (twice the offset tolerance), so that a look-up
+// reads one or two cells in x and in y.
 constexpr double finder_cell = 4 * copy_offset_same_in;
 
 // One template record's matches, searchable by offset: the first match in
 // match order (ascending key) that is free and lies at an offset. When
 // first asked, the matches (the record's slots that hold one) are hashed
-// by their offset x cell into as many buckets as there are slots (rounded
-// up to a power of two), match order kept inside each bucket: a candidate
-// copy that fails, as most do, asks one record only. Offsets that are not
-// finite in x are no one's copies and are left out.
+// by their offset cell, x and y, into as many buckets as there are slots
+// (rounded up to a power of two), match order kept inside each bucket: a
+// candidate copy that fails, as most do, asks one record only. Hashing x
+// alone would put a whole column of a board's equal pads into one bucket,
+// and every look-up would walk it. Offsets that are not finite are no
+// one's copies and are left out.
 class match_finder {
 public:
     match_finder(std::span<const shape_match> matches, search_scratch& scratch)
@@ -172,8 +174,7 @@ public:
     // The index of the layer item taken, or -1.
     int32_t find(geo_point offset, const std::vector<uint8_t>& used) {
         if (!built_) build();
-        if (!std::isfinite(offset.x)) return -1;
-        const size_t first = bucket(offset.x - copy_offset_same_in), last = bucket(offset.x + copy_offset_same_in);
+        if (!finite_point(offset)) return -1;
         int32_t best = -1;
         const auto scan = [&](size_t b) {
             const uint32_t* bounds = work_.starts.data() + starts_base_ + b;
@@ -188,8 +189,23 @@ public:
                 }
             }
         };
-        scan(first);
-        if (last != first) scan(last);
+        const double x0 = cell(offset.x - copy_offset_same_in), x1 = cell(offset.x + copy_offset_same_in);
+        const double y0 = cell(offset.y - copy_offset_same_in), y1 = cell(offset.y + copy_offset_same_in);
+        std::array<size_t, 4> asked{};
+        size_t n = 0;
+        for (const double cx : {x0, x1}) {
+            for (const double cy : {y0, y1}) {
+                const size_t b = bucket(cx, cy);
+                // Neighbouring cells of one look-up may share a bucket.
+                if (std::find(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(n), b) !=
+                    asked.begin() + static_cast<std::ptrdiff_t>(n))
+                    continue;
+                asked[n++] = b;
+                scan(b);
+                if (y1 == y0) break;
+            }
+            if (x1 == x0) break;
+        }
         return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
     }
 
@@ -198,32 +214,38 @@ public:
     // the bucket, its first match.
     void fetch_bounds(geo_point offset) {
         if (!built_) build();
-        if (std::isfinite(offset.x))
-            __builtin_prefetch(work_.starts.data() + starts_base_ + bucket(offset.x - copy_offset_same_in));
+        if (finite_point(offset)) __builtin_prefetch(work_.starts.data() + starts_base_ + first_bucket(offset));
     }
     void fetch_bucket(geo_point offset) {
         if (!built_) build();
-        if (std::isfinite(offset.x))
-            __builtin_prefetch(work_.members.data() +
-                               work_.starts[starts_base_ + bucket(offset.x - copy_offset_same_in)]);
+        if (finite_point(offset))
+            __builtin_prefetch(work_.members.data() + work_.starts[starts_base_ + first_bucket(offset)]);
     }
     void fetch_match(geo_point offset) {
         if (!built_) build();
-        if (!std::isfinite(offset.x)) return;
-        const uint32_t* bounds = work_.starts.data() + starts_base_ + bucket(offset.x - copy_offset_same_in);
+        if (!finite_point(offset)) return;
+        const uint32_t* bounds = work_.starts.data() + starts_base_ + first_bucket(offset);
         if (bounds[0] < bounds[1]) __builtin_prefetch(matches_.data() + work_.members[bounds[0]]);
     }
 
 private:
-    // The bucket of an offset x's cell (-0 is the cell of +0).
-    size_t bucket(double x) const {
-        const double cell = std::floor(x / finder_cell) + 0.0;
-        uint64_t bits = 0;
-        std::memcpy(&bits, &cell, sizeof bits);
+    // The cell of an offset coordinate (-0 is the cell of +0).
+    static double cell(double v) { return std::floor(v / finder_cell) + 0.0; }
+    // The bucket of a cell.
+    size_t bucket(double cx, double cy) const {
+        uint64_t bx = 0, by = 0;
+        std::memcpy(&bx, &cx, sizeof bx);
+        std::memcpy(&by, &cy, sizeof by);
+        uint64_t bits = bx * 0x9e3779b97f4a7c15u ^ by;
         bits ^= bits >> 29;
         bits *= 0xbf58476d1ce4e5b9u;
         bits ^= bits >> 32;
         return static_cast<size_t>(bits) & mask_;
+    }
+    size_t bucket_of(geo_point p) const { return bucket(cell(p.x), cell(p.y)); }
+    // The first bucket a look-up of an offset reads.
+    size_t first_bucket(geo_point offset) const {
+        return bucket(cell(offset.x - copy_offset_same_in), cell(offset.y - copy_offset_same_in));
     }
     // Counting sort of the match positions by bucket, match order kept
     // inside each, appended to the shared bucket arrays, which only ever
@@ -241,14 +263,14 @@ private:
         grow(work_.members, work_.members_used);
         uint32_t* count = work_.starts.data() + starts_base_;
         std::fill(count, count + buckets + 1, 0);
-        const auto hashed = [](const shape_match& m) { return m.index >= 0 && std::isfinite(m.offset.x); };
+        const auto hashed = [](const shape_match& m) { return m.index >= 0 && finite_point(m.offset); };
         for (const shape_match& m : matches_)
-            if (hashed(m)) ++count[bucket(m.offset.x) + 1];
+            if (hashed(m)) ++count[bucket_of(m.offset) + 1];
         count[0] = static_cast<uint32_t>(members_base);
         for (size_t b = 0; b < buckets; ++b) count[b + 1] += count[b];
         // Placing moves each bucket's start to its end; shifted back after.
         for (size_t i = 0; i < matches_.size(); ++i)
-            if (hashed(matches_[i])) work_.members[count[bucket(matches_[i].offset.x)]++] = static_cast<int32_t>(i);
+            if (hashed(matches_[i])) work_.members[count[bucket_of(matches_[i].offset)]++] = static_cast<int32_t>(i);
         for (size_t b = buckets; b > 0; --b) count[b] = count[b - 1];
         count[0] = static_cast<uint32_t>(members_base);
     }

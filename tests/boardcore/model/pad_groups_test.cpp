@@ -79,6 +79,41 @@ TEST_F(pad_layer, FourSidesOfTenAreOneGroupOfForty) {
     EXPECT_FALSE(sub.collect_pad_candidates());
 }
 
+TEST_F(pad_layer, StackedFourSidedGroupsPairTheirOwnSides) {
+    // Nine groups on a 3 x 3 grid: the sides of a column of groups share
+    // their edges with the groups above and below, so each side has to be
+    // paired among many lines of equal key, with its own group's partner.
+    const int32_t side = rect_aperture(0.06, 0.02);
+    const int32_t end = rect_aperture(0.02, 0.06);
+    for (int gx = 0; gx < 3; ++gx) {
+        for (int gy = 0; gy < 3; ++gy) {
+            const double x = 5.0 * gx, y = 5.0 * gy;
+            line(side, 10, x + 0.0, y + 0.15, 0.0, 0.1);
+            line(side, 10, x + 1.2, y + 0.15, 0.0, 0.1);
+            line(end, 10, x + 0.15, y + 0.0, 0.1, 0.0);
+            line(end, 10, x + 0.15, y + 1.2, 0.1, 0.0);
+        }
+    }
+    std::set<std::pair<int, int>> groups_seen;
+    for (int round = 0; round < 9; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(sub.collect_pad_candidates());
+        const std::set<gbr_item*> picked = selection();
+        ASSERT_EQ(picked.size(), 40u);
+        const geo_point first = (*picked.begin())->ref_point();
+        const std::pair<int, int> cell{static_cast<int>(first.x / 5.0), static_cast<int>(first.y / 5.0)};
+        for (gbr_item* p : picked) {
+            const geo_point at = p->ref_point();
+            EXPECT_EQ(std::make_pair(static_cast<int>(at.x / 5.0), static_cast<int>(at.y / 5.0)), cell);
+        }
+        EXPECT_TRUE(groups_seen.insert(cell).second) << "a group offered twice";
+        // The group's pads leave the layer, as a made part takes them.
+        item_list gone;
+        sub.extract_selected(nullptr, gone);
+    }
+    EXPECT_FALSE(sub.collect_pad_candidates());
+}
+
 TEST_F(pad_layer, LonePadSetsAreNotOffered) {
     struct row {
         const char* name;
