@@ -130,16 +130,18 @@ private:
     // ';' after it back to its '#' or 'x', over any '<' or quote between;
     // one whose characters are not digits is an error.
     bool skip_text_to(char what) {
-        while (!at_end()) {
-            const char c = t_[p_];
-            if (c == what) return true;
-            if (c == '&' && p_ + 2 < t_.size() && t_[p_ + 1] == '#') {
-                if (!character_reference()) return false;
-                continue;
-            }
-            ++p_;
+        std::size_t next = t_.find(what, p_);
+        for (;;) {
+            const std::size_t limit = next == std::string_view::npos ? t_.size() : next;
+            const std::size_t ref = t_.substr(0, limit).find("&#", p_);
+            if (ref == std::string_view::npos || ref + 2 >= t_.size()) break;
+            p_ = ref;
+            if (!character_reference()) return false;
+            if (next != std::string_view::npos && p_ > next) next = t_.find(what, p_);
         }
-        return stop();
+        if (next == std::string_view::npos) return stop();
+        p_ = next;
+        return true;
     }
 
     bool character_reference() {
