@@ -9,61 +9,12 @@
 
 #include "fs/fs.h"
 #include "test_support.h"
-#include "xml_shape.h"
-#include "xml_stream.h"
+#include "xml_outline.h"
 
 namespace {
 
-using namespace dova::ipc;
-
-// Elements and attributes, one line each, indented by depth; from depth
-// `text_from` on, the text of each element as well.
-void outline(const TiXmlElement& e, int depth, int text_from, std::string& out) {
-    out.append(static_cast<std::size_t>(depth), ' ').append(e.ValueStr());
-    for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next())
-        out.append(" ").append(a->NameTStr()).append("=").append(a->ValueStr());
-    const char* text = e.GetText();
-    if (text && depth >= text_from) out.append(" '").append(text).append("'");
-    out += '\n';
-    for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement())
-        outline(*c, depth + 1, text_from, out);
-}
-
-// The same from the walk: elements above `whole_from` child by child (their
-// text is not walked), the rest parsed whole.
-void outline(streamed_element& e, int depth, int whole_from, std::string& out) {
-    if (depth >= whole_from) return outline(e.whole(), depth, whole_from, out);
-    const TiXmlElement& head = e.head();
-    out.append(static_cast<std::size_t>(depth), ' ').append(head.ValueStr());
-    for (const TiXmlAttribute* a = head.FirstAttribute(); a; a = a->Next())
-        out.append(" ").append(a->NameTStr()).append("=").append(a->ValueStr());
-    out += '\n';
-    e.for_each_child([&](streamed_element& c) { outline(c, depth + 1, whole_from, out); });
-}
-
-// What TinyXML makes of the whole text: the first top-level element of that
-// name, or "refused".
-std::string parsed(const std::string& text, const std::string& root, int text_from) {
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    if (doc.Error()) return "refused";
-    for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement())
-        if (e->ValueStr() == root) {
-            std::string out;
-            outline(*e, 0, text_from, out);
-            return out;
-        }
-    return "refused";
-}
-
-std::string streamed(const std::string& text, const std::string& root, int whole_from) {
-    if (!scan_xml_shape(text).readable) return "refused";
-    xml_text source(text);
-    std::string out;
-    if (!for_root_element(source, 0, root, true, [&](streamed_element& e) { outline(e, 0, whole_from, out); }))
-        return "refused";
-    return out;
-}
+using dova::test::parsed;
+using dova::test::streamed;
 
 void expect_same_reading(const std::string& text, const std::string& root) {
     for (const int whole_from : {0, 1, 3, 1000}) {
