@@ -3,14 +3,16 @@
 // LoadFile of the same file alone; the read should take at most twice as
 // long and at most twice the memory. A generated 50 MB board gives the
 // reading rate at scale, and a generated 10 MB board of full circles the
-// memory curves cost. The reader prints a line per placed pad and pin:
+// memory curves cost; the same board grown to 200 MB the memory at scale
+// (at most 4 bytes per byte of file). The reader prints a line per placed pad and pin:
 // run with standard output sent elsewhere and the results written with
 // --benchmark_out.
 //
 // Memory is counted at the allocator: every operator new of the process
 // adds its usable size to the live total, every delete takes it off; the
 // counter "peak_MB" is the highest live total above the start of one
-// iteration (the recording host's lists included).
+// iteration (the recording host's lists included), "peak_per_byte" the
+// same per byte of the file.
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +81,7 @@ void read_into_fake_host(benchmark::State& state, const fs::path& file) {
                         }));
     }
     state.counters["peak_MB"] = peak;
+    state.counters["peak_per_byte"] = peak * bytes_per_mb / static_cast<double>(fs::file_size(file));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));
 }
 
@@ -92,11 +95,11 @@ BENCHMARK(BM_IpcRead_Testcase11)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 BENCHMARK(BM_TinyXmlLoadFile_DM0002)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IpcRead_DM0002)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The assembly fixture with its Step repeated until the file reaches 50 MB:
-// every copy adds its packages, parts, pads and lines again.
+// The assembly fixture with its Step repeated until the file reaches the
+// given size: every copy adds its packages, parts, pads and lines again.
 class generated_board {
 public:
-    generated_board() {
+    explicit generated_board(std::size_t target) {
         std::ifstream in(dm0002(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
@@ -104,10 +107,9 @@ public:
         const std::size_t begin = s.find("<Step ");
         const std::size_t end = s.find("</Step>", begin) + std::string_view("</Step>").size();
         std::string out = s.substr(0, end);
-        constexpr std::size_t target = 50u << 20;
         while (out.size() + (s.size() - end) < target) out.append("\n").append(s, begin, end - begin);
         out.append(s, end);
-        path_ = folder_.path() / "generated-50mb.xml";
+        path_ = folder_.path() / ("generated-" + std::to_string(target >> 20) + "mb.xml");
         platform::save_file_atomically(path_, out);
     }
     const fs::path& path() const { return path_; }
@@ -118,7 +120,7 @@ private:
 };
 
 const generated_board& fifty_mb() {
-    static const generated_board board;
+    static const generated_board board(50u << 20);
     return board;
 }
 
@@ -129,6 +131,14 @@ BENCHMARK(BM_TinyXmlLoadFile_Generated50MB)->Unit(benchmark::kMillisecond)->Iter
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_IpcRead_Generated50MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// Made when first run; its folder goes when the run ends.
+void BM_IpcRead_Generated200MB(benchmark::State& state) {
+    static const generated_board board(200u << 20);
+    read_into_fake_host(state, board.path());
+}
+
+BENCHMARK(BM_IpcRead_Generated200MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 // A generated 10 MB board of nothing but full circles, in millimetres, of
 // radii from 0.1 to 5 mm as vias, rings and mounting holes have them: half

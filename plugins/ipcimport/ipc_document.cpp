@@ -1,7 +1,6 @@
 #include "ipc_document.h"
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "fs/fs.h"
@@ -10,42 +9,44 @@
 #include "ipc_features.h"
 #include "ipc_step.h"
 #include "xml_shape.h"
+#include "xml_stream.h"
 
 namespace dova::ipc {
 namespace {
 
 constexpr std::uintmax_t max_file_bytes = std::uintmax_t{2} << 30;  // 2 GiB, as the Gerber and drill readers
 
-void read_content(ipc_reader_context& ctx, const xml_element& content) {
-    for_each_child(content, [&](const xml_element& c) {
+void read_content(ipc_reader_context& ctx, streamed_element& content) {
+    content.for_each_child([&](streamed_element& c) {
         if (is(c, "DictionaryStandard")) {
             if (!ctx.aperture_sub) ctx.aperture_sub = ctx.open_layer("unuse");
-            ctx.apply_units(c);
-            for_each_child(c, [&](const xml_element& e) {
-                if (is(e, "EntryStandard")) ipc_read_entry_standard(ctx, e);
+            ctx.apply_units(c.head());
+            c.for_each_child([&](streamed_element& e) {
+                if (is(e, "EntryStandard")) ipc_read_entry_standard(ctx, e.whole());
             });
         } else if (is(c, "DictionaryUser")) {
-            ctx.apply_units(c);
-            for_each_child(c, [&](const xml_element& e) {
-                if (is(e, "EntryUser")) ipc_read_entry_user(ctx, e);
+            ctx.apply_units(c.head());
+            c.for_each_child([&](streamed_element& e) {
+                if (is(e, "EntryUser")) ipc_read_entry_user(ctx, e.whole());
             });
         } else if (is(c, "DictionaryLineDesc")) {
-            ipc_read_line_desc_dictionary(ctx, c);
+            ipc_read_line_desc_dictionary(ctx, c.whole());
         } else if (is(c, "DictionaryFillDesc")) {
-            ipc_read_fill_desc_dictionary(ctx, c);
+            ipc_read_fill_desc_dictionary(ctx, c.whole());
         }
     });
 }
 
 // Layers, steps, and the groups that hold them at any depth (the depth is
 // bounded by the nesting check before parsing).
-void read_cad_data(ipc_reader_context& ctx, const xml_element& e) {
-    for_each_child(e, [&](const xml_element& c) {
+void read_cad_data(ipc_reader_context& ctx, streamed_element& e) {
+    e.for_each_child([&](streamed_element& c) {
         if (is(c, "LayerDesc") || is(c, "StepList")) {
             read_cad_data(ctx, c);
         } else if (is(c, "Layer")) {
-            const std::string* name = attr_text(c, "name");
-            const std::string* side = attr_text(c, "side");
+            const xml_element& layer = c.head();
+            const std::string* name = attr_text(layer, "name");
+            const std::string* side = attr_text(layer, "side");
             ctx.add_layer(name ? std::string_view(*name) : std::string_view("unknow"), side && *side == "BOTTOM");
         } else if (is(c, "Step")) {
             ipc_read_step(ctx, c);
@@ -53,47 +54,60 @@ void read_cad_data(ipc_reader_context& ctx, const xml_element& e) {
     });
 }
 
-void read_ecad(ipc_reader_context& ctx, const xml_element& ecad) {
-    ctx.apply_units(ecad);
-    for_each_child(ecad, [&](const xml_element& c) {
-        if (is(c, "CadHeader")) ctx.apply_units(c);
+void read_ecad(ipc_reader_context& ctx, streamed_element& ecad) {
+    ctx.apply_units(ecad.head());
+    ecad.for_each_child([&](streamed_element& c) {
+        if (is(c, "CadHeader")) ctx.apply_units(c.head());
         else if (is(c, "CadData")) read_cad_data(ctx, c);
     });
 }
 
-const xml_element* ipc_root(const TiXmlDocument& doc) {
-    for (const TiXmlNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
-        const xml_element* e = n->ToElement();
-        if (e && is(*e, "IPC-2581")) return e;
+// The elements read child by child when the text is checked: those that
+// hold the many small elements of a large file. Any other is parsed whole.
+bool holds_many(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "IPC-2581", "Content", "DictionaryStandard", "DictionaryUser", "Ecad", "CadData", "LayerDesc", "StepList",
+        "Step", "LayerFeature", "Set", "Features", "UserSpecial", "Bom", "Avl"};
+    for (const std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+void check_element(streamed_element& e) {
+    if (!holds_many(e.name())) {
+        e.whole();
+        return;
     }
-    return nullptr;
+    e.head();
+    e.for_each_child([](streamed_element& c) { check_element(c); });
+}
+
+void read_root(ipc_reader_context& ctx, streamed_element& root) {
+    root.for_each_child([&](streamed_element& c) {
+        if (is(c, "Content")) read_content(ctx, c);
+        else if (is(c, "Ecad")) read_ecad(ctx, c);
+    });
 }
 
 }  // namespace
 
 int32_t ipc_read_text(std::string buffer, const reader_callbacks& host, void* work) {
-    // The parser takes a zero-terminated text; a byte order mark is not
-    // part of the document.
-    std::size_t start = 0;
-    if (buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-    const xml_shape shape = scan_xml_shape(std::string_view(buffer).substr(start));
+    // A byte order mark is not part of the document.
+    const std::size_t start = buffer.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    xml_text text(std::move(buffer));
+    const xml_shape shape = scan_xml_shape(text.view().substr(start));
     if (!shape.readable || shape.depth > xml_depth_limit) return 0;
 
-    // Bytes go through as they are (the file's UTF-8), one at a time; DTD
-    // entities are never expanded.
-    auto doc = std::make_unique<TiXmlDocument>();
-    doc->Parse(buffer.c_str() + start, nullptr, TIXML_ENCODING_LEGACY);
-    if (doc->Error()) return 0;
-    const xml_element* root = ipc_root(*doc);
-    if (!root) return 0;
+    // The whole text is checked before the host hears of it: a file the
+    // parser refuses anywhere gives no callback at all. Bytes go through
+    // as they are (the file's UTF-8); DTD entities are never expanded.
+    if (!for_root_element(text, start, "IPC-2581", true, check_element)) return 0;
 
     ipc_reader_context ctx(host, work);
     ctx.aperture_sub = ctx.open_layer("Profile");
-    for_each_child(*root, [&](const xml_element& c) {
-        if (is(c, "Content")) read_content(ctx, c);
-        else if (is(c, "Ecad")) read_ecad(ctx, c);
-    });
-    return 1;
+    // Every piece read here was read without error above.
+    const auto read = [&](streamed_element& root) { read_root(ctx, root); };
+    return for_root_element(text, start, "IPC-2581", false, read) ? 1 : 0;
 }
 
 int32_t ipc_read_file(std::string_view gbk_path, const reader_callbacks& host, void* work) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// One IPC-2581 read: the file parsed, its Content dictionaries and its Ecad
-// data walked into the host.
+// One IPC-2581 read: the whole text checked by the parser, then its Content
+// dictionaries and its Ecad data walked into the host one element at a time.
 
 #include <string>
 #include <string_view>

@@ -94,44 +94,47 @@ void read_contour(ipc_reader_context& ctx, void* sub, const xml_element& contour
     ctx.region_mark(sub, region_end_marker);
 }
 
-void read_features(ipc_reader_context& ctx, void* sub, const xml_element& features) {
+void read_feature(ipc_reader_context& ctx, void* sub, const xml_element& c, location& at) {
+    if (is(c, "Location")) {
+        at = read_location(c);
+    } else if (is(c, "Polyline") || is(c, "Polygon")) {
+        ipc_poly_element poly = ipc_read_poly_element(ctx, c);
+        if (is(c, "Polygon") && poly.filled) ctx.region(sub, true, std::move(poly.points));
+        else stroke(ctx, sub, std::move(poly.points), poly.line_width);
+    } else if (is(c, "Line")) {
+        read_line(ctx, sub, c);
+    } else if (is(c, "Arc")) {
+        read_arc(ctx, sub, c);
+    } else if (is(c, "Contour")) {
+        read_contour(ctx, sub, c, at);
+    } else if (is_primitive_ref(c)) {
+        flash_reference(ctx, sub, c, at);
+    } else if (!is(c, "Hexagon")) {
+        std::printf("prase_node_EntryStandard :: %s\r\n", c.Value());
+    }
+}
+
+void read_features(ipc_reader_context& ctx, void* sub, streamed_element& features) {
     location at;
-    for_each_child(features, [&](const xml_element& c) {
-        if (is(c, "Location")) {
-            at = read_location(c);
-        } else if (is(c, "Polyline") || is(c, "Polygon")) {
-            ipc_poly_element poly = ipc_read_poly_element(ctx, c);
-            if (is(c, "Polygon") && poly.filled) ctx.region(sub, true, std::move(poly.points));
-            else stroke(ctx, sub, std::move(poly.points), poly.line_width);
-        } else if (is(c, "Line")) {
-            read_line(ctx, sub, c);
-        } else if (is(c, "Arc")) {
-            read_arc(ctx, sub, c);
-        } else if (is(c, "Contour")) {
-            read_contour(ctx, sub, c, at);
-        } else if (is_primitive_ref(c)) {
-            flash_reference(ctx, sub, c, at);
-        } else if (is(c, "UserSpecial")) {
-            // A group of features (silkscreen texts and fabrication
-            // drawings) drawn as if they stood in the list itself. The
-            // nesting is bounded by the depth checked before parsing.
-            read_features(ctx, sub, c);
-        } else if (!is(c, "Hexagon")) {
-            std::printf("prase_node_EntryStandard :: %s\r\n", c.Value());
-        }
+    features.for_each_child([&](streamed_element& c) {
+        // A group of features (silkscreen texts and fabrication drawings)
+        // drawn as if they stood in the list itself. The nesting is
+        // bounded by the depth checked before parsing.
+        if (is(c, "UserSpecial")) read_features(ctx, sub, c);
+        else read_feature(ctx, sub, c.whole(), at);
     });
 }
 
 }  // namespace
 
-void ipc_read_layer_feature(ipc_reader_context& ctx, const xml_element& feature) {
-    const std::string* ref = attr_text(feature, "layerRef");
+void ipc_read_layer_feature(ipc_reader_context& ctx, streamed_element& feature) {
+    const std::string* ref = attr_text(feature.head(), "layerRef");
     void* sub = ref ? ctx.layer_sub(*ref) : nullptr;
     if (!sub) return;
-    for_each_child(feature, [&](const xml_element& set) {
+    feature.for_each_child([&](streamed_element& set) {
         if (!is(set, "Set")) return;
-        for_each_child(set, [&](const xml_element& c) {
-            if (is(c, "Pad")) read_pad(ctx, sub, c);
+        set.for_each_child([&](streamed_element& c) {
+            if (is(c, "Pad")) read_pad(ctx, sub, c.whole());
             else if (is(c, "Features")) read_features(ctx, sub, c);
         });
     });

@@ -18,11 +18,11 @@ void read_profile(ipc_reader_context& ctx, const xml_element& profile) {
 
 }  // namespace
 
-void ipc_read_step(ipc_reader_context& ctx, const xml_element& step) {
-    for_each_child(step, [&](const xml_element& c) {
-        if (is(c, "Profile")) read_profile(ctx, c);
-        else if (is(c, "Package")) ipc_read_package(ctx, c);
-        else if (is(c, "Component")) ipc_read_component(ctx, c);
+void ipc_read_step(ipc_reader_context& ctx, streamed_element& step) {
+    step.for_each_child([&](streamed_element& c) {
+        if (is(c, "Profile")) read_profile(ctx, c.whole());
+        else if (is(c, "Package")) ipc_read_package(ctx, c.whole());
+        else if (is(c, "Component")) ipc_read_component(ctx, c.whole());
         else if (is(c, "LayerFeature")) ipc_read_layer_feature(ctx, c);
     });
 }

@@ -108,3 +108,43 @@ TEST(IpcHostile, CurvesWithNumbersBeyondReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fault anywhere in the text, however late, refuses the whole file before
+// the host hears of any of it: the file is read element by element, and a
+// host told "failed" must not be left holding half a board.
+TEST(IpcHostile, AFaultLateInTheFileRefusesItBeforeAnyCallback) {
+    const std::string line = "<Line startX=\"0\" startY=\"0\" endX=\"1\" endY=\"1\"><LineDesc lineWidth=\"0.01\"/></Line>";
+    const auto board = [&](const std::string& last_set, const std::string& after_root = "") {
+        return "<IPC-2581><Content/><Ecad><CadData><Layer name=\"L\"/><Step name=\"s\"><LayerFeature layerRef=\"L\">"
+               "<Set><Features>" + repeated(line, 1000) + "</Features></Set>" + last_set +
+               "</LayerFeature></Step></CadData></Ecad></IPC-2581>" + after_root;
+    };
+    fake_host sound;
+    ASSERT_EQ(read_ipc(sound, board("<Set><Features>" + line + "</Features></Set>")), 1);
+    EXPECT_EQ(sound.items.size(), 1001u);
+
+    const std::string whole = board("<Set><Features>" + line + "</Features></Set>");
+    const std::string cut_short = whole.substr(0, whole.size() - 100);
+    struct row { const char* name; std::string text; };
+    const row rows[] = {
+        {"end tag of another name in a leaf", board("<Set><Features><Line></Lines></Features></Set>")},
+        {"end tag of another name in a container", board("<Set><Features>" + line + "</Feature></Set>")},
+        {"same attribute twice in a container", board("<Set a=\"1\" a=\"2\"><Features>" + line + "</Features></Set>")},
+        {"same attribute twice in a leaf", board("<Set><Features><Line startX=\"1\" startX=\"2\"/></Features></Set>")},
+        {"character reference that is no number", board("<Set><Features><Line startX=\"&#1a;\"/></Features></Set>")},
+        {"an element after the root that is not closed", board("", "<Extra><a/>")},
+        {"cut short in the last set", cut_short},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fake_host host;
+        EXPECT_EQ(read_ipc(host, r.text), 0);
+        EXPECT_TRUE(host.layers.empty());
+        EXPECT_TRUE(host.items.empty());
+        EXPECT_TRUE(host.apertures.empty());
+    }
+}
+
+}  // namespace

@@ -46,6 +46,7 @@ TEST(XmlShape, DepthAsTheParserNests) {
         {"unknown node", "<a><!foo><b/></a>", 2},
         {"name starting with a high byte", "<\xC3\xA9><\xC3\xA9/></\xC3\xA9>", 2},
         {"cut short", "<a><b><c", 3},
+        {"character reference over a '<'", "<a>&#x12<b x;<c/></a>", 2},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

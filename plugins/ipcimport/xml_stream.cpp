@@ -1,0 +1,100 @@
+#include "xml_stream.h"
+
+namespace dova::ipc {
+namespace {
+
+constexpr std::size_t none = std::string_view::npos;
+
+// Makes text[at] a zero for as long as it lives.
+class zero_at {
+public:
+    zero_at(std::string& text, std::size_t at) : byte_(text.data()[at]), kept_(byte_) { byte_ = '\0'; }
+    ~zero_at() { byte_ = kept_; }
+    zero_at(const zero_at&) = delete;
+    zero_at& operator=(const zero_at&) = delete;
+
+private:
+    char& byte_;
+    char kept_;
+};
+
+std::unique_ptr<TiXmlDocument> parse_text(const char* text) {
+    auto doc = std::make_unique<TiXmlDocument>();
+    doc->Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+    const TiXmlNode* first = doc->FirstChild();
+    if (doc->Error() || !first || !first->ToElement() || first != doc->LastChild()) return nullptr;
+    return doc;
+}
+
+}  // namespace
+
+xml_text::xml_text(std::string text) : text_(std::move(text)) {
+    const std::size_t zero = text_.find('\0');
+    if (zero != none) text_.resize(zero);
+}
+
+std::unique_ptr<TiXmlDocument> xml_text::parse_element(std::size_t begin, std::size_t end) {
+    std::unique_ptr<TiXmlDocument> doc;
+    {
+        const zero_at stop(text_, end);
+        doc = parse_text(text_.c_str() + begin);
+    }
+    if (!doc) fail();
+    return doc;
+}
+
+std::unique_ptr<TiXmlDocument> xml_text::parse_start_tag(std::size_t begin, std::size_t end) {
+    // The tag without its '>', closed as an empty element: the attributes
+    // are read by the same rules either way.
+    std::string tag = text_.substr(begin, end - 1 - begin);
+    tag += "/>";
+    std::unique_ptr<TiXmlDocument> doc = parse_text(tag.c_str());
+    if (!doc) fail();
+    return doc;
+}
+
+streamed_element::streamed_element(xml_text& text, std::size_t begin)
+    : text_(text), begin_(begin), tag_(scan_start_tag(text.view(), begin)) {
+    if (!tag_.ok) text_.fail();
+}
+
+const xml_element& streamed_element::element_of(const std::unique_ptr<TiXmlDocument>& doc) {
+    if (doc) return *doc->FirstChildElement();
+    // A piece that failed leaves an element of the same name without
+    // attributes or children; the read is given up after it anyway.
+    if (!head_) {
+        head_ = std::make_unique<TiXmlDocument>();
+        head_->LinkEndChild(new TiXmlElement(std::string(name())));
+    }
+    return *head_->FirstChildElement();
+}
+
+const xml_element& streamed_element::head() {
+    if (!head_ && tag_.ok && !text_.failed())
+        head_ = tag_.closed ? text_.parse_element(begin_, tag_.end) : text_.parse_start_tag(begin_, tag_.end);
+    return element_of(head_);
+}
+
+const xml_element& streamed_element::whole() {
+    if (!whole_ && end() != none) whole_ = text_.parse_element(begin_, end_);
+    return element_of(whole_);
+}
+
+std::size_t streamed_element::end() {
+    if (end_ != none || text_.failed()) return end_;
+    if (tag_.closed) {
+        end_ = tag_.end;
+    } else {
+        const xml_node_span span = element_span(text_.view(), begin_);
+        if (span.kind == xml_node_kind::bad) text_.fail();
+        else end_ = span.end;
+    }
+    return end_;
+}
+
+void streamed_element::finish_at_end_tag(std::size_t at) {
+    end_ = end_tag_end(text_.view(), at, name());
+    if (end_ == none) text_.fail();
+}
+
+}  // namespace dova::ipc
