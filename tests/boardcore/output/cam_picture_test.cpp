@@ -168,6 +168,8 @@ TEST(CamOutput, RecordsDrawLikeTheBoard) {
     fixture_board board;
     pcb_work& w = *board;
     ASSERT_NE(w.draw_obj, nullptr) << "boardpaint not bound";
+    // Each segment of the square pen's bend is a POLYGON of its own.
+    add_square_pen_bend(*w.layer(board.copper));
     // Every layer is exported, the hidden one too: the board is drawn whole.
     show_only(w, {0, 1, board.copper, board.hidden});
     const render_window win = window_over(w.compute_extents(), canvas_px);
@@ -185,4 +187,6 @@ TEST(CamOutput, RecordsDrawLikeTheBoard) {
     save_screenshot(theirs, "cam_records.png");
 
     expect_ink_like_board(ours, mask_of(theirs, qRgb(0, 0, 0)), win);
+    const QPoint second = pixel_of(win, fixture_places::square_pen_second);
+    EXPECT_EQ(theirs.pixel(second) & 0xffffff, 0xffffffu) << "the second segment of the square pen's track is lost";
 }

@@ -56,6 +56,7 @@ TEST(DxfOutput, MergedFileReadBackDrawsLikeTheBoard) {
     fixture_board board;
     pcb_work& w = *board;
     ASSERT_NE(w.draw_obj, nullptr) << "boardpaint not bound";
+    add_square_pen_bend(*w.layer(board.copper));
     const render_window win = window_over(w.compute_extents(), canvas_px);
     const QImage ours = board_picture(w, win);
 
@@ -94,6 +95,7 @@ TEST(DxfOutput, MergedFileReadBackDrawsLikeTheBoard) {
     save_screenshot(picture_of(read), "dxf_read_back.png");
 
     expect_ink_like_board(ours, read, win);
-    const QPoint flash = pixel_of(win, {-0.5, 0.5});
+    const QPoint flash = pixel_of(win, {-0.5, 0.5}), second = pixel_of(win, fixture_places::square_pen_second);
     EXPECT_TRUE(read.at(flash.x(), flash.y())) << "a round flash is not filled";
+    EXPECT_TRUE(read.at(second.x(), second.y())) << "the second segment of the square pen's track is lost";
 }
