@@ -12,6 +12,7 @@
 #include "document/work/pcb_work.h"
 #include "document/work/settings.h"
 #include "fs/fs.h"
+#include "geometry/stroke_outlines.h"
 
 namespace dova::boardcore {
 
@@ -114,6 +115,23 @@ bool is_short_line(const std::vector<geo_point>& p) {
     return p.size() == 2 && std::hypot(p[1].x - p[0].x, p[1].y - p[0].y) < short_line_in;
 }
 
+// The filled outlines of a shape: one per segment of a rectangular-pen
+// polyline (its segments' outlines in one record would be one self-crossing
+// polygon that a reader fills wrongly), else the shape's one outline.
+std::vector<std::vector<geo_point>> filled_outlines(const shape_value& s) {
+    std::vector<std::vector<geo_point>> out;
+    if (const auto* l = s.payload_as<shape_polyline>(); l && l->rect_pen) {
+        for (int32_t i = 1; l->points && i < l->count; ++i) {
+            geo_point sweep[6], a = l->points[i - 1], b = l->points[i];
+            out.emplace_back(sweep, sweep + rect_pen_sweep_outline(sweep, a, b, l->w, l->h));
+        }
+        return out;
+    }
+    out.emplace_back();
+    s.get_polygon_points(out.back());
+    return out;
+}
+
 void write_graphics(cam_text& t, const std::vector<cam_shape>& shapes) {
     bool begun = false, first_line = true, first_polygon = true;
     const auto begin = [&] {
@@ -138,21 +156,21 @@ void write_graphics(cam_text& t, const std::vector<cam_shape>& shapes) {
         first_line = false;
         t.points("LINE", p);
     }
-    for (const cam_shape& s : shapes) {
-        p.clear();
-        s.shape->get_polygon_points(p);
-        if (p.size() < 2) continue;
-        if (std::hypot(p.back().x - p.front().x, p.back().y - p.front().y) > open_polygon_in) p.push_back(p.front());
-        begin();
-        t.format("LAYER %d", s.layer);
-        if (first_polygon) {
-            t.line("WIDTH 0");
-            t.line("APERID -1");
-            t.line("FILL 1");
+    for (const cam_shape& s : shapes)
+        for (std::vector<geo_point>& outline : filled_outlines(*s.shape)) {
+            if (outline.size() < 2) continue;
+            if (std::hypot(outline.back().x - outline.front().x, outline.back().y - outline.front().y) > open_polygon_in)
+                outline.push_back(outline.front());
+            begin();
+            t.format("LAYER %d", s.layer);
+            if (first_polygon) {
+                t.line("WIDTH 0");
+                t.line("APERID -1");
+                t.line("FILL 1");
+            }
+            first_polygon = false;
+            t.points("POLYGON", outline);
         }
-        first_polygon = false;
-        t.points("POLYGON", p);
-    }
     if (begun) t.line("*END_GRAPHIC");
     t.line("");
 }

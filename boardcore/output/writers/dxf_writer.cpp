@@ -1,7 +1,7 @@
 // DXF output. Two variants, chosen by the visible layers: with anything past
 // the two pad layers visible, the merged export, where polycalc resolves
-// every layer into rounds (INSERTs of circle blocks), strokes (wide
-// POLYLINEs) and polygons (SOLIDs); otherwise the layer-by-layer export of
+// every layer into rounds (INSERTs of circle blocks, each with its filled
+// disc), strokes (wide POLYLINEs) and polygons (SOLIDs); otherwise the layer-by-layer export of
 // the pad layers, every primitive one zero-width outline with bulges.
 #include "output/writers/dxf_writer.h"
 
@@ -130,13 +130,15 @@ struct dxf_vertex {
     double bulge = 0;
 };
 
-void write_polyline(dxf_text& t, std::string_view layer, double width, const std::vector<dxf_vertex>& vertices) {
+void write_polyline(dxf_text& t, std::string_view layer, double width, const std::vector<dxf_vertex>& vertices,
+                    bool closed = false) {
     t.pair(0, "POLYLINE");
     t.pair(8, layer);
     t.pair(66, "1");
     t.zero(10);
     t.zero(20);
     t.zero(30);
+    if (closed) t.pair(70, "1");
     t.length(40, width);
     t.length(41, width);
     for (const dxf_vertex& v : vertices) {
@@ -261,15 +263,22 @@ bool write_merged(dxf_text& t, std::vector<gbr_layer*>& draw, const std::vector<
     t.pair(2, "ENTITIES");
     for (const round_record& r : rounds) {
         std::snprintf(block, sizeof block, "ROUND_%zu", r.block + 1);
+        const std::string& layer = layer_of_tag(names, r.tag);
         t.pair(0, "INSERT");
         t.pair(2, block);
-        t.pair(8, layer_of_tag(names, r.tag));
+        t.pair(8, layer);
         t.length(10, r.centre.x);
         t.length(20, r.centre.y);
         t.zero(30);
         t.pair(41, "1.0000");
         t.pair(42, "1.0000");
         t.pair(50, "0.0000");
+        // A CIRCLE is an outline to every reader: the round's copper is the
+        // disc, a closed polyline of two half circles at half the radius,
+        // as wide as the radius.
+        const double q = diameters[r.block] / 4;
+        const geo_point c = r.centre;
+        write_polyline(t, layer, 2 * q, {{{c.x - q, c.y}, 1.0}, {{c.x + q, c.y}, 1.0}}, true);
     }
     for (const line_record& l : lines) write_polyline(t, layer_of_tag(names, l.tag), l.width, {{l.a}, {l.b}});
     for (polygon_record& p : polygons) {

@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "document/exports/view_exports.h"
 #include "document/work/pcb_work.h"
+#include "fixture_board.h"
 #include "image_compare.h"
 
 namespace dova::test {
@@ -68,6 +70,20 @@ inline QPoint pixel_of(const render_window& win, geo_point p) {
 inline void show_only(boardcore::pcb_work& w, const std::vector<int32_t>& shown) {
     for (int32_t i = 0; i < w.layer_count(); ++i)
         w.layer(i)->visible = std::find(shown.begin(), shown.end(), i) != shown.end() ? 1 : 0;
+}
+
+// Another drawing's ink over the fixture board's picture: at most 1 % of
+// the inked pixels differ, edges excluded; the clear circle is background
+// and the rectangle around it ink.
+inline void expect_ink_like_board(const QImage& board, const ink_mask& theirs, const render_window& win) {
+    const image_difference d = compare_masks(mask_of(board, qRgb(0, 0, 0)), theirs);
+    EXPECT_TRUE(d.same_size);
+    EXPECT_GT(d.inked, 10000) << "nothing drawn";
+    EXPECT_LE(d.share(), 0.01) << d.differing << " of " << d.inked << " inked pixels differ";
+    std::printf("%ld of %ld inked pixels differ (%.3f %%)\n", d.differing, d.inked, 100 * d.share());
+    const QPoint hole = pixel_of(win, fixture_places::clear_centre), dark = pixel_of(win, fixture_places::dark_around);
+    EXPECT_FALSE(theirs.at(hole.x(), hole.y())) << "the clear circle is inked";
+    EXPECT_TRUE(theirs.at(dark.x(), dark.y())) << "the rectangle around the clear circle is not drawn";
 }
 
 inline void save_screenshot(const QImage& image, const std::string& name) {

@@ -3,6 +3,9 @@
 import sys
 import ezdxf
 
+# Layer names as ezdxf decodes them, whatever the locale.
+sys.stdout.reconfigure(encoding="utf-8")
+
 doc = ezdxf.readfile(sys.argv[1])
 print("version\t%s" % doc.dxfversion)
 auditor = doc.audit()
@@ -21,7 +24,8 @@ for e in doc.modelspace():
     if kind == "INSERT":
         print("insert\t%s\t%s\t%.6f\t%.6f" % (layer, e.dxf.name, e.dxf.insert.x, e.dxf.insert.y))
     elif kind == "POLYLINE":
-        print("polyline\t%s\t%d\t%.6f" % (layer, len(e.vertices), e.dxf.get("default_start_width", 0.0)))
+        print("polyline\t%s\t%d\t%.6f\t%s" % (layer, len(e.vertices), e.dxf.get("default_start_width", 0.0),
+                                                 "closed" if e.is_closed else "open"))
     elif kind == "SOLID":
         p = [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx3, e.dxf.vtx2]
         a = sum(p[i].x * p[(i + 1) % 4].y - p[(i + 1) % 4].x * p[i].y for i in range(4)) / 2

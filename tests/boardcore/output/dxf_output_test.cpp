@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "document/bindings/polycalc_binding.h"
 #include "fixture_board.h"
 #include "fs/fs.h"
+#include "output/calc_list_handle.h"
+#include "output/calc_primitive.h"
+#include "output/calc_shape_adders.h"
 #include "output/writers/dxf_writer.h"
 #include "process/process.h"
 #include "test_support.h"
@@ -70,6 +74,42 @@ std::unique_ptr<pcb_work> small_board(Fill fill) {
 
 constexpr double sq_mm = 1.0 / (25.4 * 25.4);
 
+// The filled polygons polycalc hands the merged export for the layers in
+// drawing order (rectangles as their four corners), on the export's 1e-4
+// inch grid: their areas by the DXF layer they go to, the dark items' to
+// the layer's first name, the clear ones' to its second.
+std::map<std::string, double> handed_polygon_areas(pcb_work& w, const std::vector<std::string>& names) {
+    const polycalc_table& pc = polycalc();
+    const calc_list_handle list(pc);
+    std::vector<gbr_layer*> draw;
+    w.list_layers_for_draw(draw);
+    for (size_t j = 0; j < draw.size(); ++j) {
+        Tbase_shapeEx outline;
+        draw[j]->get_outline(outline);
+        for (int32_t i = 0; i < outline.size(); ++i) {
+            const bool dark = static_cast<size_t>(i) >= outline.tags().size() || outline.tags()[static_cast<size_t>(i)] > 0;
+            pc.set_tag(list.get(), static_cast<int32_t>(dark ? j + 1 : -(j + 1)));
+            add_shape_to_calc_for_drawing(list.get(), outline.at(i));
+        }
+    }
+    std::map<std::string, double> areas;
+    pc.rewind(list.get());
+    for (calc_primitive p; read_calc_primitive(pc.read_reduced, list.get(), p);) {
+        std::vector<geo_point> q;
+        if (p.kind == polycalc_api::read_rect)
+            q = {p.a, {p.a.x, p.b.y}, p.b, {p.b.x, p.a.y}};
+        else if (p.kind == polycalc_api::read_polygon && p.data && p.count > 2)
+            q.assign(static_cast<const geo_point*>(p.data), static_cast<const geo_point*>(p.data) + p.count);
+        double twice = 0;
+        for (geo_point& v : q) v = {std::round(v.x * 1e4) / 1e4, std::round(v.y * 1e4) / 1e4};
+        for (size_t i = 0; i < q.size(); ++i)
+            twice += q[i].x * q[(i + 1) % q.size()].y - q[(i + 1) % q.size()].x * q[i].y;
+        const size_t k = p.tag > 0 ? 2 * static_cast<size_t>(p.tag) - 2 : 2 * static_cast<size_t>(-p.tag) - 1;
+        if (!q.empty()) areas[names.at(k)] += std::abs(twice) / 2;
+    }
+    return areas;
+}
+
 }  // namespace
 
 TEST(DxfOutput, LayerNamesAndColours) {
@@ -115,6 +155,10 @@ TEST(DxfOutput, MergedNumbersOfSmallBoards) {
         EXPECT_NE(text.find("INSERT\r\n  2\r\nROUND_1\r\n  8\r\ntop\r\n 10\r\n25.400000\r\n 20\r\n50.800000\r\n"),
                   std::string::npos);
         EXPECT_NE(text.find("  2\r\ntop_N\r\n"), std::string::npos) << "declared without clear items";
+        // Its disc: two half circles of radius 6.35 mm, 12.7 mm wide.
+        EXPECT_NE(text.find(" 70\r\n1\r\n 40\r\n12.700000\r\n 41\r\n12.700000\r\n  0\r\nVERTEX\r\n  8\r\ntop\r\n"
+                            " 10\r\n19.050000\r\n 20\r\n50.800000\r\n 30\r\n0.0000\r\n 42\r\n1.000000\r\n"),
+                  std::string::npos);
         EXPECT_NE(text.find("$ACADVER\r\n  1\r\nAC1009\r\n"), std::string::npos);
         EXPECT_TRUE(text.ends_with("ENDSEC\r\n  0\r\nEOF"));
     }
@@ -134,7 +178,8 @@ TEST(DxfOutput, MergedNumbersOfSmallBoards) {
         SCOPED_TRACE("zero-length track");
         auto doc = small_board([](gbr_layer& l) {
             l.first_sublayer().add_line(round_dcode(l, 0.02), polarity_dark, {0.5, 0.5}, {0.5, 0.5});
-            add_flash(l, round_dcode(l, 0.05), {0, 0});
+            const geo_point tri[] = {{0, 0}, {0.1, 0}, {0, 0.1}};
+            l.first_sublayer().add_polygon(polarity_dark, tri, 3);
         });
         const std::string text = write(*doc, 1, folder.path() / "dot.dxf");
         EXPECT_EQ(count_of(text, "POLYLINE\r\n"), 1u);
@@ -189,7 +234,8 @@ TEST(DxfOutput, FixtureBoardReadByEzdxf) {
         EXPECT_EQ(colours.count("hidden"), 0u);
         std::map<std::string, int> inserts, polylines;
         for (const record& r : of_kind(read, "insert")) ++inserts[r[1]];
-        for (const record& r : of_kind(read, "polyline")) ++polylines[r[1]];
+        std::map<std::string, int> discs;
+        for (const record& r : of_kind(read, "polyline")) ++polylines[r[1]], discs[r[1]] += r[4] == "closed";
         std::map<std::string, double> areas;
         for (const record& r : of_kind(read, "solidarea")) areas[r[1]] = std::stod(r[2]);
         EXPECT_TRUE(of_kind(read, "other").empty());
@@ -201,6 +247,11 @@ TEST(DxfOutput, FixtureBoardReadByEzdxf) {
             EXPECT_NEAR(areas["PADS"], 3.5 * sq_mm, 4 * 2.5e-4 * 0.08);
             // The dark rectangle, the rectangle flash and the rounded box at least.
             EXPECT_GT(areas["top"], 0.4 * 0.25 + 0.12 * 0.08);
+            // Every filled polygon handed to the writer, cut into SOLIDs
+            // without losing or adding copper.
+            const std::map<std::string, double> handed = handed_polygon_areas(*board, names);
+            EXPECT_EQ(handed.size(), areas.size());
+            for (const auto& [layer, area] : handed) EXPECT_NEAR(areas[layer], area, 1e-8) << layer;
             std::vector<double> radii;
             for (const record& r : of_kind(read, "block")) radii.push_back(std::stod(r[2]));
             EXPECT_NE(std::find_if(radii.begin(), radii.end(), [](double r) { return std::abs(r - 0.05) < 1e-6; }),
@@ -212,6 +263,7 @@ TEST(DxfOutput, FixtureBoardReadByEzdxf) {
                 EXPECT_EQ(r[2], "2");
                 EXPECT_GT(std::stod(r[3]), 0.0);
             }
+            EXPECT_EQ(discs, inserts) << "every round has its filled disc";
         } else {
             EXPECT_TRUE(inserts.empty());
             EXPECT_TRUE(areas.empty());
@@ -219,6 +271,34 @@ TEST(DxfOutput, FixtureBoardReadByEzdxf) {
             for (const record& r : of_kind(read, "polyline")) EXPECT_EQ(r[3], "0.000000");
         }
     }
+}
+
+// A name in the program's code page (GBK "\xb6\xa5\xb2\xe3") comes back as
+// the same characters from a reader that honours "$DWGCODEPAGE".
+TEST(DxfOutput, NamesReadBackByEzdxf) {
+    const dova::platform::temp_folder folder;
+    std::unique_ptr<pcb_work> doc = pcb_work::init_detached();
+    for (const char* name : {"\xb6\xa5\xb2\xe3", "top.gbr"}) {
+        gbr_layer& l = *doc->layer(doc->add_layer(name, 11));
+        add_flash(l, round_dcode(l, 0.05), {0, doc->layer_count() * 0.1});
+    }
+    const fs::path file = folder.path() / "names.dxf";
+    ASSERT_EQ(doc->write_dxf(1.0, file.c_str()), 1);
+    std::map<std::string, std::string> colours;
+    for (const record& r : of_kind(ezdxf_read(file), "layer")) colours[r[1]] = r[2];
+    std::vector<gbr_layer*> draw;
+    doc->list_layers_for_draw(draw);
+    std::vector<std::string> exported;
+    for (const gbr_layer* l : draw) exported.push_back(l->name);
+    const std::vector<std::string> names = dxf_layer_names(exported, true);
+    ASSERT_EQ(names.size(), 8u);
+    const std::string gbk = "\xb6\xa5\xb2\xe3", utf8 = "\xe9\xa1\xb6\xe5\xb1\x82";
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string read = names[k].starts_with(gbk) ? utf8 + names[k].substr(gbk.size()) : names[k];
+        EXPECT_EQ(colours[read], std::to_string(dxf_layer_colour(k))) << read;
+    }
+    EXPECT_EQ(colours.count(utf8), 1u);
+    EXPECT_EQ(colours.count("top_gbr_N"), 1u);
 }
 
 TEST(DxfOutput, RefusalsLeaveNoFile) {

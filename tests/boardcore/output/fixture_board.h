@@ -31,6 +31,7 @@ struct fixture_places {
     static constexpr geo_point clear_centre{-0.4, -0.675};  // the clear circle, 0.1 across
     static constexpr geo_point dark_around{-0.55, -0.6};    // inside the dark rectangle, off the circle
     static constexpr geo_point arc_polygon_centre{0.25, -0.3};
+    static constexpr geo_point square_pen_second{0.35, -0.7};  // on the bend's second segment
 };
 
 inline int32_t round_dcode(gbr_layer& l, double d) { return l.dcode_table->find_or_make_round(d)->number(); }
@@ -59,6 +60,13 @@ inline void fill_copper(gbr_layer& l) {
     const geo_point box[] = {{-0.6, -0.8}, {-0.2, -0.8}, {-0.2, -0.55}, {-0.6, -0.55}};
     s.add_polygon(polarity_dark, box, 4);
     add_flash(l, round_dcode(l, 0.1), fixture_places::clear_centre, polarity_clear);
+}
+
+// A track of a 0.03 square pen along three points, bent at a right angle
+// (not in the board: the outputs that handle it add it).
+inline void add_square_pen_bend(gbr_layer& l) {
+    const geo_point bend[] = {{0.2, -0.6}, {0.35, -0.6}, {0.35, -0.75}};
+    l.first_sublayer().add_polyline(l.dcode_table->find_or_make_rect(0.03, 0.03)->number(), polarity_dark, bend, 3);
 }
 
 // The board: layer 0 "PADS" (a 2 x 1 mm and a 1.5 x 1 mm rectangle and a
