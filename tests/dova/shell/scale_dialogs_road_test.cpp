@@ -106,7 +106,11 @@ struct scale_window {
         p.board_redraw = [this] { commands.BoardRedraw(); };
         AddProjectCommands(commands, p);
         handlers = AddHandlerCommands(commands, dlg, {});
-        scale_dialog_links links = WindowScaleDialogLinks(dlg, commands, settings, settings_file, {});
+        // The template's own texts, whatever language files the build made.
+        const text_lookup defaults = [](std::u16string_view, std::u16string_view, std::u16string_view d) {
+            return std::u16string(d);
+        };
+        scale_dialog_links links = WindowScaleDialogLinks(dlg, commands, settings, settings_file, defaults);
         if (adjust) adjust(links);
         AddScaleDialogs(std::move(links));
     }
