@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include "services/progress_window.h"
 #include "shell/files/project_commands.h"
 #include "ui/seams.h"
@@ -33,4 +35,12 @@ void OpenDxfFile(const std::string& path, const project_links& l) {
     state.just_read = true;
     ui::dialogs().run(dxf_unit_template_id, QStringLiteral("DXF unit"), l.parent);
     state.just_read = false;
+}
+
+void TidyDxfLayers(const BoardcoreExportTable& core, void* work, int32_t first) {
+    constexpr int32_t first_removable_layer = 2;  // the pad layers stay
+    const int32_t count = core._getLayerNum(work);
+    for (int32_t i = std::max(first, 0); i < count; ++i) core._setLayerDraw(work, i, 1);
+    for (int32_t i = count - 1; i >= std::max(first, first_removable_layer); --i)
+        if (core._getLayerObjN(work, i) == 0) core._removeLayer(work, i);
 }

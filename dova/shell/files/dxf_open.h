@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/boardcore_api.h"
+
 struct project_links;
 
 // Reading a DXF or DWG drawing through boardcore's plug-in host, then the
@@ -23,3 +25,8 @@ dxf_unit_state& DxfUnitState();
 // shown. Without that dialog the layers stay as read and the import ends at
 // once.
 void OpenDxfFile(const std::string& path, const project_links& links);
+
+// The layers a re-read of the kept drawing added, from first on, tidied as
+// a read tidies them: all shown, the empty ones removed (never the two pad
+// layers), so each pass leaves the same layers as the read did.
+void TidyDxfLayers(const BoardcoreExportTable& core, void* work, int32_t first);

@@ -25,6 +25,7 @@
 #include "shell/output/export_commands.h"
 #include "shell/output/gerber_output.h"
 #include "shell/output/layer_export_maker.h"
+#include "shell/launch/scale_dialogs.h"
 #include "shell/commands/print_command.h"
 #include "shell/files/gerber_input_command.h"
 #include "shell/files/open_files_command.h"
@@ -103,6 +104,7 @@ dova_session::~dova_session() {
         ui::dialogs().add_modeless(id, {});
     RemoveGerberInputCommand();
     RemoveLayerExportDialog();
+    RemoveScaleDialogs();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -210,6 +212,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddViewCommands(*commands_, std::move(view_links));
     AddProjectCommandFamily(boardcore, dlg, lookup);
     AddHandlerCommandFamily(dlg, lookup);
+    AddScaleDialogs(WindowScaleDialogLinks(dlg, *commands_, settings, context_.files.env_ini(), lookup));
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
