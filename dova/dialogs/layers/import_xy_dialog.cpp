@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <iterator>
+
 #include "dialogs/layers/xy_import_text.h"
 #include "fs/fs.h"
 #include "services/file_services.h"
@@ -55,7 +58,7 @@ constexpr ui::control_row rows[] = {
     {dlg::id_file, control_kind::push, "文件", dlu_rect{7, 266, 50, 14}},
     {dlg::id_paste, control_kind::push, "粘贴", dlu_rect{62, 266, 50, 14}},
     {dlg::id_delete, control_kind::push, "删除", dlu_rect{117, 266, 50, 14}},
-    {dlg::id_split_by_spaces, control_kind::push, "空格宽度识别", dlu_rect{172, 266, 80, 14}},
+    {dlg::id_split_by_spaces, control_kind::push, "空格宽度识别", dlu_rect{172, 266, 100, 14}},
     {dlg::id_import, control_kind::push, "导入", dlu_rect{400, 266, 50, 14}},
     {dlg::id_exit, control_kind::push, "退出", dlu_rect{463, 266, 50, 14}},
 };

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QTest>
 
-#include <deque>
 #include <fstream>
 #include <filesystem>
 #include <string>
@@ -24,6 +23,7 @@
 #include "services/xy_list.h"
 #include "test_support.h"
 #include "ui_test_support.h"
+#include "xy_import_test_support.h"
 
 namespace {
 
@@ -33,32 +33,6 @@ using dova::test::click;
 
 const std::vector<std::u16string> role_names{u"X",    u"Y",    u"Angle",  u"Designator", u"Package",
                                              u"Side", u"Mount", u"Number", u"Text 2",     u"(none)"};
-
-// One open dialog answer per request; each caption kept.
-class scripted_open final : public ui::file_dialogs {
-public:
-    std::deque<QString> answers;
-    std::vector<std::string> asked;
-
-    std::optional<QString> open_file(QWidget*, const QString& caption, const QString&, const QString& filter) override {
-        asked.push_back((caption + "|" + filter).toStdString());
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected open dialog";
-            return std::nullopt;
-        }
-        QString a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<QStringList> open_files(QWidget*, const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> save_file(QWidget*, const QString&, const QString&, const QString&,
-                                     const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-};
 
 struct import_call {
     std::vector<PlacementRow> rows;
@@ -125,7 +99,7 @@ protected:
     std::vector<import_call> calls;
     dova::test::scripted_box boxes;
     ui::scoped_message_box use_boxes{boxes};
-    scripted_open files;
+    dova::test::scripted_open_file files;
     ui::scoped_file_dialogs use_files{files};
 };
 
