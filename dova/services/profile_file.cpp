@@ -145,6 +145,25 @@ std::string profile_with_key(std::string_view text, std::string_view section, st
     return out;
 }
 
+std::string profile_with_value(std::string_view text, std::string_view section, std::string_view key,
+                               std::string_view value) {
+    bool in_section = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const profile_line line = read_line(text, pos);
+        if (line.kind == line_kind::section) {
+            in_section = same_name(line.name, section);
+        } else if (in_section && line.kind == line_kind::key && same_name(line.name, key)) {
+            std::size_t end = line.next;
+            while (end > pos && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+            std::string out(text.substr(0, pos));
+            out.append(key).append("=").append(value).append(text.substr(end));
+            return out;
+        }
+        pos = line.next;
+    }
+    return profile_with_key(text, section, key, value);
+}
+
 }  // namespace dova::services
 
 std::string IniReadStringA(const std::filesystem::path& file, std::string_view section,

@@ -33,4 +33,10 @@ std::optional<std::string> profile_value(std::string_view text, std::string_view
 std::string profile_with_key(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value);
 
+// The text with the key's first line in the section rewritten as
+// "key=value" (its line end kept), or the key added as profile_with_key
+// does when the section has none: a private-profile write.
+std::string profile_with_value(std::string_view text, std::string_view section, std::string_view key,
+                               std::string_view value);
+
 }  // namespace dova::services

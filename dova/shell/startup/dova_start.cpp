@@ -31,6 +31,7 @@
 #include "shell/files/open_files_command.h"
 #include "shell/files/copy_data_server.h"
 #include "shell/files/placement_import.h"
+#include "shell/files/xy_import_maker.h"
 #include "shell/files/project_commands.h"
 #include "shell/files/project_sections.h"
 #include "shell/files/received_shapes.h"
@@ -391,6 +392,7 @@ void dova_session::AddProjectCommandFamily(const BoardcoreExportTable& core, Cdo
     x.history_reset = p.history_reset;
     x.refresh_after_layer_change = [&dlg] { dlg.RefreshAfterLayerChange(); };
     AddPlacementImportCommand(*commands_, std::move(x));
+    AddXyImportDialog();
 
     copy_data_receiver_ = std::make_unique<copy_data_receiver>(*tools_, [this](int32_t id) { RunCommand(id); });
     copy_data_server_ = std::make_unique<copy_data_server>(

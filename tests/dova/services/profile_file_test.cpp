@@ -122,3 +122,24 @@ TEST_F(ProfileFileWrite, NothingIsWrittenThatWouldBreakLines) {
 }
 
 }  // namespace
+
+TEST(ProfileFile, AWriteRewritesTheKeyLineOrAddsIt) {
+    using dova::services::profile_with_value;
+    struct row {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const row rows[] = {
+        {"replaced in place, line end kept", "[S]\r\na=1\r\nb=2\r\n", "[S]\r\na=9\r\nb=2\r\n"},
+        {"any case, blanks around", "[s]\n  A = \"1\"  \nb=2", "[s]\na=9\nb=2"},
+        {"first of two", "[S]\na=1\na=2\n", "[S]\na=9\na=2\n"},
+        {"other section untouched", "[T]\na=1\n[S]\nb=2\n", "[T]\na=1\n[S]\nb=2\na=9\n"},
+        {"last line without end", "[S]\na=1", "[S]\na=9"},
+        {"no section", "", "[S]\r\na=9\r\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(profile_with_value(r.text, "S", "a", "9"), r.expected);
+    }
+}
