@@ -81,7 +81,7 @@ void pcb_work::join_connected_lines(double tolerance) {
             edit_change taken = taken_out_from(l, group);
             l->remove_items(nullptr, group);
             item_list made;
-            shapes_to_traces(paths, made);
+            take_shapes_as_traces(paths, made);
             gbr_dcode* const aperture = group.front()->dcode;
             for (const item_ptr& item : made) {
                 item->dcode = aperture;
