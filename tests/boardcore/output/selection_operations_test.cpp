@@ -466,6 +466,32 @@ TEST_F(openings, RoundOpeningsAreClippedCirclesWhoseAreaIsTheClosedForm) {
     EXPECT_EQ(project_bytes(*doc), before);
 }
 
+TEST_F(openings, SquaresAndHexagonsLieInsideThePad) {
+    for (const int32_t kind : {opening_square, opening_hexagon}) {
+        SCOPED_TRACE(kind);
+        host_document fresh;
+        gbr_layer& l = new_layer(*fresh, "pads");
+        shape_value pad;
+        pad.set_center_rect({1.0, 1.0}, 2 * mm, 1 * mm);
+        l.first_sublayer().add_items(item_list{bare_trace(std::move(pad))});
+        select_every(l);
+        pad_opening_params p = request(kind, 0.2 * mm, 0.1 * mm);
+        _get_pol_xor(fresh.handle, &p);
+        const item_list& made = fresh->history.step_at_index()->changes.at(1).items;
+        ASSERT_GT(made.size(), 10u);
+        for (const item_ptr& item : made) {
+            EXPECT_GE(item->bounds.x1, 1.0 - mm - 1e-7);
+            EXPECT_LE(item->bounds.x2, 1.0 + mm + 1e-7);
+            EXPECT_GE(item->bounds.y1, 1.0 - 0.5 * mm - 1e-7);
+            EXPECT_LE(item->bounds.y2, 1.0 + 0.5 * mm + 1e-7);
+        }
+        // Openings of 0.2 mm at a pitch of 0.3 mm cover (2/3)^2 of the pad
+        // (squares) or the hexagons' share of their cells, 0.444: well
+        // under the pad, well over nothing.
+        EXPECT_NEAR(total_area(made) / pad_area, 4.0 / 9.0, 0.08);
+    }
+}
+
 TEST_F(openings, APadTooSmallForOneOpeningIsRemovedInTheStep) {
     run(request(1, 1 * mm, 0.2 * mm));
     EXPECT_EQ(current_changes(doc), (std::vector<std::pair<int32_t, size_t>>{{1, 1}, {2, 0}}));
