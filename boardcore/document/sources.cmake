@@ -179,3 +179,12 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/exports/part_exports.cpp
 )
+# Selection and processing operations: strokes joined into paths, arcs
+# fitted, trace names emptied, part arrays and openings in large pads
+# (board layer; their shells are the dispatchers').
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/operations/line_joins.cpp
+  output/operations/trace_edits.cpp
+  output/operations/part_arrays.cpp
+  output/operations/pad_openings.cpp
+)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 #include "geometry/shape_io_p.h"
 
@@ -277,10 +278,63 @@ bool path_ends(const shape_value& s, geo_point& start, geo_point& end, double& w
 // Sort key of an end: NaN sorts last, so the order stays strict.
 double sort_x(double x) { return std::isnan(x) ? std::numeric_limits<double>::infinity() : x; }
 
+// Path ends in columns one tolerance wide, sorted by column, then y: the
+// ends closer than the tolerance to a point lie in its own column and the
+// two beside it, within the tolerance in y, so three binary searches find
+// them in flat arrays. Ends that cannot lie closer than the tolerance to
+// any other (a coordinate not finite, or a column index beyond 2^52) and a
+// tolerance that is not positive and finite leave the columns empty: such
+// ends pair with nothing.
+class end_columns {
+public:
+    end_columns(const std::vector<path_end_record>& ends, double tolerance) : tolerance_(tolerance) {
+        if (!(tolerance > 0.0) || !std::isfinite(tolerance)) return;
+        entries_.reserve(ends.size());
+        for (size_t i = 0; i < ends.size(); ++i) {
+            int64_t c = 0;
+            if (column_of(ends[i].x, c) && std::isfinite(ends[i].y))
+                entries_.push_back({c, ends[i].y, static_cast<int32_t>(i)});
+        }
+        std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) {
+            return a.column != b.column ? a.column < b.column : a.y != b.y ? a.y < b.y : a.end < b.end;
+        });
+    }
+    // Every end closer than the tolerance to (x, y), and some a little
+    // further, appended in no particular order.
+    void collect_near(double x, double y, std::vector<int32_t>& out) const {
+        int64_t c = 0;
+        if (entries_.empty() || !column_of(x, c) || !std::isfinite(y)) return;
+        for (int64_t column = c - 1; column <= c + 1; ++column) {
+            auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair(column, y - tolerance_),
+                                       [](const entry& e, const std::pair<int64_t, double>& key) {
+                                           return e.column != key.first ? e.column < key.first : e.y < key.second;
+                                       });
+            for (; it != entries_.end() && it->column == column && it->y <= y + tolerance_; ++it) out.push_back(it->end);
+        }
+    }
+
+private:
+    struct entry {
+        int64_t column;
+        double y;
+        int32_t end;
+    };
+    bool column_of(double x, int64_t& out) const {
+        constexpr double largest_column = 4503599627370496.0;  // 2^52: neighbours stay exact
+        const double c = std::floor(x / tolerance_);
+        if (!(std::fabs(c) < largest_column)) return false;
+        out = static_cast<int64_t>(c);
+        return true;
+    }
+    double tolerance_;
+    std::vector<entry> entries_;
+};
+
 }  // namespace
 
 bool Tbase_shapeEx::join_paths(double tolerance) {
     std::vector<path_end_record> rec;
+    rec.reserve(2 * shapes_.size());
     std::vector<uint8_t> joinable(shapes_.size(), 0);
     for (size_t i = 0; i < shapes_.size(); ++i) {
         geo_point a, b;
@@ -292,22 +346,35 @@ bool Tbase_shapeEx::join_paths(double tolerance) {
     }
     if (rec.size() < 3) return false;
 
-    // Match ends in x order: each end looks only at the ends whose x lies
-    // within the tolerance after it. Ties in x are broken by creation order.
+    // Match ends in x order: each end is paired with the ends after it in
+    // that order that lie closer than the tolerance. Ties in x are broken by
+    // creation order. The ends near one end are found by column and y
+    // (ends stacked at one x would make a scan of the x window quadratic);
+    // they are visited in x order all the same, so that which partners win
+    // does not depend on the search.
     std::vector<int32_t> order(rec.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
         const double xa = sort_x(rec[a].x), xb = sort_x(rec[b].x);
         return xa < xb || (xa == xb && a < b);
     });
+    std::vector<int32_t> position(rec.size());
+    for (size_t i = 0; i < order.size(); ++i) position[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
+    const end_columns grid(rec, tolerance);
+    std::vector<int32_t> near;
     for (size_t i = 0; i < order.size(); ++i) {
         path_end_record& p = rec[order[i]];
-        for (size_t k = i + 1; k < order.size() && rec[order[k]].x <= p.x + tolerance; ++k) {
-            path_end_record& q = rec[order[k]];
+        near.clear();
+        grid.collect_near(p.x, p.y, near);
+        std::erase_if(near, [&](int32_t k) { return position[static_cast<size_t>(k)] <= static_cast<int32_t>(i); });
+        std::sort(near.begin(), near.end(),
+                  [&](int32_t a, int32_t b) { return position[static_cast<size_t>(a)] < position[static_cast<size_t>(b)]; });
+        for (const int32_t k : near) {
+            path_end_record& q = rec[static_cast<size_t>(k)];
             if (q.shape == p.shape || std::fabs(q.width - p.width) > shape_equal_tolerance) continue;
             const double d = std::hypot(q.x - p.x, q.y - p.y);
             if (d < tolerance && d < p.partner_distance && d < q.partner_distance) {
-                p.partner = order[k];
+                p.partner = k;
                 q.partner = order[i];
                 p.partner_distance = d;
                 q.partner_distance = d;

@@ -79,4 +79,8 @@ private:
     std::unique_ptr<std::string> name_;  // most traces have no name
 };
 
+// The stroke width of a trace: the pen width of a track, arc, polyline or
+// arc polyline; -1 for a filled shape or a trace without payload.
+double stroke_width(const gbr_item_trace& trace);
+
 }  // namespace dova::boardcore

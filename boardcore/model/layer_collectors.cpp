@@ -17,8 +17,8 @@ namespace {
 // Stroked traces are those of width above this; -1 stands for no stroke.
 constexpr double stroked_width_above = -0.001;
 
-// The stroke width of a trace: the pen width of a track, arc, polyline or
-// arc polyline; -1 for a filled shape or a trace without payload.
+}  // namespace
+
 double stroke_width(const gbr_item_trace& trace) {
     const shape_value& s = trace.shape;
     if (const auto* t = s.payload_as<shape_track>()) return t->w;
@@ -27,8 +27,6 @@ double stroke_width(const gbr_item_trace& trace) {
     if (const auto* p = s.payload_as<shape_arc_polyline>()) return p->width;
     return -1.0;
 }
-
-}  // namespace
 
 void gbr_layer::collect_items(std::vector<gbr_item*>& out) const {
     for (const auto& s : sublayers)

@@ -32,3 +32,7 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/laser/hatch_crossings.cpp
   output/laser/hatch_fill.cpp
 )
+# The opening patterns of large pads.
+list(APPEND BOARDCORE_OUTPUT_SOURCES
+  output/operations/opening_pattern.cpp
+)

@@ -6,11 +6,10 @@
 // beyond the settings the dispatcher itself keeps:
 //   _d_select_netobj_s  1 (0), 25 (0), 31-34 (0), 61 (0), 101 (1), 102 (1),
 //                       131 (0), -10, -2001, -2002, -3001 (0); -6 and -5
-//                       after the tolerance (0); -2003 after the arc-fit
-//                       settings (0)
-//   _all_funs_type      50002, 201 with equal orders and 202 (0), after
-//                       50001, 60001 and 60002 have done their part
-//   _select_test        1, 51, 52, 66, 6601, 6602, 81 (0); the machine-file
+//                       after the tolerance (0)
+//   _all_funs_type      201 with equal orders and 202 (0), after 50001,
+//                       60001 and 60002 have done their part
+//   _select_test        51, 66, 6601, 6602, 81 (0); the machine-file
 //                       writers 62, 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
 //                       their callers take 0 for a file written
@@ -43,6 +42,7 @@ enum netobj_op : int32_t {
 
 // _all_funs_type's own types.
 constexpr int32_t funs_array_copy = 50001;
+constexpr int32_t funs_part_array = 50002;
 constexpr int32_t funs_part_view = 60001;
 constexpr int32_t funs_text_height = 60002;
 constexpr double inches_per_mm = 0.03937007874015748;
@@ -51,6 +51,10 @@ constexpr double inches_per_mm = 0.03937007874015748;
 // would tell the user the file was saved.
 constexpr int32_t machine_file_not_written = 1;
 constexpr int32_t laser_program_op = 62;
+
+// _select_test's edits of traces.
+constexpr int32_t fit_arcs_op = 1;
+constexpr int32_t clear_trace_names_op = 52;
 
 // _select_test's stencil jobs and the format each writes.
 struct stencil_op {
@@ -128,7 +132,7 @@ int32_t netobj_dispatch(pcb_work& w, int32_t index, void* record, int32_t op, do
     case netobj_arc_fit:
         set_arc_fit_max_angle(c3);
         set_arc_fit_tolerance(c2);
-        return 0;
+        return w.fit_arcs_by_priority();
     case netobj_similar_groups:
     case netobj_similar_groups_any:
         set_match_tolerance_in_range(value);
@@ -156,6 +160,8 @@ DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, doub
         pcb_work* w = work_of(work);
         if (type == funs_array_copy && w && ints && doubles)
             w->array_copy_selected(ints[0], doubles[0], doubles[1], doubles[2], doubles[3]);
+        if (type == funs_part_array && w && ints && doubles)
+            w->array_copy_selected_parts(ints[0], doubles[0], doubles[1], doubles[2], doubles[3]);
         if (type == funs_part_view && ints && doubles) {
             // The colours come as the first five int32 of the second record.
             std::array<int32_t, 5> colours{};
@@ -169,8 +175,17 @@ DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, doub
 }
 BOARDCORE_CHECK_ROW(_all_funs_type);
 
-DOVA_EXPORT int32_t _select_test(void*, int32_t op, const char*, const void*, int32_t, int32_t, void*) noexcept {
+DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char*, const void*, int32_t, int32_t, void*) noexcept {
     if (op == laser_program_op) return machine_file_not_written;
+    if (op == fit_arcs_op || op == clear_trace_names_op) {
+        pcb_work* w = work_of(work);
+        if (!w) return 0;
+        return guarded<int32_t>(0, [&] {
+            if (op == fit_arcs_op) return w->fit_arcs_by_priority();
+            w->clear_trace_attributes();
+            return 0;
+        });
+    }
     for (const stencil_op& s : stencil_ops) {
         if (s.op != op) continue;
         stencil_job_format = s.format;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/dova_export.h"
+#include "common/pad_opening_params.h"
 #include "document/exports/flat_exports_p.h"
 #include "document/work/host_contours.h"
 #include "document/work/qr_modules.h"
@@ -47,13 +48,16 @@ DOVA_EXPORT int32_t _get_pol_brage(const void* records, int32_t count, void** ou
 }
 BOARDCORE_CHECK_ROW(_get_pol_brage);
 
-// The openings in large pads are not built yet: the record's source layer
-// is set to 0, as before any selection is found, and nothing changes.
-DOVA_EXPORT int32_t _get_pol_xor(void*, void* params) noexcept {
-    if (params) {
-        const int32_t source_layer = 0;
-        std::memcpy(params, &source_layer, sizeof source_layer);
-    }
+// The record is the host's, with 4-byte packing: it is copied in and the
+// source layer copied back, so that no field is read at an address the
+// record does not align.
+DOVA_EXPORT int32_t _get_pol_xor(void* work, void* params) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w || !params) return 0;
+    pad_opening_params request;
+    std::memcpy(&request, params, sizeof request);
+    guarded([&] { w->make_pad_openings(request); });
+    std::memcpy(params, &request.source_layer, sizeof request.source_layer);
     return 0;
 }
 BOARDCORE_CHECK_ROW(_get_pol_xor);

@@ -111,6 +111,30 @@ pcb_part::pcb_part(const char* name, double x, double y, double angle, pcb_packa
     if (this->text1.empty()) this->text1 = this->name;
 }
 
+pcb_part& pcb_part::assign(const pcb_part& source) {
+    if (&source == this) return *this;
+    name = source.name;
+    x = source.x;
+    y = source.y;
+    angle = source.angle;
+    mirror = source.mirror;
+    side = source.side;
+    package = source.package;
+    pin_nets = source.pin_nets;
+    text1 = source.text1;
+    text2 = source.text2;
+    value = source.value;
+    mount_kind = source.mount_kind;
+    extra_int = source.extra_int;
+    extra_int2 = source.extra_int2;
+    marked = source.marked;
+    package_number = source.package_number;
+    outline_.clear();
+    outline_.set_current_tag(source.outline_.current_tag());
+    for (int32_t i = 0; i < source.outline_.size(); ++i) outline_.add_shape(source.outline_.at(i).clone());
+    return *this;
+}
+
 void pcb_part::get_outline(Tbase_shapeEx& out) const {
     if (!package) return;
     item_list items;

@@ -47,6 +47,11 @@ public:
     pcb_part(const char* name, double x, double y, double angle, pcb_package* package, int32_t mirror,
              int32_t side, const char* text1, const char* text2, double value);
 
+    // This part becomes a copy of source, field for field: texts, lists and
+    // the name strokes are copied, the package is shared (it belongs to the
+    // document's package table). Returns this part.
+    pcb_part& assign(const pcb_part& source);
+
     geo_point place(geo_point p) const { return place_package_point(p, mirror == 1, angle, {x, y}); }
     // The shapes of every pin's pads in package order, placed at the part.
     void get_outline(Tbase_shapeEx& out) const;

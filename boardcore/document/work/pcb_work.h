@@ -17,6 +17,7 @@
 #include "common/xy_text_record.h"
 #include "common/placement_text_record.h"
 #include "common/aperture_pick_record.h"
+#include "common/pad_opening_params.h"
 #include "common/char_hit.h"
 #include "model/flash_labels.h"
 #include "model/arrangement.h"
@@ -549,6 +550,42 @@ public:
     void add_drawn_corner_lines(const void* points, int32_t count, int32_t code);
     void add_drawn_to_text_layer(const void* points, int32_t count, int32_t code, int32_t extra);
     void arrange_selected(const arrange_values& values, int32_t code);
+
+    // --- Selection and processing operations (work_selection_edits.cpp,
+    // output/operations/). None of them draws.
+    // Every sub-layer of the visible editable layers: the selection becomes
+    // the items whose selected mark is set (the selection last marked), or
+    // every flash. Hidden and locked layers keep theirs. Not recorded.
+    void select_flagged_items();
+    void select_all_flashes();
+    // Per layer, the selected strokes (tracks, arcs, paths) of one aperture
+    // and width whose ends lie within tolerance [in] become paths; each
+    // group that has two or more is replaced, one undo step for the call
+    // (none when nothing was replaced). A tolerance that is not positive and
+    // finite changes nothing.
+    void join_connected_lines(double tolerance);
+    // The selected polylines of the first layer to take arcs (the last of
+    // kind 600, 580, 581, then the others in order) become arc paths, one
+    // undo step; no step when no layer changed. Returns 0.
+    int32_t fit_arcs_by_priority();
+    // The names of the first layer's selected traces emptied (two layers or
+    // more). Not recorded; the document is marked modified when a name
+    // went.
+    void clear_trace_attributes();
+    // Rebuilds selected_parts (parts whose package has a selected pin pad);
+    // with arrangement 0 then copies them to the columns and rows of the
+    // pitches [in] (counts rounded, at least 1), the original place left
+    // out. Not recorded; the document is marked modified (the selected
+    // parts are saved with it). Counts or pitches
+    // that are not finite, or more than a million places, change nothing.
+    void array_copy_selected_parts(int32_t arrangement, double pitch_x, double pitch_y, double columns,
+                                   double rows);
+    // The selected pads of the first layer with a selection replaced by
+    // openings of the request's pattern clipped to each pad, less the
+    // keep-out objects, as one undo step (output/operations/pad_openings.cpp).
+    // Returns 0; a refused request (values not finite, no pattern size, too
+    // many openings, polycalc missing) changes nothing.
+    int32_t make_pad_openings(pad_opening_params& params);
 
     // --- The drawing origin (work_origin.cpp).
     // Resets the history, then moves the items of every layer in the list

@@ -20,8 +20,8 @@ namespace {
 enum edit_code : int32_t {
     code_clear = 0,
     code_move_to_layer = 1,
-    code_select_flagged = 2,  // later
-    code_select_flashes = 3,  // later
+    code_select_flagged = 2,
+    code_select_flashes = 3,
     code_delete = 101,
     code_move = 1001,
     code_copy = 1002,
@@ -31,7 +31,7 @@ enum edit_code : int32_t {
     code_move_to_one_layer = 1006,
     code_outline_lines = 1008,
     code_grow_merge_shrink = 1009,
-    code_join_traces = 1010,     // later
+    code_join_traces = 1010,
     code_align_centres = 3001,
     code_select_small = 5001,
     code_separate_pads = 5106,   // later
@@ -67,6 +67,15 @@ uint32_t colour_of(double v) {
 }
 
 bool active(const gbr_layer& l) { return l.visible && l.editable; }
+
+// Every sub-layer of the visible editable layers; the others are left alone.
+template <class Op>
+void on_active_sublayers(const std::vector<layer_ptr>& layers, Op op) {
+    for (const layer_ptr& l : layers) {
+        if (!active(*l)) continue;
+        for (const auto& sub : l->sublayers) op(*sub);
+    }
+}
 
 gbr_layer* first_of_kind(const pcb_work& w, uint32_t kind) {
     for (const layer_ptr& l : w.layers)
@@ -170,11 +179,16 @@ void pcb_work::align_selection_centres() {
     clear_selection();
 }
 
+void pcb_work::select_flagged_items() {
+    on_active_sublayers(layers, [](gbr_sublayer& sub) { sub.select_marked_items(); });
+}
+
+void pcb_work::select_all_flashes() {
+    on_active_sublayers(layers, [](gbr_sublayer& sub) { sub.select_flashes(); });
+}
+
 void pcb_work::select_small_items(double limit) {
-    for (const layer_ptr& l : layers) {
-        if (!active(*l)) continue;
-        for (const auto& sub : l->sublayers) sub->select_small_items(limit);
-    }
+    on_active_sublayers(layers, [limit](gbr_sublayer& sub) { sub.select_small_items(limit); });
 }
 
 void pcb_work::selected_to_polygons() {
@@ -302,8 +316,14 @@ bool pcb_work::edit_selection(int32_t code, const double* values, double value) 
         return true;
     }
     case code_select_flagged:
+        select_flagged_items();
+        return true;
     case code_select_flashes:
+        select_all_flashes();
+        return true;
     case code_join_traces:
+        join_connected_lines(value);
+        return true;
     case code_separate_pads:
     case code_separate_pads_cut:
     default:

@@ -253,7 +253,8 @@ TEST_F(SelectionExports, CodeOneMovesTheSelectionBetweenRoundedLayerIndices) {
     EXPECT_EQ(target.item_count(), 2);
     EXPECT_EQ(dova::test::broken_invariant(doc.handle), "");
 
-    // A bad index, missing values or a code of later work change nothing.
+    // A bad index, missing values, a join without tolerance or an unknown
+    // code change nothing.
     _EDIT_sellectLayObjectAll(doc.handle, 2);
     const double bad[] = {2.0, 7.0};
     _EDIT_sellecDO(doc.handle, 1, bad, 0.0);

@@ -3,7 +3,9 @@
 // tools in every mode with continuations, undo and redo, layer removal,
 // reads into the outline layer through a stand-in plug-in, clearing, the
 // selection's edit codes (moves, copies, turns, mirrors, into layers, job
-// layers, polygons, alignment) and the questions about it.
+// layers, polygons, alignment, selecting again and every flash, joining
+// strokes), arcs fitted, trace names emptied, part arrays, openings in
+// large pads and the questions about the selection.
 // After every call the invariants of selection_fixture.h must hold. Built
 // with the sanitizers, the run also shows that no item is used after it was
 // freed or leaked.
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pad_opening_params.h"
 #include "document/exports/selection_query_exports.h"
 #include "document/reading/reader_plugin.h"
 #include "fake_reader_script.h"
@@ -23,6 +26,9 @@
 
 extern "C" {
 bool _EDIT_aline_xyc_selc(void* work, int32_t type, int32_t a, int32_t b, const double* offset) noexcept;
+int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, double* doubles, void* texts) noexcept;
+int32_t _select_test(void* work, int32_t op, const char*, const void*, int32_t, int32_t, void*) noexcept;
+int32_t _get_pol_xor(void* work, void* params) noexcept;
 }
 
 using namespace dova::boardcore;
@@ -145,9 +151,13 @@ private:
     // The selection's edit codes and the questions about it; the lists the
     // questions hand out are read whole.
     void edit_or_query(std::ostringstream& what) {
-        static constexpr std::array<int32_t, 15> codes{1001, 1002, 1003, 1004, 1005, 1006, 3001, 5001,
-                                                        6001, 60001, 60002, 60003, 60005, 70001, 1004};
-        const int choice = pick(0, 9);
+        static constexpr std::array<int32_t, 18> codes{1001, 1002, 1003, 1004, 1005, 1006, 3001, 5001, 6001,
+                                                        60001, 60002, 60003, 60005, 70001, 1004, 2, 3, 1010};
+        const int choice = pick(0, 10);
+        if (choice == 10) {
+            processing(what);
+            return;
+        }
         if (choice < 5) {
             const int32_t code = codes[static_cast<size_t>(pick(0, codes.size() - 1))];
             // Polygons of a large selection take long: rarely.
@@ -190,6 +200,34 @@ private:
             if (found)
                 for (int32_t i = 0; i < (mode == 2 ? 3 : mode == 1 ? 9 : 6); ++i) sum += first[i].x;
             what << "distance mode " << mode << (found ? " found " : " none ") << sum;
+        }
+    }
+
+    // Arcs fitted, trace names emptied, a part array and openings in the
+    // selected pads.
+    void processing(std::ostringstream& what) {
+        const int choice = pick(0, 3);
+        if (choice == 0) {
+            _select_test(work_, 1, nullptr, nullptr, 0, 0, nullptr);
+            what << "fit arcs";
+        } else if (choice == 1) {
+            _select_test(work_, 52, nullptr, nullptr, 0, 0, nullptr);
+            what << "clear trace names";
+        } else if (choice == 2) {
+            int32_t ints[1] = {pick(0, 1)};
+            double d[4] = {coordinate(), coordinate(), 0.5 * pick(0, 6), 0.5 * pick(0, 6)};
+            _all_funs_type(work_, 50002, ints, d, nullptr);
+            what << "part array " << ints[0];
+        } else {
+            pad_opening_params p;
+            p.opening_kind = pick(0, 4);
+            p.opening_size = 0.02 * pick(0, 3);
+            p.opening_gap = 0.01 * pick(0, 2);
+            p.keepout_layer = pick(-1, layers());
+            p.keepout_gap = 0.005 * pick(-1, 1);
+            p.auto_angle = pick(0, 1);
+            _get_pol_xor(work_, &p);
+            what << "openings kind " << p.opening_kind << " size " << p.opening_size;
         }
     }
 
