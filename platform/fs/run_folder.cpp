@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,6 +39,12 @@ struct held_lock {
 held_lock& own_lock() {
     static held_lock lock;
     return lock;
+}
+
+// Guards own_lock: a reader or writer on a worker thread may ask too.
+std::mutex& own_lock_guard() {
+    static std::mutex guard;
+    return guard;
 }
 
 // The creator's id in a run folder's name, or 0 for any other name.
@@ -114,9 +121,7 @@ fs::path make_run_folder(const fs::path& parent) {
     return folder;
 }
 
-}  // namespace
-
-fs::path find_run_scratch_folder(const fs::path& parent) {
+fs::path find_run_folder(const fs::path& parent) {
     const held_lock& own = own_lock();
     std::error_code ec;
     if (own.fd >= 0 && own.folder.parent_path() == parent && fs::is_directory(fs::symlink_status(own.folder, ec)))
@@ -127,13 +132,22 @@ fs::path find_run_scratch_folder(const fs::path& parent) {
     return {};
 }
 
+}  // namespace
+
+fs::path find_run_scratch_folder(const fs::path& parent) {
+    const std::lock_guard<std::mutex> hold(own_lock_guard());
+    return find_run_folder(parent);
+}
+
 fs::path run_scratch_folder(const fs::path& parent) {
-    if (fs::path found = find_run_scratch_folder(parent); !found.empty()) return found;
+    const std::lock_guard<std::mutex> hold(own_lock_guard());
+    if (fs::path found = find_run_folder(parent); !found.empty()) return found;
     return make_run_folder(parent);
 }
 
 void remove_run_scratch_folder(const fs::path& parent) {
-    const fs::path folder = find_run_scratch_folder(parent);
+    const std::lock_guard<std::mutex> hold(own_lock_guard());
+    const fs::path folder = find_run_folder(parent);
     if (folder.empty()) return;
     std::error_code ec;
     fs::remove_all(folder, ec);  // removes links themselves, never what they lead to
