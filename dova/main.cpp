@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/layers/layer_type_table.h"
+#include "dialogs/layers/lmd_jobs.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
 #include "services/definition_files.h"
@@ -49,9 +50,9 @@ int main(int argc, char** argv) {
         // others.
         .add_command_handlers = {},
         .end_process = {},
-        // Their readers land with the BOM, laser job and part display work.
+        // Their readers land with the BOM and part display work.
         .load_bom_match_database = {},
-        .list_lmd_jobs = {},
+        .list_lmd_jobs = [] { ListLmdJobs(); },
         .load_part_display_settings = {},
     };
     start_result started = StartDova(context, arguments, start_folder);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fs/fs.h"
+#include "fs/run_folder.h"
 
 namespace dova::boardcore {
 
@@ -47,7 +48,9 @@ char_search_state& char_search() {
     return state;
 }
 
-std::filesystem::path char_pictures_folder() { return platform::user_files_folder() / "tmps"; }
+std::filesystem::path char_pictures_folder() {
+    return platform::run_scratch_folder(platform::user_files_folder() / "tmps");
+}
 
 std::filesystem::path char_picture_path(const std::filesystem::path& folder, int32_t position) {
     return folder / ("ac" + std::to_string(position) + ".bmp");

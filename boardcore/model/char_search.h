@@ -65,9 +65,10 @@ char_search_state& char_search();
 // The side of a result picture [px].
 inline constexpr int32_t char_picture_size = 38;
 
-// Where the result pictures go: "tmps" in the user-files folder. The
-// picture of result position p (from 1) is "ac<p>.bmp" in it; the glyph
-// reader of the host finds them by the same two functions.
+// Where the result pictures go: this run's own scratch folder below "tmps"
+// of the user-files folder (the host finds the same folder). The picture of
+// result position p (from 1) is "ac<p>.bmp" in it; the glyph reader of the
+// host finds them by the same two functions.
 std::filesystem::path char_pictures_folder();
 std::filesystem::path char_picture_path(const std::filesystem::path& folder, int32_t position);
 

@@ -1,18 +1,19 @@
 #include "services/settings_dialog.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QPainter>
 
 #include <array>
+#include <optional>
 
+#include "dialogs/layers/layer_type_table.h"
+#include "dialogs/layers/select_color_dlg.h"
 #include "services/color_list_own.h"
 #include "services/icon_combo.h"
 #include "services/settings_files.h"
 #include "services/shape_order_dialog.h"
 #include "services/window_pos.h"
 #include "dynlib/dynlib.h"
-#include "ui/gdi_objects.h"
 #include "ui/main_window.h"
 #include "ui/seams.h"
 
@@ -101,19 +102,10 @@ constexpr ui::dialog_template settings_template{dlg::template_id, "设置", {0, 
 
 constexpr int colour_list_top_gap_px = 20;  // the group's title stays visible
 constexpr int right_margin_px = 20;         // beyond the colour group
-// The colour picker opens with its right edge left of the pointer and its
-// top below it [px].
-constexpr int picker_left_of_pointer_px = 15;
-constexpr int picker_below_pointer_px = 10;
 
 QString q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 QComboBox* combo(const ui::dlg_base& d, int id) { return qobject_cast<QComboBox*>(d.item(id)); }
-
-uint32_t colorref(const QColor& c) {
-    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
-           static_cast<uint32_t>(c.blue()) << 16;
-}
 
 // The edit of a number field and the label that names it.
 struct field_controls {
@@ -265,14 +257,12 @@ void CDialog_setting::pick_colour(CColorListCtrlOwn& list, QPoint pos) {
                        cell.height() - 2 * inset);
     if (!swatch.contains(pos)) return;
     auto& entry = settings_.EnvColorTable.entries[static_cast<std::size_t>(dova::env_color_first + row)];
-    QColorDialog picker(gdi::colour_of(static_cast<uint32_t>(entry)), &list);
-    picker.setOption(QColorDialog::DontUseNativeDialog);
-    picker.setWindowTitle(QStringLiteral("Select Color : "));
-    picker.adjustSize();
-    const QPoint pointer = list.viewport()->mapToGlobal(pos);
-    picker.move(pointer.x() - picker_left_of_pointer_px - picker.width(), pointer.y() + picker_below_pointer_px);
-    if (ui::current_modal_runner().run(picker) != QDialog::Accepted) return;
-    entry = static_cast<int32_t>(colorref(picker.selectedColor()));
+    const QPoint at = list.viewport()->mapToGlobal(pos) + picker_offset_from_pointer;
+    const std::optional<uint32_t> chosen = SelectColour(&list, QStringLiteral("Select Color : "), at,
+                                                        static_cast<uint32_t>(entry),
+                                                        layer_types ? *layer_types : LayerTypeTable());
+    if (!chosen) return;
+    entry = static_cast<int32_t>(*chosen);
     list.viewport()->update();
 }
 

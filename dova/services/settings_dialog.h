@@ -11,6 +11,7 @@
 #include "ui/dlg_base.h"
 
 class CColorListCtrlOwn;
+struct layer_type_table;
 
 // The thumbnails of the standard shapes in table order (shape number k at
 // index k - 1); empty while the standard-shape table is not there.
@@ -51,6 +52,9 @@ public:
     shape_thumbnail_source shape_thumbnails;
     // The shape order file; empty: the one in the user-files folder.
     std::filesystem::path shape_order_file;
+    // The colour picker's custom colours come from it; null: the program's
+    // layer-type table.
+    const layer_type_table* layer_types = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,7 +2,6 @@
 // commands on the selected row.
 #include "shell/layers/layer_panel.h"
 
-#include <QColorDialog>
 #include <QListWidgetItem>
 
 #include <algorithm>
@@ -10,12 +9,12 @@
 
 #include "dialogs/layers/layer_list_view_box.h"
 #include "dialogs/layers/layer_type_table.h"
+#include "dialogs/layers/select_color_dlg.h"
 #include "services/gbk_text.h"
 #include "services/ini_store.h"
 #include "shell/view/board_redraw.h"
 #include "shell/layers/layer_colours.h"
 #include "tools/tool_host.h"
-#include "ui/seams.h"
 #include "tools/tool_manager.h"
 
 namespace {
@@ -27,8 +26,6 @@ constexpr char colour_section[] = "LS_COLOR_TYPE";
 // Kinds the name groups leave alone; the type table colours them.
 constexpr int32_t first_typed_kind = 11;
 constexpr int32_t last_typed_kind = 60;
-// The picker opens beside the cursor, its right edge left of it.
-constexpr QPoint picker_offset{-15, 10};
 
 bool typed_kind(int32_t kind) {
     return (kind >= first_typed_kind && kind <= last_typed_kind) || kind == found_pads_type_code;
@@ -214,7 +211,7 @@ void layer_panel::PickLayerColor(QPoint pos) {
     if (!links_.pick_colour) return;
     layer_para_ex& rec = records_[static_cast<std::size_t>(r)];
     const QString caption = QStringLiteral("Select Color : ") + QString::fromStdU16String(GbkToWide(rec.name));
-    const QPoint at = list_.viewport()->mapToGlobal(pos) + picker_offset;
+    const QPoint at = list_.viewport()->mapToGlobal(pos) + picker_offset_from_pointer;
     const std::optional<uint32_t> chosen = links_.pick_colour(at, caption, rec.colour);
     if (!chosen) return;
     rec.colour = *chosen;
@@ -374,16 +371,8 @@ void layer_panel::RemoveSelectedLayer() {
     OnLayerListSelChange();
 }
 
-layer_colour_picker StandInLayerColourPicker(QWidget* owner) {
-    return [owner](QPoint at, const QString& caption, uint32_t start) -> std::optional<uint32_t> {
-        QColorDialog dlg(owner);
-        dlg.setOption(QColorDialog::DontUseNativeDialog);
-        dlg.setWindowTitle(caption);
-        dlg.setCurrentColor(QColor(start & 0xFF, (start >> 8) & 0xFF, (start >> 16) & 0xFF));
-        dlg.adjustSize();
-        dlg.move(at.x() - dlg.width(), at.y());
-        if (ui::current_modal_runner().run(dlg) != ui::id_ok) return std::nullopt;
-        const QColor c = dlg.currentColor();
-        return static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
+layer_colour_picker SelectColorDlgPicker(QWidget* owner, const layer_type_table* types) {
+    return [owner, types](QPoint at, const QString& caption, uint32_t start) -> std::optional<uint32_t> {
+        return SelectColour(owner, caption, at, start, types ? *types : LayerTypeTable());
     };
 }

@@ -133,6 +133,6 @@ private:
 };
 
 
-// Until the program's own colour picker lands: a non-native QColorDialog
-// run through the modal runner, its right edge at the position's x.
-layer_colour_picker StandInLayerColourPicker(QWidget* owner);
+// The program's colour picker (CSelectColorDlg) owned by owner, its custom
+// colours from the layer-type table (null: the program's).
+layer_colour_picker SelectColorDlgPicker(QWidget* owner, const layer_type_table* types);

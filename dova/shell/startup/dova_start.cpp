@@ -26,6 +26,7 @@
 #include "shell/output/gerber_output.h"
 #include "shell/output/layer_export_maker.h"
 #include "shell/launch/scale_dialogs.h"
+#include "shell/launch/layer_type_settings_maker.h"
 #include "shell/commands/print_command.h"
 #include "shell/files/gerber_input_command.h"
 #include "shell/files/open_files_command.h"
@@ -106,6 +107,7 @@ dova_session::~dova_session() {
     RemoveGerberInputCommand();
     RemoveLayerExportDialog();
     RemoveScaleDialogs();
+    RemoveLayerTypeSettingsDialog();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -237,10 +239,10 @@ void dova_session::InitMainWindow(pixel_size screen) {
     dlg.BuiltInButton(unit_command)->state = settings.UNIT;
     dlg.SetInfoText(u"");
     dlg.SetCoordinateText(u"");
-    // Leaving empties the folder of this run's scratch files.
+    // Leaving removes the folder of this run's scratch files.
     dlg.SetCloseQuestion([this] {
         if (!MayExit()) return false;
-        ClearTmpsFolder(context_.user_files);
+        RemoveTmpsFolder(context_.user_files);
         return true;
     });
     OpenQueuedFilesLater(dlg, queued_,
@@ -340,6 +342,10 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     // Unpacks of a killed DOVA leave their private folders; a stop asked for
     // by SIGINT or SIGTERM ends the unpack and removes its folder itself.
     dova::platform::remove_orphaned_temp_folders();
+    // Scratch folders of runs that are over go; this run's own is made and
+    // locked for as long as it lives.
+    RemoveStaleTmpsFolders(context.user_files);
+    TmpsFolder(context.user_files);
     dova::platform::clean_up_on_termination_signals();
     const QColor window_colour = QGuiApplication::palette().color(QPalette::Window);
     settings.MAINBCOLORR = window_colour.red();
@@ -411,11 +417,13 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
         // The standard shapes' outlines, read from the program's shape file once.
         const std::filesystem::path order = context_.user_files / "userfiles" / "init_shape_order.dll";
         dialog->shape_order_file = order;
+        dialog->layer_types = &context_.layer_types;
         dialog->shape_thumbnails = [this, order] {
             return StandardShapeThumbnails(LoadStandardShapes(context_.program / "shape.bn", order).table);
         };
         return dialog;
     });
+    AddLayerTypeSettingsDialog(context_.layer_types, context_.layer_type_ini, lookup);
     ui::dialogs().add_modeless(CDialog_form_shortcut::template_id, [this](QWidget* parent) -> QWidget* {
         language_table& texts = context_.files.languages();
         return new CDialog_form_shortcut(

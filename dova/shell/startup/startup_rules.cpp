@@ -3,6 +3,8 @@
 #include <array>
 #include <system_error>
 
+#include "fs/run_folder.h"
+
 int32_t RasterpaintSizeVariant(int32_t screen_side) {
     constexpr std::array<int64_t, 6> limits{3072, 4096, 8192, 16384, 32768, 65536};
     const int64_t need = 2 * static_cast<int64_t>(screen_side) + 2;
@@ -38,15 +40,34 @@ void RemoveScratchFiles(const std::filesystem::path& folder) {
     }
 }
 
-std::filesystem::path TmpsFolder(const std::filesystem::path& user_files) { return user_files / "tmps"; }
+namespace {
+
+std::filesystem::path tmps_parent(const std::filesystem::path& user_files) { return user_files / "tmps"; }
+
+}  // namespace
+
+std::filesystem::path TmpsFolder(const std::filesystem::path& user_files) {
+    return dova::platform::run_scratch_folder(tmps_parent(user_files));
+}
 
 void ClearTmpsFolder(const std::filesystem::path& user_files) {
     namespace fs = std::filesystem;
+    const fs::path folder = dova::platform::find_run_scratch_folder(tmps_parent(user_files));
+    if (folder.empty()) return;
     std::error_code ec;
-    for (fs::directory_iterator it(TmpsFolder(user_files), ec), end; !ec && it != end; it.increment(ec)) {
-        // A link is removed itself, never what it leads to.
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // A link is removed itself, never what it leads to; the lock stays.
         std::error_code entry_ec;
         if (it->symlink_status(entry_ec).type() == fs::file_type::directory) continue;
+        if (it->path().filename() == dova::platform::run_lock_file_name) continue;
         fs::remove(it->path(), entry_ec);
     }
+}
+
+void RemoveTmpsFolder(const std::filesystem::path& user_files) {
+    dova::platform::remove_run_scratch_folder(tmps_parent(user_files));
+}
+
+void RemoveStaleTmpsFolders(const std::filesystem::path& user_files) {
+    dova::platform::remove_stale_run_folders(tmps_parent(user_files));
 }

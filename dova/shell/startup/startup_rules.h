@@ -23,10 +23,17 @@ std::vector<std::filesystem::path> QueueCommandLineFiles(const std::vector<std::
 // calculations leave in folder; missing files are no error.
 void RemoveScratchFiles(const std::filesystem::path& folder);
 
-// The folder of one run's scratch pictures and files, below the user-files
-// folder.
+// The folder of this run's scratch pictures and files: a private folder of
+// its own below "tmps" of the user-files folder, made at the first call and
+// locked while the run lives, so that another instance never empties it.
+// Empty when it cannot be made.
 std::filesystem::path TmpsFolder(const std::filesystem::path& user_files);
 
-// Deletes every file of that folder; folders in it and what links lead to
-// stay. A missing folder is no error.
+// Deletes every file of this run's folder; folders in it and what links
+// lead to stay. No folder yet is no error (and makes none).
 void ClearTmpsFolder(const std::filesystem::path& user_files);
+// At exit: removes this run's folder with everything in it.
+void RemoveTmpsFolder(const std::filesystem::path& user_files);
+// At start-up: removes the folders of runs that are over (their lock is
+// free), those of killed runs too.
+void RemoveStaleTmpsFolders(const std::filesystem::path& user_files);

@@ -19,7 +19,7 @@ void CdovaDlg::CreateLayerPanel() {
     };
     links.focus_board_view = [this] { FocusBoardView(); };
     links.repaint_board_view = [this] { PaintBoardView(); };
-    links.pick_colour = env_.pick_colour ? env_.pick_colour : StandInLayerColourPicker(this);
+    links.pick_colour = env_.pick_colour ? env_.pick_colour : SelectColorDlgPicker(this, env_.layer_types);
     layer_panel_ = std::make_unique<layer_panel>(*layer_list_, std::move(links));
 }
 

@@ -12,6 +12,7 @@
 #include "recorded_lookup.h"
 #include "services/color_list_own.h"
 #include "services/icon_combo.h"
+#include "dialogs/layers/select_color_dlg.h"
 #include "services/settings_dialog.h"
 #include "test_support.h"
 #include "ui/main_window.h"
@@ -246,6 +247,7 @@ TEST_F(SettingsDialog, ColourSwatchPicksAtOnceAndCancelKeepsIt) {
 
     runner.expect([](QDialog& dialog) {
         auto& picker = dynamic_cast<QColorDialog&>(dialog);
+        EXPECT_NE(dynamic_cast<CSelectColorDlg*>(&dialog), nullptr);  // the program's one picker
         EXPECT_EQ(picker.windowTitle(), "Select Color : ");
         EXPECT_TRUE(picker.testOption(QColorDialog::DontUseNativeDialog));
         EXPECT_EQ(picker.currentColor(), QColor(Qt::red));

@@ -137,7 +137,12 @@ TEST(ClearTmpsFolder, RemovesFilesButNotFoldersNorWhatLinksLeadTo) {
     EXPECT_FALSE(fs::is_symlink(tmps / "link"));
     EXPECT_TRUE(fs::exists(user.path() / "outside.txt"));
     EXPECT_TRUE(fs::exists(tmps / "kept" / "inner.bmp"));
+    // Emptied, the folder is still this run's: the same one comes back.
+    EXPECT_EQ(TmpsFolder(user.path()), tmps);
     ClearTmpsFolder(user.path() / "missing");  // no folder: nothing to do
+    EXPECT_FALSE(fs::exists(user.path() / "missing"));
+    RemoveTmpsFolder(user.path());
+    EXPECT_FALSE(fs::exists(tmps));
 }
 
 }  // namespace

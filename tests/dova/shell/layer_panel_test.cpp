@@ -16,6 +16,7 @@
 #include "common/plugin_contract.h"
 #include "dialogs/layers/layer_list_view_box.h"
 #include "dialogs/layers/layer_type_table.h"
+#include "dialogs/layers/select_color_dlg.h"
 #include "fake_boardcore.h"
 #include "fs/fs.h"
 #include "services/gbk_text.h"
@@ -72,6 +73,14 @@ protected:
         manager.attach(host, overlay);
         box.resize(300, 6 * 28 + 4);
         box.show();
+        layer_panel::links l = panel_links();
+        l.pick_colour = [this](QPoint, const QString& caption, uint32_t start) {
+            picker_calls.push_back(caption + QStringLiteral(" from ") + QString::number(start, 16));
+            return picked;
+        };
+        panel = std::make_unique<layer_panel>(box, std::move(l));
+    }
+    layer_panel::links panel_links() {
         layer_panel::links l;
         l.core = &table;
         l.work = [this] { return static_cast<void*>(&work_token); };
@@ -82,11 +91,7 @@ protected:
         l.layout_panels = [this] { mark("layout"); };
         l.focus_board_view = [this] { mark("focus 1001"); };
         l.repaint_board_view = [this] { mark("repaint view"); };
-        l.pick_colour = [this](QPoint, const QString& caption, uint32_t start) {
-            picker_calls.push_back(caption + QStringLiteral(" from ") + QString::number(start, 16));
-            return picked;
-        };
-        panel = std::make_unique<layer_panel>(box, std::move(l));
+        return l;
     }
     void five_layers() {
         auto& layers = fake.work(&work_token).layers;
@@ -299,6 +304,47 @@ TEST_F(LayerPanelTest, ColourSwatchOfTheSelectedRowOpensThePicker) {
     panel->PickLayerColor(QPoint(box.item_rect(4).left() + 20, box.item_rect(4).center().y()));
     EXPECT_TRUE(picker_calls.empty());
     EXPECT_EQ(marks(), (std::vector<std::string>{"focus 1001", "focus 1001"}));
+}
+
+// Behind the swatch the program's own picker: the layer-type colours are
+// its custom colours, and the chosen colour reaches boardcore.
+TEST_F(LayerPanelTest, TheProgramsPickerChoosesTheColour) {
+    layer_panel::links l = panel_links();
+    l.pick_colour = SelectColorDlgPicker(&box, &types);
+    panel = std::make_unique<layer_panel>(box, std::move(l));
+    five_layers();
+    panel->RefillLayerList();
+    box.setCurrentRow(2);
+    const QRect row = box.item_rect(2);
+    const QPoint swatch(row.left() + 15 + 5, row.center().y());
+    for (int slot = 0; slot < QColorDialog::customCount(); ++slot) QColorDialog::setCustomColor(slot, Qt::black);
+
+    dova::test::scripted_runner runner;
+    ui::scoped_modal_runner use_runner{runner};
+    runner.expect([](QDialog& d) {
+        auto& picker = dynamic_cast<QColorDialog&>(d);
+        EXPECT_NE(dynamic_cast<CSelectColorDlg*>(&d), nullptr);
+        EXPECT_EQ(picker.windowTitle(), QStringLiteral("Select Color : top"));
+        EXPECT_EQ(picker.currentColor(), QColor(0x12, 0, 0));
+        // The first colours the table collects: rows 2 and 4.
+        EXPECT_EQ(QColorDialog::customColor(0), QColor(0x80, 0x00, 0x80));
+        EXPECT_EQ(QColorDialog::customColor(1), QColor(0x80, 0x00, 0x00));
+        EXPECT_EQ(QColorDialog::customColor(15), QColor(Qt::black));  // slot 16 is the user's
+        picker.setCurrentColor(QColor(0xFF, 0xC0, 0x00));
+        d.accept();
+    });
+    clear_logs();
+    panel->PickLayerColor(swatch);
+    EXPECT_TRUE(runner.done());
+    EXPECT_EQ(fake.work(&work_token).layers[2].colour, 0x00C0FFu);
+    EXPECT_EQ(fake.count_calls("_setLayerParaEx"), 1);
+
+    // Cancelled: nothing reaches boardcore.
+    runner.expect([](QDialog& d) { d.reject(); });
+    clear_logs();
+    panel->PickLayerColor(swatch);
+    EXPECT_EQ(fake.count_calls("_setLayerParaEx"), 0);
+    EXPECT_EQ(fake.work(&work_token).layers[2].colour, 0x00C0FFu);
 }
 
 TEST_F(LayerPanelTest, CheckBoxesTakeEffectAtTheNextSelectionChange) {

@@ -284,14 +284,21 @@ TEST_F(StartDovaTest, CommandLineFilesAreReadAtTheFirstTickWithTheBuiltDetectors
     EXPECT_FALSE(process_progress().window()->isVisible());
 }
 
-TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoEmptiesTheTemporaryFolder) {
+// The start removes the scratch folders of runs that are over and makes
+// this run's own; leaving removes it.
+TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoRemovesTheRunsScratchFolder) {
     fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    const fs::path ended_run = program() / "tmps" / "run-4000000-abcdef";
+    write_file(ended_run / "lock", "");
+    write_file(ended_run / "ac1.bmp", "old scratch");
     start_result started = StartDova(context(), {}, "/home/u/work");
     ASSERT_NE(started.session, nullptr);
+    EXPECT_FALSE(fs::exists(ended_run));
+    const fs::path tmps = TmpsFolder(program());
+    ASSERT_FALSE(tmps.empty());
+    EXPECT_EQ(tmps.parent_path(), program() / "tmps");
     CdovaDlg& dlg = started.session->window();
     started.session->core()._pcb_modify(dlg.Work(), 2);
-    const fs::path tmps = TmpsFolder(program());
-    fs::create_directories(tmps);
     write_file(tmps / "ac1.bmp", "scratch");
 
     dova::test::scripted_box box;
@@ -304,7 +311,7 @@ TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoEmptiesTheTemporaryFol
     box.expect(ui::id_no);
     EXPECT_TRUE(dlg.close());
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_FALSE(fs::exists(tmps / "ac1.bmp"));
+    EXPECT_FALSE(fs::exists(tmps));
     EXPECT_EQ(box.texts.size(), 2u);
     EXPECT_TRUE(exit_codes.empty());
 }
