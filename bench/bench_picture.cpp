@@ -6,7 +6,10 @@
 //     saved, without the writer's switches and guard (the figure: the
 //     picture at most 1.2 times this, medians of 5 in the same run).
 // Run: build/bin/bench_picture --benchmark_repetitions=5
+//   --benchmark_enable_random_interleaving=true
 //   --benchmark_report_aggregates_only=true
+// Interleaved, because whichever runs first pays for the C library's
+// first mappings of the 20 MB canvases (page faults, zeroing).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

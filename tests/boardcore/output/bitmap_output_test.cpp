@@ -21,6 +21,12 @@
 #include "output/writers/bitmap_writer.h"
 #include "picture_check.h"
 
+extern "C" {
+int32_t _si_out_bp2(void*, int32_t, const char*, double, double, void*, double*, int32_t*, int32_t*) noexcept;
+int32_t _si_out_bp2_homebom(void*, int32_t*, int32_t, const char*, double, double, void*, double*, int32_t*,
+                            int32_t*) noexcept;
+}
+
 using namespace dova::boardcore;
 using namespace dova::test;
 namespace fs = std::filesystem;
@@ -344,6 +350,29 @@ TEST(BitmapOutput, EveryWayOutRestoresTheDrawingState) {
         EXPECT_EQ(counting_boardpaint::made, r.refuse_object ? 0 : 1);
         current_draw_mode = mode;
     }
+}
+
+TEST(BitmapOutput, TheShellsCheckTheirArguments) {
+    const picture_board b(1, 1);
+    void* work = b.work.get();
+    const dova::platform::temp_folder folder;
+    const std::string path = (folder.path() / "shell.bmp").string();
+    double margin = 0.1;
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(_si_out_bp2(work, 0, path.c_str(), 100, 100, nullptr, nullptr, &width, &height), 0);
+    EXPECT_EQ(_si_out_bp2(work, 0, path.c_str(), 100, 100, nullptr, &margin, nullptr, &height), 0);
+    EXPECT_EQ(_si_out_bp2(nullptr, 0, path.c_str(), 100, 100, nullptr, &margin, &width, &height), 0);
+    EXPECT_EQ(_si_out_bp2(work, 0, nullptr, 100, 100, nullptr, &margin, &width, &height), 0);
+    EXPECT_FALSE(fs::exists(path));
+    // Any index but the pad-lines one asks for the picture.
+    EXPECT_EQ(_si_out_bp2(work, 7, path.c_str(), 100, 100, nullptr, &margin, &width, &height), 1);
+    EXPECT_EQ(width, 120);
+    EXPECT_TRUE(fs::exists(path));
+    // A null or negative pair list draws no part.
+    EXPECT_EQ(_si_out_bp2_homebom(work, nullptr, 5, path.c_str(), 100, 100, nullptr, &margin, &width, &height), 1);
+    int32_t pairs[] = {0, 0};
+    EXPECT_EQ(_si_out_bp2_homebom(work, pairs, -1, path.c_str(), 100, 100, nullptr, &margin, &width, &height), 1);
+    EXPECT_EQ(_si_out_bp2_homebom(work, pairs, 1, path.c_str(), 100, 100, nullptr, nullptr, &width, &height), 0);
 }
 
 }  // namespace

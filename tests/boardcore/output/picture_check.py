@@ -118,12 +118,14 @@ def read_png(path):
     ink = 0
     for r in range(height):
         kind = raw[r * (row_bytes + 1)]
+        if kind > 4:
+            fail("filter %d" % kind)
         line = bytearray(raw[r * (row_bytes + 1) + 1: (r + 1) * (row_bytes + 1)])
-        for i in range(row_bytes):
-            a = line[i - step] if i >= step else 0
-            b, c = previous[i], previous[i - step] if i >= step else 0
-            line[i] = (line[i] + (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]) & 0xFF if kind <= 4 else fail(
-                "filter %d" % kind)
+        if kind:
+            for i in range(row_bytes):
+                a = line[i - step] if i >= step else 0
+                b, c = previous[i], previous[i - step] if i >= step else 0
+                line[i] = (line[i] + (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]) & 0xFF
         previous = line
         for x in range(width):
             if depth == 8:

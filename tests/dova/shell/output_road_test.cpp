@@ -304,6 +304,9 @@ TEST_F(OutputRoadTest, PictureOfARealBoardAndAQrCodeReadFromIt) {
     EXPECT_EQ(png.width, static_cast<long>((b[2] - b[0] + 2 * margin) * dpi + 0.5));
     EXPECT_EQ(png.height, static_cast<long>((b[3] - b[1] + 2 * margin) * dpi + 0.5));
     EXPECT_GT(png.ink, png.width * png.height / 10) << "the board is missing from the picture";
+    std::error_code ignored;
+    fs::copy_file(in_folder("board.png"), fs::path(DOVA_SCREENSHOTS_DIR) / "output_picture.png",
+                  fs::copy_options::overwrite_existing, ignored);
 
     // The QR tool's code over a selected rectangle on a layer of its own.
     LibraryBindings bindings(dova::platform::gbk_from_path(dova::platform::program_folder()));
