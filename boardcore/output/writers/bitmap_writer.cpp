@@ -43,11 +43,10 @@ public:
         : work_(work), t_(t), screen_(work.draw_obj), mode_(current_draw_mode.load()),
           batched_(batched_draw_enabled.load()) {
         t_.getDrawObj(raster_for_export, raster_for_export);
-        switched_ = true;
     }
     ~picture_canvas() {
         if (own_) t_.DestroyDrawObj(own_);
-        if (switched_) t_.getDrawObj(raster_normal, raster_normal);
+        t_.getDrawObj(raster_normal, raster_normal);
         work_.draw_obj = screen_;
         current_draw_mode = mode_;
         batched_draw_enabled = batched_;
@@ -77,7 +76,6 @@ private:
     boardpaint_api::draw_handle own_ = nullptr;
     int32_t mode_;
     bool batched_;
-    bool switched_ = false;
 };
 
 bool can_make_pictures(const boardpaint_table& t) {
