@@ -22,7 +22,7 @@
 #include "document/bindings/polycalc_binding.h"
 #include "document/exports/read_exports.h"
 #include "document/work/pcb_work.h"
-#include "fixture_boards.h"
+#include "largest_board_work.h"
 #include "fs/fs.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_dcode_table.h"
@@ -35,7 +35,6 @@ using namespace dova::boardcore;
 namespace {
 
 constexpr double mm = 1.0 / 25.4;
-constexpr int32_t gerber_file_type = 1;
 
 int32_t coords(char* out, int32_t int_digits, int32_t dec_digits, const double* p, double scale, int32_t m) {
     const auto n = [&](double v) { return static_cast<long long>(std::floor(std::abs(v) * scale * m + 0.5)); };
@@ -52,24 +51,8 @@ struct gerber_file {
     gerber_out_params params{};
 };
 
-// The largest fixture board, read once.
-pcb_work& fixture_board() {
-    static std::unique_ptr<pcb_work> w = [] {
-        auto doc = std::make_unique<pcb_work>(64, 64);
-        for (const fs::path& f : dova::bench::largest_board_files()) {
-            if (f.extension() == ".drl") continue;  // drill files need the drill reader's options
-            const std::u16string path = f.u16string();
-            _readGerbData(doc.get(), path.c_str(), nullptr, gerber_file_type, nullptr);
-        }
-        return doc;
-    }();
-    return *w;
-}
-
-const dova::platform::temp_folder& out_folder() {
-    static dova::platform::temp_folder folder;
-    return folder;
-}
+pcb_work& fixture_board() { return dova::bench::largest_board_work(); }
+using dova::bench::out_folder;
 
 void GerberEveryLayer(benchmark::State& state) {
     pcb_work& w = fixture_board();

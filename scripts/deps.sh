@@ -44,6 +44,7 @@ packages=(
   libssl-dev             # OpenSSL's TLS library: the loopback HTTPS server of the tests
   libqrcodegencpp-dev    # qrcodegen: QR code symbols drawn as module traces
   zbar-tools             # zbarimg: tests read back the QR codes boardcore encodes
+  libzxing-dev           # zxing-cpp: qrmaker reads the QR codes of a picture of the board's selection
 )
 
 missing=()

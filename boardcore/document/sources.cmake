@@ -161,6 +161,8 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/writers/dxf_band_walk.cpp
   output/writers/dxf_writer.cpp
   output/writers/cam_writer.cpp
+  output/writers/bitmap_writer.cpp
+  output/operations/qr_reading.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp

@@ -104,15 +104,18 @@ std::string utf16_to_gbk(std::u16string_view text) {
     return c.run(bytes_of(text), 2, "?");
 }
 
-std::optional<std::string> utf16_to_gbk_exact(std::u16string_view text) {
-    const iconv_t cd = ::iconv_open("CP936", "UTF-16LE");
+namespace {
+
+// Converts the whole input exactly: nothing when iconv stops or replaces.
+std::optional<std::string> convert_exact(const char* from, std::string_view in) {
+    const iconv_t cd = ::iconv_open("CP936", from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     const std::unique_ptr<void, int (*)(iconv_t)> close(cd, ::iconv_close);
-    const std::string_view in = bytes_of(text);
     char* src = const_cast<char*>(in.data());
     std::size_t src_left = in.size();
-    // Every UTF-16 unit with a code page 936 form takes at most two bytes.
-    std::string out(in.size() + 1, '\0');
+    // Every UTF-16 unit or UTF-8 byte with a code page 936 form takes at
+    // most two bytes.
+    std::string out(in.size() * 2 + 1, '\0');
     char* dst = out.data();
     std::size_t dst_left = out.size();
     // A non-zero count means some character was replaced by a look-alike.
@@ -120,6 +123,14 @@ std::optional<std::string> utf16_to_gbk_exact(std::u16string_view text) {
     out.resize(out.size() - dst_left);
     return out;
 }
+
+}  // namespace
+
+std::optional<std::string> utf16_to_gbk_exact(std::u16string_view text) {
+    return convert_exact("UTF-16LE", bytes_of(text));
+}
+
+std::optional<std::string> utf8_to_gbk_exact(std::string_view utf8) { return convert_exact("UTF-8", utf8); }
 
 std::string gbk_to_utf8(std::string_view gbk) {
     converter c("UTF-8", "CP936");

@@ -18,5 +18,8 @@ std::optional<std::string> utf16_to_gbk_exact(std::u16string_view text);
 
 std::string gbk_to_utf8(std::string_view gbk);
 std::string utf8_to_gbk(std::string_view utf8);
+// The exact code page 936 form of UTF-8 text, or nothing when a character
+// has none or the bytes are not UTF-8.
+std::optional<std::string> utf8_to_gbk_exact(std::string_view utf8);
 
 }  // namespace dova::platform

@@ -72,4 +72,17 @@ TEST(Text, ExactConversionRefusesWhatHasNoForm) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(utf16_to_gbk_exact(r.wide), r.gbk);
     }
+    struct utf8_row { const char* name; std::string utf8; std::optional<std::string> gbk; };
+    const utf8_row utf8_rows[] = {
+        {"layer name", "\xE9\xA1\xB6\xE5\xB1\x82\xE7\x84\x8A\xE7\x9B\x98", top_pads_gbk},
+        {"euro sign", "\xE2\x82\xAC", std::string("\x80")},
+        {"empty", "", std::string()},
+        {"emoji", "a\xF0\x9F\x98\x80" "b", std::nullopt},
+        {"cut off inside a character", "a\xC3", std::nullopt},
+        {"not UTF-8", "\xFF\xFE", std::nullopt},
+    };
+    for (const auto& r : utf8_rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(utf8_to_gbk_exact(r.utf8), r.gbk);
+    }
 }

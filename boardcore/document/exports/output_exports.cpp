@@ -1,4 +1,7 @@
-// Flat exports: the board's Gerber, pad-lines Gerber and PDF files.
+// Flat exports: the board's Gerber, pad-lines Gerber, PDF, DXF and CAM
+// files, its pictures, and QR codes read from the selection.
+#include <span>
+
 #include "common/dova_export.h"
 #include "document/exports/flat_exports_p.h"
 
@@ -21,13 +24,15 @@ DOVA_EXPORT int32_t _si_out_gbr(void* work, int32_t layer, const gerber_out_para
 BOARDCORE_CHECK_ROW(_si_out_gbr);
 
 // With the pad-lines index the first double is the pen diameter [in] and
-// the rest is not read. The picture writer's indices answer 0 until it is
-// built.
-DOVA_EXPORT int32_t _si_out_bp2(void* work, int32_t layer, const char* path, double pen, double, void*, double*,
-                                int32_t*, int32_t*) noexcept {
+// the rest is not read; every other index writes the picture of the view,
+// the doubles being the x and y resolutions [px/in].
+DOVA_EXPORT int32_t _si_out_bp2(void* work, int32_t layer, const char* path, double a, double b, void*,
+                                double* margin, int32_t* width, int32_t* height) noexcept {
     pcb_work* w = work_of(work);
-    if (!w || layer != pad_lines_index) return 0;
-    return guarded(0, [&] { return w->write_pad_lines_gerber(path, pen); });
+    if (!w) return 0;
+    if (layer == pad_lines_index) return guarded(0, [&] { return w->write_pad_lines_gerber(path, a); });
+    if (!margin || !width || !height) return 0;
+    return guarded(0, [&] { return w->write_bitmap(path, a, b, *margin, *width, *height); });
 }
 BOARDCORE_CHECK_ROW(_si_out_bp2);
 
@@ -52,3 +57,27 @@ DOVA_EXPORT int32_t _si_out_cam(void* work, int32_t, const char* path) noexcept 
     return guarded(0, [&] { return w->write_cam(path); });
 }
 BOARDCORE_CHECK_ROW(_si_out_cam);
+
+// The pairs are (part index, colour), count of them.
+DOVA_EXPORT int32_t _si_out_bp2_homebom(void* work, int32_t* pairs, int32_t count, const char* path, double x_res,
+                                        double y_res, void*, double* margin, int32_t* width,
+                                        int32_t* height) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w || !margin || !width || !height) return 0;
+    const std::span<const int32_t> listed =
+        pairs && count > 0 ? std::span<const int32_t>(pairs, static_cast<size_t>(count) * 2) : std::span<const int32_t>();
+    return guarded(0, [&] { return w->write_parts_bitmap(listed, path, x_res, y_res, *margin, *width, *height); });
+}
+BOARDCORE_CHECK_ROW(_si_out_bp2_homebom);
+
+// found receives the decoder's count, layer the index of the layer read.
+DOVA_EXPORT const char* _si_selectobjs_qr(void* work, int32_t* found, qr_decode_fn decoder, int32_t* layer) noexcept {
+    int32_t count = 0, index = -1;
+    const char* text = nullptr;
+    if (pcb_work* w = work_of(work))
+        text = guarded<const char*>(nullptr, [&] { return w->read_qr_codes(count, decoder, index); });
+    if (found) *found = count;
+    if (layer) *layer = index;
+    return text;
+}
+BOARDCORE_CHECK_ROW(_si_selectobjs_qr);

@@ -22,7 +22,5 @@
     X(_select_Named_Part, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void*, const char*, void*, void*, void*), 0, "pcb_work::named_parts_command") \
     X(_make_fr4_lay, int32_t, (void*, int32_t), 0, "pcb_work::show_fr4_layer") \
     X(_get_comp_pcblayers, void, (void*, int32_t, const void*, int32_t), void(), "pcb_work::make_component_layers") \
-    X(_xy_gbr_to_cad, int32_t, (void*, int32_t, void*), 0, "pcb_work::extract_components_xy") \
-    X(_si_out_bp2_homebom, int32_t, (void*, int32_t*, int32_t, const char*, double, double, void*, double*, int32_t*, int32_t*), 0, "pcb_work::write_parts_bitmap") \
-    X(_si_selectobjs_qr, const char*, (void*, int32_t* found, qr_decode_fn, int32_t* count), (no_count(found), no_count(count), nullptr), "pcb_work::read_qr_codes")
+    X(_xy_gbr_to_cad, int32_t, (void*, int32_t, void*), 0, "pcb_work::extract_components_xy")
 // clang-format on

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/boardcore_api.h"
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "common/gerber_out.h"
@@ -217,6 +218,25 @@ public:
     int32_t write_dxf(double scale, const char* path);
     // Every layer as a CAM text database built on the template dfcam.cam.
     int32_t write_cam(const char* path);
+    // Pictures (output/writers/bitmap_writer.cpp): the view as the screen
+    // draws it, or the layers in kind order with the listed (part index,
+    // colour) pairs' parts over a box that takes in every part, drawn into
+    // a draw object of the picture's size and saved as an 8-bit BMP. The
+    // clamped margin [in] and the size [px] are written back whenever the
+    // box and the resolutions [px/in] are usable, also when the picture is
+    // then refused (too small, beyond the canvas limits, not made).
+    int32_t write_bitmap(const char* path, double x_res, double y_res, double& margin, int32_t& width,
+                         int32_t& height);
+    int32_t write_parts_bitmap(std::span<const int32_t> pairs, const char* path, double x_res, double y_res,
+                               double& margin, int32_t& width, int32_t& height);
+    // The visible layers in kind order, each in its own draw style
+    // (gbr_layer::extra_param 1 outline, 2 centre line, 3 filled).
+    void draw_layers_for_bitmap();
+    // The first layer, in list order, whose selection the decoder reads as
+    // a QR code (output/operations/qr_reading.cpp): the decoder's text
+    // (its own, not copied), count and layer_index set; else null with
+    // count 0 and layer_index -1. A null decoder reads nothing.
+    const char* read_qr_codes(int32_t& count, qr_decode_fn decoder, int32_t& layer_index);
 
     // Reading a file into the document (read_driver.cpp).
     // A read through the type's plug-in, then the tidying after it: empty

@@ -333,6 +333,8 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     host.ready_pads_layer_name = settings.Ready_layname;
     // Nothing may call into boardcore through slots left empty.
     if (!ReportBindingFailure(bindings->BindBoardcoreLibrary(host), nullptr)) return {1, nullptr};
+    // The QR code reader boardcore is handed; without it QR codes are not read.
+    bindings->BindQrmakerLibrary();
 
     RemoveScratchFiles(context.program);
     RemoveScratchFiles(context.user_files);

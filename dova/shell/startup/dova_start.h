@@ -83,6 +83,7 @@ public:
     dova::tools::tool_manager& tools() const { return *tools_; }
     command_dispatcher& commands() const { return *commands_; }
     const BoardcoreExportTable& core() const { return bindings_->boardcore(); }
+    const OutsideEntryTable& outside() const { return bindings_->outside(); }
     const project_slots& projects() const { return projects_; }
     const std::vector<std::filesystem::path>& queued_files() const { return queued_; }
 

@@ -318,11 +318,13 @@ TEST_F(BoardDocument, ListsStillToComeAreEmpty) {
     count = 0x55;
     EXPECT_EQ(entry<boardcore_export::_getPtocs>()(work(), &count), nullptr);
     EXPECT_EQ(count, 0);
+    // No QR decoder (the program passes none without qrmaker): nothing
+    // read, no layer named.
     int32_t found = 3;
     count = 3;
     EXPECT_EQ(entry<boardcore_export::_si_selectobjs_qr>()(work(), &found, nullptr, &count), nullptr);
     EXPECT_EQ(found, 0);
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(count, -1);
     EXPECT_EQ(state_of(work()), before);
 }
 

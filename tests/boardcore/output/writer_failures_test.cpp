@@ -33,6 +33,12 @@ const writer_row writers[] = {
     {"pdf", [](pcb_work& w, const std::string& path) { return w.write_pdf(path.c_str(), 96); }},
     {"dxf", [](pcb_work& w, const std::string& path) { return w.write_dxf(25.4, path.c_str()); }},
     {"cam", [](pcb_work& w, const std::string& path) { return w.write_cam(path.c_str()); }},
+    {"picture",
+     [](pcb_work& w, const std::string& path) {
+         double margin = 0.1;
+         int32_t width = 0, height = 0;
+         return w.write_bitmap(path.c_str(), 100, 100, margin, width, height);
+     }},
 };
 
 TEST(WriterFailures, AWriteThatFailsKeepsTheOldFile) {

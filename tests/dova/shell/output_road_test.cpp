@@ -2,7 +2,8 @@
 // boardcore.so, its save dialog scripted. A real board read, everything
 // selected and written as one Gerber file that gerbv draws like the board;
 // a paste layer's pads moved to the pads layer and written as pad lines
-// that gerbv reads; the board written as a PDF that qpdf accepts.
+// that gerbv reads; the board written as a PDF that qpdf accepts; its
+// picture written as a PNG, and a QR code drawn on it read back.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,10 @@
 #include "export_fixture.h"
 #include "road_library.h"
 #include "image_compare.h"
+#include "picture_check.h"
+#include "fs/fs.h"
+#include "dynlib/dynlib.h"
+#include "services/library_bindings.h"
 #include "process/process.h"
 #include "services/gbk_text.h"
 #include "shell/commands/command_dispatcher.h"
@@ -274,3 +279,60 @@ TEST_F(OutputRoadTest, DxfInMillimetresAndCamTextOfARealBoard) {
 }
 
 }  // namespace
+
+// The picture command over a real board: a PNG of the size the board and
+// the settings give, the BMP it was made from removed, read by a reader of
+// our own. Then a QR code drawn on the board with the QR tool, selected,
+// and read back through the qrmaker entry the program binds at start-up.
+TEST_F(OutputRoadTest, PictureOfARealBoardAndAQrCodeReadFromIt) {
+    read_board("clockblock");
+    const BoardcoreExportTable& core = library().table;
+    constexpr int dpi = 300;
+    ini.WriteInt("exp_bmp_dpi", "dpix", dpi);
+    ini.WriteInt("exp_bmp_dpi", "dpiy", dpi);
+    std::array<double, 4> b{};
+    core._getPCBDrawLayRect(work, b.data());
+    const double margin = std::min(0.3937007874015748, std::min(b[2] - b[0], b[3] - b[1]) / 4);
+    dialogs.answers.push_back(QString::fromStdString(in_folder("board")));
+    commands.DoCommand(export_picture_command);
+    ASSERT_TRUE(fs::exists(in_folder("board.png")));
+    EXPECT_FALSE(fs::exists(in_folder("board.bmp")));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown.front().find("PNG files saved!"), std::string::npos) << boxes.shown.front();
+    const dova::test::picture_facts png = dova::test::read_picture("png", in_folder("board.png"));
+    ASSERT_TRUE(png.ok) << png.output;
+    EXPECT_EQ(png.width, static_cast<long>((b[2] - b[0] + 2 * margin) * dpi + 0.5));
+    EXPECT_EQ(png.height, static_cast<long>((b[3] - b[1] + 2 * margin) * dpi + 0.5));
+    EXPECT_GT(png.ink, png.width * png.height / 10) << "the board is missing from the picture";
+    std::error_code ignored;
+    fs::copy_file(in_folder("board.png"), fs::path(DOVA_SCREENSHOTS_DIR) / "output_picture.png",
+                  fs::copy_options::overwrite_existing, ignored);
+
+    // The QR tool's code over a selected rectangle on a layer of its own.
+    LibraryBindings bindings(dova::platform::gbk_from_path(dova::platform::program_folder()));
+    bindings.BindQrmakerLibrary();
+    const qrmaker_decode_fn decoder = bindings.outside()._getqrstr;
+    ASSERT_NE(decoder, nullptr) << "qrmaker.so was not bound";
+    const int32_t layer = core._addLayer(work, "QR", 11);
+    ASSERT_GE(layer, 0);
+    const double box[] = {b[2] + 0.1, b[1], b[2] + 0.6, b[1] + 0.5};
+    core._EDIT_sellectClear(work);
+    core._EDIT_add(work, layer, 0, box, 0, 2);
+    core._EDIT_sellectLayObjectAll(work, layer);
+    const std::string job = "JOB-120 stencil";
+    core._EDIT_bmp_gbr_add(work, 10 + layer, reinterpret_cast<const geo_point*>(job.c_str()),
+                           static_cast<int32_t>(job.size()), 2002, 1);
+    core._EDIT_sellectClear(work);
+    core._EDIT_sellectLayObjectAll(work, layer);
+    dlg.RegisterNewLayers();
+    int32_t count = 0, found_on = -1;
+    const char* text = core._si_selectobjs_qr(work, &count, decoder, &found_on);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), job);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(found_on, layer);
+    core._drawHome(work);
+    dlg.update();
+    QApplication::processEvents();
+    save("output_picture_qr.png");
+}

@@ -436,4 +436,23 @@ TEST_F(StartDovaTest, ShapeOrderOverTheBuiltLibrariesWritesTheChosenOrder) {
     EXPECT_EQ(fresh.table.entries[2].kind, 1);
 }
 
+// The QR reader is bound at start-up from the program folder when it is
+// there; without it the start goes on with the slot empty.
+TEST_F(StartDovaTest, TheQrReaderIsBoundWhenItIsThere) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    {
+        start_result started = StartDova(context(), {}, "/home/u/work");
+        ASSERT_NE(started.session, nullptr);
+        EXPECT_EQ(started.session->outside()._getqrstr, nullptr);
+    }
+    fs::copy_file(dova::platform::program_folder() / "qrmaker.so", program() / "qrmaker.so");
+    start_result started = StartDova(context(), {}, "/home/u/work");
+    ASSERT_NE(started.session, nullptr);
+    ASSERT_NE(started.session->outside()._getqrstr, nullptr);
+    int32_t count = 5;
+    const uint8_t blank[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(started.session->outside()._getqrstr(&count, blank + 12, 4, 4), nullptr);
+    EXPECT_EQ(count, 0);
+}
+
 }  // namespace
