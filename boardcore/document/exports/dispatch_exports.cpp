@@ -8,8 +8,9 @@
 //                       131 (0), -10, -2001, -2002, -3001 (0); -6 and -5
 //                       after the tolerance (0); -2003 after the arc-fit
 //                       settings (0)
-//   _all_funs_type      50002, 201 with equal orders and 202 (0), after
-//                       50001, 60001 and 60002 have done their part
+//   _all_funs_type      50002 (0), after 50001, 60001 and 60002 have done
+//                       their part (201 with equal orders and 202 are the
+//                       two-layer clearance and stencil opening checks)
 //   _select_test        1, 51, 52, 66, 6601, 6602, 81 (0); the machine-file
 //                       writers 62, 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
