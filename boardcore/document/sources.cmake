@@ -118,11 +118,14 @@ list(APPEND BOARDCORE_EXPORTS
 # still to come (one table, pending_exports_p.h) and of the origin.
 list(APPEND BOARDCORE_BOARD_SOURCES
   document/work/work_origin.cpp
+  document/work/work_checks.cpp
+  document/work/work_host_drawing.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/fixed_exports.cpp
   document/exports/pending_exports.cpp
   document/exports/origin_export.cpp
+  document/exports/check_exports.cpp
 )
 # The QR code of a text, host contours offset and rounded, the pad and
 # outline edits of the selection and the numbered dispatchers' settings

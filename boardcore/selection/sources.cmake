@@ -7,3 +7,9 @@ list(APPEND BOARDCORE_SELECTION_SOURCES
 list(APPEND BOARDCORE_SELECTION_SOURCES
   selection/copper_connectivity.cpp
 )
+# Checks: clearance pairs between a layer's regions or part groups, stencil
+# openings against their pads.
+list(APPEND BOARDCORE_SELECTION_SOURCES
+  selection/clearance_check.cpp
+  selection/stencil_check.cpp
+)

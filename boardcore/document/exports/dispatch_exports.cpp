@@ -7,8 +7,6 @@
 //   _d_select_netobj_s  1 (0), 25 (0), 31-34 (0), 61 (0), 101 (1), 102 (1),
 //                       131 (0), -10, -2001, -2002, -3001 (0); -6 and -5
 //                       after the tolerance (0)
-//   _all_funs_type      201 with equal orders and 202 (0), after 50001,
-//                       60001 and 60002 have done their part
 //   _select_test        51, 66, 6601, 6602, 81 (0); the machine-file
 //                       writers 62, 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:

@@ -1,5 +1,6 @@
 // Flat export: moving the drawing origin.
 #include "common/dova_export.h"
+#include "document/exports/check_exports.h"
 #include "document/exports/flat_exports_p.h"
 
 using namespace dova::boardcore;

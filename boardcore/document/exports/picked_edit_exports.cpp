@@ -11,7 +11,7 @@ using namespace dova::boardcore;
 namespace {
 
 // _get_findpads: code -1 with one of these values is a selection operation;
-// every other call is pad finding.
+// every other call is pad finding (pcb_work::find_pads).
 constexpr int32_t findpads_selection = -1;
 constexpr int32_t findpads_invert_polarity = -2;
 constexpr int32_t findpads_select_clear = -3;
@@ -26,22 +26,28 @@ DOVA_EXPORT int32_t _selectedEditCodeOne(void* work, void* record) noexcept {
 }
 BOARDCORE_CHECK_ROW(_selectedEditCodeOne);
 
-DOVA_EXPORT int32_t _get_findpads(void* work, int32_t code, int32_t value, int32_t layer, int32_t, int32_t,
-                                  boardcore_progress_fn, boardcore_progress_fn, double, double) noexcept {
+// Pad finding reads the arguments as: signal, mask, silk and drill layer,
+// the combine word, a spare callback, the progress callback, the smallest
+// drill size and the mask growth [in].
+DOVA_EXPORT int32_t _get_findpads(void* work, int32_t code, int32_t value, int32_t layer, int32_t drill,
+                                  int32_t combine, boardcore_progress_fn, boardcore_progress_fn progress,
+                                  double drill_min_size, double mask_grow) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return 0;
-    guarded([&] {
-        if (code != findpads_selection) return;  // pad finding: its engine is not built yet
-        switch (value) {
-        case findpads_invert_polarity: w->invert_selected_polarity(); break;
-        case findpads_select_clear: w->select_clear_items(); break;
-        case findpads_select_layer:
-            if (gbr_layer* l = w->layer(layer)) l->select_all();
-            break;
-        default: break;
+    return guarded<int32_t>(0, [&] {
+        if (code == findpads_selection) {
+            switch (value) {
+            case findpads_invert_polarity: w->invert_selected_polarity(); return 0;
+            case findpads_select_clear: w->select_clear_items(); return 0;
+            case findpads_select_layer:
+                if (gbr_layer* l = w->layer(layer)) l->select_all();
+                return 0;
+            default: break;
+            }
         }
+        return w->find_pads(code, value, layer, drill, static_cast<uint32_t>(combine), progress, drill_min_size,
+                            mask_grow);
     });
-    return 0;
 }
 BOARDCORE_CHECK_ROW(_get_findpads);
 

@@ -24,6 +24,7 @@
 #include "model/arrangement.h"
 #include "document/history/edit_history.h"
 #include "document/work/marks.h"
+#include "document/work/settings.h"
 #include "document/files/outline_libraries.h"
 #include "common/plugin_contract.h"
 #include "document/parts/pcb_net.h"
@@ -551,8 +552,49 @@ public:
     // Layer processing functions: types 101 to 105 and 201 with unequal
     // orders add at most one new last layer (nothing at the layer limit);
     // each reads the arrays only as far as it needs them, and an array it
-    // needs that is null makes it do nothing. 0 for every type.
+    // needs that is null makes it do nothing. 0 for every type but 201
+    // with equal orders (the two-layer clearance check) and 202 (the
+    // stencil opening check), whose results are returned.
     int32_t all_funs_type(int32_t type, const int32_t* ints, const double* doubles, const char* const* texts);
+
+    // --- Checks (work_checks.cpp). Each returns 1 when it ran and put its
+    // findings on new last layers of kind 0, and 0 when it did nothing: an
+    // index outside the list, polycalc missing or failing (never taken for a
+    // clean board), nothing to check, or result layers that would not fit
+    // under max_layers (nothing is then added). No edit step is recorded.
+    // Clearance: every pair of objects at most gap [in] apart gets a marker
+    // line between its nearest points on "safecheck" (made even with no
+    // findings) and, where cuts are allowed, a cut line gap wide across the
+    // middle of the gap on "safecut" (made when some pair may have one);
+    // touching items of the checked layer, which form one object, go as
+    // traces to "ObjBounds Find". The host's status callback hears
+    // "copper to copper" once.
+    // check_clearance: the connected regions of the layer; progress becomes
+    // the document's progress callback.
+    int32_t check_clearance(int32_t index, host_progress_fn progress, double gap);
+    // On the ready-pads layer (1): the shapes of each trace group (the
+    // placements' group numbers; the ungrouped items together form one
+    // group) against those of the others. Without any group, and on any
+    // other layer, check_clearance.
+    int32_t check_clearance_ex(int32_t index, host_progress_fn progress, double gap);
+    // The regions of the first layer against those of the second, cut lines
+    // only when both flags are non-zero; the progress callback stays.
+    int32_t check_clearance_two_layers(int32_t first, int32_t second, double gap, int32_t first_flag,
+                                       int32_t second_flag);
+    // Stencil openings against their pads: "find_p" and "find_s" (coloured)
+    // take the multi-shape regions of their side and the shapes breaking a
+    // switched-on rule (six switches, stencil_check_rules; null: all off).
+    int32_t check_stencil_openings(int32_t openings, int32_t pads, double safety_distance, double min_percent,
+                                   double max_percent, int32_t opening_colour, int32_t pad_colour,
+                                   const int32_t* switches);
+    // Pads from the copper, mask, silkscreen and drill layers (an index
+    // outside the list gives an empty outline; drill holes only when wider
+    // or taller than drill_min_size): the mask grown by mask_grow [in] (at
+    // least 0.00032 when it lies within 1e-5 of 0; shrunk when negative),
+    // then polycalc's pad search with the combine word. Its pads go to a new
+    // visible, editable "pads_find" layer of kind 75: 1; nothing found: 0.
+    int32_t find_pads(int32_t signal, int32_t mask, int32_t silk, int32_t drill, uint32_t combine,
+                      host_progress_fn progress, double drill_min_size, double mask_grow);
 
     // The drawing tools' additions. The _EDIT_add adders record one step
     // each and return the adder's count, or the layer count when the index
@@ -608,11 +650,30 @@ public:
     int32_t make_pad_openings(pad_opening_params& params);
 
     // --- The drawing origin (work_origin.cpp).
-    // Resets the history, then moves the items of every layer in the list
-    // by minus the offset [in], so that the offset becomes the origin.
-    // Parts, marks and the layers of steps not shown stay where they are.
-    // A non-finite offset changes nothing.
+    // Resets the history, then moves everything placed on the board by
+    // minus the offset [in], so that the offset becomes the origin: the
+    // items of every layer in the list (hidden ones too), the parts, the
+    // test points, the marks and the origins. The layers of steps not shown
+    // stay where they are. A non-finite offset changes nothing.
     void shift_origin(geo_point offset);
+
+    // --- Host drawing (work_host_drawing.cpp): the visible layers in list
+    // order handed to the host as plain geometry (lengths [in], colours
+    // 0x00BBGGRR): per layer its colour and index, the labels of its
+    // flashes (as the screen shows them), then its merged outline (clear
+    // items cut away, arcs flattened) as circles, lines and polygons
+    // (rectangles as four-point polygons), then the end. A null callback is
+    // skipped. The arc switch and the label receiver are the host's only
+    // for the call. The number of layers, visible or not.
+    struct host_draw_callbacks {
+        void (*layer_colour)(int32_t colour, int32_t index) = nullptr;
+        void (*circle)(double x, double y, double diameter) = nullptr;
+        void (*line)(double x1, double y1, double x2, double y2, double width) = nullptr;
+        void (*polygon)(const geo_point* points, int32_t count) = nullptr;
+        void (*layer_end)() = nullptr;
+        flash_label_fn label = nullptr;
+    };
+    int32_t draw_via_host(const host_draw_callbacks& callbacks);
     // --- Pad and outline edits of the selection (work_pad_edits.cpp). Each
     // records what it changed as one edit step, except where said.
     // Active layers are those both visible and editable.

@@ -25,6 +25,7 @@ enum funs_type : int32_t {
     funs_grown = 104,
     funs_scaled = 105,
     funs_cuts = 201,
+    funs_stencil_check = 202,
 };
 
 // Below this a growth or a scale factor is taken as none [in, or factor].
@@ -113,6 +114,13 @@ int32_t load_regions(gbr_layer& l, polycalc_api::list list, int32_t first_tag, d
 
 int32_t pcb_work::all_funs_type(int32_t type, const int32_t* ints, const double* doubles,
                                 const char* const* texts) {
+    // The checks answer for themselves: 201 with equal orders is the
+    // two-layer clearance check, 202 the stencil opening check.
+    if (type == funs_stencil_check && ints && doubles)
+        return check_stencil_openings(ints[0], ints[1], doubles[0], doubles[1], doubles[2], ints[2], ints[3],
+                                      ints + 4);
+    if (type == funs_cuts && ints && doubles && ints[2] == ints[3])
+        return check_clearance_two_layers(ints[0], ints[1], doubles[0], ints[2], ints[3]);
     const auto text = [texts]() -> const char* { return texts ? texts[0] : nullptr; };
     const bool named = type == funs_cuts || (texts && texts[0]);
     if (!ints || !named) return 0;
@@ -192,10 +200,8 @@ int32_t pcb_work::all_funs_type(int32_t type, const int32_t* ints, const double*
         break;
     }
 
-    // The cuts: where D grown by twice the distance overlaps F. Equal
-    // orders are the clearance check, which answers for itself.
+    // The cuts: where D grown by twice the distance overlaps F.
     const int32_t v = ints[2], u = ints[3];
-    if (v == u) return 0;
     gbr_layer* f = layer(v < u ? ints[1] : ints[0]);
     gbr_layer* d = layer(v < u ? ints[0] : ints[1]);
     if (!f || !d || !overlap) return 0;

@@ -36,6 +36,13 @@ DOVA_EXPORT void probe_set_failing(bool gaps, bool polarity, bool cuts) noexcept
 DOVA_EXPORT const probe_canvas_list* probe_canvases() noexcept { return &canvases; }
 DOVA_EXPORT void probe_clear() noexcept { canvases.clear(); }
 
+DOVA_EXPORT int32_t _ac_prc_objs_gap_max(void* first, void* second, void* third, double max_gap, int64_t context,
+                                         polycalc_api::gap_report_fn report,
+                                         polycalc_api::progress_fn progress) noexcept {
+    if (failing_gaps) return 0;
+    return real<polycalc_api::gap_max_fn>("_ac_prc_objs_gap_max")(first, second, third, max_gap, context, report,
+                                                                 progress);
+}
 DOVA_EXPORT int32_t _ac_prc_objs_gap_maxretf2(void* first, void* second, void* third, double max_gap,
                                               int64_t context, polycalc_api::gap_report_fn report,
                                               polycalc_api::progress_fn progress) noexcept {

@@ -28,6 +28,7 @@ std::vector<int32_t> seen_tags;    // tags of the last resolved source
 std::vector<int32_t> seen_kinds;
 std::vector<object> united;       // the source of the last union
 std::vector<int32_t> join_types;   // every join type set
+std::vector<object> pad_search_inputs[4];  // the four lists of the last pad search
 double last_offset = 0.0;
 int32_t lists_alive = 0;
 bool failing = false;  // the operations report failure and leave their results alone
@@ -150,6 +151,17 @@ DOVA_EXPORT int32_t _ac_prc_objs_sidepol(void* src, void* dst, int64_t /*unused*
 }
 DOVA_EXPORT void _ac_pol_ofset_type(int32_t join_type) noexcept { join_types.push_back(join_type); }
 
+// The pad search keeps its four input lists and finds what the test
+// scripted (nothing unless it scripted something, or when failing).
+DOVA_EXPORT void _ac_prc_obj_findsmsd(void* first, void* second, void* third, void* fourth, void* result, uint32_t,
+                                      int64_t, progress_fn) noexcept {
+    void* inputs[4] = {first, second, third, fourth};
+    for (int i = 0; i < 4; ++i) pad_search_inputs[i] = inputs[i] ? static_cast<list*>(inputs[i])->objects : std::vector<object>{};
+    if (failing) return;
+    for (const object& o : scripted) static_cast<list*>(result)->objects.push_back(o);
+}
+DOVA_EXPORT const std::vector<scripted_object>* scripted_pad_search_inputs() noexcept { return pad_search_inputs; }
+
 DOVA_EXPORT int32_t _ac_prc_objs_pos(void* src, void* dst, progress_fn progress, double) noexcept {
     seen_tags.clear();
     seen_kinds.clear();
@@ -208,7 +220,6 @@ DOVA_EXPORT void _ac_prc_objs_gap_maxretf2() noexcept {}
 DOVA_EXPORT void _ac_prc_objs_one_over_one() noexcept {}
 DOVA_EXPORT void _ac_prc_pol_div() noexcept {}
 DOVA_EXPORT void _ac_prc_pol_2pdiv() noexcept {}
-DOVA_EXPORT void _ac_prc_obj_findsmsd() noexcept {}
 DOVA_EXPORT void _ac_prc_obj_setbndflg() noexcept {}
 DOVA_EXPORT void _ac_code_Gf3() noexcept {}
 DOVA_EXPORT void _ac_adInfoTestA_out() noexcept {}

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/layer_para_ex.h"
 #include "road_library.h"
 #include "services/bom_user_section.h"
 #include "shell/commands/command_dispatcher.h"
@@ -67,6 +68,19 @@ protected:
     }
     void TearDown() override {
         if (work != nullptr) library.table._destroyObj(work);
+    }
+    // Each layer's record, by position. The texts are boardcore's and may
+    // be overwritten by the next call.
+    std::vector<layer_para_ex> layer_records() {
+        std::vector<layer_para_ex> out;
+        const int32_t n = library.table._getLayerNum(work);
+        for (int32_t i = 0; i < n; ++i) {
+            layer_para_ex p;
+            p.index = i;
+            library.table._getLayerParaEx(work, &p);
+            out.push_back(p);
+        }
+        return out;
     }
 
     road_library& library = road_library::instance();

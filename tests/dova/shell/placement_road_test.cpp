@@ -71,18 +71,6 @@ protected:
         state.reset();
         placement_road::TearDown();
     }
-    // Each layer's record, by position.
-    std::vector<layer_para_ex> layer_records() {
-        std::vector<layer_para_ex> out;
-        const int32_t n = library.table._getLayerNum(work);
-        for (int32_t i = 0; i < n; ++i) {
-            layer_para_ex p;
-            p.index = i;
-            library.table._getLayerParaEx(work, &p);
-            out.push_back(p);
-        }
-        return out;
-    }
     // Pixels of the shown board in the colour 0x00BBGGRR; -1 when that is
     // the background's (a layer nobody could see).
     int pixels_of(uint32_t colour) {
