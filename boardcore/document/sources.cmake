@@ -166,6 +166,7 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/writers/cam_writer.cpp
   output/writers/bitmap_writer.cpp
   output/operations/qr_reading.cpp
+  output/laser/laser_program.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp

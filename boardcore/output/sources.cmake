@@ -36,3 +36,12 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
 list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/operations/opening_pattern.cpp
 )
+# Cut order by annealing (a single tour, and slices on the worker pool) and
+# the contour records of the stencil jobs and the laser program.
+list(APPEND BOARDCORE_OUTPUT_SOURCES
+  output/laser/tour_random.cpp
+  output/laser/tour_anneal.cpp
+  output/laser/tour_partition.cpp
+  output/laser/shape_tour.cpp
+  output/laser/contour_records.cpp
+)

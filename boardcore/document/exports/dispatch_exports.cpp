@@ -7,8 +7,8 @@
 //   _d_select_netobj_s  1 (0), 25 (0), 31-34 (0), 61 (0), 101 (1), 102 (1),
 //                       131 (0), -10, -2001, -2002, -3001 (0); -6 and -5
 //                       after the tolerance (0)
-//   _select_test        51, 66, 6601, 6602, 81 (0); the machine-file
-//                       writers 62, 63, 6301 and 6302 answer "not written"
+//   _select_test        51, 66, 6601, 6602, 81 (0); the stencil job
+//                       writers 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
 //                       their callers take 0 for a file written
 #include <array>
@@ -173,8 +173,15 @@ DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, doub
 }
 BOARDCORE_CHECK_ROW(_all_funs_type);
 
-DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char*, const void*, int32_t, int32_t, void*) noexcept {
-    if (op == laser_program_op) return machine_file_not_written;
+DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const void* params, int32_t, int32_t,
+                                 void*) noexcept {
+    if (op == laser_program_op) {
+        pcb_work* w = work_of(work);
+        if (!w || !path || !params) return machine_file_not_written;
+        stencil_job_params p;
+        std::memcpy(&p, params, sizeof p);
+        return guarded<int32_t>(machine_file_not_written, [&] { return w->write_laser_program(path, p); });
+    }
     if (op == fit_arcs_op || op == clear_trace_names_op) {
         pcb_work* w = work_of(work);
         if (!w) return 0;

@@ -19,6 +19,7 @@
 #include "common/placement_text_record.h"
 #include "common/aperture_pick_record.h"
 #include "common/pad_opening_params.h"
+#include "common/stencil_job_params.h"
 #include "common/char_hit.h"
 #include "model/flash_labels.h"
 #include "model/arrangement.h"
@@ -219,6 +220,10 @@ public:
     int32_t write_dxf(double scale, const char* path);
     // Every layer as a CAM text database built on the template dfcam.cam.
     int32_t write_cam(const char* path);
+    // The laser program of the first layer (output/laser/laser_program.cpp):
+    // its outlines shrunk by laser_dia, in tour order. 0 written, 1 no
+    // layer (no file), 2 the file not written (an old one stays).
+    int32_t write_laser_program(const char* path, const stencil_job_params& params);
     // Pictures (output/writers/bitmap_writer.cpp): the view as the screen
     // draws it, or the layers in kind order with the listed (part index,
     // colour) pairs' parts over a box that takes in every part, drawn into

@@ -361,8 +361,9 @@ TEST_F(WorkPadEdits, ProcessingFunctionsKeepTheirSettings) {
     EXPECT_EQ(current_changes(w()), (std::vector<std::pair<int32_t, size_t>>{{edit_op_added, 2}}));
 }
 
-// The machine-file writers are not built: each answers "not written" (its
+// The stencil job writers are not built: each answers "not written" (its
 // callers take 0 as a file written), and the jobs leave the format at LMD.
+// The laser program without its parameter record writes nothing either.
 TEST_F(WorkPadEdits, MachineFileWritersAnswerNotWrittenAndLeaveTheFormatAtLmd) {
     for (const int32_t op : {62, 63, 6301, 6302}) {
         SCOPED_TRACE(op);
