@@ -15,8 +15,10 @@
 #include <sstream>
 #include <filesystem>
 #include <string>
+#include <numeric>
 #include <vector>
 
+#include "common/host_primitive.h"
 #include "export_fixture.h"
 #include "road_library.h"
 #include "image_compare.h"
@@ -335,4 +337,117 @@ TEST_F(OutputRoadTest, PictureOfARealBoardAndAQrCodeReadFromIt) {
     dlg.update();
     QApplication::processEvents();
     save("output_picture_qr.png");
+}
+
+// The laser program of a real board's paste pads: the pads moved to the
+// pads layer, command 20014 writes the ".cnc" file; read back, its blocks
+// are one per pad, each inside its pad, in a tour no longer than the
+// greedy one through the same starts.
+TEST_F(OutputRoadTest, LaserProgramOfARealBoardsPastePads) {
+    read_board("clockblock");
+    const BoardcoreExportTable& core = library().table;
+    const auto before = layers();
+    int32_t paste = -1;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i].first.find("F_Paste") != std::string::npos) paste = static_cast<int32_t>(i);
+    ASSERT_GE(paste, 2);
+    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, i == paste);
+    commands.DoCommand(30007);
+    const double to_pads[] = {0.0, 0.0};
+    core._EDIT_sellecDO(work, move_selection_to_layer, to_pads, 0.0);
+    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, i == 0);
+    dlg.RegisterNewLayers();
+
+    // The pads as boardcore hands them to a host, boxed.
+    host_primitive* pads = nullptr;
+    double centre[2] = {};
+    const int32_t n = core._d_select_netobj_s(work, 0, &pads, 1002, centre, 0, 0, 0, 0);
+    ASSERT_GT(n, 20);
+    ASSERT_NE(pads, nullptr);
+    std::vector<geo_rect> boxes_of_pads;
+    for (int32_t i = 0; i < n; ++i) {
+        const host_primitive& p = pads[i];
+        geo_rect b{1e200, 1e200, -1e200, -1e200};
+        const auto take = [&](double x, double y, double r) {
+            b = {std::min(b.x1, x - r), std::min(b.y1, y - r), std::max(b.x2, x + r), std::max(b.y2, y + r)};
+        };
+        switch (std::abs(p.kind)) {
+        case 1: take(p.x1, p.y1, p.size / 2); break;
+        case 2: take(p.x1, p.y1, 0), take(p.x2, p.y2, 0); break;
+        case 4: for (int32_t k = 0; k < p.count; ++k) take(p.points[k].x, p.points[k].y, 0); break;
+        case 5: for (int32_t k = 0; k < p.count; ++k) take(p.arcs[k].x, p.arcs[k].y, p.arcs[k].diameter / 2); break;
+        default: FAIL() << "pad record of kind " << p.kind;
+        }
+        boxes_of_pads.push_back(b);
+    }
+
+    boxes.shown.clear();
+    dialogs.answers.push_back(QString::fromStdString(in_folder("pads")));
+    commands.DoCommand(export_cnc_command);
+    ASSERT_TRUE(fs::exists(in_folder("pads.cnc")));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"owned Save: cnc files saved!"});
+    save("output_cnc.png");
+
+    // Blocks: each begins "M10" then a "G00" move; every coordinate of a
+    // block lies in one pad, no pad has two blocks.
+    const std::string text = dova::platform::read_file(in_folder("pads.cnc")).value_or("");
+    ASSERT_EQ(text.rfind("open prog 1 clear\r\n", 0), 0u);
+    ASSERT_GE(text.size(), 10u);
+    EXPECT_EQ(text.substr(text.size() - 10), "M10\r\nG29\r\n");
+    std::vector<std::vector<geo_point>> blocks;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        ASSERT_FALSE(line.empty()) << "a bare line feed";
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        if (line.rfind("G00", 0) == 0) blocks.emplace_back();
+        double x = 0, y = 0;
+        if (line.rfind("G0", 0) == 0 && std::sscanf(line.c_str() + 3, "X%lfY%lf", &x, &y) == 2) {
+            ASSERT_FALSE(blocks.empty()) << line;
+            blocks.back().push_back({x, y});
+        }
+    }
+    ASSERT_EQ(static_cast<int32_t>(blocks.size()), n) << "one block per pad";
+    std::vector<int> used(static_cast<size_t>(n), 0);
+    for (const auto& block : blocks) {
+        int owner = -1;
+        for (int32_t i = 0; i < n && owner < 0; ++i) {
+            const geo_rect& b = boxes_of_pads[static_cast<size_t>(i)];
+            if (std::all_of(block.begin(), block.end(), [&](geo_point p) {
+                    return p.x > b.x1 - 1e-6 && p.x < b.x2 + 1e-6 && p.y > b.y1 - 1e-6 && p.y < b.y2 + 1e-6;
+                }) && !used[static_cast<size_t>(i)])
+                owner = i;
+        }
+        ASSERT_GE(owner, 0) << "a block outside every pad at " << block.front().x << " " << block.front().y;
+        used[static_cast<size_t>(owner)] = 1;
+    }
+
+    // Tour order: the closed tour through the blocks' starts is no longer
+    // than the nearest-neighbour tour through them.
+    std::vector<geo_point> starts;
+    for (const auto& block : blocks) starts.push_back(block.front());
+    const auto length = [&](const std::vector<size_t>& order) {
+        double l = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const geo_point a = starts[order[i]], b = starts[order[(i + 1) % order.size()]];
+            l += std::hypot(a.x - b.x, a.y - b.y);
+        }
+        return l;
+    };
+    std::vector<size_t> file_order(starts.size()), greedy{0};
+    std::iota(file_order.begin(), file_order.end(), size_t{0});
+    std::vector<char> seen(starts.size(), 0);
+    seen[0] = 1;
+    while (greedy.size() < starts.size()) {
+        size_t best = 0;
+        double d = HUGE_VAL;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const double e = std::hypot(starts[i].x - starts[greedy.back()].x, starts[i].y - starts[greedy.back()].y);
+            if (!seen[i] && e < d) d = e, best = i;
+        }
+        seen[best] = 1;
+        greedy.push_back(best);
+    }
+    EXPECT_LE(length(file_order), length(greedy)) << length(file_order) / length(greedy);
 }
