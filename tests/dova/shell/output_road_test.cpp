@@ -120,6 +120,24 @@ protected:
         return image;
     }
 
+    // Selects everything on the paste layer alone and moves it to the pads
+    // layer; the layers' visible flags come back as they were.
+    void move_paste_pads_to_pads_layer() {
+        const BoardcoreExportTable& core = library().table;
+        const auto before = layers();
+        int32_t paste = -1;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (before[i].first.find("F_Paste") != std::string::npos) paste = static_cast<int32_t>(i);
+        ASSERT_GE(paste, 2);
+        for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, i == paste);
+        commands.DoCommand(30007);
+        const double to_pads[] = {0.0, 0.0};
+        core._EDIT_sellecDO(work, move_selection_to_layer, to_pads, 0.0);
+        for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i)
+            core._setLayerDraw(work, i, before[i].second);
+        dlg.RegisterNewLayers();
+    }
+
     int32_t side = 0;
     void* work = nullptr;
     ui::manual_clock clock;
@@ -171,17 +189,7 @@ TEST_F(OutputRoadTest, GerberPadLinesAndPdfOfARealBoard) {
     EXPECT_LE(d.share(), 0.01) << d.differing << " of " << d.inked << " inked pixels differ";
 
     // The paste layer's pads onto the pads layer, then the pad lines.
-    const auto before = layers();
-    int32_t paste = -1;
-    for (size_t i = 0; i < before.size(); ++i)
-        if (before[i].first.find("F_Paste") != std::string::npos) paste = static_cast<int32_t>(i);
-    ASSERT_GE(paste, 2);
-    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, i == paste);
-    commands.DoCommand(30007);
-    const double to_pads[] = {0.0, 0.0};
-    core._EDIT_sellecDO(work, move_selection_to_layer, to_pads, 0.0);
-    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, before[i].second);
-    dlg.RegisterNewLayers();
+    move_paste_pads_to_pads_layer();
     int32_t selected = 0;
     ASSERT_GT(core._getLayerObjNum(work, 0, &selected), 0) << "no pads on the pads layer";
     boxes.shown.clear();
@@ -346,17 +354,10 @@ TEST_F(OutputRoadTest, PictureOfARealBoardAndAQrCodeReadFromIt) {
 TEST_F(OutputRoadTest, LaserProgramOfARealBoardsPastePads) {
     read_board("clockblock");
     const BoardcoreExportTable& core = library().table;
-    const auto before = layers();
-    int32_t paste = -1;
-    for (size_t i = 0; i < before.size(); ++i)
-        if (before[i].first.find("F_Paste") != std::string::npos) paste = static_cast<int32_t>(i);
-    ASSERT_GE(paste, 2);
-    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, i == paste);
-    commands.DoCommand(30007);
-    const double to_pads[] = {0.0, 0.0};
-    core._EDIT_sellecDO(work, move_selection_to_layer, to_pads, 0.0);
-    for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i) core._setLayerDraw(work, i, i == 0);
-    dlg.RegisterNewLayers();
+    move_paste_pads_to_pads_layer();
+    const int32_t count = static_cast<int32_t>(layers().size());
+    for (int32_t i = 0; i < count; ++i) core._setLayerDraw(work, i, i == 0);
+    dlg.RegisterNewLayers();  // the panel and the view show the pads alone
 
     // The pads as boardcore hands them to a host, boxed.
     host_primitive* pads = nullptr;
