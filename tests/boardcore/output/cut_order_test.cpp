@@ -13,6 +13,7 @@
 
 #include "../model/scoped_setting.h"
 #include "document/bindings/polycalc_binding.h"
+#include "geometry/list_progress.h"
 #include "laser_test_support.h"
 #include "output/laser/shape_tour.h"
 #include "output/laser/tour_anneal.h"
@@ -199,6 +200,33 @@ TEST(cut_order, working_block_layout_and_the_tour_after_the_home_city) {
         best = std::min(best, closed(o));
     } while (std::next_permutation(perm.begin(), perm.end()));
     EXPECT_NEAR(closed(annealed), best, 1e-12);
+}
+
+std::vector<int32_t> reported;
+int32_t record_progress(int32_t percent) {
+    reported.push_back(percent);
+    return 1;  // go on
+}
+
+// The single tour reports 1 first, then two thirds of each temperature's
+// number while moves are accepted, and 100 last.
+TEST(cut_order, single_tour_reports_progress) {
+    reported.clear();
+    const std::vector<tour_city> cities = random_cities(50, 9);
+    std::vector<geo_point> points{{0, 0}};
+    for (const tour_city& c : cities) points.push_back(c.start);
+    std::vector<int32_t> order(51);
+    std::iota(order.begin(), order.end(), 0);
+    {
+        const host_progress_scope scope(&record_progress);
+        anneal_tour_single(points, order, 50);
+    }
+    ASSERT_GE(reported.size(), 3u);
+    EXPECT_EQ(reported.front(), 1);
+    EXPECT_EQ(reported.back(), 100);
+    for (size_t i = 1; i + 1 < reported.size(); ++i) {
+        EXPECT_EQ(reported[i], static_cast<int32_t>(2 * i / 3)) << "temperature " << i;
+    }
 }
 
 TEST(cut_order, long_tours_split_into_slices_joined_last_first) {

@@ -11,8 +11,8 @@
 
 namespace dova::test {
 
-inline constexpr std::array<std::string_view, 4> known_missing_writers{
-    "cnc", "lmd", "stc", "tcm",
+inline constexpr std::array<std::string_view, 3> known_missing_writers{
+    "lmd", "stc", "tcm",
 };
 
 inline bool writer_known_missing(std::string_view name) {
