@@ -12,6 +12,8 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -178,8 +180,26 @@ void BM_serpentine(benchmark::State& state) {
 
 }  // namespace
 
-#define MEDIAN_OF_5 ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()
-BENCHMARK(BM_partitioned_one_worker)->Arg(2000)->Arg(20000) MEDIAN_OF_5;
-BENCHMARK(BM_partitioned_all_workers)->Arg(20000) MEDIAN_OF_5;
-BENCHMARK(BM_single_tour)->Arg(1000)->Arg(4000) MEDIAN_OF_5;
-BENCHMARK(BM_serpentine)->Arg(100000)->Arg(1000000) MEDIAN_OF_5;
+#define ONE_RUN_EACH ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()
+BENCHMARK(BM_partitioned_one_worker)->Arg(2000)->Arg(20000) ONE_RUN_EACH;
+BENCHMARK(BM_partitioned_all_workers)->Arg(20000) ONE_RUN_EACH;
+BENCHMARK(BM_single_tour)->Arg(1000)->Arg(4000) ONE_RUN_EACH;
+BENCHMARK(BM_serpentine)->Arg(100000)->Arg(1000000) ONE_RUN_EACH;
+
+// Medians of 5 runs (aggregates only), unless the command line gives its
+// own --benchmark_repetitions.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    if (std::none_of(args.begin() + 1, args.end(),
+                     [](const char* a) { return std::string_view(a).starts_with("--benchmark_repetitions"); })) {
+        args.push_back(repetitions.data());
+        args.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
