@@ -189,6 +189,11 @@ BENCHMARK(BM_serpentine)->Arg(100000)->Arg(1000000) ONE_RUN_EACH;
 // Medians of 5 runs (aggregates only), unless the command line gives its
 // own --benchmark_repetitions.
 int main(int argc, char** argv) {
+    // The pool's slots are fixed when it starts: start it with one slot per
+    // processor, so that the all-workers case can use them.
+    const int32_t earlier = worker_thread_count.exchange(static_cast<int32_t>(std::thread::hardware_concurrency()));
+    start_worker_pool();
+    worker_thread_count.store(earlier);
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
