@@ -80,14 +80,12 @@ int32_t pcb_work::repeat_step(const reader_repeat_record& record) {
         if (record.mirror != 0) unit.mirror_x();
         if (record.turn != 0) unit.rotate(-record.turn);
         item_list traces;
+        traces.reserve(static_cast<size_t>(nx * ny) * static_cast<size_t>(unit.size()));
         for (int64_t i = 0; i < nx; ++i)
-            for (int64_t j = 0; j < ny; ++j) {
-                const geo_point offset{record.x + static_cast<double>(i) * record.pitch_x,
-                                       record.y + static_cast<double>(j) * record.pitch_y};
-                unit.move_by(offset);
-                shapes_to_traces(unit, traces);
-                unit.move_by({-offset.x, -offset.y});
-            }
+            for (int64_t j = 0; j < ny; ++j)
+                shapes_to_traces(unit, traces,
+                                 {record.x + static_cast<double>(i) * record.pitch_x,
+                                  record.y + static_cast<double>(j) * record.pitch_y});
         for (const layer_ptr& t : to)
             if (same_name(t, s)) t->first_sublayer().add_items(traces);
     }

@@ -86,6 +86,8 @@ TEST(OdbPanel, ReadAfterItsBoardPlacesEveryCopy) {
     for (const boardcore::gbr_item* item : items) {
         const geo_point c{(item->bounds.x1 + item->bounds.x2) / 2, (item->bounds.y1 + item->bounds.y2) / 2};
         if (std::abs(c.x - odb::test::panel_fiducial_x) < near_in && std::abs(c.y - odb::test::panel_fiducial_y) < near_in) {
+            // The panel's own aperture, not the board's of the same number.
+            EXPECT_NEAR(item->bounds.x2 - item->bounds.x1, 0.04, near_in);
             ++fiducials;
             continue;
         }
