@@ -118,6 +118,12 @@ struct reader_repeat_record {
     int32_t ny = 0;
     int32_t angle = 0;   // degrees, whole
     int32_t mirror = 0;  // 1 mirrored
+    // The spacing and the angle as the step header gives them: the 32-bit
+    // fields above cut a spacing of 1.2 to 1 (in the file's units), so the
+    // host places copies by these.
+    double pitch_x = 0;  // [inch]
+    double pitch_y = 0;  // [inch]
+    double turn = 0;     // [degrees]
 };
 static_assert(offsetof(reader_repeat_record, child_name) == 8);
 static_assert(offsetof(reader_repeat_record, x) == 16);
@@ -128,7 +134,10 @@ static_assert(offsetof(reader_repeat_record, nx) == 40);
 static_assert(offsetof(reader_repeat_record, ny) == 44);
 static_assert(offsetof(reader_repeat_record, angle) == 48);
 static_assert(offsetof(reader_repeat_record, mirror) == 52);
-static_assert(sizeof(reader_repeat_record) == 56);
+static_assert(offsetof(reader_repeat_record, pitch_x) == 56);
+static_assert(offsetof(reader_repeat_record, pitch_y) == 64);
+static_assert(offsetof(reader_repeat_record, turn) == 72);
+static_assert(sizeof(reader_repeat_record) == 80);
 
 // ---- host callbacks ----------------------------------------------------------
 // `sub` is a sub-layer handle from slot 1, 16 or host_next_layer; `work` the

@@ -194,3 +194,12 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/operations/part_arrays.cpp
   output/operations/pad_openings.cpp
 )
+# Layers made from layers: component layers, the board material and the
+# found-parts layer (board layer), with their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/operations/component_layers.cpp
+  output/operations/board_material.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/exports/layer_build_exports.cpp
+)

@@ -39,25 +39,11 @@ bool load_by_index(const polycalc_table& pc, polycalc_api::list list, const Tbas
 }
 
 // The group of each shape (0: it gave no object) from the separation's
-// numbers, one per object in list order, read against the objects' tags.
-bool shape_groups(const polycalc_table& pc, polycalc_api::list list, int32_t shape_count,
-                  std::vector<uint32_t>& groups) {
-    const auto separate = reinterpret_cast<polycalc_api::separate_fn>(pc.separate);
-    if (!separate || !pc.rewind) return false;
-    std::vector<int32_t> tags;
-    pc.rewind(list);
-    calc_object o;
-    while (calc_read_next(list, o)) tags.push_back(o.tag);
-    // Room beyond one entry per object, as polycalc's separation may ask.
-    std::vector<uint32_t> numbers(tags.size() + 100, 0);
-    if (separate(list, numbers.data(), 0) != 1) return false;
-    groups.assign(static_cast<size_t>(shape_count), 0);
-    for (size_t j = 0; j < tags.size(); ++j) {
-        const int32_t t = tags[j];
-        if (t < 1 || t > shape_count) continue;
-        uint32_t& g = groups[static_cast<size_t>(t - 1)];
-        if (g == 0) g = numbers[j];
-    }
+// numbers, read against the objects' tags.
+bool shape_groups(polycalc_api::list list, int32_t shape_count, std::vector<uint32_t>& groups) {
+    std::vector<calc_tag_group> runs;
+    if (!calc_list_tag_groups(list, runs)) return false;
+    groups = groups_of_tags(runs, static_cast<size_t>(shape_count));
     return true;
 }
 
@@ -77,7 +63,7 @@ bool outline_split_regions(Tbase_shapeEx& outline, region_list& regions, double 
     {
         calc_list_handle list(pc);
         if (!list.get() || !load_by_index(pc, list.get(), outline, grow_width, arcs_as_lines)) return false;
-        if (!shape_groups(pc, list.get(), outline.size(), groups)) return false;
+        if (!shape_groups(list.get(), outline.size(), groups)) return false;
     }
     const uint32_t group_count = groups.empty() ? 0 : *std::max_element(groups.begin(), groups.end());
     region_list made(group_count);

@@ -1,5 +1,6 @@
 #include "model/shape_traces.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dova::boardcore {
@@ -27,11 +28,14 @@ std::shared_ptr<gbr_item_trace> take_shape_as_trace(Tbase_shapeEx& list, int32_t
     return trace_of(std::move(shape), entry_polarity(list, k));
 }
 
-void shapes_to_traces(const Tbase_shapeEx& list, item_list& out) {
-    out.reserve(out.size() + static_cast<size_t>(list.size()));
+void shapes_to_traces(const Tbase_shapeEx& list, item_list& out, geo_point offset) {
+    // Room by the vector's own growth: callers that append list after list
+    // would otherwise reallocate on every call.
+    if (out.capacity() < out.size() + static_cast<size_t>(list.size()))
+        out.reserve(std::max(out.capacity() * 2, out.size() + static_cast<size_t>(list.size())));
     for (int32_t k = 0; k < list.size(); ++k) {
         shape_value copy;
-        list.at(k).copy_moved_to({0.0, 0.0}, copy);
+        list.at(k).copy_moved_to(offset, copy);
         out.push_back(trace_of(std::move(copy), entry_polarity(list, k)));
     }
 }

@@ -20,9 +20,10 @@ namespace dova::boardcore {
 std::shared_ptr<gbr_item_trace> take_shape_as_trace(Tbase_shapeEx& list, int32_t k);
 
 // Appends one trace per entry to out, in list order, each holding a copy
-// of the entry's shape; entries other than types 3 to 11 (points, empty
-// entries) give traces with an empty shape. The list is not changed.
-void shapes_to_traces(const Tbase_shapeEx& list, item_list& out);
+// of the entry's shape moved by offset [in]; entries other than types 3 to
+// 11 (points, empty entries) give traces with an empty shape. The list is
+// not changed.
+void shapes_to_traces(const Tbase_shapeEx& list, item_list& out, geo_point offset = {0.0, 0.0});
 // The same, taking the shapes over (entries left empty).
 void take_shapes_as_traces(Tbase_shapeEx& list, item_list& out);
 

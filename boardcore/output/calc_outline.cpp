@@ -94,6 +94,36 @@ int32_t calc_list_add_outline_numbered(Tbase_shapeEx& outline, polycalc_api::lis
     return load_outline(outline, list, grow_width, outline_tags::numbered, false, capacity, has_clear);
 }
 
+bool calc_list_tag_groups(polycalc_api::list list, std::vector<calc_tag_group>& out) {
+    out.clear();
+    const polycalc_table& pc = polycalc();
+    const auto separate = reinterpret_cast<polycalc_api::separate_fn>(pc.separate);
+    if (!list || !separate || !pc.rewind || !pc.read) return false;
+    // The separation writes one number per run of equal tags: read the runs
+    // the same way.
+    pc.rewind(list);
+    calc_object o;
+    while (calc_read_next(list, o))
+        if (out.empty() || out.back().tag != o.tag) out.push_back({o.tag, 0});
+    std::vector<uint32_t> numbers(out.size() + outline_capacity_base, 0);
+    if (!out.empty() && separate(list, numbers.data(), 0) != 1) {
+        out.clear();
+        return false;
+    }
+    for (size_t k = 0; k < out.size(); ++k) out[k].group = numbers[k];
+    return true;
+}
+
+std::vector<uint32_t> groups_of_tags(const std::vector<calc_tag_group>& runs, size_t count) {
+    std::vector<uint32_t> groups(count, 0);
+    for (const calc_tag_group& r : runs) {
+        if (r.tag < 1 || static_cast<size_t>(r.tag) > count) continue;
+        uint32_t& g = groups[static_cast<size_t>(r.tag - 1)];
+        if (g == 0) g = r.group;
+    }
+    return groups;
+}
+
 void calc_list_read_outline(polycalc_api::list list, Tbase_shapeEx& outline) {
     calc_list_read_routed(list, [&outline](int32_t tag) {
         outline.set_current_tag(tag);

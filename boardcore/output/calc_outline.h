@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "common/polycalc_api.h"
 #include "geometry/shape.h"
@@ -30,6 +31,20 @@ struct calc_object {
 // The object at the list's read cursor, the cursor advanced; false at the
 // end of the list (or when the reader is not bound).
 bool calc_read_next(polycalc_api::list list, calc_object& out);
+
+// polycalc's connected groups of the list: for every group the separation
+// numbers (a run of consecutive shapes with one tag, so a stroke of several
+// segments is one entry), its tag and its group number, in list order.
+// False, out empty, when the separation or the reader is not bound or the
+// separation failed.
+struct calc_tag_group {
+    int32_t tag = 0;
+    uint32_t group = 0;
+};
+bool calc_list_tag_groups(polycalc_api::list list, std::vector<calc_tag_group>& out);
+// The group of each tag 1..count (entry tag - 1), from the first run with
+// that tag; 0 for a tag without a run.
+std::vector<uint32_t> groups_of_tags(const std::vector<calc_tag_group>& runs, size_t count);
 
 // Loading an outline: each shape goes in as add_grown_shape_to_calc adds it
 // (growth 0), under its own tag, so every object can be traced back to its

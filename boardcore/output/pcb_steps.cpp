@@ -3,6 +3,8 @@
 #include "output/pcb_steps.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,10 @@
 namespace dova::boardcore {
 
 namespace {
+
+// More copies than this in one step-and-repeat entry is a damaged header,
+// not a panel.
+constexpr int64_t max_repeat_copies = 10000;
 
 // The name of the step an ODB++ read without steps leaves.
 constexpr const char* single_step_name = "PCB";
@@ -51,27 +57,37 @@ int32_t pcb_work::repeat_step(const reader_repeat_record& record) {
     const int32_t target = find_last_step(steps, step_name_from_text(record.parent_name));
     const int32_t source = find_last_step(steps, step_name_from_text(record.child_name));
     if (target < 0 || source < 0) return 0;
-    const geo_point offset{record.x + record.dx, record.y + record.dy};
+    const int64_t nx = std::max<int64_t>(1, record.nx), ny = std::max<int64_t>(1, record.ny);
+    const bool finite = std::isfinite(record.x) && std::isfinite(record.y) && std::isfinite(record.pitch_x) &&
+                        std::isfinite(record.pitch_y) && std::isfinite(record.turn);
+    if (nx * ny > max_repeat_copies || !finite) {
+        std::printf("step repeat of %s skipped: %lld x %lld copies or a place that is no number\r\n",
+                    step_name_from_text(record.child_name).c_str(), static_cast<long long>(nx),
+                    static_cast<long long>(ny));
+        return 0;
+    }
     const std::vector<layer_ptr> from = steps[static_cast<size_t>(source)].layers;
     const std::vector<layer_ptr> to = steps[static_cast<size_t>(target)].layers;
     const auto same_name = [](const layer_ptr& a, const layer_ptr& b) { return a->name == b->name; };
-    // Every outline is taken before anything is added: a step placed inside
-    // itself gains only copies of what it held.
-    std::vector<Tbase_shapeEx> outlines(from.size());
-    for (size_t s = 0; s < from.size(); ++s) {
-        if (std::none_of(to.begin(), to.end(), [&](const layer_ptr& t) { return same_name(t, from[s]); })) continue;
-        from[s]->get_outline(outlines[s]);
-        // The list-wide transforms copy the shapes the outline borrows.
-        if (record.angle != 0) outlines[s].rotate(-static_cast<double>(record.angle));
-        outlines[s].move_by(offset);
-    }
-    for (size_t s = 0; s < from.size(); ++s) {
-        for (const layer_ptr& t : to) {
-            if (!same_name(t, from[s])) continue;
-            item_list traces;
-            shapes_to_traces(outlines[s], traces);
-            t->first_sublayer().add_items(traces);
-        }
+    for (const layer_ptr& s : from) {
+        if (std::none_of(to.begin(), to.end(), [&](const layer_ptr& t) { return same_name(t, s); })) continue;
+        // Every copy is made from the source as it was before anything is
+        // added: a step placed inside itself gains only copies of what it held.
+        Tbase_shapeEx unit;
+        s->get_outline(unit);
+        // Mirror, then turn, about the source's origin; the list-wide
+        // transforms copy the shapes the outline borrows.
+        if (record.mirror != 0) unit.mirror_x();
+        if (record.turn != 0) unit.rotate(-record.turn);
+        item_list traces;
+        traces.reserve(static_cast<size_t>(nx * ny) * static_cast<size_t>(unit.size()));
+        for (int64_t i = 0; i < nx; ++i)
+            for (int64_t j = 0; j < ny; ++j)
+                shapes_to_traces(unit, traces,
+                                 {record.x + static_cast<double>(i) * record.pitch_x,
+                                  record.y + static_cast<double>(j) * record.pitch_y});
+        for (const layer_ptr& t : to)
+            if (same_name(t, s)) t->first_sublayer().add_items(traces);
     }
     return 1;
 }
@@ -118,9 +134,10 @@ void pcb_work::set_step_view(int32_t index) {
         layers = steps[static_cast<size_t>(index)].layers;
         cur_step = index;
     }
-    // The history and the selection refer to items of the list shown before.
+    // The history, the selection and the marks refer to the list shown before.
     history.reset();
     selected_parts.clear();
+    mark_list.clear();
 }
 
 }  // namespace dova::boardcore

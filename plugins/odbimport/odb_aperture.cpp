@@ -133,8 +133,9 @@ int32_t emit_symbol_aperture(odb_module_state& state, int32_t& symbol_count, con
         }
         }
     }
-    out.end(number);
-    return number;
+    // The host may number the aperture otherwise (its table already holds
+    // that number): the flashes must name the aperture it made.
+    return out.end(number);
 }
 
 int32_t emit_standard_symbol(odb_module_state& state, const odb_symbol& symbol, int parse_code,

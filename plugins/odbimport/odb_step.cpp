@@ -65,8 +65,14 @@ void parse_step_header(odb_line_reader& lines, odb_step_entry& entry) {
             case header_key::x_origin: entry.x_origin = leading_double(rest) * factor; break;
             case header_key::y_origin: entry.y_origin = leading_double(rest) * factor; break;
             case header_key::name: current.name = std::string(rest) + '\n'; break;
-            case header_key::dx: current.dx = leading_int(rest); break;
-            case header_key::dy: current.dy = leading_int(rest); break;
+            case header_key::dx:
+                current.dx = leading_int(rest);
+                current.pitch_x = leading_double(rest) * factor;
+                break;
+            case header_key::dy:
+                current.dy = leading_int(rest);
+                current.pitch_y = leading_double(rest) * factor;
+                break;
             case header_key::nx: current.nx = leading_int(rest); break;
             case header_key::ny: current.ny = leading_int(rest); break;
             case header_key::angle: current.angle = std::string(rest); break;
@@ -99,6 +105,9 @@ reader_repeat_record make_repeat_record(const odb_step_entry& parent, const odb_
     r.ny = repeat.ny;
     r.angle = leading_int(repeat.angle);
     r.mirror = repeat.mirror.find("YES") != std::string::npos ? 1 : 0;
+    r.pitch_x = repeat.pitch_x;
+    r.pitch_y = repeat.pitch_y;
+    r.turn = leading_double(repeat.angle);
     return r;
 }
 

@@ -18,6 +18,8 @@ struct odb_step_repeat {
     double y = 0;
     int32_t dx = 0;     // whole numbers as written (a fraction is cut off)
     int32_t dy = 0;
+    double pitch_x = 0; // the same spacing in full [inch]
+    double pitch_y = 0;
     int32_t nx = 0;
     int32_t ny = 0;
     std::string angle;  // texts after "ANGLE=" and "MIRROR="

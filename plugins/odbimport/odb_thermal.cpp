@@ -122,8 +122,7 @@ int32_t round_ring(odb_module_state& state, const ring_thermal& t, double pen, c
     out.circle(true, 0, 0, t.od);
     out.circle(false, 0, 0, t.id);
     spokes(out, t);
-    out.end(number);
-    return number;
+    return out.end(number);  // the number the host gave the aperture
 }
 const std::string macro_name = "macro";
 
@@ -162,8 +161,7 @@ int32_t emit_thermal_s_ths(odb_module_state& state, const odb_symbol& symbol, in
     out.rect(true, 0, 0, t.od, t.od);
     out.rect(false, 0, 0, t.id, t.id);
     spokes(out, t);
-    out.end(number);
-    return number;
+    return out.end(number);  // the number the host gave the aperture
 }
 
 int32_t emit_thermal_sr_ths(odb_module_state& state, const odb_symbol& symbol, int32_t& symbol_count) {
@@ -175,8 +173,7 @@ int32_t emit_thermal_sr_ths(odb_module_state& state, const odb_symbol& symbol, i
     out.rect(true, 0, 0, t.od, t.od);
     out.circle(false, 0, 0, t.id);
     spokes(out, t);
-    out.end(number);
-    return number;
+    return out.end(number);  // the number the host gave the aperture
 }
 
 int32_t emit_thermal_s_tho(odb_module_state& state, const odb_symbol& symbol) {
@@ -198,8 +195,7 @@ int32_t emit_thermal_s_tho(odb_module_state& state, const odb_symbol& symbol) {
     } else {
         cross(out, od, od, gap);
     }
-    out.end(number);
-    return number;
+    return out.end(number);  // the number the host gave the aperture
 }
 
 int32_t emit_thermal_rc_ths(odb_module_state& state, const odb_symbol& symbol, int32_t& symbol_count) {
@@ -233,8 +229,7 @@ int32_t emit_thermal_rc_ths(odb_module_state& state, const odb_symbol& symbol, i
     } else {
         cross(out, t.w, t.h, t.gap);
     }
-    out.end(number);
-    return number;
+    return out.end(number);  // the number the host gave the aperture
 }
 
 int32_t emit_thermal_rc_tho(odb_module_state& state, const odb_symbol& symbol) {
@@ -253,8 +248,7 @@ int32_t emit_thermal_rc_tho(odb_module_state& state, const odb_symbol& symbol) {
     } else {
         cross(out, t.w, t.h, t.gap);
     }
-    out.end(number);
-    return number;
+    return out.end(number);  // the number the host gave the aperture
 }
 
 }  // namespace dova::odb

@@ -136,6 +136,20 @@ static void show_new_layers(pcb_work& work, int32_t first) {
 }
 
 int32_t pcb_work::read_file(const void* path, host_progress_fn progress, int32_t type, void* option) {
+    // An ODB++ read closes steps of its own: the layers shown belong to the
+    // step they were read with and must not be closed into the new one (nor
+    // moved by its datum, nor receive its step-and-repeat copies).
+    std::vector<layer_ptr> shown_step;
+    const size_t steps_before = steps.size();
+    if (type == type_odb && !steps.empty()) {
+        for (pcb_step& step : steps)
+            if (!step.layers.empty() && !layers.empty() && step.layers.front() == layers.front()) {
+                step.layers = layers;
+                break;
+            }
+        shown_step = std::move(layers);
+        layers.clear();
+    }
     const int32_t old_count = layer_count();
     const bool was_empty = old_count == 0;
     // A read the host stops is taken back whole: the plug-in may have added
@@ -144,9 +158,16 @@ int32_t pcb_work::read_file(const void* path, host_progress_fn progress, int32_t
     const int32_t result = read_with_plugin(*this, path, progress, type, option);
     if (host_asked_to_stop()) {
         roll_back(*this, before);
+        if (!shown_step.empty()) layers = std::move(shown_step);
         return 0;
     }
-    if (type == type_odb) sync_current_step();
+    if (type == type_odb) {
+        // The first step this read closed is shown; a read that closed none
+        // shows what was shown before.
+        if (steps.size() > steps_before && layers.empty()) layers = steps[steps_before].layers;
+        if (layers.empty() && !shown_step.empty()) layers = std::move(shown_step);
+        sync_current_step();
+    }
 
     int32_t new_count = layer_count();
     // A Gerber or drill read ends with a layer for items still to come.

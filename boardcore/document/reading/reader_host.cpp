@@ -84,7 +84,12 @@ int32_t read_with_plugin(pcb_work& work, const void* path, host_progress_fn prog
         dcode_keep_numbers = 0;
         return 0;  // the reader state and the step chooser stay as they are
     }
-    dcode_keep_numbers = type == reader_type_odb ? 1 : 0;
+    // ODB++ apertures keep the plug-in's numbers, repeats included, in a
+    // fresh table. A later read of another step starts its numbers again
+    // from 10: in a table that holds the first read's, a repeat would find
+    // the older aperture, so colliding numbers move (the plug-in takes the
+    // number it is given back).
+    dcode_keep_numbers = type == reader_type_odb && work.shared_dcode_table.apertures().size() == 0 ? 1 : 0;
     if (type == reader_type_odb) host_step_chooser = reinterpret_cast<host_choose_step_fn>(options);
     if (gerber_or_drill(type)) {
         reader_state = reader_gerber;

@@ -55,6 +55,12 @@ void pcb_work::clear() {
     steps.clear();
     cur_step = 0;
     layers.clear();
+    // The material was the cleared board's: shown empty it would stand in
+    // for the next board's outline layers and hide them.
+    if (fr4_layer) {
+        fr4_layer->clear();
+        fr4_layer->visible = 0;
+    }
     // Parts point into the packages, and pins' pads use the shared table.
     parts.clear();
     selected_parts.clear();

@@ -20,6 +20,7 @@
 #include "common/aperture_pick_record.h"
 #include "common/pad_opening_params.h"
 #include "common/stencil_job_params.h"
+#include "common/component_layer_spec.h"
 #include "common/char_hit.h"
 #include "model/flash_labels.h"
 #include "model/arrangement.h"
@@ -105,7 +106,8 @@ public:
     pcb_work& operator=(const pcb_work&) = delete;
 
     // Empties the document: steps, layers, aperture tables, packages, parts
-    // and the history; test-point records stay, deselected. Paths, the
+    // and the history; the board material is emptied and hidden; test-point
+    // records stay, deselected. Paths, the
     // current layer index and the draw object stay. Marks it modified.
     void clear();
 
@@ -186,9 +188,12 @@ public:
     // then empty for the next step's layers.
     void close_step(const reader_step_record& record);
     // Copies the source step's layers, as traces, onto the target step's
-    // layers of the same name: turned by minus the angle, then moved by
-    // (x + dx, y + dy). 1 when both steps exist (the last of a name
-    // counts), else 0 and nothing changes.
+    // layers of the same name, nx by ny times (counts below 1 count as 1):
+    // mirrored (x negated) when the record says so, turned by minus the
+    // angle, then moved by (x + i pitch_x, y + j pitch_y). 1 when both
+    // steps exist (the last of a name counts), else 0 and nothing changes;
+    // an entry of more than 10,000 copies, or with a place that is no
+    // number, is skipped with a trace line.
     int32_t repeat_step(const reader_repeat_record& record);
     // After an ODB++ read: the layers read become a step "PCB" when no step
     // was closed; the step holding the list's layers becomes current; turned
@@ -198,8 +203,8 @@ public:
     // and stays valid until the next call or until the steps change.
     const char* const* get_step_names() const;
     // Shows the step (step 0 for an index outside the steps), keeping the
-    // shown list's additions with its step; the history and the selected
-    // parts are emptied.
+    // shown list's additions with its step; the history, the selected
+    // parts and the marks are emptied.
     void set_step_view(int32_t index);
 
     // Board files (output/writers/). Each returns 1 when its file was
@@ -647,6 +652,25 @@ public:
     // that are not finite, or more than a million places, change nothing.
     void array_copy_selected_parts(int32_t arrangement, double pitch_x, double pitch_y, double columns,
                                    double rows);
+    // Layers gathered from layers (output/operations/component_layers.cpp):
+    // one new layer per spec with sources (add_layer's name and kind; a
+    // colour other than 0 becomes both colours) holding copies of the items
+    // of the listed layers, indices into the list as it was; indices outside
+    // it are skipped, as is a spec add_layer refuses. The list becomes
+    // layers 0 and 1, the new layers, then the old layers from 2 on, or,
+    // with remove_old, without those: the history is reset first (its steps
+    // name them), then they are emptied and dropped. Not recorded.
+    void make_component_layers(bool remove_old, std::span<const component_layer_spec> specs);
+    // The board material (output/operations/board_material.cpp): the layer
+    // "FR-4" (kind 41, outside the list) is made when missing; show 1
+    // computes it from the outline layers (kind 60) and shows it, any other
+    // value hides it. Returns 1. Not recorded.
+    int32_t show_fr4_layer(int32_t show);
+    void compute_fr4_layer();
+    // The first layer of the found-parts kind; when there is none a layer
+    // "FindParts" is added at the end. Null when it could not be added.
+    gbr_layer* find_parts_layer();
+
     // The selected pads of the first layer with a selection replaced by
     // openings of the request's pattern clipped to each pad, less the
     // keep-out objects, as one undo step (output/operations/pad_openings.cpp).

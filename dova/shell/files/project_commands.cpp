@@ -184,12 +184,21 @@ void after_import(const project_links& l) {
     run(l.redraw_board);
 }
 
-command_end import_odb(const project_links& l) {
+// The job read last is read again (another of its steps: a panel after its
+// board) into a board that still holds the steps it gave: the read adds its
+// step to them, since a panel's copies are made from the steps held.
+bool adds_a_step(const project_links& l, const std::string& path, const std::string& last_job) {
+    if (last_job.empty() || path != last_job || !l.core->_get_step_names) return false;
+    const char* const* names = l.core->_get_step_names(work_of(l));
+    return names && names[0];
+}
+
+command_end import_odb(const project_links& l, std::string& last_job) {
     const std::array<ui::file_filter, 2> filter{ui::file_filter{u"odb++ All Files(*.*)", u"*.*"},
                                                 ui::file_filter{u"Files(*.tgz)", u"*.tgz"}};
     const std::string path = choose_file(l, "Open odb++", filter);
     if (path.empty()) return command_end::update;
-    if (!clear_for_read(l, false)) return command_end::skip_update;
+    if (!adds_a_step(l, path, last_job) && !clear_for_read(l, false)) return command_end::skip_update;
     // The board read replaces the project's: a Save must ask for a new name.
     if (l.set_project_title) l.set_project_title(std::string());
     ShowProgressWindow();
@@ -201,6 +210,7 @@ command_end import_odb(const project_links& l) {
                                                  reinterpret_cast<void*>(&ChooseOdbStep));
     const std::string said = capture.finish();
     const bool refused = TakeOdbStepRefusal();
+    last_job = result != 0 ? path : std::string();
     ResetProgress();
     after_import(l);
     l.core->_pcb_modify(work_of(l), modified_clear);
@@ -299,7 +309,8 @@ void AddProjectCommands(command_dispatcher& commands, project_links links) {
     add(import_ipc2581_command, &import_ipc2581);
     commands.add_handler(open_project_command, [l](int32_t) { return open_project(*l); });
     commands.add_handler(open_queued_project_command, [l](int32_t) { return open_queued_project(*l); });
-    commands.add_handler(import_odb_command, [l](int32_t) { return import_odb(*l); });
+    commands.add_handler(import_odb_command,
+                         [l, last_job = std::make_shared<std::string>()](int32_t) { return import_odb(*l, *last_job); });
     for (int32_t id = first_recent_project_command; id <= last_recent_project_command; ++id)
         commands.add_handler(id, [l](int32_t chosen) {
             open_recent(chosen, *l);

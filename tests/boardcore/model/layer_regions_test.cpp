@@ -163,6 +163,24 @@ TEST_F(polycalc_bound, ShapesSharingAnEdgeAreOneSeparatedRegion) {
     EXPECT_EQ(layer.regions[0].get(), first);
 }
 
+// A closed line goes to polycalc as several segments under one tag; the
+// separation numbers it once, so the shapes after it keep their regions.
+TEST_F(polycalc_bound, StrokesOfSeveralSegmentsLeaveNoShapeOut) {
+    gbr_dcode_table table;
+    gbr_layer lines("lines", &table);
+    table.start(10, "C");
+    table.add_circle(1, 0, 0, 0.01);
+    table.commit();
+    const geo_point outer[] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
+    const geo_point inner[] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}};
+    lines.first_sublayer().add_polyline(10, polarity_dark, outer, 5);
+    lines.first_sublayer().add_polyline(10, polarity_dark, inner, 5);
+    add_box(lines, polarity_dark, {6, 0, 7, 1});
+    std::vector<Tbase_shapeEx> each;
+    ASSERT_TRUE(lines.collect_region_outlines_each(each));
+    EXPECT_EQ(each.size(), 3u) << "two rings apart and a box: three regions";
+}
+
 TEST_F(polycalc_bound, CollectionsAreCopiesAndEmptyForAnEmptyLayer) {
     gbr_layer empty("E", nullptr);
     std::vector<Tbase_shapeEx> each;

@@ -2,7 +2,9 @@
 // the current step after a read, the step shown and the list of names.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "document/work/pcb_work.h"
 #include "document/exports/step_exports.h"
@@ -73,21 +75,70 @@ TEST_F(Steps, ClosingMovesTheLayersByMinusTheDatum) {
     expect_box(top->get_bounds(), {0.5, 2, 1.5, 3});
 }
 
-TEST_F(Steps, RepeatTurnsTheSourceThenMovesIt) {
-    add_square_layer(*work, "top", 1, 0, 1);
+// One step-and-repeat entry: where its copies of the unit square (1, 0) ..
+// (2, 1) land, in placing order (columns outer, rows inner).
+TEST_F(Steps, RepeatPlacesEveryCopyMirroredTurnedAndMoved) {
+    struct row {
+        const char* name;
+        int32_t nx, ny, mirror;
+        double turn;
+        std::vector<geo_rect> boxes;
+    };
+    // Turned by -90 degrees (x, y) becomes (y, -x): the unit square lies at
+    // (0, -2) .. (1, -1); mirrored first it lies at (0, 1) .. (1, 2).
+    const auto grid = [](geo_rect unit, int32_t nx, int32_t ny) {
+        std::vector<geo_rect> out;
+        for (int32_t i = 0; i < nx; ++i)
+            for (int32_t j = 0; j < ny; ++j) {
+                const double dx = 10 + 1.2 * i, dy = 0.8 * j;
+                out.push_back({unit.x1 + dx, unit.y1 + dy, unit.x2 + dx, unit.y2 + dy});
+            }
+        return out;
+    };
+    const row rows[] = {
+        {"three by two, as placed", 3, 2, 0, 0, grid({1, 0, 2, 1}, 3, 2)},
+        {"turned by the angle's negative", 3, 2, 0, 90, grid({0, -2, 1, -1}, 3, 2)},
+        {"mirrored, then turned", 1, 1, 1, 90, grid({0, 1, 1, 2}, 1, 1)},
+        {"mirrored only", 1, 2, 1, 0, grid({-2, 0, -1, 1}, 1, 2)},
+        {"counts below 1 count as 1", 0, -4, 0, 0, grid({1, 0, 2, 1}, 1, 1)},
+        {"more than 10,000 copies skip the entry", 101, 100, 0, 0, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        work = pcb_work::init_detached();
+        add_square_layer(*work, "top", 1, 0, 1);
+        close("unit");
+        const gbr_layer& target = add_square_layer(*work, "top", 50, 50, 1);
+        add_square_layer(*work, "other", 60, 60, 1);
+        close("panel");
+        reader_repeat_record repeat{"panel\r\n", "unit", 10, 0, 1, 0, r.nx, r.ny, 90, r.mirror};
+        // The whole-number fields are not what places: a spacing of 1.2
+        // reads 1 there.
+        repeat.pitch_x = 1.2;
+        repeat.pitch_y = 0.8;
+        repeat.turn = r.turn;
+        EXPECT_EQ(work->repeat_step(repeat), r.boxes.empty() ? 0 : 1);
+        ASSERT_EQ(target.item_count(), static_cast<int32_t>(r.boxes.size()) + 1);
+        const gbr_sublayer& sub = *target.sublayers.front();
+        for (size_t k = 0; k < r.boxes.size(); ++k) {
+            SCOPED_TRACE(k);
+            expect_box(sub.items[k + 1]->bounds, r.boxes[k]);
+            EXPECT_EQ(sub.items[k + 1]->polarity, polarity_dark);
+        }
+        EXPECT_EQ(work->steps[1].layers[3]->item_count(), 1) << "no layer of that name in the source";
+        EXPECT_EQ(work->steps[0].layers[2]->item_count(), 1) << "the source is left as it was";
+    }
+}
+
+TEST_F(Steps, RepeatWithAPlaceThatIsNoNumberAddsNothing) {
+    add_square_layer(*work, "top", 0, 0, 1);
     close("unit");
     const gbr_layer& target = add_square_layer(*work, "top", 50, 50, 1);
-    add_square_layer(*work, "other", 60, 60, 1);
     close("panel");
-    const reader_repeat_record repeat{"panel\r\n", "unit", 10, 0, 1, 2, 3, 3, 90, 0};
-    EXPECT_EQ(work->repeat_step(repeat), 1);
-    ASSERT_EQ(target.item_count(), 2);
-    const gbr_sublayer& sub = *target.sublayers.front();
-    // (x, y) turned by -90 degrees is (y, -x); then moved by (10 + 1, 0 + 2).
-    expect_box(sub.items.back()->bounds, {11, 0, 12, 1});
-    EXPECT_EQ(sub.items.back()->polarity, polarity_dark);
-    EXPECT_EQ(work->steps[1].layers[3]->item_count(), 1) << "no layer of that name in the source";
-    EXPECT_EQ(work->steps[0].layers[2]->item_count(), 1) << "the source is left as it was";
+    reader_repeat_record repeat{"panel", "unit", 0, 0, 0, 0, 2, 2, 0, 0};
+    repeat.pitch_x = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(work->repeat_step(repeat), 0);
+    EXPECT_EQ(target.item_count(), 1);
 }
 
 TEST_F(Steps, RepeatWithoutCommonLayersOrStepsAddsNothing) {
@@ -146,11 +197,13 @@ TEST_F(Steps, ViewOutsideTheStepsShowsStepZero) {
     EXPECT_EQ(work->layers, work->steps[1].layers);
     work->add_layer("added", 0);
     work->selected_parts.push_back(0);
+    work->mark_list.push_back({"m", 1, 1, 0, 0, 0.1});
     _set_step_view(work.get(), 2);
     EXPECT_EQ(work->cur_step, 0);
     EXPECT_EQ(work->layers, work->steps[0].layers);
     EXPECT_EQ(work->steps[1].layers.back()->name, "added") << "kept with the step it was added to";
     EXPECT_TRUE(work->selected_parts.empty());
+    EXPECT_TRUE(work->mark_list.empty()) << "the marks were placed on the other step";
     _set_step_view(work.get(), -1);
     EXPECT_EQ(work->cur_step, 0);
     _set_step_view(nullptr, 0);

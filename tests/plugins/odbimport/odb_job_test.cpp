@@ -22,12 +22,14 @@ struct repeat_seen {
     std::string parent, child;
     double x = 0, y = 0;
     int32_t dx = 0, dy = 0, nx = 0, ny = 0, angle = 0, mirror = 0;
+    double pitch_x = 0, pitch_y = 0, turn = 0;
 };
 std::vector<repeat_seen> repeats_seen;
 
 int32_t record_repeat(void*, const void* record) {
     const auto* r = static_cast<const reader_repeat_record*>(record);
-    repeats_seen.push_back({r->parent_name, r->child_name, r->x, r->y, r->dx, r->dy, r->nx, r->ny, r->angle, r->mirror});
+    repeats_seen.push_back({r->parent_name, r->child_name, r->x, r->y, r->dx, r->dy, r->nx, r->ny, r->angle, r->mirror,
+                            r->pitch_x, r->pitch_y, r->turn});
     return 1;
 }
 
@@ -116,6 +118,9 @@ TEST(OdbJobSteps, PanelHandsOverItsRepeatsAndDatum) {
     EXPECT_EQ(s.ny, 1);
     EXPECT_EQ(s.angle, 90);
     EXPECT_EQ(s.mirror, 0);
+    EXPECT_DOUBLE_EQ(s.pitch_x, 2);
+    EXPECT_DOUBLE_EQ(s.pitch_y, 3);
+    EXPECT_DOUBLE_EQ(s.turn, 90);
 }
 
 TEST(OdbJobSteps, AJobWithoutMatrixReadsNothing) {

@@ -78,6 +78,10 @@ TEST(OdbStepHeader, KeysAndNumbers) {
     const reader_repeat_record r = make_repeat_record(e, a);
     EXPECT_EQ(r.angle, 270);
     EXPECT_EQ(r.mirror, 1);
+    // The spacing and the angle in full, which the host places by.
+    EXPECT_EQ(r.pitch_x, 1.2);
+    EXPECT_EQ(r.pitch_y, 0);
+    EXPECT_EQ(r.turn, 270.9);
     // A block's values start afresh after each MIRROR= line.
     EXPECT_EQ(e.step_repeats[1].nx, 2);
     EXPECT_EQ(e.step_repeats[1].x, 0);
@@ -92,6 +96,7 @@ TEST(OdbStepHeader, MillimetreHeadersGiveInches) {
     ASSERT_EQ(e.step_repeats.size(), 1u);
     EXPECT_DOUBLE_EQ(e.step_repeats[0].x, 0.5);
     EXPECT_EQ(e.step_repeats[0].dx, 254);
+    EXPECT_DOUBLE_EQ(make_repeat_record(e, e.step_repeats[0]).pitch_x, 10);
     EXPECT_DOUBLE_EQ(read("UNITS=INCH\nX_DATUM=2\n").x_datum, 2);
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+// The flat shells of layers built from layers (layer_build_exports.cpp),
+// declared for tests that build them in.
+
+#include <cstdint>
+
+extern "C" {
+int32_t _make_fr4_lay(void* work, int32_t show) noexcept;
+void _get_comp_pcblayers(void* work, int32_t remove_old, const void* specs, int32_t count) noexcept;
+}
