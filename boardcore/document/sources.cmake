@@ -193,3 +193,13 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/operations/part_arrays.cpp
   output/operations/pad_openings.cpp
 )
+# Components from placement data: the pad pattern search and the
+# placement-guided extraction (board layer), with their shell.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/cad/pad_records.cpp
+  output/cad/pad_pattern_search.cpp
+  output/cad/xy_components.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/exports/xy_component_exports.cpp
+)

@@ -19,6 +19,5 @@
     X(_select_Named, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, double*, void**), 0, "pcb_work::named_objects_command") \
     X(_select_Named_Part, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void*, const char*, void*, void*, void*), 0, "pcb_work::named_parts_command") \
     X(_make_fr4_lay, int32_t, (void*, int32_t), 0, "pcb_work::show_fr4_layer") \
-    X(_get_comp_pcblayers, void, (void*, int32_t, const void*, int32_t), void(), "pcb_work::make_component_layers") \
-    X(_xy_gbr_to_cad, int32_t, (void*, int32_t, void*), 0, "pcb_work::extract_components_xy")
+    X(_get_comp_pcblayers, void, (void*, int32_t, const void*, int32_t), void(), "pcb_work::make_component_layers")
 // clang-format on
