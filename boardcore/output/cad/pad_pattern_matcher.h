@@ -75,8 +75,8 @@ public:
     // anchor candidate's centre, or the translation again in the
     // translation search with several pads).
     std::vector<geo_point> placements;
-    // The candidate items matched, placement by placement in template order
-    // of the first pass's classes or the second pass's template order.
+    // The candidate items matched, placement by placement, each
+    // placement's in the order of the template pads they match.
     std::vector<gbr_item*> matched_items;
     // Candidate items that no one-pad search matched.
     std::vector<gbr_item*> unmatched_items;

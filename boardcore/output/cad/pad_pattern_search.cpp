@@ -112,8 +112,10 @@ bool pad_pattern_matcher::outlines_agree(int32_t template_index, int32_t candida
     if (!compare_outlines) return true;
     const pad_record& t = template_records[static_cast<size_t>(template_index)];
     const pad_record& c = candidate_records[static_cast<size_t>(candidate_index)];
-    const shape_value* from = template_items[static_cast<size_t>(template_index)]->own_shape();
-    const shape_value* to = candidate_items[static_cast<size_t>(candidate_index)]->own_shape();
+    const gbr_item* template_item = template_items[static_cast<size_t>(template_index)];
+    const gbr_item* candidate_item = candidate_items[static_cast<size_t>(candidate_index)];
+    const shape_value* from = template_item ? template_item->own_shape() : nullptr;
+    const shape_value* to = candidate_item ? candidate_item->own_shape() : nullptr;
     if (!from || !to) return false;
     shape_value placed;
     from->copy_moved_to({-t.x, -t.y}, placed);
@@ -145,7 +147,11 @@ void pad_pattern_matcher::record_placement(double angle, geo_point offset, geo_p
     placements.push_back({angle, angle});
     placements.push_back(offset);
     placements.push_back(reference);
-    for (const auto& [record, position] : h.taken) {
+    // In template item order, so that a package made from the matched pads
+    // numbers its pins as the template's.
+    std::vector<std::pair<int32_t, int32_t>> taken = h.taken;
+    std::sort(taken.begin(), taken.end());
+    for (const auto& [record, position] : taken) {
         const int32_t k = template_records[static_cast<size_t>(record)].class_index;
         const int32_t item = classes[static_cast<size_t>(k)].candidates[static_cast<size_t>(position)].item;
         matched_items.push_back(candidate_items[static_cast<size_t>(item)]);

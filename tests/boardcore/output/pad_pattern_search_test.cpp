@@ -169,6 +169,26 @@ TEST_F(PadPatternSearch, SizeBeyondTheToleranceJoinsNoClass) {
     }
 }
 
+// Pads whose measures agree (size, angle, area, flags) but whose outlines
+// do not: an L-shaped pad and its mirror image. Only the outline
+// comparison tells them apart.
+TEST_F(PadPatternSearch, OutlinesDecideBetweenPadsOfEqualMeasures) {
+    const auto l_pad = [](double x, double y, bool mirrored) {
+        std::vector<geo_point> p{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}};
+        for (geo_point& q : p) q = {dova::test::mm_in((mirrored ? 3 - q.x : q.x) + x), dova::test::mm_in(q.y + y)};
+        Tbase_shapeEx shapes;
+        shapes.add_polygon(p.data(), static_cast<int32_t>(p.size()));
+        item_list out;
+        take_shapes_as_traces(shapes, out);
+        return out.front();
+    };
+    item_list t{l_pad(0, 0, false), l_pad(6, 0, false)};
+    item_list c{l_pad(20, 0, false), l_pad(26, 0, false), l_pad(20, 10, true), l_pad(26, 10, true)};
+    search(t, c);
+    ASSERT_EQ(m.placement_count(), 1);
+    EXPECT_EQ(as_set(m.matched_items), (std::set<const gbr_item*>{c[0].get(), c[1].get()}));
+}
+
 // Land patterns placed at known offsets turned by quarter turns and 30
 // degrees among decoys: exactly those are found; a copy with one pad
 // 0.05 mm off, and a mirrored copy of a pattern without mirror symmetry,

@@ -145,6 +145,19 @@ TEST(XyComponents, SameTypePlacementsGetTheirPartsAndAreBuiltOnce) {
     EXPECT_NE(r3.package, r1.package) << "found by the search: a package of its own";
     EXPECT_EQ(r3.package->name, "pkg_R0603");
     EXPECT_EQ(r3.package->pins.size(), 4u);
+    // Pins numbered as the template's: pin i is template pad i turned a
+    // quarter, or three quarters (the pads' layout has a half-turn
+    // symmetry, so the search may take either).
+    const auto pins_turned = [&](double sign) {
+        for (size_t i = 0; i < 4; ++i) {
+            const geo_rect box = r3.package->pins[i]->pads->items[0]->bounds;
+            const geo_point p{pad_offsets[i].x, pad_offsets[i].y - 1.5};
+            if (std::fabs((box.x1 + box.x2) / 2 - mm(-sign * p.y)) > 1e-9) return false;
+            if (std::fabs((box.y1 + box.y2) / 2 - mm(sign * p.x)) > 1e-9) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(pins_turned(1) || pins_turned(-1));
     EXPECT_NEAR(r3.x, mm(-15 - 1.5), 1e-9) << "the turned pads' centre";
     EXPECT_NEAR(r3.y, mm(30), 1e-9);
     EXPECT_NEAR(std::fmod(r3.value - r1.value + 360.0, 180.0), 90.0, 0.02) << "the body turned a quarter";
