@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "geometry/plane.h"
 #include "geometry/shape_measures.h"
@@ -183,11 +184,14 @@ void pad_pattern_matcher::anchor_class_offsets(std::vector<hypothesis>& out) {
                                      [](const pad_class& c) { return c.first_template_index == 0; });
     if (first == classes.end()) return;
     pad_class& c = *first;
+    // One attempt's scratch, kept between attempts: most attempts fail at
+    // their first lookup.
+    hypothesis h;
     for (const pad_record& anchor : c.pads) {
         for (size_t i = 0; i < c.candidates.size(); ++i) {
             candidate_point& p = c.candidates[i];
             if (p.taken()) continue;
-            hypothesis h;
+            h.taken.clear();
             h.offset = {p.x - anchor.x, p.y - anchor.y};
             p.index = -1;
             h.taken.push_back({anchor.index, static_cast<int32_t>(i)});
@@ -203,7 +207,7 @@ void pad_pattern_matcher::anchor_class_offsets(std::vector<hypothesis>& out) {
                 h.taken.push_back({other.index, k});
             }
             if (whole)
-                out.push_back(std::move(h));
+                out.push_back(h);
             else
                 release(h);
         }
@@ -281,9 +285,8 @@ void pad_pattern_matcher::second_pad_candidates(const pad_record& a, const pad_r
         return;
     }
     const double d = cr.angle - a.angle;
-    std::vector<double> turns{d, d + 180.0, d - 180.0};
-    if (a.square) turns.insert(turns.end(), {d + 90.0, d - 90.0});
-    for (const double angle : turns) {
+    const double turns[] = {d, d + 180.0, d - 180.0, d + 90.0, d - 90.0};
+    for (const double angle : std::span(turns, a.square ? 5 : 3)) {
         const geo_point v = turned({b.x - a.x, b.y - a.y}, angle);
         const double expected = wrapped(angle + b.angle, 1.0, 359.0);
         const int32_t k = nearest_candidate_with_angle({c.x + v.x, c.y + v.y}, expected, bc);
@@ -306,9 +309,8 @@ void pad_pattern_matcher::second_pad_candidates_same_class(const pad_record& a, 
         return;
     }
     const double d = cr.angle - a.angle;
-    std::vector<double> turns{d, d + 180.0, d - 180.0};
-    if (a.square) turns.insert(turns.end(), {d + 90.0, d - 90.0});
-    for (const double guess : turns) {
+    const double turns[] = {d, d + 180.0, d - 180.0, d + 90.0, d - 90.0};
+    for (const double guess : std::span(turns, a.square ? 5 : 3)) {
         const geo_point v = turned({b.x - a.x, b.y - a.y}, guess);
         const int32_t k = nearest_candidate_with_angle({c.x + v.x, c.y + v.y}, cr.angle, bc);
         if (k < 0) continue;
@@ -342,11 +344,12 @@ void pad_pattern_matcher::search_rotations() {
     const pad_record a = template_order[0];
     const pad_record b = template_order[1];
     pad_class& ac = classes[static_cast<size_t>(a.class_index)];
+    std::vector<pad_choice> choices;
     for (size_t i = 0; i < ac.candidates.size(); ++i) {
         if (ac.candidates[i].taken()) continue;
         const candidate_point c = ac.candidates[i];
         ac.candidates[i].index = -1;
-        std::vector<pad_choice> choices;
+        choices.clear();
         if (a.class_index == b.class_index)
             second_pad_candidates_same_class(a, b, c, choices);
         else

@@ -85,11 +85,19 @@ void pad_pattern_matcher::prepare(bool with_angle) {
     }
 
     // Candidates join the first class whose first pad they equal, in
-    // position order, so that each class's list runs in x.
-    std::vector<pad_record> by_position = candidate_records;
-    std::sort(by_position.begin(), by_position.end(), pad_position_less);
-    for (const pad_record& r : by_position) {
-        if (!(r.width > least_width)) continue;
+    // position order (as pad_position_less orders them), so that each
+    // class's list runs in x.
+    std::vector<candidate_point> by_position;
+    by_position.reserve(candidate_records.size());
+    for (const pad_record& r : candidate_records)
+        if (r.width > least_width) by_position.push_back({r.x, r.y, r.index, r.index});
+    std::sort(by_position.begin(), by_position.end(), [](const candidate_point& p, const candidate_point& q) {
+        if (p.x != q.x) return p.x < q.x;
+        if (p.y != q.y) return p.y < q.y;
+        return p.index < q.index;
+    });
+    for (const candidate_point& point : by_position) {
+        const pad_record& r = candidate_records[static_cast<size_t>(point.item)];
         for (pad_class& c : classes) {
             if (!equal(c.pads.front(), r)) continue;
             c.candidates.push_back({r.x, r.y, r.index, r.index});
