@@ -20,7 +20,7 @@
 #include "model/gbr_layer.h"
 #include "model/gbr_sublayer.h"
 #include "model/trace_signature.h"
-#include "output/cad/pad_pattern_matcher.h"
+#include "output/cad/pad_pattern_search.h"
 #include "output/polycalc_operations.h"
 #include "pad_layouts.h"
 

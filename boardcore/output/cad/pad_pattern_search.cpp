@@ -9,7 +9,7 @@
 #include "geometry/plane.h"
 #include "geometry/shape_measures.h"
 #include "model/trace_signature.h"
-#include "output/cad/pad_pattern_matcher.h"
+#include "output/cad/pad_pattern_search.h"
 
 namespace dova::boardcore {
 

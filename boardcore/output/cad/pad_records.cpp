@@ -6,7 +6,7 @@
 #include "geometry/shape_measures.h"
 #include "model/gbr_item_trace.h"
 #include "model/trace_signature.h"
-#include "output/cad/pad_pattern_matcher.h"
+#include "output/cad/pad_pattern_search.h"
 
 namespace dova::boardcore {
 

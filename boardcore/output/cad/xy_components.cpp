@@ -14,7 +14,7 @@
 #include "model/item_shapes.h"
 #include "model/shape_traces.h"
 #include "model/trace_signature.h"
-#include "output/cad/pad_pattern_matcher.h"
+#include "output/cad/pad_pattern_search.h"
 #include "output/polycalc_operations.h"
 
 namespace dova::boardcore {

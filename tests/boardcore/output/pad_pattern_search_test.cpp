@@ -11,7 +11,7 @@
 
 #include "geometry/pad_recognition.h"
 #include "model/trace_signature.h"
-#include "output/cad/pad_pattern_matcher.h"
+#include "output/cad/pad_pattern_search.h"
 #include "output/polycalc_operations.h"
 #include "pad_layouts.h"
 
