@@ -203,3 +203,13 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/exports/layer_build_exports.cpp
 )
+# Components from placement data: the pad pattern search and the
+# placement-guided extraction (board layer), with their shell.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/cad/pad_records.cpp
+  output/cad/pad_pattern_search.cpp
+  output/cad/xy_components.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/exports/xy_component_exports.cpp
+)

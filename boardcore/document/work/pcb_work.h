@@ -328,6 +328,32 @@ public:
     void xor_layer_sets(std::span<const int32_t> a, std::span<const int32_t> b, int32_t target,
                         polycalc_api::progress_fn progress);
 
+    // --- Components from placement data (output/cad/xy_components.cpp).
+    // Op 22001 makes a package "pkg_" + type and a part from the selected
+    // pads of a paste (else mask) layer and a selected placement, then a
+    // part at every same-type placement whose pads it finds; 22003 deletes
+    // the selected parts; 22008 selects every part of a selected part's
+    // package and side. Other ops do nothing. Always 0; not recorded.
+    // The chooser names the placement to use when several are selected.
+    using placement_chooser = int32_t (*)(const char* const* names, uint64_t count);
+    int32_t extract_components_xy(int32_t op, placement_chooser chooser);
+    // Steps of op 22001, in its order.
+    void selected_unbuilt_placements(std::vector<gbr_item_flash*>& out, int32_t& side);
+    bool selected_template_pads(int32_t side, std::vector<gbr_item*>& out, int32_t& pad_layer, int32_t& from_mask);
+    int32_t placements_of_same_type(const gbr_item_flash& chosen, std::vector<gbr_item_flash*>& out);
+    // Removes, for each part of the key in part order, the first listed
+    // placement its name names.
+    void drop_built_placements(int32_t key, std::vector<gbr_item_flash*>& list) const;
+    // A package of one pin per shape tag (shapes moved to the centre of
+    // their smallest rectangle) and a part at that centre; its index, or -1
+    // when there are no shapes.
+    int32_t make_package_and_part(Tbase_shapeEx& shapes, const std::string& name, const std::string& type,
+                                  int32_t side, int32_t key, int32_t from_mask);
+    void place_at_same_type_placements(int32_t pad_layer, std::span<gbr_item* const> template_pads,
+                                       const gbr_item_flash& chosen, int32_t made, int32_t key,
+                                       std::span<gbr_item_flash* const> same_type, double reach, int32_t side,
+                                       int32_t from_mask);
+
 private:
     struct detached {};
     explicit pcb_work(detached);

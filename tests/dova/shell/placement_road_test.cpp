@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QVariant>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +25,12 @@ namespace {
 constexpr int32_t part_list_command = 65109;
 constexpr int32_t kind_placement_top = 5;
 constexpr int32_t kind_placement_bottom = 6;
+constexpr int32_t kind_paste_top = 14;
+constexpr int32_t make_components = 22001;
+constexpr int32_t add_rectangle = 2;  // _EDIT_add: a rectangle flash of the box
+// The rectangle selection's word: flashes and traces whose box lies inside.
+constexpr int32_t select_inside = (1 << 16) | (1 << 17) | (1 << 18);
+double mm_in(double v) { return v / 25.4; }
 
 // What the list window was handed, copied when it fills itself (the
 // records belong to boardcore).
@@ -150,6 +157,45 @@ TEST_F(PlacementRoad, TheListIsHandedOneRecordPerPlacementFlash) {
     ASSERT_EQ(items.size(), rows.size());
     EXPECT_EQ(*items.begin(), 1);
     EXPECT_EQ(*items.rbegin(), static_cast<int32_t>(rows.size()));
+
+    // Parts for two placements through the engine: pads on a top paste
+    // layer under two placements apart from the others (the list gives no
+    // component types, so every placement is of one type), the first one's
+    // pads and placement selected, then the placement-guided extraction.
+    // The list names their parts by number; the other placements have none.
+    const auto apart = [&](const handed_record& h) {
+        for (const handed_record& o : handed)
+            if (&o != &h && std::hypot(o.x - h.x, o.y - h.y) < mm_in(4)) return false;
+        return true;
+    };
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < handed.size() && chosen.size() < 2; ++i)
+        if (apart(handed[i])) chosen.push_back(i);
+    ASSERT_EQ(chosen.size(), 2u);
+    const BoardcoreExportTable& core = library.table;
+    const int32_t paste = core._addLayer(work, "paste top", kind_paste_top);
+    ASSERT_GE(paste, 0);
+    for (const size_t i : chosen)
+        for (const double dx : {-0.8, 0.8}) {
+            const double x = handed[i].x + mm_in(dx), y = handed[i].y, r = mm_in(0.3);
+            const double box[] = {x - r, y - r, x + r, y + r};
+            core._EDIT_add(work, paste, 0, box, 0, add_rectangle);
+        }
+    const int32_t show[] = {0, 1, 0, 1, 0};
+    int32_t edit[] = {0, 1, 0, 1, 0};
+    ASSERT_EQ(core._selectdrawonexy(work, static_cast<int32_t>(chosen[0]), show, edit), 1);
+    const handed_record& first = handed[chosen[0]];
+    const double pads_box[] = {first.x - mm_in(1.5), first.y - mm_in(1), first.x + mm_in(1.5), first.y + mm_in(1)};
+    int32_t counts[7] = {}, code = 0;
+    core._EDIT_sellectObjectRect(1, work, 0, pads_box, select_inside, counts, &code);
+    EXPECT_EQ(core._xy_gbr_to_cad(work, make_components, nullptr), 0);
+    commands.DoCommand(part_list_command);
+    ASSERT_EQ(handed.size(), rows.size());
+    for (size_t i = 0; i < handed.size(); ++i) {
+        SCOPED_TRACE(handed[i].label);
+        const int32_t part = i == chosen[0] ? 1 : i == chosen[1] ? 2 : 0;
+        EXPECT_EQ(handed[i].part, part);
+    }
     EXPECT_TRUE(box.texts.empty()) << box.texts.front().toStdString();
 }
 
