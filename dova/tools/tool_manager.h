@@ -161,9 +161,9 @@ public:
     // activation, cleared by any other activation of that tool).
     bool rect_outline_only = false;
     // The D-code and layer of the object described last; the aperture viewer
-    // opens at them.
-    int32_t last_described_dcode = 0;
-    int32_t last_described_layer = 0;
+    // opens at them. -1 before any: D-code 0 of layer 0 is a real aperture.
+    int32_t last_described_dcode = -1;
+    int32_t last_described_layer = -1;
     // Whether the select family's last draw phase drew a rubber rectangle
     // (1) or not (2); their erase phase reads it.
     int32_t select_rect_drawn = 2;

@@ -38,9 +38,14 @@ QString q(std::u16string_view s) { return QString::fromStdU16String(std::u16stri
 int32_t ClearanceCheckKind(int32_t kind, int32_t variant) { return variant >= 1 ? ~kind : kind; }
 
 dialog_launchers::dialog_launchers(command_dispatcher& commands, CdovaDlg& window, launcher_links links)
-    : commands_(commands), window_(window), links_(std::move(links)) {}
+    : commands_(commands), window_(window), links_(std::move(links)) {
+    window_.LayerPanel().layer_count_changed = [this] {
+        if (large_pad_openings_ && large_pad_openings_->isVisible()) CallWindowSlot(large_pad_openings_, "FillLayerCombos");
+    };
+}
 
 dialog_launchers::~dialog_launchers() {
+    window_.LayerPanel().layer_count_changed = nullptr;
     // The tools reach the windows through the main window's hooks.
     window_.SetLauncherHooks({});
     // Windows without a parent are the launchers' own.

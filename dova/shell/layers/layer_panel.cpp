@@ -68,6 +68,7 @@ void layer_panel::set_record_draw_mode(int row, int32_t mode) {
 }
 
 void layer_panel::ReloadLayerRecords() {
+    const std::size_t before = records_.size();
     records_.clear();
     names_.clear();
     labels_.clear();
@@ -85,6 +86,7 @@ void layer_panel::ReloadLayerRecords() {
         records_[i].label = labels_[i].c_str();
     }
     if (records_.empty()) first_unregistered_ = 0;
+    if (records_.size() != before && layer_count_changed) layer_count_changed();
 }
 
 void layer_panel::FillRows() {

@@ -111,6 +111,9 @@ public:
     bool alternate_colours = false;
     // Set around a call that adds layers while the view must stay.
     bool keep_view = false;
+    // Told when a reload finds another number of layers (the floating
+    // windows with layer lists refill them).
+    std::function<void()> layer_count_changed;
 
 private:
     void* work() const { return links_.work ? links_.work() : nullptr; }

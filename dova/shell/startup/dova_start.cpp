@@ -25,6 +25,7 @@
 #include "shell/output/export_commands.h"
 #include "shell/output/gerber_output.h"
 #include "shell/output/layer_export_maker.h"
+#include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_type_settings_maker.h"
 #include "shell/commands/print_command.h"
@@ -107,6 +108,7 @@ dova_session::~dova_session() {
     RemoveGerberInputCommand();
     RemoveLayerExportDialog();
     RemoveScaleDialogs();
+    RemovePadLayerDialogs();
     RemoveLayerTypeSettingsDialog();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
@@ -216,6 +218,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddProjectCommandFamily(boardcore, dlg, lookup);
     AddHandlerCommandFamily(dlg, lookup);
     AddScaleDialogs(WindowScaleDialogLinks(dlg, *commands_, settings, context_.files.env_ini(), lookup));
+    AddPadLayerDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

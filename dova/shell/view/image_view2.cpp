@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+#include "shell/view/board_picture.h"
 #include "tools/tool_host.h"
 
 named_preview_selection& NamedPreviewSelection() {
@@ -15,9 +18,26 @@ CImageView2::CImageView2(const BoardcoreExportTable* core, const dova::tools::to
     setAutoFillBackground(true);
 }
 
+QImage CImageView2::CanvasPicture(const raster_canvas* canvas) {
+    // A preview is a dialog's picture area: a larger canvas is no preview.
+    constexpr int32_t largest_side = 4096;  // [pixels]
+    if (canvas == nullptr || canvas->width < 1 || canvas->height < 1 || canvas->width > largest_side ||
+        canvas->height > largest_side)
+        return {};
+    // The copy fills a square target, as the view bitmap is.
+    QImage square(std::max(canvas->width, canvas->height), std::max(canvas->width, canvas->height),
+                  QImage::Format_RGB32);
+    square.fill(Qt::black);
+    if (!CopyBoardImageToBitmap(canvas, square)) return {};
+    return square.copy(0, 0, canvas->width, canvas->height);
+}
+
 QImage CImageView2::PictureToShow() const {
     if (selection_ == nullptr) return {};
-    if (mode == mode_stored_picture) return selection_->stored ? DecodePicture(*selection_->stored) : QImage();
+    if (mode == mode_stored_picture) {
+        if (selection_->stored) return DecodePicture(*selection_->stored);
+        return CanvasPicture(selection_->canvas);
+    }
     if (selection_->index < 0 || core_ == nullptr) return {};
     void* const work = host_ != nullptr ? host_->Work() : nullptr;
     int64_t handle = 0;

@@ -13,10 +13,13 @@ class tool_host;
 }
 
 // What the named-object and part-library dialogs want previewed: the index
-// of the entry (negative: none) and, for mode 3, a picture they keep.
+// of the entry (negative: none) and, for mode 3, a picture they keep or,
+// without one, a canvas boardcore drew (the aperture viewer's), valid until
+// boardcore draws it again.
 struct named_preview_selection {
     int32_t index = -1;
     const dib_picture* stored = nullptr;
+    const raster_canvas* canvas = nullptr;
 };
 
 // The program's one selection, which those dialogs set.
@@ -24,8 +27,8 @@ named_preview_selection& NamedPreviewSelection();
 
 // A preview view in the named-object and part-library dialogs: it shows one
 // stored object (mode 0) or part (mode 1) as boardcore draws it at the
-// picture area's size, or the stored picture (mode 3), unscaled from the top
-// left corner.
+// picture area's size, or the stored picture or canvas (mode 3), unscaled
+// from the top left corner.
 class CImageView2 : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +53,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A drawn canvas as a picture of its size; null when it has none.
+    static QImage CanvasPicture(const raster_canvas* canvas);
     // The picture the mode and selection name, decoded; null when none.
     QImage PictureToShow() const;
 
