@@ -26,7 +26,7 @@ struct outline {
 
 std::vector<outline> outlines_of(const BoardcoreExportTable& core, void* work) {
     host_primitive* records = nullptr;
-    const int32_t n = core._d_select_netobj_s(work, 1002, &records, 0, nullptr, 0, 0, 0, 0);
+    const int32_t n = core._d_select_netobj_s(work, 0, &records, 1002, nullptr, 0, 0, 0, 0);
     std::vector<outline> out;
     for (int32_t i = 0; i < n && records; ++i) {
         const host_primitive& r = records[i];
@@ -85,12 +85,51 @@ protected:
     void* work_ = nullptr;
 };
 
+// Where the view shows a board point now: adding the first layers fits the
+// view to the board, so the clicks follow the outline, not fixed pixels.
+QPoint pixel_of(draw_window& w, geo_point b) {
+    const tools::device_point d = w.tools().to_device(b);
+    return {d.x, d.y};
+}
+
+geo_point along(geo_point from, geo_point to, double t) { return {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)}; }
+
+// The current outline's vertices and their centre.
+struct square_view {
+    std::vector<geo_point> points;
+    geo_point centre;
+};
+
+square_view vertices(const std::vector<outline>& o) {
+    square_view v;
+    if (o.empty()) return v;
+    v.points = o.front().points;
+    for (const arc_vertex& a : o.front().arcs) v.points.push_back({a.x, a.y});
+    for (const geo_point& p : v.points) v.centre = {v.centre.x + p.x / v.points.size(), v.centre.y + p.y / v.points.size()};
+    return v;
+}
+
+// Whether the view inverted a pixel within one of p.
+bool inverted_near(const QImage& now, const QImage& before, QPoint p) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QPoint q = p + QPoint(dx, dy);
+            if ((now.pixel(q) & 0xFFFFFF) == (~before.pixel(q) & 0xFFFFFF)) return true;
+        }
+    return false;
+}
+
 TEST_F(outline_edit_window, FiveOutlineEditsOnADrawnSquareAreFiveUndoSteps) {
     draw_window w(core(), work_);
     // The square, closed by the right button.
     w.command(60020);
     for (QPoint p : {QPoint(400, 150), QPoint(600, 150), QPoint(600, 350), QPoint(400, 350)}) w.click(p);
     w.click({400, 350}, Qt::RightButton);
+    // Home fits the view to the board; one step out leaves room around it.
+    w.dlg().FitViewToBoard();
+    const tools::view_size view = w.dlg().ViewSize();
+    w.tools().ZoomOutAt({view.width / 2, view.height / 2});
+    w.tools().Redraw();
     std::vector<std::vector<outline>> states{outlines_of(core(), work_)};
     ASSERT_EQ(states.front().size(), 1u);
     ASSERT_EQ(vertex_count(states.front()), 4u);
@@ -102,48 +141,61 @@ TEST_F(outline_edit_window, FiveOutlineEditsOnADrawnSquareAreFiveUndoSteps) {
         states.push_back(now);
     };
 
-    // Move the corner at (600, 150) up and right, the rubber lines shown first.
+    // Move corner 1 outwards, the rubber lines from its neighbours shown first.
+    square_view sq = vertices(states.back());
     w.command(60001);
-    w.click({600, 150});
+    w.click(pixel_of(w, sq.points[1]));
     auto& movevec = dynamic_cast<tools::outline_edit_tool&>(w.tools().current());
     ASSERT_TRUE(movevec.has_first());
     const QImage before_band = w.dlg().board_view()->screen_image().copy();
-    w.move({660, 110});
+    const QPoint target = pixel_of(w, along(sq.centre, sq.points[1], 1.3));
+    w.move(target);
     QApplication::processEvents();
     const QImage& band = w.dlg().board_view()->screen_image();
-    // Halfway along the line from each neighbour, (400, 150) and (600, 350), to the cursor.
-    for (QPoint p : {QPoint(530, 130), QPoint(630, 230)})
-        EXPECT_EQ(band.pixel(p) & 0xFFFFFF, ~before_band.pixel(p) & 0xFFFFFF) << p.x() << "," << p.y();
+    for (const geo_point& n : {sq.points[0], sq.points[2]}) {
+        const QPoint from = pixel_of(w, n);
+        EXPECT_TRUE(inverted_near(band, before_band, (from + target) / 2)) << from.x() << "," << from.y();
+    }
     save_screenshot(*w.dlg().board_view(), "tools/move_vertex.png");
-    w.click({660, 110});
+    w.click(target);
     EXPECT_FALSE(movevec.has_first());
     edited("move vertex");
     EXPECT_EQ(vertex_count(states.back()), 4u);
 
-    // Add a vertex into the bottom edge, then delete it again.
+    // Add a vertex into the edge from corner 2 to corner 3, then delete it again.
+    sq = vertices(states.back());
+    const geo_point middle = along(sq.points[2], sq.points[3], 0.5);
+    const QPoint added = pixel_of(w, along(sq.centre, middle, 1.3));
     w.command(60003);
-    w.click({500, 350});
-    w.click({500, 400});
+    w.click(pixel_of(w, middle));
+    w.click(added);
     edited("add vertex");
     EXPECT_EQ(vertex_count(states.back()), 5u);
     w.command(60004);
-    w.click({500, 400});
+    w.click(added);
     edited("delete vertex");
     EXPECT_EQ(vertex_count(states.back()), 4u);
 
-    // Move the left edge out, then bend the bottom edge into an arc.
+    // Move the edge from corner 3 to corner 0 out, then bend the edge from
+    // corner 2 to corner 3 into an arc.
+    sq = vertices(states.back());
+    const geo_point edge = along(sq.points[3], sq.points[0], 0.5);
     w.command(60002);
-    w.click({400, 250});
-    w.click({370, 250});
+    w.click(pixel_of(w, edge));
+    w.click(pixel_of(w, along(sq.centre, edge, 1.2)));
     edited("move edge");
+    sq = vertices(states.back());
+    const geo_point chord = along(sq.points[2], sq.points[3], 0.5);
     w.command(60005);
-    w.click({500, 350});
-    w.click({500, 390});
+    w.click(pixel_of(w, chord));
+    w.click(pixel_of(w, along(sq.centre, chord, 1.3)));
     edited("edge to arc");
 
-    // A click beside the outline finds nothing and leaves the tool idle.
+    // A click beside the outline (inside it, far from its edges) finds
+    // nothing and leaves the tool idle.
     w.command(60001);
-    w.click({850, 600});
+    const QPoint beside = pixel_of(w, vertices(states.back()).centre);
+    w.click(beside);
     EXPECT_FALSE(dynamic_cast<tools::outline_edit_tool&>(w.tools().current()).has_first());
     EXPECT_TRUE(same(outlines_of(core(), work_), states.back()));
 
@@ -153,7 +205,7 @@ TEST_F(outline_edit_window, FiveOutlineEditsOnADrawnSquareAreFiveUndoSteps) {
         core()._EDIT_UNDO(work_);
         EXPECT_TRUE(same(outlines_of(core(), work_), states[i - 1]));
     }
-    w.click({850, 600}, Qt::RightButton);
+    w.click(beside, Qt::RightButton);
 }
 
 // The pads-from-picture window's part played by a test: mode 11 with a row
