@@ -210,7 +210,6 @@ bool dova_doing_ol_moveline::has_previous() const { return (mode_ & 1) && presen
 bool dova_doing_ol_moveline::has_next() const { return (mode_ & 2) && present(record_.pair(7)); }
 
 void dova_doing_ol_moveline::recompute_device_points() {
-    middle_device_ = device_of(middle_);
     if (has_previous()) previous_device_ = device_of(record_.pair(4));
     if (has_next()) next_device_ = device_of(record_.pair(7));
 }

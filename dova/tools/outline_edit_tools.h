@@ -141,7 +141,6 @@ private:
     online_edit_record record_;  // pairs 1 and 2: start and end less the midpoint
     int32_t mode_ = 0;
     geo_point middle_{};
-    device_point middle_device_;
     device_point previous_device_;
     device_point next_device_;
 };

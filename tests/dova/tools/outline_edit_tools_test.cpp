@@ -74,30 +74,29 @@ TEST_F(outline_edit_tools, EachClickScriptSendsItsExactRecords) {
         std::optional<geo_point> snap;  // the last snap point after the first click
     };
     const auto pick = [](int32_t code, geo_point c, double t) { return online_request{code, record_of({{1, c}, {2, {t, t}}})}; };
+    // A pick at the first click, then the second click's point in pairs 1 and 5.
+    const auto place_after_pick = [&](int32_t pick_code, int32_t place_code) {
+        return [=](const std::vector<geo_point>& c, double t) {
+            return std::vector{pick(pick_code, c[0], t),
+                               online_request{place_code, record_of({{1, c[1]}, {2, {t, t}}, {5, c[1]}})}};
+        };
+    };
     const row rows[] = {
         {"delete vertex", cmd_delete_vertex, 1.0 / 128, {{100, 100}}, {{0, {}}},
          [&](auto& c, double t) { return std::vector{pick(11, c[0], t)}; }, false, 1, std::nullopt},
         {"move vertex", cmd_move_vertex, 1.0 / 128, {{100, 100}, {150, 120}}, {{1, {{4, P}, {5, A}, {6, N}}}, {1, {}}},
-         [&](auto& c, double t) {
-             return std::vector{pick(31, c[0], t), online_request{32, record_of({{1, c[1]}, {2, {t, t}}, {5, c[1]}})}};
-         },
+         place_after_pick(31, 32),
          false, 1, A},
         {"move vertex at another zoom", cmd_move_vertex, 1.0 / 32, {{100, 100}, {150, 120}},
          {{1, {{4, P}, {5, A}, {6, N}}}, {1, {}}},
-         [&](auto& c, double t) {
-             return std::vector{pick(31, c[0], t), online_request{32, record_of({{1, c[1]}, {2, {t, t}}, {5, c[1]}})}};
-         },
+         place_after_pick(31, 32),
          false, 1, A},
         {"move vertex refused at the second click", cmd_move_vertex, 1.0 / 128, {{100, 100}, {150, 120}},
          {{1, {{4, P}, {5, A}, {6, N}}}, {0, {}}},
-         [&](auto& c, double t) {
-             return std::vector{pick(31, c[0], t), online_request{32, record_of({{1, c[1]}, {2, {t, t}}, {5, c[1]}})}};
-         },
+         place_after_pick(31, 32),
          true, 0, A},
         {"add vertex", cmd_add_vertex, 1.0 / 128, {{190, 128}, {192, 100}}, {{1, {{4, S}, {6, E}}}, {1, {}}},
-         [&](auto& c, double t) {
-             return std::vector{pick(21, c[0], t), online_request{22, record_of({{1, c[1]}, {2, {t, t}}, {5, c[1]}})}};
-         },
+         place_after_pick(21, 22),
          false, 1, geo_point{1.5, 1.0}},
         {"move segment", cmd_move_segment, 1.0 / 128, {{190, 128}, {200, 300}},
          {{7, {{4, P}, {5, S}, {6, E}, {7, {2.0, 2.0}}}}, {1, {}}},
