@@ -13,6 +13,7 @@
 #include "services/ini_store.h"
 #include "common/geo_types.h"
 #include "tools/dova_doing_now.h"
+#include "tools/image_pad_state.h"
 #include "tools/overlay_surface.h"
 #include "tools/selection_info.h"
 #include "tools/tool_host.h"
@@ -170,6 +171,10 @@ public:
     // Counts the repaints that copied the board picture over the view: a
     // rubber band drawn before the last one is gone from the screen.
     uint64_t screen_paints = 0;
+    // The image-pad tool's pad row and mode, written by the pads-from-picture
+    // window, and that window's side of the tool (null without it).
+    image_pad_state image_pad;
+    image_pad_actions* image_pad_window = nullptr;
 
     static constexpr std::size_t max_snap_points = 3000;
 

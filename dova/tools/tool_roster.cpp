@@ -2,9 +2,11 @@
 
 #include "tools/arc_tools.h"
 #include "tools/dova_doing_now.h"
+#include "tools/image_pad_tool.h"
 #include "tools/line_tools.h"
 #include "tools/measure_tools.h"
 #include "tools/move_tools.h"
+#include "tools/outline_edit_tools.h"
 #include "tools/select_tools.h"
 #include "tools/text_tool.h"
 #include "tools/two_point_tools.h"
@@ -59,6 +61,12 @@ std::unique_ptr<dova_doing_now> make_tool(tool_id id, tool_manager& manager) {
     case tool_id::addarc3p: return std::make_unique<dova_doing_addarc3p>(manager);
     case tool_id::addarccenterangle: return std::make_unique<dova_doing_addarccenterangle>(manager);
     case tool_id::addtext: return std::make_unique<dova_doing_addtext>(manager);
+    case tool_id::ol_movevec: return std::make_unique<dova_doing_ol_movevec>(manager);
+    case tool_id::ol_moveline: return std::make_unique<dova_doing_ol_moveline>(manager);
+    case tool_id::ol_addvex: return std::make_unique<dova_doing_ol_addvex>(manager);
+    case tool_id::ol_delvex: return std::make_unique<dova_doing_ol_delvex>(manager);
+    case tool_id::ol_linetoarc: return std::make_unique<dova_doing_ol_linetoarc>(manager);
+    case tool_id::IMG_PAD: return std::make_unique<dova_doing_IMG_PAD>(manager);
     default: return std::make_unique<dova_doing_now>(manager, tool_class_name(id));
     }
 }

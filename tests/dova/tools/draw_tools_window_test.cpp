@@ -18,66 +18,10 @@
 #include "fs/fs.h"
 #include "services/gbk_text.h"
 #include "services/library_bindings.h"
-#include "services/main_settings.h"
-#include "shell/view/image_view.h"
-#include "shell/window/main_window.h"
-#include "tools/tool_manager.h"
+#include "tool_window.h"
 
 namespace dova::test {
 namespace {
-
-constexpr int32_t screen_side = 1024;
-
-void save_screenshot(QWidget& widget, const char* name) {
-    const std::filesystem::path folder = DOVA_SCREENSHOTS_DIR;
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / name).string())));
-}
-
-// The main window over a boardcore table with the tools attached as the
-// start-up attaches them, shown offscreen.
-class draw_window {
-public:
-    draw_window(const BoardcoreExportTable& core, void* work) : dlg_({&core, 230}), manager_(core, settings_) {
-        dlg_.SetWork(work);
-        dlg_.board_view()->SetScreenSide(screen_side);
-        manager_.attach(dlg_, dlg_.Overlays());
-        dlg_.AttachTools(&manager_);
-        dlg_.resize(1000, 700);
-        dlg_.SetWindowReady(true);
-        dlg_.LayoutAll();
-        dlg_.show();
-        QApplication::processEvents();
-    }
-
-    CdovaDlg& dlg() { return dlg_; }
-    tools::tool_manager& tools() { return manager_; }
-    void command(int32_t id) { manager_.activate_tool_for(id); }
-
-    void move(QPoint p) {
-        QWidget* view = dlg_.board_view();
-        // The system cursor goes along: a window shown or hidden under it
-        // makes Qt send a move of its own at the system cursor.
-        QCursor::setPos(view->mapToGlobal(p));
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(view, &e);
-    }
-    // The mouse goes there first, then the button, as a hand does it. What
-    // the window system had to say comes first: the move at a place the
-    // program put the cursor since (a board fit moves it to the board's
-    // centre), after which the hand's move is a move again.
-    void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-        QApplication::processEvents();
-        move(p);
-        QTest::mouseClick(dlg_.board_view(), button, {}, p);
-    }
-
-private:
-    main_settings settings_;
-    CdovaDlg dlg_;
-    tools::tool_manager manager_;
-};
 
 // Draws a circle, then a triangle closed by the right button.
 void draw_circle_and_polygon(draw_window& w) {

@@ -24,17 +24,7 @@ protected:
     }
 
     // The figures the current tool's erase pass draws, on a scratch screen.
-    std::vector<std::string> erase_pass() {
-        recording_overlay scratch;
-        manager.attach(host, scratch);
-        tools::dova_doing_now& t = manager.current();
-        const int32_t phase = t.overlay_phase;
-        t.overlay_phase = tools::overlay_erase;
-        t.DrawOverlay();
-        t.overlay_phase = phase;
-        manager.attach(host, overlay);
-        return scratch.live();
-    }
+    std::vector<std::string> erase_pass() { return ErasePassFigures(manager, host, overlay); }
 };
 
 std::string joined(const std::vector<std::string>& v) {

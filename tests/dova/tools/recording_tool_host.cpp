@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/tool_manager.h"
+
 namespace dova::test {
 
 namespace {
@@ -124,6 +126,19 @@ void recording_overlay::DrawRubberArc(device_point c, int32_t r, double start, d
 
 void recording_overlay::DrawRubberHalfCircle(device_point c, int32_t r, double end_angle) {
     figure("half_circle" + point_text(c) + "," + std::to_string(r) + "," + number(end_angle));
+}
+
+std::vector<std::string> ErasePassFigures(tools::tool_manager& manager, tools::tool_host& host,
+                                          tools::overlay_surface& screen) {
+    recording_overlay scratch;
+    manager.attach(host, scratch);
+    tools::dova_doing_now& t = manager.current();
+    const int32_t phase = t.overlay_phase;
+    t.overlay_phase = tools::overlay_erase;
+    t.DrawOverlay();
+    t.overlay_phase = phase;
+    manager.attach(host, screen);
+    return scratch.live();
 }
 
 }  // namespace dova::test

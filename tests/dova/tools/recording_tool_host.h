@@ -148,6 +148,11 @@ private:
     call_journal& log_;
 };
 
+// The figures the manager's current tool would take away in its next erase
+// pass, drawn on a scratch screen; the manager draws on `screen` again after.
+std::vector<std::string> ErasePassFigures(tools::tool_manager& manager, tools::tool_host& host,
+                                          tools::overlay_surface& screen);
+
 // A tool that writes its operations into a journal.
 class recording_tool : public tools::dova_doing_now {
 public:
