@@ -57,9 +57,17 @@ struct window_over_fake {
     dova::tools::tool_manager manager{table, settings};
 };
 
-window_over_fake& window() {
-    static window_over_fake w;
+// The window is a widget: it must go before the application object does,
+// so main ends it rather than the static destructors after main returns.
+std::unique_ptr<window_over_fake>& window_slot() {
+    static std::unique_ptr<window_over_fake> w;
     return w;
+}
+
+window_over_fake& window() {
+    std::unique_ptr<window_over_fake>& w = window_slot();
+    if (!w) w = std::make_unique<window_over_fake>();
+    return *w;
 }
 
 void set_view_counters(benchmark::State& state) {
@@ -110,5 +118,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    window_slot().reset();
     return 0;
 }

@@ -155,8 +155,14 @@ bool drill_like(std::string_view code) {
 
 // Which zeros a file without a header leaves out, from its coordinates:
 // numbers of one length keep all zeros; numbers that start with a zero keep
-// the leading ones (so the trailing ones are left out).
-int guess_zeros(std::string_view bytes, int fallback) {
+// the leading ones (so the trailing ones are left out). `width` is that one
+// length, or 0 when the lengths differ or too few numbers were seen.
+struct number_shape {
+    int zeros;
+    std::size_t width = 0;
+};
+
+number_shape guess_zeros(std::string_view bytes, int fallback) {
     long leading = 0, trailing = 0, numbers = 0;
     std::size_t shortest = SIZE_MAX, longest = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -165,7 +171,7 @@ int guess_zeros(std::string_view bytes, int fallback) {
         if (j < bytes.size() && (bytes[j] == '+' || bytes[j] == '-')) ++j;
         const std::size_t start = j;
         while (j < bytes.size() && is_digit(bytes[j])) ++j;
-        if (j < bytes.size() && bytes[j] == '.') return fallback;  // written points: zeros do not matter
+        if (j < bytes.size() && bytes[j] == '.') return {fallback};  // written points: zeros do not matter
         const std::size_t n = j - start;
         if (n < 2) continue;
         ++numbers;
@@ -174,9 +180,20 @@ int guess_zeros(std::string_view bytes, int fallback) {
         if (bytes[start] == '0') ++leading;
         if (bytes[j - 1] == '0') ++trailing;
     }
-    if (numbers < 3) return fallback;
-    if (shortest == longest) return drill_zeros_none;
-    return leading > trailing ? drill_zeros_trailing : drill_zeros_leading;
+    if (numbers < 3) return {fallback};
+    if (shortest == longest) return {drill_zeros_none, longest};
+    return {leading > trailing ? drill_zeros_trailing : drill_zeros_leading};
+}
+
+// Inch numbers written at one fixed width carry their own digit count: the
+// default 2.4 read on the 8-digit numbers some writers put out without a
+// header (3.5) puts every hole ten times too far out. Five decimals suit
+// every width from 7 up, with at least two integer digits; 6 and less keep
+// the default.
+void split_fixed_width(std::size_t width, drill_format& f) {
+    if (!f.inch || width < 7 || width > 12) return;
+    f.decimal_digits = 5;
+    f.integer_digits = static_cast<int>(width) - 5;
 }
 
 }  // namespace
@@ -231,7 +248,11 @@ drill_probe probe_drill(std::string_view bytes) {
     p.is_drill = (header || drill_lines >= 3) && drill_lines > gerber_words;
     p.from_file = h.units_seen || h.digits_seen;
     p.format = h.f;
-    if (p.is_drill && !p.from_file) p.format.zeros = guess_zeros(bytes.substr(0, 256 * 1024), p.format.zeros);
+    if (p.is_drill && !p.from_file) {
+        const number_shape shape = guess_zeros(bytes.substr(0, 256 * 1024), p.format.zeros);
+        p.format.zeros = shape.zeros;
+        if (shape.zeros == drill_zeros_none) split_fixed_width(shape.width, p.format);
+    }
     return p;
 }
 

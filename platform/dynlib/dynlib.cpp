@@ -58,6 +58,22 @@ bool dynamic_library::open_in_program_folder(const std::string& file_name) {
     return open(folder / file_name);
 }
 
+bool dynamic_library::open_system_library(const std::string& soname) {
+    close();
+    if (soname.empty() || soname.find('/') != std::string::npos) {
+        error_ = "bad system library name: " + soname;
+        return false;
+    }
+    handle_ = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = ::dlerror();
+        error_ = why ? why : "cannot load " + soname;
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
 void dynamic_library::close() {
     if (handle_) ::dlclose(handle_);
     handle_ = nullptr;

@@ -28,6 +28,11 @@ public:
     bool open(const std::filesystem::path& absolute_path);
     // Opens a file of the program folder by its file name.
     bool open_in_program_folder(const std::string& file_name);
+    // Opens an installed system library by its versioned name
+    // ("libcurl.so.4"), found as the loader finds the program's own
+    // dependencies; a name holding a '/' is refused. For libraries only one
+    // seldom used command needs, loaded when it runs instead of at start.
+    bool open_system_library(const std::string& soname);
     void close();
     // Keeps the open library mapped until the process ends, whoever closes
     // it and whenever: for libraries whose entries are kept in tables for

@@ -1,11 +1,10 @@
 #include "http/curl_transport.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
 
+#include "http/curl_library.h"
 #include "http/http_client.h"
 
 namespace dova::http {
@@ -17,27 +16,33 @@ constexpr long low_speed_limit = 1;     // [bytes/s]
 constexpr long low_speed_time_s = 5;    // below the limit this long ends the transfer
 constexpr std::size_t post_reply_capacity = 64 * 1024;  // what a POST's answer may hold [bytes]
 
+// The library is bound before any handle or list exists.
+const curl_entries& api() { return *curl_library(); }
+
 struct easy_cleanup {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { api().easy_cleanup(c); }
 };
 using easy_handle = std::unique_ptr<CURL, easy_cleanup>;
 
 struct slist_cleanup {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { api().slist_free_all(l); }
 };
 using header_list = std::unique_ptr<curl_slist, slist_cleanup>;
 
-// libcurl's global set-up is not safe to run twice at once.
+// Loads libcurl at the first request; its global set-up is not safe to
+// run twice at once.
 bool global_init() {
     static std::once_flag once;
     static CURLcode result = CURLE_FAILED_INIT;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        if (curl_library()) result = api().global_init(CURL_GLOBAL_DEFAULT);
+    });
     return result == CURLE_OK;
 }
 
 // Appends lines to a header list; false (list kept as it was) when out of memory.
 bool append(header_list& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    curl_slist* grown = api().slist_append(list.get(), line.c_str());
     if (!grown) return false;
     list.release();
     list.reset(grown);
@@ -87,30 +92,30 @@ bool set_common(CURL* c, const std::string& url, const std::filesystem::path& ca
                 const header_list& headers, std::chrono::milliseconds time_limit,
                 const curl_transport::go_on_check& go_on) {
     static const std::string agent = user_agent();
-    bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_PROXY, "") == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, low_speed_limit) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, low_speed_time_s) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count())) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &check_go_on) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<curl_transport::go_on_check*>(&go_on)) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &write_capped) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+    bool ok = api().easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_PROXY, "") == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect_timeout_s) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, low_speed_limit) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, low_speed_time_s) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count())) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &check_go_on) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<curl_transport::go_on_check*>(&go_on)) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_WRITEFUNCTION, &write_capped) == CURLE_OK &&
+              api().easy_setopt(c, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
     if (ok && !ca_file.empty()) {
         // The given file is the only trust: the system's folder of
         // certificates is switched off with it.
-        ok = curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str()) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<char*>(nullptr)) == CURLE_OK;
+        ok = api().easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str()) == CURLE_OK &&
+             api().easy_setopt(c, CURLOPT_CAPATH, static_cast<char*>(nullptr)) == CURLE_OK;
     }
     return ok;
 }
@@ -125,15 +130,15 @@ http_result open_failure(CURLcode code) {
 // Runs the request; the body of the answer is in sink.
 http_result perform(CURL* c, capped_sink& sink) {
     http_result r;
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = api().easy_perform(c);
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && sink.full)) {
         r.failure = http_failure::send;
         r.code = static_cast<int>(code);
         return r;
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    api().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
     curl_off_t sent = 0;
-    if (curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent) == CURLE_OK && sent > 0)
+    if (api().easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent) == CURLE_OK && sent > 0)
         r.sent = static_cast<std::uint64_t>(sent);
     r.body = std::move(sink.body);
     return r;
@@ -147,7 +152,7 @@ curl_transport::curl_transport(std::filesystem::path ca_file, std::chrono::milli
 
 http_result curl_transport::get(const std::string& url, std::size_t capacity) {
     if (!global_init()) return open_failure(CURLE_FAILED_INIT);
-    easy_handle c(curl_easy_init());
+    easy_handle c(api().easy_init());
     if (!c) return open_failure(CURLE_FAILED_INIT);
     header_list headers;
     capped_sink sink;
@@ -156,14 +161,14 @@ http_result curl_transport::get(const std::string& url, std::size_t capacity) {
         !append(headers, "Accept: text/html, */*"))
         return open_failure(CURLE_OUT_OF_MEMORY);
     if (!set_common(c.get(), url, ca_file_, sink, headers, time_limit_, go_on_) ||
-        curl_easy_setopt(c.get(), CURLOPT_HTTPGET, 1L) != CURLE_OK)
+        api().easy_setopt(c.get(), CURLOPT_HTTPGET, 1L) != CURLE_OK)
         return open_failure(CURLE_FAILED_INIT);
     return perform(c.get(), sink);
 }
 
 http_result curl_transport::post(const std::string& url, std::string_view content_type, std::string_view body) {
     if (!global_init()) return open_failure(CURLE_FAILED_INIT);
-    easy_handle c(curl_easy_init());
+    easy_handle c(api().easy_init());
     if (!c) return open_failure(CURLE_FAILED_INIT);
     header_list headers;
     capped_sink sink;  // the answer is not used; only its status counts
@@ -173,10 +178,10 @@ http_result curl_transport::post(const std::string& url, std::string_view conten
     if (!append(headers, std::string(content_type)) || !append(headers, "Expect:"))
         return open_failure(CURLE_OUT_OF_MEMORY);
     if (!set_common(c.get(), url, ca_file_, sink, headers, time_limit_, go_on_) ||
-        curl_easy_setopt(c.get(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) != CURLE_OK ||
-        curl_easy_setopt(c.get(), CURLOPT_POST, 1L) != CURLE_OK ||
-        curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) != CURLE_OK ||
-        curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, body.data()) != CURLE_OK)
+        api().easy_setopt(c.get(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) != CURLE_OK ||
+        api().easy_setopt(c.get(), CURLOPT_POST, 1L) != CURLE_OK ||
+        api().easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) != CURLE_OK ||
+        api().easy_setopt(c.get(), CURLOPT_POSTFIELDS, body.data()) != CURLE_OK)
         return open_failure(CURLE_FAILED_INIT);
     return perform(c.get(), sink);
 }

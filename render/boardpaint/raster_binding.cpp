@@ -56,10 +56,13 @@ std::array<entry_binding, raster_entry_count> bindings_of(raster_entry_table& t)
     };
 }
 
-// Loaded raster libraries stay open for the life of the process.
+// Loaded raster libraries stay open for the life of the process. The list
+// is never destroyed: at exit its destructor would run in whatever order the
+// modules' exit handlers take, possibly after this module or a library it
+// names is gone, and closing them then buys nothing.
 std::mutex load_mutex;
 std::list<platform::dynamic_library>& open_libraries() {
-    static std::list<platform::dynamic_library> libraries;
+    static auto& libraries = *new std::list<platform::dynamic_library>;
     return libraries;
 }
 

@@ -6,8 +6,10 @@
 namespace dova::boardcore {
 
 void keep_library_open(dova::platform::dynamic_library library) {
+    // Never destroyed: a library kept here is used until the process ends,
+    // also by other modules' exit handlers, so nothing may close it at exit.
     static std::mutex guard;
-    static std::vector<dova::platform::dynamic_library> kept;
+    static auto& kept = *new std::vector<dova::platform::dynamic_library>;
     library.pin();
     std::lock_guard lock(guard);
     kept.push_back(std::move(library));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -111,6 +112,43 @@ TEST_F(DrillBinding, HeaderlessFileReadsWithTheOptionFormat) {
     DrillReadOptions metric{1, 2, drill_zeros_trailing, 3, 3, 0, 50, 0, 1};
     ASSERT_EQ(ab(path.c_str(), other.work(), &metric, folder), 1);
     EXPECT_NEAR(other.items.at(0).x, 10.95 / 25.4, 1e-9);
+}
+
+TEST_F(DrillBinding, FixedWidthFileWithoutItsParameterFileKeepsItsScale) {
+    // The header-less 8-digit file copied without the nc_param.txt its writer
+    // put beside it, as users often send it: read the automatic way, its
+    // first hole "X00130500Y00184500" must still land at (1.305, 1.845) in,
+    // not ten times further out.
+    platform::temp_folder folder;
+    for (const char* name : {"MinnowMax_RevA1_NCDRILL.drl", "MinnowMax_RevA1_NCROUTE.rou"})
+        fs::copy_file(test::fixture(std::string("drill/allegro-minnowmax-a1/") + name), folder.path() / name);
+    for (const char* name : {"MinnowMax_RevA1_NCDRILL.drl", "MinnowMax_RevA1_NCROUTE.rou"}) {
+        SCOPED_TRACE(name);
+        DrillFormatInfo info{};
+        ASSERT_EQ(za2((folder.path() / name).u16string().c_str(), &info), 1);
+        EXPECT_EQ(info.units, 1);
+        EXPECT_EQ(info.zero_suppression, drill_zeros_none);
+        EXPECT_EQ(info.integer_digits, 3);
+        EXPECT_EQ(info.decimal_digits, 5);
+    }
+    DrillFormatInfo info{};
+    const std::u16string path = (folder.path() / "MinnowMax_RevA1_NCDRILL.drl").u16string();
+    ASSERT_EQ(za2(path.c_str(), &info), 1);
+    DrillReadOptions opt{info.mode, info.units, info.zero_suppression, info.integer_digits, info.decimal_digits,
+                         0, 50, 0, 1};
+    test::fake_host host;
+    register_host(host);
+    char program[] = "/nowhere";
+    ASSERT_EQ(ab(path.c_str(), host.work(), &opt, program), 1);
+    ASSERT_FALSE(host.items.empty());
+    EXPECT_NEAR(host.items[0].x, 1.305, 1e-9);
+    EXPECT_NEAR(host.items[0].y, 1.845, 1e-9);
+    // Every hole, the tooling holes beside the board too, within 8 in (read
+    // ten times too large, the farthest lies at 78.5 in).
+    for (const auto& item : host.items) {
+        EXPECT_LT(std::abs(item.x), 8.0);
+        EXPECT_LT(std::abs(item.y), 8.0);
+    }
 }
 
 TEST_F(DrillBinding, RefusesFilesThatAreNoDrillFiles) {

@@ -19,9 +19,11 @@ using namespace std::chrono_literals;
 
 fs::path fixture_zip() { return dova::test::fixture("odb/switch-board-altium26/Switch_Board_ODB.zip"); }
 
+// The distinct values the host is shown: while 7z runs it is asked again
+// and again with the same value, as often as the run's length gives.
 std::vector<int32_t> progress_seen;
 int32_t record_progress(int32_t percent) {
-    progress_seen.push_back(percent);
+    if (progress_seen.empty() || progress_seen.back() != percent) progress_seen.push_back(percent);
     return boardcore_progress_go_on;
 }
 
