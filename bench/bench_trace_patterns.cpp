@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -105,13 +106,16 @@ void find(benchmark::State& state, int traces, int copies) {
     size_t found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        search_input in = prepared;
+        auto in = std::make_unique<search_input>(prepared);
         std::vector<trace_signature> matched;
         std::vector<geo_point> placements;
         state.ResumeTiming();
-        in.mine.find_placements(in.other, matched, placements, 0.0, {});
+        in->mine.find_placements(in->other, matched, placements, 0.0, {});
         benchmark::DoNotOptimize(placements.data());
+        state.PauseTiming();
         found = placements.size() / 3;
+        in.reset();  // freeing the copies is no part of the search
+        state.ResumeTiming();
     }
     state.counters["placements"] = static_cast<double>(found);
     state.counters["traces"] = static_cast<double>(prepared.other.signatures.size());

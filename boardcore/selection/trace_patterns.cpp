@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 #include <utility>
 
 #include "common/shape_records.h"
@@ -47,8 +46,6 @@ geo_point turned(geo_point p, double angle) {
 
 geo_point centre_of(const trace_signature& s) { return {s.centre_x, s.centre_y}; }
 
-bool is_free(const trace_signature& s) { return s.match_mark < 0; }
-
 // A box of held centres.
 struct centre_box {
     double x1, y1, x2, y2;
@@ -62,17 +59,86 @@ struct centre_box {
     geo_point centre() const { return {(x1 + x2) / 2, (y1 + y2) / 2}; }
 };
 
+// What a search reads of the pattern searched in, packed in arrays of its
+// own (a board's signatures are many and large), and the marks it writes,
+// handed back to the signatures when the search ends.
+struct packed_other {
+    std::vector<geo_point> centre;
+    std::vector<double> angle;
+
+    explicit packed_other(const trace_pattern& p) : taken_((p.signatures.size() + 63) / 64, 0) {
+        centre.reserve(p.signatures.size());
+        angle.reserve(p.signatures.size());
+        mark_.reserve(p.signatures.size());
+        for (const trace_signature& s : p.signatures) {
+            centre.push_back(centre_of(s));
+            angle.push_back(s.angle);
+            mark_.push_back(-1);
+            set_mark(static_cast<int32_t>(mark_.size() - 1), s.match_mark);
+        }
+    }
+    size_t size() const { return mark_.size(); }
+    bool valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < mark_.size(); }
+    // Read from a bit per signature, which stays in the nearest cache
+    // where the marks of a large board would not.
+    bool free(int32_t i) const {
+        const auto u = static_cast<size_t>(i);
+        return !(taken_[u / 64] >> (u % 64) & 1);
+    }
+    void set_mark(int32_t i, int32_t m) {
+        const auto u = static_cast<size_t>(i);
+        mark_[u] = m;
+        const uint64_t bit = uint64_t{1} << (u % 64);
+        taken_[u / 64] = m < 0 ? taken_[u / 64] & ~bit : taken_[u / 64] | bit;
+    }
+    void write_back(trace_pattern& p) const {
+        for (size_t i = 0; i < mark_.size(); ++i) p.signatures[i].match_mark = mark_[i];
+    }
+
+private:
+    std::vector<int32_t> mark_;
+    std::vector<uint64_t> taken_;
+};
+
 // The centres of other in square cells one position tolerance wide, so
 // that the candidates near an expected point are found without a scan of
-// the whole candidate list.
+// the whole candidate list. Flat: an open-addressed table of cells, each a
+// run of one index array, built in two passes without an allocation per
+// cell.
 class centre_grid {
 public:
-    centre_grid(const trace_pattern& other, double tolerance)
+    centre_grid(const packed_other& other, double tolerance)
         : cell_(tolerance > min_cell ? tolerance : min_cell) {
-        for (size_t i = 0; i < other.signatures.size(); ++i) {
-            const trace_signature& s = other.signatures[i];
-            if (!std::isfinite(s.centre_x) || !std::isfinite(s.centre_y)) continue;
-            cells_[key(cell(s.centre_x), cell(s.centre_y))].push_back(static_cast<int32_t>(i));
+        const size_t n = other.size();
+        size_t capacity = 16;
+        while (capacity < 2 * n) capacity *= 2;
+        mask_ = capacity - 1;
+        slots_.assign(capacity, slot{});
+        filter_.assign(capacity * filter_bits_per_slot / 64, 0);
+        filter_mask_ = capacity * filter_bits_per_slot - 1;
+        std::vector<int32_t> slot_of(n, -1);
+        for (size_t i = 0; i < n; ++i) {
+            const geo_point c = other.centre[i];
+            if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
+            const uint64_t k = key(cell(c.x), cell(c.y));
+            const size_t bit = filter_bit(k);
+            filter_[bit / 64] |= uint64_t{1} << (bit % 64);
+            size_t at = probe(k);
+            if (slots_[at].count == 0) slots_[at].key = k;
+            ++slots_[at].count;
+            slot_of[i] = static_cast<int32_t>(at);
+        }
+        int32_t next = 0;
+        for (slot& s : slots_) {
+            s.begin = next;
+            next += s.count;
+            s.count = 0;
+        }
+        indices_.resize(static_cast<size_t>(next));
+        for (size_t i = 0; i < n; ++i) {
+            if (slot_of[i] < 0) continue;
+            slot& s = slots_[static_cast<size_t>(slot_of[i])];
+            indices_[static_cast<size_t>(s.begin + s.count++)] = static_cast<int32_t>(i);
         }
     }
     // Calls f with every index whose centre may lie within reach of q in x
@@ -84,30 +150,53 @@ public:
         if (x2 - x1 > max_span || y2 - y1 > max_span) return;
         for (int64_t x = x1; x <= x2; ++x)
             for (int64_t y = y1; y <= y2; ++y) {
-                const auto found = cells_.find(key(x, y));
-                if (found == cells_.end()) continue;
-                for (const int32_t i : found->second) f(i);
+                const uint64_t k = key(x, y);
+                const size_t bit = filter_bit(k);
+                if (!(filter_[bit / 64] >> (bit % 64) & 1)) continue;  // most cells are empty
+                const slot& s = slots_[probe(k)];
+                for (int32_t j = 0; j < s.count; ++j) f(indices_[static_cast<size_t>(s.begin + j)]);
             }
     }
 
 private:
     static constexpr double min_cell = 1e-9;  // [in]
     static constexpr int64_t max_span = 64;   // cells per axis a query may cover
+    // Cells whose keys collide share a slot; the callers' exact tests sort
+    // them apart.
+    struct slot {
+        uint64_t key = 0;
+        int32_t begin = 0;
+        int32_t count = 0;  // 0: empty
+    };
     int64_t cell(double v) const {
         const double c = std::floor(v / cell_);
         constexpr double limit = 1e15;
         return static_cast<int64_t>(std::clamp(c, -limit, limit));
     }
+    // The cell's pair mixed through every bit (the low bits pick the slot,
+    // and neighbouring cells must not crowd one run of slots).
     static uint64_t key(int64_t x, int64_t y) {
-        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
+        uint64_t k = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(y);
+        k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
+        k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
+        return k ^ (k >> 31);
+    }
+    // A bit per hashed cell that holds centres, eight times as many bits as
+    // slots: a query of empty cells reads this small array, not the table.
+    static constexpr size_t filter_bits_per_slot = 8;
+    size_t filter_bit(uint64_t k) const { return static_cast<size_t>(k >> 24) & filter_mask_; }
+    // The slot holding the key, or the empty one where it would go.
+    size_t probe(uint64_t k) const {
+        size_t at = static_cast<size_t>(k) & mask_;
+        while (slots_[at].count != 0 && slots_[at].key != k) at = (at + 1) & mask_;
+        return at;
     }
     double cell_;
-    struct same_key {
-        size_t operator()(uint64_t k) const { return static_cast<size_t>(k ^ (k >> 29)); }
-    };
-    // Cells that share a key by collision share a list; the callers' exact
-    // tests sort them apart.
-    std::unordered_map<uint64_t, std::vector<int32_t>, same_key> cells_;
+    size_t mask_ = 0;
+    size_t filter_mask_ = 0;
+    std::vector<uint64_t> filter_;
+    std::vector<slot> slots_;
+    std::vector<int32_t> indices_;
 };
 
 // For each signature of a pattern, its candidate positions by the index in
@@ -121,7 +210,8 @@ public:
             list.reserve(candidates.size());
             for (size_t c = 0; c < candidates.size(); ++c)
                 list.push_back({candidates[c].index, static_cast<int32_t>(c)});
-            std::sort(list.begin(), list.end());
+            // Candidate lists come in index order; others are sorted here.
+            if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
         }
     }
     // The candidate positions of signature k that name index i, ascending.
@@ -144,19 +234,19 @@ bool has_angle_near(const std::vector<double>& angles, double h) {
 
 // Step 2 of the angle lists: each free candidate's rotations from the
 // signature's own angle onto the candidate's, ordered from base.
-void rewrite_angle_lists(trace_pattern& mine, const trace_pattern& other, double base) {
+void rewrite_angle_lists(trace_pattern& mine, const packed_other& other, double base) {
     const size_t n = mine.signatures.size();
     for (trace_signature& s : mine.signatures) {
         for (trace_candidate& c : s.candidates) {
-            if (c.index < 0 || static_cast<size_t>(c.index) >= other.signatures.size()) continue;
-            const trace_signature& o = other.signatures[static_cast<size_t>(c.index)];
-            if (!is_free(o)) continue;
+            if (!other.valid(c.index) || !other.free(c.index)) continue;
             // Round signatures among others keep the lists they were given.
             if (s.round && n > 1) break;
-            double d = o.angle - s.angle;
+            double d = other.angle[static_cast<size_t>(c.index)] - s.angle;
             while (d < difference_low) d += 360.0;
             while (d > difference_high) d -= 360.0;
-            std::vector<double> list;
+            // The new list replaces the old in the old one's storage.
+            std::vector<double>& list = c.angles;
+            list.clear();
             add_unique_angle(list, d);
             add_unique_angle(list, d + 180.0);
             if (s.square) {
@@ -165,7 +255,6 @@ void rewrite_angle_lists(trace_pattern& mine, const trace_pattern& other, double
                 add_unique_angle(list, d + 270.0);
             }
             if (list.size() > 1) sort_angles_from_base(list, base);
-            c.angles = std::move(list);
         }
     }
 }
@@ -209,7 +298,8 @@ bool areas_agree(const trace_signature& mine, const trace_signature& held, std::
 // area test applies.
 struct anchor_search {
     trace_pattern& mine;
-    trace_pattern& other;
+    const trace_pattern& other;
+    packed_other& packed;
     std::vector<trace_signature>& matched_out;
     std::vector<geo_point>& placements_out;
     std::span<trace_pattern> extras;
@@ -219,37 +309,38 @@ struct anchor_search {
 
     void run() {
         const double tol = position_tolerance.load();
-        const centre_grid grid(other, tol);
+        const centre_grid grid(packed, tol);
         const candidate_index index(mine);
         trace_signature& anchor = mine.signatures.front();
         std::vector<int32_t> held;
         held.reserve(mine.signatures.size());
+        // The anchor candidates' centres gathered once, in list order, for
+        // the passes that follow.
+        std::vector<geo_point> at(anchor.candidates.size());
+        for (size_t q = 0; q < at.size(); ++q)
+            if (packed.valid(anchor.candidates[q].index))
+                at[q] = packed.centre[static_cast<size_t>(anchor.candidates[q].index)];
         for (size_t n = 0;; ++n) {
             bool any = false;
             for (size_t q = 0; q < anchor.candidates.size(); ++q) {
                 const trace_candidate& c = anchor.candidates[q];
-                if (!valid(c.index)) continue;
-                trace_signature& o = other.signatures[static_cast<size_t>(c.index)];
-                if (!is_free(o) || c.angles.size() <= n) continue;
+                if (!packed.valid(c.index) || !packed.free(c.index) || c.angles.size() <= n) continue;
                 any = true;
-                trial(static_cast<int32_t>(q), c.angles[n], c.index, grid, index, tol, held);
+                trial(static_cast<int32_t>(q), c.angles[n], c.index, at[q], grid, index, tol, held);
             }
             if (!any) break;
         }
     }
 
-    bool valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < other.signatures.size(); }
-
-    void trial(int32_t q, double h, int32_t o_index, const centre_grid& grid, const candidate_index& index, double tol,
-               std::vector<int32_t>& held) {
+    void trial(int32_t q, double h, int32_t o_index, geo_point o, const centre_grid& grid, const candidate_index& index,
+               double tol, std::vector<int32_t>& held) {
         const trace_signature& anchor = mine.signatures.front();
-        trace_signature& o = other.signatures[static_cast<size_t>(o_index)];
         const geo_point a = turned(centre_of(anchor), h);
-        const geo_point offset{o.centre_x - a.x, o.centre_y - a.y};
+        const geo_point offset{o.x - a.x, o.y - a.y};
         held.clear();
         held.push_back(o_index);
-        o.match_mark = 1;
-        centre_box box(centre_of(o));
+        packed.set_mark(o_index, 1);
+        centre_box box(o);
         bool ok = true;
         for (size_t k = 1; k < mine.signatures.size() && ok; ++k) {
             const trace_signature& s = mine.signatures[k];
@@ -258,10 +349,10 @@ struct anchor_search {
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near(expected, tol, [&](int32_t t_index) {
-                const trace_signature& t = other.signatures[static_cast<size_t>(t_index)];
-                if (!is_free(t)) return;
-                const double dx = std::fabs(t.centre_x - p.x - offset.x);
-                const double dy = std::fabs(t.centre_y - p.y - offset.y);
+                if (!packed.free(t_index)) return;
+                const geo_point t = packed.centre[static_cast<size_t>(t_index)];
+                const double dx = std::fabs(t.x - p.x - offset.x);
+                const double dy = std::fabs(t.y - p.y - offset.y);
                 if (dx > tol || dy > tol) return;
                 const double error = dx + dy;
                 for (const auto& [unused, position] : index.positions(k, t_index)) {
@@ -280,42 +371,46 @@ struct anchor_search {
                 ok = false;
                 break;
             }
-            trace_signature& t = other.signatures[static_cast<size_t>(best)];
-            t.match_mark = 1;
+            packed.set_mark(best, 1);
             held.push_back(best);
-            box.add(centre_of(t));
+            box.add(packed.centre[static_cast<size_t>(best)]);
         }
         if (ok && strict)
             for (size_t k = 0; k < held.size() && ok; ++k)
                 ok = areas_agree(mine.signatures[k], other.signatures[static_cast<size_t>(held[k])], own_items,
                                  other_items, h, offset);
         if (ok) ok = extras_match(extras, h, offset);
-        for (const int32_t i : held) other.signatures[static_cast<size_t>(i)].match_mark = ok ? q : -1;
+        for (const int32_t i : held) packed.set_mark(i, ok ? q : -1);
         if (!ok) return;
-        for (const int32_t i : held) matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+        for (const int32_t i : held) {
+            matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+            matched_out.back().match_mark = q;
+        }
         placements_out.push_back({h, h});
         placements_out.push_back(offset);
         placements_out.push_back(box.centre());
     }
 };
 
-// Which search runs, after the angle lists were rewritten.
+// The angle lists rewritten from base, then the search that fits the
+// pattern; the marks end in other.
 void search(trace_pattern& mine, trace_pattern& other, std::vector<trace_signature>& matched_out,
-            std::vector<geo_point>& placements_out, std::span<trace_pattern> extras, bool strict,
+            std::vector<geo_point>& placements_out, double base, std::span<trace_pattern> extras, bool strict,
             std::span<gbr_item* const> own_items, std::span<gbr_item* const> other_items) {
+    packed_other packed(other);
+    rewrite_angle_lists(mine, packed, base);
     if (mine.signatures.empty()) return;
     const trace_signature& anchor = mine.signatures.front();
     if (anchor.round && mine.signatures.size() > 1) {
-        const bool any_free = std::any_of(anchor.candidates.begin(), anchor.candidates.end(), [&](const auto& c) {
-            return c.index >= 0 && static_cast<size_t>(c.index) < other.signatures.size() &&
-                   is_free(other.signatures[static_cast<size_t>(c.index)]);
-        });
+        const bool any_free = std::any_of(anchor.candidates.begin(), anchor.candidates.end(),
+                                          [&](const auto& c) { return packed.valid(c.index) && packed.free(c.index); });
         if (any_free) {
             mine.place_by_two_anchors(other, matched_out, placements_out);
             return;
         }
     }
-    anchor_search{mine, other, matched_out, placements_out, extras, strict, own_items, other_items}.run();
+    anchor_search{mine, other, packed, matched_out, placements_out, extras, strict, own_items, other_items}.run();
+    packed.write_back(other);
 }
 
 double normalised_from_base(double v) {
@@ -355,8 +450,14 @@ void sort_signatures_by_key(std::vector<trace_signature>& list) {
 }
 
 void sort_angles_from_base(std::vector<double>& angles, double base) {
-    std::stable_sort(angles.begin(), angles.end(),
-                     [base](double a, double b) { return compare_angle_from_base(a, b, base) < 0; });
+    // Lists hold a few angles: an insertion sort, stable and without a
+    // buffer to allocate.
+    for (size_t i = 1; i < angles.size(); ++i) {
+        const double a = angles[i];
+        size_t j = i;
+        for (; j > 0 && compare_angle_from_base(a, angles[j - 1], base) < 0; --j) angles[j] = angles[j - 1];
+        angles[j] = a;
+    }
 }
 
 void add_unique_angle(std::vector<double>& list, double a) {
@@ -439,17 +540,15 @@ bool trace_pattern::matches_at(const trace_pattern& other, double angle, geo_poi
 void trace_pattern::find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                     std::vector<geo_point>& placements_out, double base_angle,
                                     std::span<trace_pattern> extras) {
-    if (extras.size() == 2) rewrite_angle_lists(extras[0], extras[1], base_angle);
-    rewrite_angle_lists(*this, other, base_angle);
-    search(*this, other, matched_out, placements_out, extras, false, {}, {});
+    if (extras.size() == 2) rewrite_angle_lists(extras[0], packed_other(extras[1]), base_angle);
+    search(*this, other, matched_out, placements_out, base_angle, extras, false, {}, {});
 }
 
 void trace_pattern::find_placements_strict(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                            std::vector<geo_point>& placements_out,
                                            std::span<gbr_item* const> own_items,
                                            std::span<gbr_item* const> other_items, std::span<trace_pattern> extras) {
-    rewrite_angle_lists(*this, other, 0.0);
-    search(*this, other, matched_out, placements_out, extras, true, own_items, other_items);
+    search(*this, other, matched_out, placements_out, 0.0, extras, true, own_items, other_items);
 }
 
 void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace_signature>& matched_out,
@@ -470,49 +569,50 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
     std::swap(signatures[1], signatures[partner]);
     const double direction = point_direction_deg(anchor_centre, centre_of(signatures[1]));
     const double tol = position_tolerance.load();
-    const centre_grid grid(other, tol);
+    packed_other packed(other);
+    const centre_grid grid(packed, tol);
     const candidate_index index(*this);
-    auto valid = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < other.signatures.size(); };
+    auto free = [&](int32_t i) { return packed.valid(i) && packed.free(i); };
+    auto centre = [&](int32_t i) { return packed.centre[static_cast<size_t>(i)]; };
 
     const trace_signature& anchor = signatures.front();
     const trace_signature& second = signatures[1];
+    std::vector<int32_t> held;
     for (size_t q = 0; q < anchor.candidates.size(); ++q) {
         const int32_t f_index = anchor.candidates[q].index;
-        if (!valid(f_index) || !is_free(other.signatures[static_cast<size_t>(f_index)])) continue;
-        trace_signature& f = other.signatures[static_cast<size_t>(f_index)];
+        if (!free(f_index)) continue;
+        const geo_point f = centre(f_index);
         int32_t g_index = -1;
         double deviation = first_deviation;
         for (const trace_candidate& c : second.candidates) {
-            if (!valid(c.index)) continue;
-            const trace_signature& g = other.signatures[static_cast<size_t>(c.index)];
-            if (!is_free(g) || c.index == f_index) continue;
-            const double e = std::fabs(std::hypot(g.centre_x - f.centre_x, g.centre_y - f.centre_y) - r);
+            if (!free(c.index) || c.index == f_index) continue;
+            const geo_point g = centre(c.index);
+            const double e = std::fabs(std::hypot(g.x - f.x, g.y - f.y) - r);
             if (e < deviation) {
                 deviation = e;
                 g_index = c.index;
             }
         }
         if (g_index < 0 || !(deviation < tol)) continue;
-        trace_signature& g = other.signatures[static_cast<size_t>(g_index)];
-        const double u = point_direction_deg(centre_of(f), centre_of(g)) - direction;
+        const geo_point g = centre(g_index);
+        const double u = point_direction_deg(f, g) - direction;
         const geo_point a = turned(anchor_centre, u);
-        const geo_point offset{f.centre_x - a.x, f.centre_y - a.y};
-        std::vector<int32_t> held{f_index, g_index};
-        f.match_mark = 1;
-        g.match_mark = 1;
-        centre_box box(centre_of(f));
-        box.add(centre_of(g));
+        const geo_point offset{f.x - a.x, f.y - a.y};
+        held.assign({f_index, g_index});
+        packed.set_mark(f_index, 1);
+        packed.set_mark(g_index, 1);
+        centre_box box(f);
+        box.add(g);
         bool ok = true;
         for (size_t k = 2; k < signatures.size() && ok; ++k) {
-            const trace_signature& s = signatures[k];
-            const geo_point p = turned(centre_of(s), u);
+            const geo_point p = turned(centre_of(signatures[k]), u);
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near({p.x + offset.x, p.y + offset.y}, tol, [&](int32_t t_index) {
-                const trace_signature& t = other.signatures[static_cast<size_t>(t_index)];
-                if (!is_free(t)) return;
-                const double dx = std::fabs(t.centre_x - p.x - offset.x);
-                const double dy = std::fabs(t.centre_y - p.y - offset.y);
+                if (!packed.free(t_index)) return;
+                const geo_point t = centre(t_index);
+                const double dx = std::fabs(t.x - p.x - offset.x);
+                const double dy = std::fabs(t.y - p.y - offset.y);
                 if (!(dx < tol) || !(dy < tol)) return;
                 const auto positions = index.positions(k, t_index);
                 if (positions.empty()) return;
@@ -528,18 +628,22 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
                 ok = false;
                 break;
             }
-            other.signatures[static_cast<size_t>(best)].match_mark = 1;
+            packed.set_mark(best, 1);
             held.push_back(best);
-            box.add(centre_of(other.signatures[static_cast<size_t>(best)]));
+            box.add(centre(best));
         }
         const int32_t mark = ok ? static_cast<int32_t>(q) : -1;
-        for (const int32_t i : held) other.signatures[static_cast<size_t>(i)].match_mark = mark;
+        for (const int32_t i : held) packed.set_mark(i, mark);
         if (!ok) continue;
-        for (const int32_t i : held) matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+        for (const int32_t i : held) {
+            matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+            matched_out.back().match_mark = mark;
+        }
         placements_out.push_back({u, u});
         placements_out.push_back(offset);
         placements_out.push_back(box.centre());
     }
+    packed.write_back(other);
 }
 
 }  // namespace dova::boardcore
