@@ -181,6 +181,8 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   document/parts/work_net_list.cpp
   document/work/gerber_to_cad.cpp
   document/work/work_parts_from_pads.cpp
+  document/work/work_part_making.cpp
+  document/work/work_parts_to_pads.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/part_exports.cpp

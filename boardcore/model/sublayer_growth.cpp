@@ -48,15 +48,7 @@ trace_signature signature_of(const gbr_item* item, int32_t index) {
         s.measure = std::numeric_limits<double>::quiet_NaN();
         return s;
     }
-    s.centre_x = pad.centre.x;
-    s.centre_y = pad.centre.y;
-    s.width = pad.width;
-    s.height = pad.height;
-    s.angle = pad.angle;
-    s.measure = pad.area;
-    s.regular = pad.rectangular;
-    s.square = pad.square;
-    s.round = pad.round;
+    take_pad_params(s, pad);
     return s;
 }
 

@@ -43,6 +43,18 @@ double trace_signature_compare(const trace_signature& a, const trace_signature& 
     return d_measure * measure_weight + d_height * size_weight + d_width * size_weight + 1.0;
 }
 
+void take_pad_params(trace_signature& s, const pad_params& pad) {
+    s.centre_x = pad.centre.x;
+    s.centre_y = pad.centre.y;
+    s.width = pad.width;
+    s.height = pad.height;
+    s.angle = pad.angle;
+    s.measure = pad.area;
+    s.regular = pad.rectangular;
+    s.square = pad.square;
+    s.round = pad.round;
+}
+
 trace_signature& trace_signature_copy(trace_signature& destination, trace_signature& made,
                                       const trace_signature& source) {
     destination.assign(source);

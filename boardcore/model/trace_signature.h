@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/geo_types.h"
 #include "geometry/pad_recognition.h"
 
 namespace dova::boardcore {
+
+class gbr_item;
 
 // Tolerances of trace pattern matching. The size tolerance is the kernel's
 // pad matching tolerance; the others are process-wide here. Commands that
@@ -79,6 +82,37 @@ struct trace_pattern {
     // first member, turned by their angle to it, so equal traces cost one
     // search of other per class.
     void group_similar(const trace_pattern& other);
+
+    // The search over patterns (selection/trace_patterns.cpp).
+    // One signature per trace and per segment of a stroked polyline, in
+    // item order; flashes and texts give none. Fills an empty pattern.
+    void build(std::span<gbr_item* const> items);
+    // Whether every signature has a candidate that lies, turned by angle
+    // [deg] about the origin and moved by offset, on its place (and, unless
+    // round, at that angle). Marks are not read; an empty pattern matches.
+    bool matches_at(const trace_pattern& other, double angle, geo_point offset) const;
+    // Every placement at which the whole pattern reappears in other, each
+    // signature of other used by one placement at most. Appends to
+    // matched_out the matched signatures of other (one per signature of
+    // this pattern, placement by placement) and to placements_out three
+    // points per placement: (angle, angle), offset, centre of the matched
+    // centres' box. Rewrites this pattern's angle lists (ordered from
+    // base_angle) and marks other. extras are taken in pairs, the first of
+    // each to match the second at every placement.
+    void find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
+                         std::vector<geo_point>& placements_out, double base_angle,
+                         std::span<trace_pattern> extras);
+    // The same from base angle 0, each matched pair's outlines also
+    // compared: own_items and other_items are the lists the signatures'
+    // item_index name.
+    void find_placements_strict(trace_pattern& other, std::vector<trace_signature>& matched_out,
+                                std::vector<geo_point>& placements_out, std::span<gbr_item* const> own_items,
+                                std::span<gbr_item* const> other_items, std::span<trace_pattern> extras);
+    // The search of patterns of round signatures only, which carry no
+    // direction: the anchor and the signature farthest from it fix the
+    // rotation. Moves that signature to second place.
+    void place_by_two_anchors(trace_pattern& other, std::vector<trace_signature>& matched_out,
+                              std::vector<geo_point>& placements_out);
 };
 
 // How alike two signatures are: 0 when their flags, sizes (within
@@ -87,6 +121,9 @@ struct trace_pattern {
 // (by the angle difference, a half turn either way and both quarter turns)
 // are appended to angles.
 double trace_signature_compare(const trace_signature& a, const trace_signature& b, std::vector<double>& angles);
+// The centre, size, angle, area and shape flags from a trace's pad
+// parameters.
+void take_pad_params(trace_signature& s, const pad_params& pad);
 // Assigns source to destination, then destination to made; returns made.
 trace_signature& trace_signature_copy(trace_signature& destination, trace_signature& made,
                                       const trace_signature& source);

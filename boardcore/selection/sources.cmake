@@ -13,3 +13,9 @@ list(APPEND BOARDCORE_SELECTION_SOURCES
   selection/clearance_check.cpp
   selection/stencil_check.cpp
 )
+# Trace patterns: signatures of traces, placements of one pattern in another,
+# and the body rectangle of an item group.
+list(APPEND BOARDCORE_SELECTION_SOURCES
+  selection/trace_patterns.cpp
+  selection/items_min_area_rect.cpp
+)

@@ -23,8 +23,6 @@ constexpr int32_t name_code_double_value = 3;
 constexpr int32_t name_code_flag_on_layer = 11;
 constexpr int32_t name_code_tolerance_and_group = 101;
 constexpr int32_t name_code_tolerance = 102;
-// 101's group rebuild belongs to the part-making engine, which is not built
-// yet: it changes nothing until it is.
 
 // A match tolerance is taken only from this open range.
 constexpr double tolerance_low = -1e-10;
@@ -71,6 +69,7 @@ DOVA_EXPORT void _givePsName_single(void* work, int32_t part, const double* valu
         case name_code_tolerance:
             if (values && values[0] > tolerance_low && values[0] < tolerance_high)
                 set_pattern_tolerances(std::fabs(values[0]));
+            if (code == name_code_tolerance_and_group) w->remake_part_group(part);
             break;
         default:
             break;

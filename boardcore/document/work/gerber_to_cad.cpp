@@ -24,6 +24,8 @@ enum gerber_to_cad_op : int32_t {
     op_delete_pads_selection = 7,
     op_parts_from_pads_layer = 8,
     op_parts_from_pads_sides = 9,
+    op_parts_to_pads_by_package = 10,
+    op_parts_to_pads_selected = 11,
     // Nets from the copper: the history is reset first, and the argument
     // record's first eight bytes carry the host's progress callback (null:
     // none), which stays set for later steps.
@@ -34,7 +36,14 @@ enum gerber_to_cad_op : int32_t {
     op_gather_flashes_bottom = 52,
     op_gather_selection_top = 53,
     op_gather_selection_bottom = 54,
+    op_part_from_selection = 5001,
+    op_parts_to_pads = 5002,
+    op_parts_remade = 5003,
+    op_one_part_from_selection = 5004,
     op_match_tolerances = 5005,
+    // The argument: part indices ended by a negative value.
+    op_parts_to_pads_listed = 5009,
+    op_parts_remade_from_pads = 110008,
     op_keep = 10001,
 };
 
@@ -132,6 +141,31 @@ int32_t pcb_work::gerber_to_cad_step(int32_t op, void* argument) {
     case op_parts_from_pads_sides:
         if (top >= 0) make_parts_from_pads(top, 0, false);
         if (bottom >= 0) make_parts_from_pads(bottom, 1, false);
+        break;
+    case op_parts_to_pads_by_package:
+    case op_parts_to_pads_selected:
+        if (top >= 0) parts_to_pads_on_side(top, 0, op == op_parts_to_pads_by_package);
+        if (bottom >= 0) parts_to_pads_on_side(bottom, 1, op == op_parts_to_pads_by_package);
+        clear_selection();
+        break;
+    case op_part_from_selection:
+    case op_one_part_from_selection:
+        make_part_from_selection(0, op == op_part_from_selection);
+        break;
+    case op_parts_to_pads:
+    case op_parts_remade:
+        parts_to_pads_on_layer(0);
+        if (op == op_parts_remade) make_part_from_selection(0, true);
+        break;
+    case op_parts_to_pads_listed:
+        parts_to_pads_listed(static_cast<const int32_t*>(argument));
+        break;
+    case op_parts_remade_from_pads:
+        if (top >= 0) parts_to_pads_marked(top, 0);
+        if (bottom >= 0) parts_to_pads_marked(bottom, 1);
+        history.reset();
+        if (top >= 0) make_parts_from_pads(top, 0, true);
+        if (bottom >= 0) make_parts_from_pads(bottom, 1, true);
         break;
     case op_extract_nets: {
         history.reset();

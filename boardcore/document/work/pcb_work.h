@@ -327,6 +327,32 @@ public:
     void recognize_pads_on_layer(int32_t index);
     void xor_layer_sets(std::span<const int32_t> a, std::span<const int32_t> b, int32_t target,
                         polycalc_api::progress_fn progress);
+    // A part from the selected items of every sub-layer of the layer
+    // (work_part_making.cpp): one pin per item, the body the smallest
+    // rectangle around them, package "N_pK" (N one above the largest group
+    // number, K the items), the part at the items' centre with the body's
+    // angle as display angle and group N. With group set, every copy of
+    // the arrangement among the layer's other items, in any rotation, gets
+    // a package and part of its own; the other items stay on the layer's
+    // first sub-layer. Nothing for an index outside the list or an empty
+    // selection.
+    void make_part_from_selection(int32_t index, bool group);
+    // Parts back to pads (work_parts_to_pads.cpp): each part taken leaves
+    // the part list and its pads come back onto the first sub-layer of the
+    // target layer, mirrored, turned and moved as the part placed them.
+    // on_side: the selected parts of the side, or with by_package every
+    // part of the side sharing a package with one of them. marked: the
+    // parts whose pins hold selected items, of the side, added selected.
+    // on_layer: those parts of side 0, the items selected in their pins
+    // coming back selected. listed: the parts the list names (ended by its
+    // first negative value) onto layer 0, undrawn. remake_part_group: the
+    // parts of part number's group onto layer 0, made again from the first
+    // of them, in the group's place in the list.
+    void parts_to_pads_on_side(int32_t index, int32_t side, bool by_package);
+    void parts_to_pads_marked(int32_t index, int32_t side);
+    void parts_to_pads_on_layer(int32_t index);
+    void parts_to_pads_listed(const int32_t* list);
+    void remake_part_group(int32_t number);
 
     // --- Components from placement data (output/cad/xy_components.cpp).
     // Op 22001 makes a package "pkg_" + type and a part from the selected

@@ -125,6 +125,7 @@ void pcb_work::make_parts_from_pads(int32_t index, int32_t side, bool find_copie
         parts[i].value = 0.0;
         if (draw_obj && (side == 0 || side == 1)) parts[i].draw_in_view_colours(draw_obj);
     }
+    note_parts_changed();
 }
 
 void pcb_work::recognize_pads_on_layer(int32_t index) {

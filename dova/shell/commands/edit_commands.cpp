@@ -12,6 +12,7 @@
 #include "services/gbk_text.h"
 #include "services/main_settings.h"
 #include "shell/launch/ask_for_text.h"
+#include "shell/launch/launched_windows.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/view/snap_points.h"
 #include "shell/commands/typed_number.h"
@@ -215,7 +216,12 @@ void recognise_parts(edit_family& f, int32_t op, int32_t list_mode) {
     f.tools().Redraw();
     dova::tools::tool_host& host = f.tools().host();
     host.SyncLayerList();
-    if (QWidget* list = ui::dialogs().modeless(part_list_template, QString(), f.links.parent)) list->show();
+    // The list reloads itself with the mode: -1 ends on the last part made,
+    // -2 refills every row.
+    if (QWidget* list = ui::dialogs().modeless(part_list_template, QString(), f.links.parent)) {
+        list->show();
+        CallWindowSlot(list, "RefreshPartList", {list_mode});
+    }
     if (list_mode == -2) host.RefreshPartList();
     else host.SelectPartListRow(list_mode);
 }

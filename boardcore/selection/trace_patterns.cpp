@@ -1,0 +1,649 @@
+// Trace patterns: signatures from items, the angle lists of the candidates,
+// and the searches for every placement of a pattern in another.
+#include "selection/trace_patterns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+#include "common/shape_records.h"
+#include "geometry/plane.h"
+#include "geometry/shape_measures.h"
+#include "model/gbr_item.h"
+#include "model/gbr_item_trace.h"
+
+namespace dova::boardcore {
+
+namespace {
+
+// Angles at or below this are no turn [deg].
+constexpr double unturned_deg = 1e-5;
+// Angle lists: the range angles are brought into, and how close two angles
+// of one list may lie [deg].
+constexpr double list_low = 0.001, list_high = 359.99, same_angle = 0.5;
+// Angle differences of a candidate: the range they are brought into [deg].
+constexpr double difference_low = 0.001, difference_high = 359.0;
+// Base-relative ordering range [deg].
+constexpr double base_low = -0.001, base_high = 359.99;
+// matches_at reduces angle differences above this by a turn [deg].
+constexpr double reduce_above = 359.0;
+// Kept candidates start from this many position tolerances of error.
+constexpr double first_error_factor = 3.0;
+// The two-anchor search's first distance deviation [in].
+constexpr double first_deviation = 1000.5;
+// Shapes the area test compares (rectangles to arc polygons).
+constexpr int32_t first_compared_shape = SHAPE_RECT, last_compared_shape = SHAPE_ARC_POLYGON;
+
+geo_point turned(geo_point p, double angle) {
+    if (std::fabs(angle) <= unturned_deg) return p;
+    const double r = angle * std::numbers::pi / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+geo_point centre_of(const trace_signature& s) { return {s.centre_x, s.centre_y}; }
+
+// A box of held centres.
+struct centre_box {
+    double x1, y1, x2, y2;
+    explicit centre_box(geo_point p) : x1(p.x), y1(p.y), x2(p.x), y2(p.y) {}
+    void add(geo_point p) {
+        x1 = std::min(x1, p.x);
+        y1 = std::min(y1, p.y);
+        x2 = std::max(x2, p.x);
+        y2 = std::max(y2, p.y);
+    }
+    geo_point centre() const { return {(x1 + x2) / 2, (y1 + y2) / 2}; }
+};
+
+// What a search reads of the pattern searched in, packed in arrays of its
+// own (a board's signatures are many and large), and the marks it writes,
+// handed back to the signatures when the search ends.
+struct packed_other {
+    std::vector<geo_point> centre;
+    std::vector<double> angle;
+
+    explicit packed_other(const trace_pattern& p) : taken_((p.signatures.size() + 63) / 64, 0) {
+        centre.reserve(p.signatures.size());
+        angle.reserve(p.signatures.size());
+        mark_.reserve(p.signatures.size());
+        for (const trace_signature& s : p.signatures) {
+            centre.push_back(centre_of(s));
+            angle.push_back(s.angle);
+            mark_.push_back(-1);
+            set_mark(static_cast<int32_t>(mark_.size() - 1), s.match_mark);
+        }
+    }
+    size_t size() const { return mark_.size(); }
+    bool valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < mark_.size(); }
+    // Read from a bit per signature, which stays in the nearest cache
+    // where the marks of a large board would not.
+    bool free(int32_t i) const {
+        const auto u = static_cast<size_t>(i);
+        return !(taken_[u / 64] >> (u % 64) & 1);
+    }
+    void set_mark(int32_t i, int32_t m) {
+        const auto u = static_cast<size_t>(i);
+        mark_[u] = m;
+        const uint64_t bit = uint64_t{1} << (u % 64);
+        taken_[u / 64] = m < 0 ? taken_[u / 64] & ~bit : taken_[u / 64] | bit;
+    }
+    void write_back(trace_pattern& p) const {
+        for (size_t i = 0; i < mark_.size(); ++i) p.signatures[i].match_mark = mark_[i];
+    }
+
+private:
+    std::vector<int32_t> mark_;
+    std::vector<uint64_t> taken_;
+};
+
+// The centres of other in square cells one position tolerance wide, so
+// that the candidates near an expected point are found without a scan of
+// the whole candidate list. Flat: an open-addressed table of cells, each a
+// run of one index array, built in two passes without an allocation per
+// cell.
+class centre_grid {
+public:
+    centre_grid(const packed_other& other, double tolerance)
+        : cell_(tolerance > min_cell ? tolerance : min_cell) {
+        const size_t n = other.size();
+        size_t capacity = 16;
+        while (capacity < 2 * n) capacity *= 2;
+        mask_ = capacity - 1;
+        slots_.assign(capacity, slot{});
+        filter_.assign(capacity * filter_bits_per_slot / 64, 0);
+        filter_mask_ = capacity * filter_bits_per_slot - 1;
+        std::vector<int32_t> slot_of(n, -1);
+        for (size_t i = 0; i < n; ++i) {
+            const geo_point c = other.centre[i];
+            if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
+            const uint64_t k = key(cell(c.x), cell(c.y));
+            const size_t bit = filter_bit(k);
+            filter_[bit / 64] |= uint64_t{1} << (bit % 64);
+            size_t at = probe(k);
+            if (slots_[at].count == 0) slots_[at].key = k;
+            ++slots_[at].count;
+            slot_of[i] = static_cast<int32_t>(at);
+        }
+        int32_t next = 0;
+        for (slot& s : slots_) {
+            s.begin = next;
+            next += s.count;
+            s.count = 0;
+        }
+        indices_.resize(static_cast<size_t>(next));
+        for (size_t i = 0; i < n; ++i) {
+            if (slot_of[i] < 0) continue;
+            slot& s = slots_[static_cast<size_t>(slot_of[i])];
+            indices_[static_cast<size_t>(s.begin + s.count++)] = static_cast<int32_t>(i);
+        }
+    }
+    // Calls f with every index whose centre may lie within reach of q in x
+    // and y (a superset: callers test the exact condition).
+    template <class F> void near(geo_point q, double reach, F&& f) const {
+        // A margin for the rounding of q against the callers' own sums.
+        const double r = reach * (1.0 + 1e-9) + 1e-12;
+        const int64_t x1 = cell(q.x - r), x2 = cell(q.x + r), y1 = cell(q.y - r), y2 = cell(q.y + r);
+        if (x2 - x1 > max_span || y2 - y1 > max_span) return;
+        for (int64_t x = x1; x <= x2; ++x)
+            for (int64_t y = y1; y <= y2; ++y) {
+                const uint64_t k = key(x, y);
+                const size_t bit = filter_bit(k);
+                if (!(filter_[bit / 64] >> (bit % 64) & 1)) continue;  // most cells are empty
+                const slot& s = slots_[probe(k)];
+                for (int32_t j = 0; j < s.count; ++j) f(indices_[static_cast<size_t>(s.begin + j)]);
+            }
+    }
+
+private:
+    static constexpr double min_cell = 1e-9;  // [in]
+    static constexpr int64_t max_span = 64;   // cells per axis a query may cover
+    // Cells whose keys collide share a slot; the callers' exact tests sort
+    // them apart.
+    struct slot {
+        uint64_t key = 0;
+        int32_t begin = 0;
+        int32_t count = 0;  // 0: empty
+    };
+    int64_t cell(double v) const {
+        const double c = std::floor(v / cell_);
+        constexpr double limit = 1e15;
+        return static_cast<int64_t>(std::clamp(c, -limit, limit));
+    }
+    // The cell's pair mixed through every bit (the low bits pick the slot,
+    // and neighbouring cells must not crowd one run of slots).
+    static uint64_t key(int64_t x, int64_t y) {
+        uint64_t k = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(y);
+        k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
+        k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
+        return k ^ (k >> 31);
+    }
+    // A bit per hashed cell that holds centres, eight times as many bits as
+    // slots: a query of empty cells reads this small array, not the table.
+    static constexpr size_t filter_bits_per_slot = 8;
+    size_t filter_bit(uint64_t k) const { return static_cast<size_t>(k >> 24) & filter_mask_; }
+    // The slot holding the key, or the empty one where it would go.
+    size_t probe(uint64_t k) const {
+        size_t at = static_cast<size_t>(k) & mask_;
+        while (slots_[at].count != 0 && slots_[at].key != k) at = (at + 1) & mask_;
+        return at;
+    }
+    double cell_;
+    size_t mask_ = 0;
+    size_t filter_mask_ = 0;
+    std::vector<uint64_t> filter_;
+    std::vector<slot> slots_;
+    std::vector<int32_t> indices_;
+};
+
+// For each signature of a pattern, its candidate positions by the index in
+// other they name, in candidate order.
+class candidate_index {
+public:
+    explicit candidate_index(const trace_pattern& p) : by_signature_(p.signatures.size()) {
+        for (size_t k = 0; k < p.signatures.size(); ++k) {
+            auto& list = by_signature_[k];
+            const auto& candidates = p.signatures[k].candidates;
+            list.reserve(candidates.size());
+            for (size_t c = 0; c < candidates.size(); ++c)
+                list.push_back({candidates[c].index, static_cast<int32_t>(c)});
+            // Candidate lists come in index order; others are sorted here.
+            if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
+        }
+    }
+    // The candidate positions of signature k that name index i, ascending.
+    std::span<const std::pair<int32_t, int32_t>> positions(size_t k, int32_t i) const {
+        const auto& list = by_signature_[k];
+        const auto range = std::equal_range(list.begin(), list.end(), std::pair<int32_t, int32_t>{i, -1},
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+        return {range.first, range.second};
+    }
+
+private:
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> by_signature_;
+};
+
+bool has_angle_near(const std::vector<double>& angles, double h) {
+    for (const double a : angles)
+        if (std::fabs(a - h) < angle_tolerance) return true;
+    return false;
+}
+
+// Step 2 of the angle lists: each free candidate's rotations from the
+// signature's own angle onto the candidate's, ordered from base.
+void rewrite_angle_lists(trace_pattern& mine, const packed_other& other, double base) {
+    const size_t n = mine.signatures.size();
+    for (trace_signature& s : mine.signatures) {
+        for (trace_candidate& c : s.candidates) {
+            if (!other.valid(c.index) || !other.free(c.index)) continue;
+            // Round signatures among others keep the lists they were given.
+            if (s.round && n > 1) break;
+            double d = other.angle[static_cast<size_t>(c.index)] - s.angle;
+            while (d < difference_low) d += 360.0;
+            while (d > difference_high) d -= 360.0;
+            // The new list replaces the old in the old one's storage.
+            std::vector<double>& list = c.angles;
+            list.clear();
+            add_unique_angle(list, d);
+            add_unique_angle(list, d + 180.0);
+            if (s.square) {
+                add_unique_angle(list, d + 90.0);
+                add_unique_angle(list, d + 180.0);
+                add_unique_angle(list, d + 270.0);
+            }
+            if (list.size() > 1) sort_angles_from_base(list, base);
+        }
+    }
+}
+
+bool extras_match(std::span<trace_pattern> extras, double angle, geo_point offset) {
+    if (extras.size() < 2) return true;
+    for (size_t i = 1; i < extras.size(); i += 2)
+        if (!extras[i - 1].matches_at(extras[i], angle, offset)) return false;
+    return true;
+}
+
+const shape_value* compared_shape(std::span<gbr_item* const> items, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= items.size() || !items[static_cast<size_t>(index)])
+        return nullptr;
+    const shape_value* shape = items[static_cast<size_t>(index)]->own_shape();
+    if (!shape || shape->type() < first_compared_shape || shape->type() > last_compared_shape) return nullptr;
+    return shape;
+}
+
+bool area_within(const trace_signature& s, double common) {
+    const double bound = (s.width + s.height) * measure_tolerance.load() / (s.width * s.height) * s.measure;
+    return std::fabs(s.measure - common) <= bound;
+}
+
+// The area test of one held pair: the own item turned and moved onto the
+// other's place covers it as the signatures' areas say. The common area of
+// two coinciding outlines is the outline's own area.
+bool areas_agree(const trace_signature& mine, const trace_signature& held, std::span<gbr_item* const> own_items,
+                 std::span<gbr_item* const> other_items, double angle, geo_point offset) {
+    const shape_value* own = compared_shape(own_items, mine.item_index);
+    const shape_value* other = compared_shape(other_items, held.item_index);
+    if (!own || !other) return false;
+    shape_value placed;
+    own->copy_rotated_to(std::fabs(angle) <= unturned_deg ? 0.0 : angle, placed);
+    placed.move_by(offset);
+    const double common = shape_xor_area(placed, *other);
+    return area_within(mine, common) && area_within(held, common);
+}
+
+// The anchor search shared by both searches; strict items given when the
+// area test applies.
+struct anchor_search {
+    trace_pattern& mine;
+    const trace_pattern& other;
+    packed_other& packed;
+    std::vector<trace_signature>& matched_out;
+    std::vector<geo_point>& placements_out;
+    std::span<trace_pattern> extras;
+    bool strict;
+    std::span<gbr_item* const> own_items;
+    std::span<gbr_item* const> other_items;
+
+    void run() {
+        const double tol = position_tolerance.load();
+        const centre_grid grid(packed, tol);
+        const candidate_index index(mine);
+        trace_signature& anchor = mine.signatures.front();
+        std::vector<int32_t> held;
+        held.reserve(mine.signatures.size());
+        // The anchor candidates' centres gathered once, in list order, for
+        // the passes that follow.
+        std::vector<geo_point> at(anchor.candidates.size());
+        for (size_t q = 0; q < at.size(); ++q)
+            if (packed.valid(anchor.candidates[q].index))
+                at[q] = packed.centre[static_cast<size_t>(anchor.candidates[q].index)];
+        for (size_t n = 0;; ++n) {
+            bool any = false;
+            for (size_t q = 0; q < anchor.candidates.size(); ++q) {
+                const trace_candidate& c = anchor.candidates[q];
+                if (!packed.valid(c.index) || !packed.free(c.index) || c.angles.size() <= n) continue;
+                any = true;
+                trial(static_cast<int32_t>(q), c.angles[n], c.index, at[q], grid, index, tol, held);
+            }
+            if (!any) break;
+        }
+    }
+
+    void trial(int32_t q, double h, int32_t o_index, geo_point o, const centre_grid& grid, const candidate_index& index,
+               double tol, std::vector<int32_t>& held) {
+        const trace_signature& anchor = mine.signatures.front();
+        const geo_point a = turned(centre_of(anchor), h);
+        const geo_point offset{o.x - a.x, o.y - a.y};
+        held.clear();
+        held.push_back(o_index);
+        packed.set_mark(o_index, 1);
+        centre_box box(o);
+        bool ok = true;
+        for (size_t k = 1; k < mine.signatures.size() && ok; ++k) {
+            const trace_signature& s = mine.signatures[k];
+            const geo_point p = turned(centre_of(s), h);
+            const geo_point expected{p.x + offset.x, p.y + offset.y};
+            int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
+            double best_error = first_error_factor * tol;
+            grid.near(expected, tol, [&](int32_t t_index) {
+                if (!packed.free(t_index)) return;
+                const geo_point t = packed.centre[static_cast<size_t>(t_index)];
+                const double dx = std::fabs(t.x - p.x - offset.x);
+                const double dy = std::fabs(t.y - p.y - offset.y);
+                if (dx > tol || dy > tol) return;
+                const double error = dx + dy;
+                for (const auto& [unused, position] : index.positions(k, t_index)) {
+                    const trace_candidate& c = s.candidates[static_cast<size_t>(position)];
+                    if (!s.round && !has_angle_near(c.angles, h)) continue;
+                    // Least error, and of equal errors the earliest candidate.
+                    if (error < best_error || (error == best_error && best >= 0 && position < best_position)) {
+                        best = t_index;
+                        best_error = error;
+                        best_position = position;
+                    }
+                    break;  // later positions of one index only tie
+                }
+            });
+            if (best < 0) {
+                ok = false;
+                break;
+            }
+            packed.set_mark(best, 1);
+            held.push_back(best);
+            box.add(packed.centre[static_cast<size_t>(best)]);
+        }
+        if (ok && strict)
+            for (size_t k = 0; k < held.size() && ok; ++k)
+                ok = areas_agree(mine.signatures[k], other.signatures[static_cast<size_t>(held[k])], own_items,
+                                 other_items, h, offset);
+        if (ok) ok = extras_match(extras, h, offset);
+        for (const int32_t i : held) packed.set_mark(i, ok ? q : -1);
+        if (!ok) return;
+        for (const int32_t i : held) {
+            matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+            matched_out.back().match_mark = q;
+        }
+        placements_out.push_back({h, h});
+        placements_out.push_back(offset);
+        placements_out.push_back(box.centre());
+    }
+};
+
+// The angle lists rewritten from base, then the search that fits the
+// pattern; the marks end in other.
+void search(trace_pattern& mine, trace_pattern& other, std::vector<trace_signature>& matched_out,
+            std::vector<geo_point>& placements_out, double base, std::span<trace_pattern> extras, bool strict,
+            std::span<gbr_item* const> own_items, std::span<gbr_item* const> other_items) {
+    packed_other packed(other);
+    rewrite_angle_lists(mine, packed, base);
+    if (mine.signatures.empty()) return;
+    const trace_signature& anchor = mine.signatures.front();
+    if (anchor.round && mine.signatures.size() > 1) {
+        const bool any_free = std::any_of(anchor.candidates.begin(), anchor.candidates.end(),
+                                          [&](const auto& c) { return packed.valid(c.index) && packed.free(c.index); });
+        if (any_free) {
+            mine.place_by_two_anchors(other, matched_out, placements_out);
+            return;
+        }
+    }
+    anchor_search{mine, other, packed, matched_out, placements_out, extras, strict, own_items, other_items}.run();
+    packed.write_back(other);
+}
+
+double normalised_from_base(double v) {
+    while (v > base_high) v -= 360.0;
+    while (v < base_low) v += 360.0;
+    return v;
+}
+
+template <class T> int32_t sign_of(T d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+}  // namespace
+
+int32_t signature_class(const trace_signature& s) {
+    return (s.regular ? 2 : 1) + (s.square ? 2 : 0) + (s.round ? 3 : 0);
+}
+
+int32_t compare_signature_class(const trace_signature& a, const trace_signature& b) {
+    const int32_t d = signature_class(a) - signature_class(b);
+    if (d != 0) return d;
+    return sign_of(static_cast<int64_t>(a.candidates.size()) - static_cast<int64_t>(b.candidates.size()));
+}
+
+int32_t compare_signature_key(const trace_signature& a, const trace_signature& b) { return sign_of(a.key - b.key); }
+
+int32_t compare_angle_from_base(double a, double b, double base) {
+    return sign_of(normalised_from_base(base + a) - normalised_from_base(base + b));
+}
+
+void sort_signatures_by_class(std::vector<trace_signature>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const trace_signature& a, const trace_signature& b) { return compare_signature_class(a, b) < 0; });
+}
+
+void sort_signatures_by_key(std::vector<trace_signature>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const trace_signature& a, const trace_signature& b) { return compare_signature_key(a, b) < 0; });
+}
+
+void sort_angles_from_base(std::vector<double>& angles, double base) {
+    // Lists hold a few angles: an insertion sort, stable and without a
+    // buffer to allocate.
+    for (size_t i = 1; i < angles.size(); ++i) {
+        const double a = angles[i];
+        size_t j = i;
+        for (; j > 0 && compare_angle_from_base(a, angles[j - 1], base) < 0; --j) angles[j] = angles[j - 1];
+        angles[j] = a;
+    }
+}
+
+void add_unique_angle(std::vector<double>& list, double a) {
+    if (!std::isfinite(a)) return;
+    while (a < list_low) a += 360.0;
+    while (a > list_high) a -= 360.0;
+    for (const double e : list)
+        if (std::fabs(e - a) <= same_angle) return;
+    list.push_back(a);
+}
+
+trace_signature item_signature(const gbr_item* item, int32_t index) {
+    trace_signature s;
+    s.item_index = index;
+    if (!item || item->kind() != item_kind_trace) return s;
+    pad_params pad;
+    if (get_shape_pad_params(static_cast<const gbr_item_trace*>(item)->shape, pad) != pad_none)
+        take_pad_params(s, pad);
+    return s;
+}
+
+void trace_pattern::build(std::span<gbr_item* const> items) {
+    size_t count = 0;
+    for (const gbr_item* item : items) {
+        if (!item || item->kind() != item_kind_trace) continue;
+        const shape_value& shape = static_cast<const gbr_item_trace*>(item)->shape;
+        if (const shape_polyline* line = shape.payload_as<shape_polyline>())
+            count += line->count >= 2 ? static_cast<size_t>(line->count - 1) : 0;
+        else
+            ++count;
+    }
+    signatures.assign(count, trace_signature{});
+    size_t k = 0;
+    auto take = [&](const pad_params& pad) { take_pad_params(signatures[k++], pad); };
+    for (const gbr_item* item : items) {
+        if (!item || item->kind() != item_kind_trace) continue;
+        const shape_value& shape = static_cast<const gbr_item_trace*>(item)->shape;
+        pad_params pad;
+        if (const shape_polyline* line = shape.payload_as<shape_polyline>()) {
+            for (int32_t i = 1; i < line->count; ++i) {
+                segment_measure_values(line->points[i - 1], line->points[i], line->w, line->h, pad);
+                take(pad);
+            }
+            continue;
+        }
+        get_shape_pad_params(shape, pad);
+        take(pad);
+    }
+}
+
+bool trace_pattern::matches_at(const trace_pattern& other, double angle, geo_point offset) const {
+    const double tol = position_tolerance.load();
+    for (const trace_signature& s : signatures) {
+        const geo_point p = turned(centre_of(s), angle);
+        bool found = false;
+        for (const trace_candidate& c : s.candidates) {
+            if (c.index < 0 || static_cast<size_t>(c.index) >= other.signatures.size()) continue;
+            const trace_signature& t = other.signatures[static_cast<size_t>(c.index)];
+            if (std::fabs(t.centre_x - p.x - offset.x) > tol || std::fabs(t.centre_y - p.y - offset.y) > tol) continue;
+            if (!s.round) {
+                bool turns = false;
+                for (const double a : c.angles) {
+                    double u = std::fabs(a - angle);
+                    while (u > reduce_above) u -= 360.0;
+                    if (std::fabs(u) < angle_tolerance) {
+                        turns = true;
+                        break;
+                    }
+                }
+                if (!turns) continue;
+            }
+            found = true;
+            break;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+void trace_pattern::find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
+                                    std::vector<geo_point>& placements_out, double base_angle,
+                                    std::span<trace_pattern> extras) {
+    if (extras.size() == 2) rewrite_angle_lists(extras[0], packed_other(extras[1]), base_angle);
+    search(*this, other, matched_out, placements_out, base_angle, extras, false, {}, {});
+}
+
+void trace_pattern::find_placements_strict(trace_pattern& other, std::vector<trace_signature>& matched_out,
+                                           std::vector<geo_point>& placements_out,
+                                           std::span<gbr_item* const> own_items,
+                                           std::span<gbr_item* const> other_items, std::span<trace_pattern> extras) {
+    search(*this, other, matched_out, placements_out, 0.0, extras, true, own_items, other_items);
+}
+
+void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace_signature>& matched_out,
+                                         std::vector<geo_point>& placements_out) {
+    for (trace_signature& t : other.signatures) t.match_mark = -1;
+    if (signatures.size() < 2) return;
+    const geo_point anchor_centre = centre_of(signatures.front());
+    size_t partner = 1;
+    double r = -1.0;
+    for (size_t k = 1; k < signatures.size(); ++k) {
+        const geo_point c = centre_of(signatures[k]);
+        const double d = std::hypot(c.x - anchor_centre.x, c.y - anchor_centre.y);
+        if (d > r) {
+            r = d;
+            partner = k;
+        }
+    }
+    std::swap(signatures[1], signatures[partner]);
+    const double direction = point_direction_deg(anchor_centre, centre_of(signatures[1]));
+    const double tol = position_tolerance.load();
+    packed_other packed(other);
+    const centre_grid grid(packed, tol);
+    const candidate_index index(*this);
+    auto free = [&](int32_t i) { return packed.valid(i) && packed.free(i); };
+    auto centre = [&](int32_t i) { return packed.centre[static_cast<size_t>(i)]; };
+
+    const trace_signature& anchor = signatures.front();
+    const trace_signature& second = signatures[1];
+    std::vector<int32_t> held;
+    for (size_t q = 0; q < anchor.candidates.size(); ++q) {
+        const int32_t f_index = anchor.candidates[q].index;
+        if (!free(f_index)) continue;
+        const geo_point f = centre(f_index);
+        int32_t g_index = -1;
+        double deviation = first_deviation;
+        for (const trace_candidate& c : second.candidates) {
+            if (!free(c.index) || c.index == f_index) continue;
+            const geo_point g = centre(c.index);
+            const double e = std::fabs(std::hypot(g.x - f.x, g.y - f.y) - r);
+            if (e < deviation) {
+                deviation = e;
+                g_index = c.index;
+            }
+        }
+        if (g_index < 0 || !(deviation < tol)) continue;
+        const geo_point g = centre(g_index);
+        const double u = point_direction_deg(f, g) - direction;
+        const geo_point a = turned(anchor_centre, u);
+        const geo_point offset{f.x - a.x, f.y - a.y};
+        held.assign({f_index, g_index});
+        packed.set_mark(f_index, 1);
+        packed.set_mark(g_index, 1);
+        centre_box box(f);
+        box.add(g);
+        bool ok = true;
+        for (size_t k = 2; k < signatures.size() && ok; ++k) {
+            const geo_point p = turned(centre_of(signatures[k]), u);
+            int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
+            double best_error = first_error_factor * tol;
+            grid.near({p.x + offset.x, p.y + offset.y}, tol, [&](int32_t t_index) {
+                if (!packed.free(t_index)) return;
+                const geo_point t = centre(t_index);
+                const double dx = std::fabs(t.x - p.x - offset.x);
+                const double dy = std::fabs(t.y - p.y - offset.y);
+                if (!(dx < tol) || !(dy < tol)) return;
+                const auto positions = index.positions(k, t_index);
+                if (positions.empty()) return;
+                const int32_t position = positions.front().second;
+                const double error = dx + dy;
+                if (error < best_error || (error == best_error && best >= 0 && position < best_position)) {
+                    best = t_index;
+                    best_error = error;
+                    best_position = position;
+                }
+            });
+            if (best < 0) {
+                ok = false;
+                break;
+            }
+            packed.set_mark(best, 1);
+            held.push_back(best);
+            box.add(centre(best));
+        }
+        const int32_t mark = ok ? static_cast<int32_t>(q) : -1;
+        for (const int32_t i : held) packed.set_mark(i, mark);
+        if (!ok) continue;
+        for (const int32_t i : held) {
+            matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+            matched_out.back().match_mark = mark;
+        }
+        placements_out.push_back({u, u});
+        placements_out.push_back(offset);
+        placements_out.push_back(box.centre());
+    }
+    packed.write_back(other);
+}
+
+}  // namespace dova::boardcore
