@@ -2,17 +2,16 @@
 
 #include <cstdint>
 
+#include "output/laser/stencil_formats.h"
+
 namespace dova::boardcore {
 
 // Process-wide values that the numbered dispatchers (_all_funs_type,
 // _select_test, _d_select_netobj_s) keep for the operations behind them.
 // Set and read on the host's user-interface thread.
 
-// The format the stencil job writer uses; back at LMD after every job
-// written in another format.
-inline constexpr int32_t stencil_format_lmd = 0;
-inline constexpr int32_t stencil_format_stc = 1;
-inline constexpr int32_t stencil_format_tcm = 2;
+// The format the stencil job writer uses (stencil_format_*); back at LMD
+// after every job written in another format.
 extern int32_t stencil_job_format;
 
 // Height of the placement texts [in], given by the host in millimetres.

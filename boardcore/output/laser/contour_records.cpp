@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/work/dispatch_settings.h"
+#include "output/laser/stencil_formats.h"
 
 namespace dova::boardcore {
 
