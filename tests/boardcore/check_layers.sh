@@ -14,11 +14,12 @@ board=$(sed -n '/BOARDCORE_BOARD_SOURCES/,/)/s#.*\(document\|output\)/\([A-Za-z0
 # board document.
 shells=$(sed -n '/BOARDCORE_EXPORTS/,/)/s|.*\(document/[A-Za-z0-9_/]*\)\.cpp.*|\1|p' "$root/document/sources.cmake")
 board="$board document/exports/flat_exports_p $shells"
-# Drops the lines of grep output that come from board files.
+# Drops the lines of grep output that come from board files (a board
+# source's private header, "<stem>_p.h", is part of it).
 not_board() {
   out=$(cat)
   for stem in $board; do
-    out=$(printf '%s\n' "$out" | grep -v "/$stem\.\(h\|cpp\):")
+    out=$(printf '%s\n' "$out" | grep -v "/$stem\(_p\)\?\.\(h\|cpp\):")
   done
   printf '%s' "$out"
 }
