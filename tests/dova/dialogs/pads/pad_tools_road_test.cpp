@@ -214,6 +214,24 @@ TEST_F(PadToolsRoad, ArrayCopyMakesAMatrixOfCopiesAsOneStep) {
 
 // A flash on the top placement layer and one on the bottom one: each
 // layer's box shows where its flash went.
+// Two selected pads give their steps as the pitches; a snap gives the
+// centre of a turned arrangement.
+TEST_F(PadToolsRoad, ArrayCopyTakesPitchesFromTwoSelectedPadsAndACentreFromASnap) {
+    round_pad(pads_layer, 1.0, 1.0, 0.06);
+    round_pad(pads_layer, 1.1, 1.25, 0.06);
+    choose(array_copy);
+    auto* d = qobject_cast<CDialog_CopyArrary*>(ui::dialogs().existing(CDialog_CopyArrary::template_id));
+    ASSERT_NE(d, nullptr);
+    select_layer(pads_layer);
+    tools.ShowSelectionInfo();
+    EXPECT_EQ(d->text(CDialog_CopyArrary::id_value1), "0.10000");
+    EXPECT_EQ(d->text(CDialog_CopyArrary::id_value2), "0.25000");
+    static_cast<QComboBox*>(d->item(CDialog_CopyArrary::id_arrangement))->setCurrentIndex(array_rotation);
+    HandArrayCopyBasePoint(d, {2.5, -1});
+    EXPECT_EQ(d->text(CDialog_CopyArrary::id_value1), "2.50000");
+    EXPECT_EQ(d->text(CDialog_CopyArrary::id_value2), "-1.00000");
+}
+
 TEST_F(PadToolsRoad, PadAlignTurnsMirrorsAndUndoesPlacementFlashes) {
     const int32_t top_layer = core()._addLayer(work, "XY_TOP", 5);
     const int32_t bottom_layer = core()._addLayer(work, "XY_BOTTOM", 6);

@@ -326,6 +326,17 @@ TEST(ArrayCopyCount, BoardcoresRoundingAndTheCircularIgnoresItsThirdValue) {
 
 // --- Pad alignment ---
 
+// _EDIT_aline_xyc_selc's arguments, the offset read during the call.
+struct sent_align {
+    int32_t type = 0, a = 0, b = 0;
+    double dx = 0, dy = 0;
+};
+sent_align last_align;
+bool record_align(void*, int32_t type, int32_t a, int32_t b, const double* offset) {
+    last_align = {type, a, b, offset ? offset[0] : -99, offset ? offset[1] : -99};
+    return true;
+}
+
 TEST_F(PadTools, PadAlignButtonsSendTypesAndOffsetsOnThePlacementLayers) {
     using D = DialogXyPadAline;
     links.layers = [] {
@@ -345,46 +356,39 @@ TEST_F(PadTools, PadAlignButtonsSendTypesAndOffsetsOnThePlacementLayers) {
     dova::test::save_screenshot(d, "pad_align_dialog");
 
     // No selection in either combo: both layers -1.
+    table._EDIT_aline_xyc_selc = &record_align;
     click(d, D::id_turn);
-    EXPECT_EQ(fake().calls_named("_EDIT_aline_xyc_selc(").back(), "_EDIT_aline_xyc_selc(ptr,3,-1,-1,ptr)");
+    EXPECT_EQ(last_align.a, -1);
+    EXPECT_EQ(last_align.b, -1);
     top.setCurrentIndex(1);
     bottom.setCurrentIndex(0);
-    struct row {
-        int button;
-        std::string call;
-        double dx, dy;
-    };
     type(d, D::id_offset_x, "2.54");
     type(d, D::id_offset_y, "-25.4");
     type(d, D::id_pads_x, "10");
     type(d, D::id_pads_y, "5");
     type(d, D::id_place_x, "7.46");
-    type(d, D::id_place_y, "5");
+    type(d, D::id_place_y, "2.5*2");
+    struct row {
+        int button;
+        int32_t type;
+        double dx, dy;
+    };
     const row rows[] = {
-        {D::id_mirror_x, "_EDIT_aline_xyc_selc(ptr,1,5,4,ptr)", 0, 0},
-        {D::id_mirror_y, "_EDIT_aline_xyc_selc(ptr,2,5,4,ptr)", 0, 0},
-        {D::id_turn, "_EDIT_aline_xyc_selc(ptr,3,5,4,ptr)", 0, 0},
-        {D::id_shift, "_EDIT_aline_xyc_selc(ptr,4,5,4,ptr)", 0.1, -1.0},
-        {D::id_align, "_EDIT_aline_xyc_selc(ptr,4,5,4,ptr)", 0.1, 0.0},
+        {D::id_mirror_x, 1, 0, 0},     {D::id_mirror_y, 2, 0, 0}, {D::id_turn, 3, 0, 0},
+        {D::id_shift, 4, 0.1, -1.0},  // the offset fields
+        {D::id_align, 4, 0.1, 0.0},   // pads point less placement point
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.button);
         journal.clear();
         click(d, r.button);
-        EXPECT_EQ(fake().calls_named("_EDIT_aline_xyc_selc(").back(), r.call);
-        const auto args = fake().last_args<boardcore_export::_EDIT_aline_xyc_selc>();
-        // The offset record is the dialog's own, alive only in the call;
-        // the fake keeps its pointer, so the values are checked through
-        // the step the buttons build.
-        ASSERT_TRUE(args.has_value());
+        EXPECT_EQ(last_align.type, r.type);
+        EXPECT_EQ(last_align.a, 5) << "the second top placement layer";
+        EXPECT_EQ(last_align.b, 4);
+        EXPECT_NEAR(last_align.dx, r.dx, 1e-12);
+        EXPECT_NEAR(last_align.dy, r.dy, 1e-12);
         EXPECT_EQ(journal, (std::vector<std::string>{"redraw", "undo items"}));
     }
-    const pad_align_step shift = pad_align_edit::Shift(2.54, -25.4, mm);
-    EXPECT_NEAR(shift.offset.x, 0.1, 1e-12);
-    EXPECT_NEAR(shift.offset.y, -1.0, 1e-12);
-    const pad_align_step align = pad_align_edit::Align({10, 5}, {7.46, 5}, mm);
-    EXPECT_NEAR(align.offset.x, 0.1, 1e-12);
-    EXPECT_EQ(align.offset.y, 0.0);
     click(d, 2);
     EXPECT_FALSE(d.isVisible());
 }
