@@ -261,6 +261,9 @@ TEST_F(PadToolsRoad, PadAlignTurnsMirrorsAndUndoesPlacementFlashes) {
     click(*d, DialogXyPadAline::id_mirror_x);
     at(top_layer, 3, 0);
     at(bottom_layer, 1, 0);
+    // The dialog aside, at the window's lower right, so the flashes show.
+    const QRect m = dlg.frameGeometry(), f = d->frameGeometry();
+    d->move(m.right() - f.width(), m.bottom() - f.height());
     shot_with(*d, "pad_align");
     commands.DoCommand(undo);
     at(top_layer, 1, 0);
