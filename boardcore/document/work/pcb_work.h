@@ -780,8 +780,9 @@ public:
     void pad_multi_copy(std::span<const copy_placement> placements);
     // The flashes of layers a and b (one given twice counts once) about
     // the centre of their bounds: type 1 mirrored in x, 2 in y, 3 a
-    // quarter turn, 4 moved by offset; only positions change. Not
-    // recorded, not drawn.
+    // quarter turn, 4 moved by offset; only positions change. The moved
+    // flashes are replaced by moved copies in one undo step (none when
+    // nothing moved); not drawn.
     void transform_pads(int32_t type, int32_t layer_a, int32_t layer_b, geo_point offset);
     // The array copies of the selection on every layer (see
     // gbr_layer::array_copy_selected), each layer's copies recorded in one

@@ -1,15 +1,23 @@
 // Edits of selected pads and outlines at the document level: which layer
 // an edit goes to, and the one edit step it is recorded in.
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "document/work/pcb_work.h"
+#include "document/work/work_transforms.h"
 #include "geometry/outline_edit.h"
 #include "model/gbr_item_flash.h"
 
 namespace dova::boardcore {
 
 namespace {
+
+// The pad alignment's types: mirror in x, in y, a quarter turn, a shift.
+constexpr int32_t pad_align_mirror_x = 1;
+constexpr int32_t pad_align_mirror_y = 2;
+constexpr int32_t pad_align_turn = 3;
+constexpr int32_t pad_align_shift = 4;
 
 // Below this an offset or a corner radius [in] does nothing.
 constexpr double least_edit_length = 1e-6;
@@ -137,25 +145,56 @@ void pcb_work::pad_multi_copy(std::span<const copy_placement> placements) {
 }
 
 void pcb_work::transform_pads(int32_t type, int32_t layer_a, int32_t layer_b, geo_point offset) {
-    std::vector<gbr_item*> flashes;
+    if (type < pad_align_mirror_x || type > pad_align_shift) return;
     // One layer named twice gives its flashes once: each moves once.
-    if (const gbr_layer* a = layer(layer_a)) a->collect_flashes(flashes);
-    if (const gbr_layer* b = layer(layer_b); b && layer_b != layer_a) b->collect_flashes(flashes);
+    std::vector<layer_ptr> chosen;
+    for (int32_t index : {layer_a, layer_b})
+        if (index >= 0 && index < layer_count() && (chosen.empty() || index != layer_a))
+            chosen.push_back(layers[static_cast<size_t>(index)]);
+    std::vector<gbr_item*> flashes;
+    for (const layer_ptr& l : chosen) l->collect_flashes(flashes);
     geo_rect box = geo_rect_empty;
-    std::vector<gbr_item*> for_bounds = flashes;
-    items_bounds_release(for_bounds, box);
+    items_bounds_release(flashes, box);
     const geo_point c{(box.x1 + box.x2) / 2.0, (box.y1 + box.y2) / 2.0};
-    for (gbr_item* item : flashes) {
-        auto* f = static_cast<gbr_item_flash*>(item);
-        const geo_point p = f->pos;
+    const auto moved_to = [&](geo_point p) -> geo_point {
         switch (type) {
-        case 1: f->pos = {2.0 * c.x - p.x, p.y}; break;
-        case 2: f->pos = {p.x, 2.0 * c.y - p.y}; break;
-        case 3: f->pos = {c.x - (p.y - c.y), c.y + (p.x - c.x)}; break;
-        case 4: f->pos = {p.x + offset.x, p.y + offset.y}; break;
-        default: continue;
+        case pad_align_mirror_x: return {2.0 * c.x - p.x, p.y};
+        case pad_align_mirror_y: return {p.x, 2.0 * c.y - p.y};
+        case pad_align_turn: return {c.x - (p.y - c.y), c.y + (p.x - c.x)};
+        default: return {p.x + offset.x, p.y + offset.y};
         }
-        f->update_bounds();
+    };
+    // Each moved flash gives its place to a moved exact copy, recorded as
+    // replaced: undo then puts back the very flashes, bit for bit, so a
+    // wrong mirror or turn can be taken back. Nothing moved, nothing recorded.
+    edit_step* step = nullptr;
+    for (const layer_ptr& l : chosen) {
+        edit_change::item_vector before, after;
+        for (const auto& sub : l->sublayers) {
+            std::unordered_map<const gbr_item*, gbr_item*> copy_of;
+            for (item_ptr& slot : sub->items) {
+                if (slot->kind() != item_kind_flash) continue;
+                const geo_point p = static_cast<const gbr_item_flash&>(*slot).pos;
+                const geo_point q = moved_to(p);
+                if (q.x == p.x && q.y == p.y) continue;
+                item_ptr copy = exact_copy(*slot);
+                static_cast<gbr_item_flash&>(*copy).pos = q;
+                copy->update_bounds();
+                copy_of.emplace(slot.get(), copy.get());
+                before.push_back(slot);
+                after.push_back(copy);
+                slot = std::move(copy);
+            }
+            if (copy_of.empty()) continue;
+            for (auto* list : {&sub->selected, &sub->highlighted})
+                for (gbr_item*& p : *list)
+                    if (const auto it = copy_of.find(p); it != copy_of.end()) p = it->second;
+            sub->bounds = geo_rect_empty;
+        }
+        if (before.empty()) continue;
+        l->note_items_edited();
+        if (!step) step = history.begin_step();
+        step->changes.push_back(edit_change::replaced(l, std::move(before), std::move(after)));
     }
 }
 

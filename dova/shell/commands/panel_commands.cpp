@@ -131,12 +131,20 @@ struct panel_commands {
 
 }  // namespace
 
-void HandArrayCopyBasePoint(QWidget* dialog, geo_point p) {
+namespace {
+
+void set_and_refresh(QWidget* dialog, const char* name, QPointF value) {
     if (dialog == nullptr) return;
-    dialog->setProperty("base_point", QPointF(p.x, p.y));
+    dialog->setProperty(name, value);
     if (dialog->metaObject()->indexOfMethod("RefreshModeFields()") >= 0)
         QMetaObject::invokeMethod(dialog, "RefreshModeFields");
 }
+
+}  // namespace
+
+void HandArrayCopyBasePoint(QWidget* dialog, geo_point p) { set_and_refresh(dialog, "base_point", QPointF(p.x, p.y)); }
+
+void SetArrayCopySteps(QWidget* dialog, double dx, double dy) { set_and_refresh(dialog, "pitch", QPointF(dx, dy)); }
 
 const panel_command_state& AddPanelCommands(command_dispatcher& commands, CdovaDlg& window, text_lookup texts) {
     auto c = std::make_shared<panel_commands>(panel_commands{window, commands, std::move(texts), {}});
@@ -157,6 +165,9 @@ const panel_command_state& AddPanelCommands(command_dispatcher& commands, CdovaD
     // An object snap hands its point to the array copy dialog once it exists.
     window.SetSnapListener([state = std::weak_ptr<panel_commands>(c)](geo_point p) {
         if (const auto s = state.lock()) HandArrayCopyBasePoint(s->state.array_copy, p);
+    });
+    window.SetArrayStepsListener([state = std::weak_ptr<panel_commands>(c)](double dx, double dy) {
+        if (const auto s = state.lock()) SetArrayCopySteps(s->state.array_copy, dx, dy);
     });
     return c->state;
 }

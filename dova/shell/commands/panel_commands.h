@@ -21,8 +21,10 @@ class command_dispatcher;
 // parent. What a command hands to its dialog goes in as Qt properties, set
 // before the dialog is shown (a dialog declares them as Q_PROPERTY):
 // "merge_kind" (int) on the merge window, "target_mode" (int) and
-// "base_point" (QPointF, inches; set again at every object snap, followed by
-// its slot RefreshModeFields() when it has one) on the array copy window, and "target_kind" (int), "pad_count" (int) and "result_block"
+// "base_point" (QPointF, inches; set again at every object snap) and
+// "pitch" (QPointF, inches; set by two selected objects or a measure), each
+// followed by its slot RefreshModeFields() when it has one, on the array
+// copy window, and "target_kind" (int), "pad_count" (int) and "result_block"
 // (void*, valid during the run) on the pad shape dialog, which runs modally
 // through the modal runner and is destroyed afterwards.
 namespace panel_dialog {
@@ -55,6 +57,8 @@ const panel_command_state& AddPanelCommands(command_dispatcher& commands, CdovaD
 
 // The board point of an object snap as the array copy dialog's base point.
 void HandArrayCopyBasePoint(QWidget* dialog, geo_point p);
+// The steps of two selected objects or a measure as its pitches ("pitch").
+void SetArrayCopySteps(QWidget* dialog, double dx, double dy);
 
 // The pad shape kinds of the four commands.
 inline constexpr int32_t pad_shape_circle = 1;

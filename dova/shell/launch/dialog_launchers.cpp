@@ -314,16 +314,17 @@ void dialog_launchers::SelectPartListRow(int32_t part) {
 }
 
 void dialog_launchers::ShowPathCutDialog() {
-    if (QWidget* w = ui::dialogs().modeless_new(launched_template::path_cut, QStringLiteral("Path cut"), &window_)) {
-        path_cuts_.emplace_back(w);
+    // One window of each kind: a later command shows the hidden one again.
+    if (QWidget* w = ui::dialogs().modeless(launched_template::path_cut, QStringLiteral("Path cut"), &window_)) {
         w->show();
+        w->raise();
     }
 }
 
 void dialog_launchers::ShowCutLinePadDialog() {
-    if (QWidget* w = ui::dialogs().modeless_new(launched_template::cut_line_pad, QStringLiteral("Cut lines at pads"), &window_)) {
-        cut_line_pads_.emplace_back(w);
+    if (QWidget* w = ui::dialogs().modeless(launched_template::cut_line_pad, QStringLiteral("Cut lines at pads"), &window_)) {
         w->show();
+        w->raise();
     }
 }
 

@@ -130,8 +130,8 @@ public:
     // The component list, made once by the factory (the part commands show it).
     void ShowPartListWindow(int mode);
     void SelectPartListRow(int32_t part);
+    // The cut windows of templates 202 and 197: made once, shown again.
     void ShowPathCutDialog();
-    // A cut-line window of template 197: a new one at every call.
     void ShowCutLinePadDialog();
     // A layer merge window of the command's own: the previous one of that
     // command is destroyed first.
@@ -177,8 +177,6 @@ private:
     QPointer<QWidget> add_text_;
     QPointer<QWidget> reference_designators_;
     QPointer<QWidget> pad_align_;
-    std::vector<QPointer<QWidget>> path_cuts_;
-    std::vector<QPointer<QWidget>> cut_line_pads_;
     std::map<int32_t, QPointer<QWidget>> merge_windows_;
     const xy_record* parts_ = nullptr;
     int32_t part_count_ = 0;

@@ -28,6 +28,7 @@
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_type_settings_maker.h"
+#include "shell/launch/pad_tool_makers.h"
 #include "shell/commands/print_command.h"
 #include "shell/files/gerber_input_command.h"
 #include "shell/files/open_files_command.h"
@@ -110,6 +111,7 @@ dova_session::~dova_session() {
     RemoveScaleDialogs();
     RemovePadLayerDialogs();
     RemoveLayerTypeSettingsDialog();
+    RemovePadToolDialogs();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -461,6 +463,7 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     links.download_settings = [] { return DownloadUserSettings(); };
     links.load_part_display_settings = context_.load_part_display_settings;
     handler_commands_ = AddHandlerCommands(*commands_, dlg, std::move(links));
+    AddPadToolDialogs(WindowPadToolLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup));
     // A chosen picture opens in the pads-from-image window.
     import_routes_.set(import_route::picture, [launchers = handler_commands_->launchers.get()](const std::string& path) {
         launchers->OpenPadsFromImage(path);

@@ -209,6 +209,14 @@ public:
     // Each snap onto an object point hands its board point here (the array
     // copy dialog takes it as its base point).
     void SetSnapListener(std::function<void(geo_point)> listener) { snap_listener_ = std::move(listener); }
+    // Two selected objects or a measure hand their x and y steps here (the
+    // array copy dialog takes them as its pitches).
+    void SetArrayStepsListener(std::function<void(double, double)> listener) {
+        array_steps_listener_ = std::move(listener);
+    }
+    void SetArrayCopySteps(double dx, double dy) override {
+        if (array_steps_listener_) array_steps_listener_(dx, dy);
+    }
     // The edit objects' measured size pair (long side, short side) [inches]
     // that Ctrl with a digit over two or more objects set last, for the edit
     // centre to show; none before.
@@ -275,6 +283,7 @@ private:
     bool bottom_side_ = false;
     int32_t view_rotation_ = 0;
     std::function<void(geo_point)> snap_listener_;
+    std::function<void(double, double)> array_steps_listener_;
     std::optional<std::pair<double, double>> measured_edit_size_;
     panel_layout panels_;
     dova::tools::view_size view_size_;

@@ -244,26 +244,57 @@ TEST_F(WorkPadEdits, MultiCopyPutsOutlineTracesAtEveryFurtherPlacement) {
     EXPECT_NEAR(b.x2, 2.05, 1e-6);
 }
 
-TEST_F(WorkPadEdits, AlignMovesFlashPositionsAboutTheCentreOfTheirBounds) {
+// The flashes' positions of a layer, in order.
+std::vector<geo_point> flash_positions(const gbr_layer& l) {
+    std::vector<geo_point> out;
+    for (const auto& sub : l.sublayers)
+        for (const item_ptr& item : sub->items)
+            if (item->kind() == item_kind_flash) out.push_back(static_cast<const gbr_item_flash&>(*item).pos);
+    return out;
+}
+
+void expect_positions(const gbr_layer& l, std::vector<geo_point> expected) {
+    const std::vector<geo_point> got = flash_positions(l);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, expected[i].x, 1e-12) << i;
+        EXPECT_NEAR(got[i].y, expected[i].y, 1e-12) << i;
+    }
+}
+
+TEST_F(WorkPadEdits, AlignMovesFlashPositionsAboutTheCentreOfTheirBoundsOneUndoStepEach) {
     gbr_layer& l = new_layer(w(), "flashes");
-    auto* a = static_cast<gbr_item_flash*>(add_round(l, {1, 0}));
-    auto* b = static_cast<gbr_item_flash*>(add_round(l, {3, 0}));
+    const gbr_item* a = add_round(l, {1, 0});
+    add_round(l, {3, 0});
     const int32_t index = w().layer_count() - 1;
     EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 3, index, -1, nullptr));
-    EXPECT_NEAR(a->pos.x, 2.0, 1e-12);
-    EXPECT_NEAR(a->pos.y, -1.0, 1e-12);
-    EXPECT_NEAR(b->pos.x, 2.0, 1e-12);
-    EXPECT_NEAR(b->pos.y, 1.0, 1e-12);
-    EXPECT_NEAR(a->bounds.y1, -1.05, 1e-12) << "bounds follow";
+    expect_positions(l, {{2, -1}, {2, 1}});
+    EXPECT_NEAR(l.sublayers.front()->items.front()->bounds.y1, -1.05, 1e-12) << "bounds follow";
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_EQ(current_changes(w()), (std::vector<std::pair<int32_t, size_t>>{{edit_op_replaced, 2}}));
+    for (int k = 0; k < 3; ++k) _EDIT_aline_xyc_selc(doc.handle, 3, index, -1, nullptr);
+    expect_positions(l, {{1, 0}, {3, 0}});
+    EXPECT_EQ(steps(), 4u) << "four quarter turns, four steps";
 
     const double offset[] = {0.5, 0.25};
     EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 4, index, index, offset));
-    EXPECT_NEAR(b->pos.x, 2.5, 1e-12) << "a layer given twice moves once";
-    EXPECT_NEAR(b->pos.y, 1.25, 1e-12);
-    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 4, index, 99, offset));
-    EXPECT_NEAR(b->pos.x, 3.0, 1e-12);
-    EXPECT_NEAR(b->pos.y, 1.5, 1e-12);
-    EXPECT_EQ(steps(), 0u) << "not recorded";
+    expect_positions(l, {{1.5, 0.25}, {3.5, 0.25}});  // a layer given twice moves once
+    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 1, index, 99, nullptr));
+    expect_positions(l, {{3.5, 0.25}, {1.5, 0.25}});
+    const size_t before = steps();
+    const double none[] = {0, 0};
+    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 4, index, -1, none));
+    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 1, -1, -1, nullptr));
+    EXPECT_TRUE(_EDIT_aline_xyc_selc(doc.handle, 7, index, -1, offset));
+    EXPECT_EQ(steps(), before) << "nothing moved, nothing recorded";
+
+    // Undo takes back the mirror and then the shift, giving the very items.
+    ASSERT_TRUE(w().history.undo(nullptr));
+    expect_positions(l, {{1.5, 0.25}, {3.5, 0.25}});
+    ASSERT_TRUE(w().history.undo(nullptr));
+    expect_positions(l, {{1, 0}, {3, 0}});
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(w().history.undo(nullptr));
+    EXPECT_EQ(l.sublayers.front()->items.front().get(), a) << "the first flash itself is back";
 }
 
 TEST_F(WorkPadEdits, ExportOfSelectedPrimitivesWritesTheCentreOrZeros) {

@@ -314,9 +314,14 @@ TEST_F(HandlerCommandsTest, WindowsAreMadeOnceOrAnewAsTheirLauncherSays) {
     EXPECT_EQ(std::count(window_calls.begin(), window_calls.end(), "t221.FillPadList()"), 2);
     EXPECT_TRUE(last(T::ready_pads_info)->isVisible());
 
-    for (int32_t id : {81035, 81035, 62109, 62109}) commands.DoCommand(id);
-    EXPECT_EQ(alive(T::path_cut), 2);
-    EXPECT_EQ(alive(T::cut_line_pad), 2);
+    // One cut window of each kind: hidden, the next command shows it again.
+    for (int32_t id : {81035, 62109}) commands.DoCommand(id);
+    for (int t : {T::path_cut, T::cut_line_pad}) last(t)->hide();
+    for (int32_t id : {81035, 62109}) commands.DoCommand(id);
+    EXPECT_EQ(alive(T::path_cut), 1);
+    EXPECT_EQ(alive(T::cut_line_pad), 1);
+    EXPECT_TRUE(last(T::path_cut)->isVisible());
+    EXPECT_TRUE(last(T::cut_line_pad)->isVisible());
 
     // Each merge command keeps one window of its own.
     commands.DoCommand(90055);
