@@ -84,7 +84,12 @@ copy_data_server::copy_data_server(handler on_message, QObject* parent)
     : QObject(parent), on_message_(std::move(on_message)) {}
 
 copy_data_server::~copy_data_server() {
-    for (const auto& [fd, c] : connections_) close(fd);
+    // Each watcher goes before its socket is closed.
+    for (const auto& [fd, c] : connections_) {
+        delete c->notifier;
+        close(fd);
+    }
+    delete accept_notifier_;
     if (listen_fd_ >= 0) {
         close(listen_fd_);
         unlink(path_.c_str());
