@@ -38,10 +38,14 @@ bool dynamic_library::open(const std::filesystem::path& absolute_path) {
         error_ = "not an absolute path: " + absolute_path.string();
         return false;
     }
-    handle_ = ::dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return load(absolute_path.string());
+}
+
+bool dynamic_library::load(const std::string& name) {
+    handle_ = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = ::dlerror();
-        error_ = why ? why : "cannot load " + absolute_path.string();
+        error_ = why ? why : "cannot load " + name;
         return false;
     }
     error_.clear();
@@ -64,14 +68,7 @@ bool dynamic_library::open_system_library(const std::string& soname) {
         error_ = "bad system library name: " + soname;
         return false;
     }
-    handle_ = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* why = ::dlerror();
-        error_ = why ? why : "cannot load " + soname;
-        return false;
-    }
-    error_.clear();
-    return true;
+    return load(soname);
 }
 
 void dynamic_library::close() {

@@ -47,6 +47,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // dlopen of a checked name; sets error_ on failure.
+    bool load(const std::string& name);
+
     void* handle_ = nullptr;
     std::string error_;
 };

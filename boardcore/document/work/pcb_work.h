@@ -705,10 +705,10 @@ public:
     void array_copy_selected_parts(int32_t arrangement, double pitch_x, double pitch_y, double columns,
                                    double rows);
     // Layers gathered from layers (output/operations/component_layers.cpp):
-    // one new layer per spec with sources (add_layer's name and kind; a
+    // one new layer per entry with sources (add_layer's name and kind; a
     // colour other than 0 becomes both colours) holding copies of the items
     // of the listed layers, indices into the list as it was; indices outside
-    // it are skipped, as is a spec add_layer refuses. The list becomes
+    // it are skipped, as is an entry add_layer refuses. The list becomes
     // layers 0 and 1, the new layers, then the old layers from 2 on, or,
     // with remove_old, without those: the history is reset first (its steps
     // name them), then they are emptied and dropped. Not recorded.
