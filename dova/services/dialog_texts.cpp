@@ -22,14 +22,17 @@ void TranslateDialogTexts(ui::dlg_base& dialog, std::u16string_view section, con
     int buttons = 0;
     int statics = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int id = rows[i].id;
         switch (rows[i].kind) {
         case ui::control_kind::push:
         case ui::control_kind::check:
         case ui::control_kind::radio:
         case ui::control_kind::group_box: {
-            const std::u16string text = dialog.text(id).toStdU16String();
-            dialog.set_text(id, QString::fromStdU16String(lookup(section, numbered_key(u"Button_", ++buttons), text)));
+            // By row too: unnamed frames share the id -1, and by id only the
+            // first of them would take its text.
+            QWidget* button = dialog.row_widget(i);
+            const std::u16string text = ui::widget_text(button).toStdU16String();
+            ui::set_widget_text(button, QString::fromStdU16String(
+                                            lookup(section, numbered_key(u"Button_", ++buttons), text)));
             break;
         }
         case ui::control_kind::static_text: {
