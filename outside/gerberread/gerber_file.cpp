@@ -52,6 +52,9 @@ int32_t read_gerber_file(std::u16string_view path, const reader_callbacks& host,
     const std::string name = platform::utf16_to_gbk(path);
     const gerber_read_result r = read_gerber(bytes, name, host, work, options);
     if (!r.complete && r.recognised) std::printf("gerberread: line %d: %s\n", r.error_line, r.error.c_str());
+    // Read as far as it goes; the host tells the user it may be cut short.
+    if (r.complete && r.recognised && !r.ended)
+        std::printf("gerberread: the file ends at line %d without M02: %lld objects read\n", r.last_line, r.objects);
     return r.recognised && r.complete ? 1 : 0;
 }
 

@@ -132,20 +132,27 @@ gerber_probe probe_file(std::string_view head) {
         if (line == "M48") drill_header = true;
         if (drill_like(line)) ++drill_lines;
         // Gerber commands: extended blocks and '*'-terminated words.
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            if (line[k] != '%') continue;
-            const std::string_view rest = line.substr(k + 1);
-            const std::string_view two = rest.substr(0, 2);
-            if (two == "FS" || two == "MO" || two == "AD" || two == "AM" || two == "LP" || two == "TF" ||
-                two == "IP" || two == "OF" || two == "SR" || two == "LN" || two == "AB" || two == "TA" ||
-                two == "IN")
-                extended = true;
-            if (two == "FS" && !p.has_format) {
-                const std::size_t star = rest.find('*');
-                p.has_format = parse_format_statement(rest.substr(0, star), p.format);
+        // An extended command may hold several blocks ("%FSLAX35Y35*MOIN*%"):
+        // each block between the '%' signs counts.
+        for (std::size_t k = line.find('%'); k != std::string_view::npos; k = line.find('%', k + 1)) {
+            std::size_t close = line.find('%', k + 1);
+            std::string_view body = line.substr(k + 1, close == std::string_view::npos ? std::string_view::npos
+                                                                                       : close - k - 1);
+            while (!body.empty()) {
+                const std::size_t star = body.find('*');
+                const std::string_view block = body.substr(0, star);
+                body = star == std::string_view::npos ? std::string_view{} : body.substr(star + 1);
+                const std::string_view two = block.substr(0, 2);
+                if (two == "FS" || two == "MO" || two == "AD" || two == "AM" || two == "LP" || two == "TF" ||
+                    two == "IP" || two == "OF" || two == "SR" || two == "LN" || two == "AB" || two == "TA" ||
+                    two == "IN")
+                    extended = true;
+                if (two == "FS" && !p.has_format) p.has_format = parse_format_statement(block, p.format);
+                if (block.substr(0, 4) == "MOIN" && !p.has_units) p.format.inch = true, p.has_units = true;
+                if (block.substr(0, 4) == "MOMM" && !p.has_units) p.format.inch = false, p.has_units = true;
             }
-            if (rest.substr(0, 4) == "MOIN" && !p.has_units) p.format.inch = true, p.has_units = true;
-            if (rest.substr(0, 4) == "MOMM" && !p.has_units) p.format.inch = false, p.has_units = true;
+            if (close == std::string_view::npos) break;
+            k = close;  // the closing sign opens nothing
         }
         if (line.find('*') != std::string_view::npos) {
             if (line.substr(0, 3) == "G70" && !p.has_units) p.format.inch = true, p.has_units = true;

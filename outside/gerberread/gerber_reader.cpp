@@ -324,6 +324,7 @@ private:
     // objects cut out of it: objects wait here until the extent is known.
     bool negative_image_ = false;
     bool sent_any_ = false;
+    long long objects_sent_ = 0;
     recording negative_;
     std::vector<void*> negative_subs_;
     geo_rect negative_extent_ = geo_rect_empty;
@@ -473,6 +474,9 @@ gerber_read_result interpreter::run(std::string_view layer_name) {
     result.error = error_;
     result.error_line = error_line_;
     result.notes = std::move(notes_);
+    result.ended = stopped_;
+    result.last_line = line_;
+    result.objects = objects_sent_;
     result.work_done = work_limit_ - work_left_;
     result.work_limit = work_limit_;
     result.kept_bytes_peak = kept_peak_;
@@ -1198,6 +1202,7 @@ void interpreter::send_negative_image() {
 
 void interpreter::send(const gobj& o, std::vector<arc_vertex>& verts) {
     sent_any_ = true;
+    ++objects_sent_;
     const int32_t pol = o.dark ? 1 : 0;
     const auto dcode = [&]() { return o.aperture < 0 ? o.dcode : host_aperture(o.aperture, o.m); };
     switch (o.type) {

@@ -23,6 +23,12 @@ struct gerber_read_result {
     std::string error;        // the fatal error, when not complete
     int error_line = 0;
     std::vector<read_note> notes;  // oddities passed over
+    // Whether an end code (M02, or M00) ended the file; without one the file
+    // may have been cut short. The line read last and the objects handed to
+    // the host say how far it went.
+    bool ended = false;
+    int last_line = 0;
+    long long objects = 0;
     // The read's work budget: units done (objects, aperture primitives and
     // points handed to the host, step-and-repeat copies, objects recorded
     // for blocks and repeats) against the limit for this file's size, and

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/plugin_contract.h"
 #include "gerber_aperture.h"
 #include "gerber_format.h"
 #include "gerber_number_p.h"
@@ -100,6 +101,34 @@ TEST(GerberNumbers, FormatStatement) {
     EXPECT_EQ(f.decimal_digits, 5);
     EXPECT_FALSE(parse_format_statement("FSLA", f));
     EXPECT_FALSE(parse_format_statement("FSLAX2", f));
+}
+
+// Format and units however the header groups them: one command per block,
+// several blocks in one command (as Allegro writes), or old G70/G71 words.
+TEST(GerberNumbers, ProbeFindsFormatAndUnitsInEveryHeaderLayout) {
+    struct probe_case {
+        const char* head;
+        bool inch;
+        int integer_digits, decimal_digits;
+    };
+    const probe_case cases[] = {
+        {"%FSLAX35Y35*MOIN*%\nD10*\n", true, 3, 5},
+        {"%FSLAX45Y45*MOIN*%\n%ADD10C,0.01*%\n", true, 4, 5},
+        {"%MOIN*FSLAX24Y24*%\nD10*\n", true, 2, 4},
+        {"%FSLAX46Y46*%\n%MOMM*%\nD10*\n", false, 4, 6},
+        {"%FSLAX35Y35*%%MOIN*%\nD10*\n", true, 3, 5},
+        {"%FSLAX23Y23*%\nG70*\nD10*\n", true, 2, 3},
+    };
+    for (const probe_case& c : cases) {
+        SCOPED_TRACE(c.head);
+        const gerber_probe p = probe_file(c.head);
+        EXPECT_EQ(p.kind, file_kind_rs274x);
+        ASSERT_TRUE(p.has_format);
+        ASSERT_TRUE(p.has_units);
+        EXPECT_EQ(p.format.inch, c.inch);
+        EXPECT_EQ(p.format.integer_digits, c.integer_digits);
+        EXPECT_EQ(p.format.decimal_digits, c.decimal_digits);
+    }
 }
 
 TEST(GerberNumbers, MacroExpressions) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -52,9 +53,10 @@ void click(ui::dlg_base& dialog, int id) {
 void save_screenshot(QWidget& widget, const std::string& name) { save_picture(widget.grab().toImage(), name); }
 
 void save_picture(const QImage& picture, const std::string& name) {
-    const QString folder = QStringLiteral(DOVA_SCREENSHOTS_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QString::fromStdString(name) + ".png"));
+    // A name may hold a folder of its own ("first_hour/...").
+    const QString file = QStringLiteral(DOVA_SCREENSHOTS_DIR) + QLatin1Char('/') + QString::fromStdString(name) + ".png";
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    EXPECT_TRUE(picture.save(file));
 }
 
 }  // namespace dova::test
