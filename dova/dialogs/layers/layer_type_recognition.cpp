@@ -26,13 +26,16 @@ int32_t RecognizeLayerType(const layer_type_table& table, std::string_view name,
     // the whole of it then matches either part.
     const file_name_parts parts = SplitNameAndExtension(GbkToWide(name));
     const std::string match_text = WideToGbk(parts.name) + "." + WideToGbk(parts.extension);
-    int best = 0;
+    // Equal scores go to the longer alias ("SOLDERMASK_TOP" over "TOP"),
+    // then to the row tried first.
+    alias_match best;
     int32_t result = 0;
     for (std::size_t i = table.rows.size(); i-- > 1;) {
         const LayerTypeEntry& row = table.rows[i - 1];
-        const int score = ScoreAliasList(match_text, row);
-        if (score <= best) continue;
-        best = score;
+        const alias_match m = BestAliasMatch(match_text, row);
+        const int score = m.score;
+        if (score < best.score || (score == best.score && m.length <= best.length)) continue;
+        best = m;
         result = row.type_code;
         if (colour) *colour = row.colour;
         if (draw_flag) *draw_flag = row.draw;

@@ -81,12 +81,18 @@ int ScoreAliasPattern(std::string_view file_name, std::string_view pattern) {
 }
 
 int ScoreAliasList(std::string_view file_name, const LayerTypeEntry& row) {
-    int best = 0;
+    return BestAliasMatch(file_name, row).score;
+}
+
+alias_match BestAliasMatch(std::string_view file_name, const LayerTypeEntry& row) {
+    alias_match best;
     std::string_view rest = row.alias_list;
     while (true) {
         const std::size_t comma = rest.find(',');
         const std::string_view pattern = rest.substr(0, comma);
-        if (!pattern.empty()) best = std::max(best, ScoreAliasPattern(file_name, pattern));
+        const int score = pattern.empty() ? 0 : ScoreAliasPattern(file_name, pattern);
+        if (score > best.score || (score > 0 && score == best.score && pattern.size() > best.length))
+            best = {score, pattern.size()};
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 struct LayerTypeEntry;
@@ -19,3 +20,12 @@ int ScoreAliasPattern(std::string_view file_name, std::string_view pattern);
 
 // The best ScoreAliasPattern over the row's comma-separated alias list.
 int ScoreAliasList(std::string_view file_name, const LayerTypeEntry& row);
+
+// The best score of the row's aliases and the length of the longest alias
+// that reached it: "SOLDER_MASK_TOP" in "Solder_Mask_Top" says more than
+// "TOP" does, though both stand free in the name.
+struct alias_match {
+    int score = 0;
+    std::size_t length = 0;
+};
+alias_match BestAliasMatch(std::string_view file_name, const LayerTypeEntry& row);

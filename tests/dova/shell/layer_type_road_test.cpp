@@ -129,7 +129,7 @@ TEST_F(LayerTypeRoad, CmpTaughtToTopCopperTypesAndColoursTheOpenedFile) {
         CxLayerColorBox& list = types->list();
         const QRect row = list.item_rect(top_copper_row);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row.center());
-        ASSERT_EQ(types->text(C_Dialog_get_lay_type_strs::id_patterns), QStringLiteral("GTL\nTL\nCS\nTOP\n"));
+        ASSERT_EQ(types->text(C_Dialog_get_lay_type_strs::id_patterns), QStringLiteral("GTL\nTL\nCS\nTOP\nF_CU\nCOPPER_SIGNAL_TOP\nTOPLAYER\n"));
         types->set_text(C_Dialog_get_lay_type_strs::id_patterns, QStringLiteral("GTL\nTL\nCS\nTOP\nCMP\n"));
         dova::test::click(*types, C_Dialog_get_lay_type_strs::id_save_row);
 

@@ -119,7 +119,9 @@ TEST(LayerTypeRecognition, FixtureBoardsGetTheTypesTheirManifestsName) {
     // Names no alias of the table covers: the user sets their type.
     const std::map<std::string, int32_t> unnamed{{"core.MIL", 0}, {"mixtape.gml", 0}};
     int files = 0;
-    for (const char* board : {"core", "8bit-mixtape", "usbvil"}) {
+    // Protel extensions (core, 8bit-mixtape, usbvil) and KiCad layer names
+    // in ".gbr" and ".pho" files (clockblock, mchck).
+    for (const char* board : {"core", "8bit-mixtape", "usbvil", "clockblock", "mchck"}) {
         const std::filesystem::path folder = dova::test::fixture(std::string("gerber/boards/") + board);
         QFile manifest(QString::fromStdString((folder / "manifest.json").string()));
         ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
@@ -135,7 +137,49 @@ TEST(LayerTypeRecognition, FixtureBoardsGetTheTypesTheirManifestsName) {
             ++files;
         }
     }
-    EXPECT_EQ(files, 28);
+    EXPECT_EQ(files, 46);
+}
+
+// Layer names as CAD tools write them into file names, a shorter alias of
+// another row standing free in them too ("Top" in "Soldermask_Top").
+TEST(LayerTypeRecognition, CadToolLayerNamesGetTheirTypes) {
+    const layer_type_table table = builtin_table();
+    struct name_case {
+        const char* name;
+        int32_t type;
+    };
+    const name_case cases[] = {
+        // KiCad, old and new layer names, Protel extensions too
+        {"board-F_Cu.gbr", 11}, {"board-B_Cu.gbr", 21}, {"board-F_Mask.gbr", 12}, {"board-B_Mask.gbr", 22},
+        {"board-F_SilkS.gbr", 15}, {"board-F_Silkscreen.gbr", 15}, {"board-B_Silkscreen.gbr", 25},
+        {"board-F_Paste.gbr", 14}, {"board-B_Paste.gbr", 24}, {"board-Edge_Cuts.gbr", 60}, {"board-NPTH.drl", 50},
+        {"board-F_Silkscreen.gto", 15}, {"board-F_Mask.gts", 12},
+        // Allegro
+        {"TOP.art", 11}, {"BOTTOM.art", 21}, {"Solder_Mask_Top.art", 12}, {"Solder_Mask_Bottom.art", 22},
+        {"silk_screen_top.art", 15}, {"silk_screen_bottom.art", 25}, {"Paste_Top.art", 14},
+        {"Paste_Bottom.art", 24}, {"OUTLINE.art", 60}, {"MinnowMax_RevA1_NCDRILL.drl", 50},
+        // Altium (the fixture board's file names)
+        {"PCB1_Copper_Signal_Top.gbr", 11}, {"PCB1_Copper_Signal_Bot.gbr", 21}, {"PCB1_Soldermask_Top.gbr", 12},
+        {"PCB1_Soldermask_Bot.gbr", 22}, {"PCB1_Legend_Top.gbr", 15}, {"PCB1_Legend_Bot.gbr", 25},
+        {"PCB1_Paste_Top.gbr", 14}, {"PCB1_Paste_Bot.gbr", 24}, {"PCB1_Profile.gbr", 60},
+        {"PCB1_Board_Shape.gbr", 60}, {"PCB1_PTH_Drill.gbr", 50}, {"PCB1_NPTH_Drill.gbr", 50},
+        // EasyEDA
+        {"Gerber_TopLayer.GTL", 11}, {"Gerber_TopSolderMaskLayer.GTS", 12}, {"Gerber_BoardOutlineLayer.GKO", 60},
+        {"Gerber_TopSilkscreenLayer", 15}, {"Gerber_BottomSolderMaskLayer", 22},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecognizeLayerType(table, c.name, nullptr, nullptr), c.type);
+    }
+}
+
+TEST(LayerTypeRecognition, AmongEqualScoresTheLongerAliasWins) {
+    layer_type_table table;
+    table.rows = {row(1, "SOLDER_TOP", 0x10), row(2, "TOP", 0x20), row(3, "*", 0x30)};
+    // Row 2 is tried first and scores 2 with "TOP"; row 1's longer alias
+    // stands free in the name as well and takes it.
+    EXPECT_EQ(RecognizeLayerType(table, "board_solder_top.x", nullptr, nullptr), 1);
+    EXPECT_EQ(RecognizeLayerType(table, "board_top.x", nullptr, nullptr), 2);
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST(LayerTypeSettings, Cases) {
              dlg& d = s.open();
              ASSERT_EQ(s.list().count(), layer_type_row_count);
              EXPECT_EQ(s.list().item(0)->text(),
-                       QString::fromUtf8("GTO (正面丝印层): GTO,TO,CK,SILK-TOP,SST001026,SILKTOP,TSS"));
+                       QString::fromUtf8("GTO (正面丝印层): GTO,TO,CK,SILK-TOP,SST001026,SILKTOP,TSS,F_SILKS,F_SILKSCREEN,"
+                                         "SILK_SCREEN_TOP,SILKSCREEN_TOP,LEGEND_TOP,TOPSILKSCREENLAYER,TOPSILKLAYER"));
              EXPECT_EQ(s.list().item(board_material)->text(), QStringLiteral("FR4 (FR4): "));
              for (int r = 0; r < layer_type_row_count; ++r) {
                  EXPECT_EQ(s.list().item(r)->text().toStdU16String(), GbkToWide(LayerTypeRowText(s.table.rows[r])));
@@ -158,7 +159,7 @@ TEST(LayerTypeSettings, Cases) {
              dlg& d = s.open();
              s.select(top_copper);
              EXPECT_EQ(d.selected_row(), top_copper);
-             EXPECT_EQ(s.patterns(), QStringLiteral("GTL\nTL\nCS\nTOP\n"));
+             EXPECT_EQ(s.patterns(), QStringLiteral("GTL\nTL\nCS\nTOP\nF_CU\nCOPPER_SIGNAL_TOP\nTOPLAYER\n"));
              EXPECT_EQ(d.text(dlg::id_short_name), QStringLiteral("GTL"));
          }},
         {"<<save stores the non-empty lines, each followed by a comma",
@@ -191,7 +192,7 @@ TEST(LayerTypeSettings, Cases) {
              CIni again;
              again.Load(s.file());
              LoadLayerTypeTable(next, again, s.languages);
-             EXPECT_EQ(next.rows[top_copper].alias_list, "GTL,TL,CS,TOP");
+             EXPECT_EQ(next.rows[top_copper].alias_list, "GTL,TL,CS,TOP,F_CU,COPPER_SIGNAL_TOP,TOPLAYER");
          }},
         {"the board-material row changes only its short name",
          [](session& s) {

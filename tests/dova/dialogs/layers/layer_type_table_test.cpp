@@ -76,20 +76,20 @@ TEST_F(LayerTypes, StoredValuesWinAndEmptyOnesComeBackBuiltIn) {
         "[LAYER_TYPE_STRINGALL]\r\nSHOWTYPENAME=0\r\n"));
     const layer_type_table table = load();
     EXPECT_EQ(table.rows[8].short_name, "TOPCU");
-    EXPECT_EQ(table.rows[8].alias_list, "GTL,TL,CS,TOP");
+    EXPECT_EQ(table.rows[8].alias_list, "GTL,TL,CS,TOP,F_CU,COPPER_SIGNAL_TOP,TOPLAYER");
     EXPECT_EQ(table.rows[8].colour, 0);  // not a number
     EXPECT_EQ(table.rows[8].draw, 0);
     EXPECT_EQ(table.ShowLayerTypeName, 0);
     CIni file;
     ASSERT_TRUE(file.Load(ini_path));
-    EXPECT_EQ(file.Lookup("LAYER_TYPE_STRING9", "NAMEMATCH"), "GTL,TL,CS,TOP");
+    EXPECT_EQ(file.Lookup("LAYER_TYPE_STRING9", "NAMEMATCH"), "GTL,TL,CS,TOP,F_CU,COPPER_SIGNAL_TOP,TOPLAYER");
 }
 
 TEST_F(LayerTypes, DamagedFileGivesDefaults) {
     ASSERT_TRUE(dova::platform::save_file_atomically(ini_path, std::string("\xff\xfe[\0\0==\r\n[[]]\n=\n", 16)));
     const layer_type_table table = load();
     ASSERT_EQ(table.rows.size(), 11u);
-    EXPECT_EQ(table.rows[9].alias_list, "GBL,BL,SS,BOT,BOTTOM");
+    EXPECT_EQ(table.rows[9].alias_list, "GBL,BL,SS,BOT,BOTTOM,B_CU,COPPER_SIGNAL_BOT,COPPER_SIGNAL_BOTTOM,BOTTOMLAYER");
 }
 
 TEST_F(LayerTypes, DisplayNamesAndColours) {
