@@ -66,6 +66,17 @@ void append_le32(std::string& out, std::int32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(bits >> (8 * i) & 0xFF));
 }
 
+struct default_binding {
+    std::int32_t key_code;  // with Ctrl
+    std::int32_t command_id;
+};
+constexpr default_binding default_bindings[] = {
+    {'Z', 30001},  // Undo
+    {'Y', 30002},  // Redo
+    {'S', 20003},  // Save
+    {'O', 20002},  // Open Project
+};
+
 }  // namespace
 
 std::string_view KeyName(std::int32_t key_code) {
@@ -94,6 +105,19 @@ shortcut_tables::shortcut_tables()
 
 void shortcut_tables::LoadUserShortcutFile(const std::filesystem::path& file) {
     user_.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) {
+        // A user who never saved bindings has the common ones: undo, redo,
+        // save and open. A saved file, even an empty one, is the user's word.
+        for (const default_binding& d : default_bindings) {
+            ShortcutKey entry;
+            entry.ctrl = 1;
+            entry.key_code = d.key_code;
+            entry.command_id = d.command_id;
+            user_.push_back(std::move(entry));
+        }
+        return;
+    }
     const auto bytes = dova::platform::read_file(file);
     if (!bytes) return;
     for (std::size_t at = 0; bytes->size() - at >= record_bytes; at += record_bytes) {

@@ -63,7 +63,9 @@ public:
 
     // Replaces the bindings by the file's: 16-byte records of four
     // little-endian int32 (ctrl, shift, key code negated for Alt, command),
-    // read up to the first incomplete one. A missing file gives none.
+    // read up to the first incomplete one. A missing file gives the default
+    // bindings (Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Ctrl+O open project);
+    // a file that exists but cannot be read gives none.
     void LoadUserShortcutFile(const std::filesystem::path& file);
     // Writes every binding in order through a temporary file, making the
     // folder when it is missing; false (old file kept) when that fails.

@@ -43,8 +43,10 @@ std::u16string MeasurementText(geo_point first, geo_point current, double u, std
                                std::u16string_view angle_label, std::u16string_view end_text) {
     const double distance = std::hypot(current.x - first.x, current.y - first.y) * u;
     const double angle = LineAngleDeg(first, current);
-    const double dx = (first.x - current.x) * u;
-    const double dy = (first.y - current.y) * u;
+    // From the first point to the current one, as the angle is measured:
+    // a point up and to the right reads 45 degrees with dx and dy above 0.
+    const double dx = (current.x - first.x) * u;
+    const double dy = (current.y - first.y) * u;
     const int decimals = u > 100 ? 3 : u > 10 ? 4 : 5;
     return std::u16string(distance_label) + u":" + fixed_text(distance, decimals) + u"   " +
            std::u16string(angle_label) + u":" + fixed_text(angle, 3) + u"  dx:" + fixed_text(dx, decimals) +

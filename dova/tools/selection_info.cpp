@@ -16,6 +16,14 @@ namespace dova::tools {
 namespace {
 
 constexpr double mm_per_inch = 25.4;
+
+// The count's label as the status row shows it, "Num: 3": one colon and a
+// space, whether the language file's text ends in a colon (as "Num:" does)
+// or not.
+std::u16string count_label(std::u16string label) {
+    while (!label.empty() && (label.back() == u':' || label.back() == u'\uFF1A' || label.back() == u' ')) label.pop_back();
+    return label + u": ";
+}
 // A ratio over a divisor this small (no area, no perimeter, no stencil
 // thickness) means nothing; the line shows "-" in its place.
 constexpr double smallest_divisor = 1e-12;
@@ -204,15 +212,15 @@ void tool_manager::ShowSelectionInfo() {
     }
     selected_count = s.count;
     const double f = settings_.DisplayUnitFactor;
-    const std::u16string num = Text(tip_select, u"selnum", u"Num:");
-    const std::u16string tail = tips_on() ? Text(tip_select, u"selcancel", u"right button cancle") : u" ";
+    const std::u16string num = count_label(Text(tip_select, u"selnum", u"Num:"));
+    const std::u16string tail = tips_on() ? Text(tip_select, u"selcancel", u"right button cancels") : u" ";
     const std::u16string size = u"(dx:" + fixed_text(f * s.dx, 4) + u" dy:" + fixed_text(f * s.dy, 4) + u")";
-    std::u16string text = u" " + num + u":" + int_text(s.count);
+    std::u16string text = u" " + num + int_text(s.count);
 
     if (s.count == 1) {
         const std::vector<item_measure_record> records = measure_records();
         if (records.size() == 1)
-            text = u" " + num + u":(1) " + DescribeSelectedObject(records[0]) + u"   " + size + u" " + tail;
+            text = u" " + num + u"(1) " + DescribeSelectedObject(records[0]) + u"   " + size + u" " + tail;
     } else if (s.count == 2) {
         const std::u16string gap = distance_text();
         std::u16string list;
@@ -223,12 +231,12 @@ void tool_manager::ShowSelectionInfo() {
         }
         const std::u16string areas =
             u"  " + Text(tip_select, u"selarea", u"Area:") + u"(" + fixed_text(sum, 5) + u" " + list + u")";
-        text = u" " + num + u":(2) " + gap + u" " + areas + u"   " + size + u" " + tail;
+        text = u" " + num + u"(2) " + gap + u" " + areas + u"   " + size + u" " + tail;
     } else {
         double layer_areas[layer_area_slots] = {};
         std::fill_n(layer_areas, layer_area_marked, -1.0);
         const double total = boardcore_._getObjsArea(work(), layer_areas);
-        text = num + u":" + int_text(s.count) + u"  " + Text(tip_select, u"selarea", u"Area:") + u"(" +
+        text = num + int_text(s.count) + u"  " + Text(tip_select, u"selarea", u"Area:") + u"(" +
                fixed_text(f * f * total, 4) + u")   " + size + u" ";
         const bool two_layers = layer_areas[0] >= 0 && layer_areas[1] >= 0 && layer_areas[2] < layer_area_unfilled;
         if (two_layers) {
@@ -238,7 +246,7 @@ void tool_manager::ShowSelectionInfo() {
                     fixed_text(v, 4) + u"  " + ratio_text(u, {v}, 2) + u":1])";
             if (tips_on()) text += u" " + tail + u"  ";
         } else {
-            text = num + u":" + int_text(s.count) + u"  " + Text(tip_select, u"selarea", u"Area:") + u"(" +
+            text = num + int_text(s.count) + u"  " + Text(tip_select, u"selarea", u"Area:") + u"(" +
                    fixed_text(f * f * total, 4) + u")   " + size + u" " + tail;
         }
     }
@@ -258,21 +266,21 @@ void tool_manager::ShowSelectionPrompt(std::u16string_view prompt_view) {
     if (s.count >= 1) {
         selected_count = s.count;
         const double f = settings_.DisplayUnitFactor;
-        const std::u16string num = Text(tip_select, u"selnum", u"Num:");
+        const std::u16string num = count_label(Text(tip_select, u"selnum", u"Num:"));
         const std::u16string size = u"(dx:" + fixed_text(f * s.dx, 4) + u" dy:" + fixed_text(f * s.dy, 4) + u")";
         if (s.count <= 2) {
             const std::vector<item_measure_record> records = measure_records();
             if (s.count == 1 && records.size() == 1) {
-                text = prompt + u"  " + num + u":(1) " + DescribeSelectedObject(records[0]) + u"   " + size + u" ";
+                text = prompt + u"  " + num + u"(1) " + DescribeSelectedObject(records[0]) + u"   " + size + u" ";
             } else if (s.count == 2 && records.size() == 2) {
                 const std::u16string gap = distance_text();
                 std::u16string areas;
                 for (const item_measure_record& r : records)
                     areas += u"  " + Text(tip_select, u"selarea", u"Area:") + u"(" + fixed_text(f * f * r.area, 5) + u")";
-                text = prompt + u"   " + num + u":(2) " + gap + u" " + areas + u"   " + size + u" ";
+                text = prompt + u"   " + num + u"(2) " + gap + u" " + areas + u"   " + size + u" ";
             }
         } else {
-            text = prompt + u"       [" + num + u":" + int_text(s.count) + u" " + size + u"]";
+            text = prompt + u"       [" + num + int_text(s.count) + u" " + size + u"]";
         }
     }
     host_->SetInfoText(text);

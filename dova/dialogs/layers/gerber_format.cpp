@@ -38,7 +38,7 @@ constexpr ui::control_row rows[] = {
     {dlg::id_no_zeros, control_kind::radio, "None", dlu_rect{110, 93, 70, 10}, group_zero},
     {1, control_kind::push, "OK", dlu_rect{85, 116, 50, 14}},
     {dlg::id_cancel_button, control_kind::push, "CANCEL", dlu_rect{143, 116, 50, 14}},
-    {-1, control_kind::static_text, "Ingeger:", dlu_rect{14, 71, 34, 8}},
+    {-1, control_kind::static_text, "Integer:", dlu_rect{14, 71, 34, 8}},
     {-1, control_kind::static_text, "Decimal:", dlu_rect{14, 90, 34, 8}},
 };
 constexpr ui::dialog_template format_template{dlg::template_id, "Gerber Format", {0, 0, 200, 137}, rows};

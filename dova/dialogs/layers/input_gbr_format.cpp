@@ -80,7 +80,7 @@ constexpr ui::control_row rows[] = {
     {dlg::id_int_digits, control_kind::combo, "", dlu_rect{196, 171, 44, 14}},
     {dlg::id_dec_digits, control_kind::combo, "", dlu_rect{196, 189, 44, 14}},
     {-1, control_kind::static_text, "File Type:", dlu_rect{7, 145, 42, 8}},
-    {-1, control_kind::static_text, "Ingeger:", dlu_rect{158, 174, 36, 8}},
+    {-1, control_kind::static_text, "Integer:", dlu_rect{158, 174, 36, 8}},
     {-1, control_kind::static_text, "Decimal:", dlu_rect{158, 192, 36, 8}},
 };
 constexpr ui::dialog_template input_template{dlg::template_id, "Input Gerber", {0, 0, 440, 218}, rows};

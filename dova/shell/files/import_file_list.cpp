@@ -100,6 +100,14 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); })) break;
         const std::string said = capture.finish();
         if (result == layer_file_read::drill_failed) show_error(nullptr, refusal_text(f.path, said));
+        // A Gerber file read only in part (cut short, no end code) came in
+        // as far as it went: the user is told, and the next file still loads.
+        if (result == layer_file_read::read) {
+            const std::string why = dova::platform::lines_with_prefix(said, {"gerberread:"});
+            if (!why.empty())
+                ui::current_message_box().show(l.main_window, qt_gbk(f.path) + QLatin1Char('\n') + qt_gbk(why),
+                                               QStringLiteral("warning"), ui::box_buttons::ok);
+        }
         if (result == layer_file_read::error_layer) {
             show_error(l.main_window,
                        QString::fromStdU16String(LookupText(l.lookup, u"main_gbr_err_info", u"line_code",

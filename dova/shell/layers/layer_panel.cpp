@@ -42,6 +42,7 @@ layer_panel::layer_panel(CLayerListViewBox& list, links l) : list_(list), links_
     box.left_up = [this](QPoint pos) { PickLayerColor(pos); };
     list_.set_links(std::move(box));
     QObject::connect(&list_, &ui::check_list::user_selection, [this](int) { OnLayerListSelChange(); });
+    QObject::connect(&list_, &ui::check_list::check_changed, [this](int row) { OnLayerCheckChanged(row); });
     list_.set_double_click_hook([this](QPoint pos) { OnLayerListDblClk(pos); });
 }
 
@@ -93,8 +94,10 @@ void layer_panel::FillRows() {
     ReloadLayerRecords();
     while (list_.count() > 0) delete list_.takeItem(list_.count() - 1);
     for (int i = 0; i < count(); ++i) {
-        auto* it = new QListWidgetItem(QString::fromStdU16String(GbkToWide(names_[static_cast<std::size_t>(i)])));
+        const QString name = QString::fromStdU16String(GbkToWide(names_[static_cast<std::size_t>(i)]));
+        auto* it = new QListWidgetItem(name);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        it->setToolTip(name);  // the row may show the name cut short
         list_.addItem(it);
         list_.set_checked(i, core()._getLayerDraw(work(), i));
     }
@@ -239,6 +242,18 @@ void layer_panel::OnLayerListSelChange() {
         changed = true;
     }
     if (changed) RedrawSequence();
+}
+
+void layer_panel::OnLayerCheckChanged(int row) {
+    // A tick shows the layer and an untick hides it at once: waiting for the
+    // next selection change left a hidden layer on the board in the meantime.
+    if (row < 0 || row >= count() || row >= list_.count()) return;
+    layer_para_ex& rec = records_[static_cast<std::size_t>(row)];
+    const int32_t checked = list_.is_checked(row) ? 1 : 0;
+    if (checked == (rec.visible != 0 ? 1 : 0)) return;
+    rec.visible = checked;
+    core()._setLayerDraw(work(), row, checked);
+    RedrawSequence();
 }
 
 void layer_panel::OnLayerListDblClk(QPoint pos) {

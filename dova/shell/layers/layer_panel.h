@@ -71,6 +71,8 @@ public:
     // Left button released at pos (list viewport coordinates).
     void PickLayerColor(QPoint pos);
     void OnLayerListSelChange();
+    // The user ticked or unticked a row's check: the layer shows or hides.
+    void OnLayerCheckChanged(int row);
     void OnLayerListDblClk(QPoint pos);
     // The right click on a layer row: visible, and the edit flag flipped
     // unless the edit centre is open.

@@ -71,7 +71,8 @@ bool main_keys::HandleKeyUp(int32_t key, bool ctrl, bool shift) {
             return true;
         } else if ((key == vk::page_up || key == vk::page_down) &&
                    !(links_.page_keys_taken && links_.page_keys_taken())) {
-            zoom_at_cursor(key == vk::page_up);
+            // As the list of built-in keys says: PageUp zooms out, PageDown in.
+            zoom_at_cursor(key == vk::page_down);
             return true;
         }
         if (tools->current().OnKeyUp(static_cast<uint32_t>(key), ctrl, shift)) return true;

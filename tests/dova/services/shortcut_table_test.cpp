@@ -62,7 +62,14 @@ TEST_F(ShortcutTable, FileRecordsRoundTrip) {
     ASSERT_TRUE(tables.SaveUserShortcutFile(file));
     EXPECT_EQ(read_file(file), record(0, 0, INT32_MIN, 7));
 
+    // No file yet: the common bindings; an emptied file is kept empty.
     tables.LoadUserShortcutFile(folder.path() / "missing.so");
+    EXPECT_EQ(tables.MatchShortcut(false, 1, 0, 'Z'), 30001);
+    EXPECT_EQ(tables.MatchShortcut(false, 1, 0, 'Y'), 30002);
+    EXPECT_EQ(tables.MatchShortcut(false, 1, 0, 'S'), 20003);
+    EXPECT_EQ(tables.MatchShortcut(false, 1, 0, 'O'), 20002);
+    EXPECT_EQ(tables.UserShortcutTable().size(), 4u);
+    load("");
     EXPECT_TRUE(tables.UserShortcutTable().empty());
 }
 

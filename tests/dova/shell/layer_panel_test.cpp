@@ -347,10 +347,10 @@ TEST_F(LayerPanelTest, TheProgramsPickerChoosesTheColour) {
     EXPECT_EQ(fake.work(&work_token).layers[2].colour, 0x00C0FFu);
 }
 
-TEST_F(LayerPanelTest, CheckBoxesTakeEffectAtTheNextSelectionChange) {
+TEST_F(LayerPanelTest, ProgramFlippedChecksTakeEffectAtTheNextSelectionChange) {
     five_layers();
     panel->RefillLayerList();
-    box.set_checked(3, false);  // the user's click only flips the box
+    box.set_checked(3, false);  // a program change sends no signal
     EXPECT_EQ(fake.work(&work_token).layers[3].visible, 1);
     clear_logs();
     box.setCurrentRow(1);
@@ -369,18 +369,23 @@ TEST_F(LayerPanelTest, ClicksInTheListReachThePanel) {
     five_layers();
     panel->RefillLayerList();
     QWidget* viewport = box.viewport();
-    // The check box of row 3: nothing reaches boardcore yet.
+    // The check box of row 3 hides the layer at once and redraws; the
+    // selection stays.
     clear_logs();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, box.item_rect(3).center().y()));
     EXPECT_FALSE(box.is_checked(3));
-    EXPECT_EQ(fake.count_calls("_setLayerDraw"), 0);
-    EXPECT_EQ(marks(), std::vector<std::string>{"focus 1001"});  // the release outside the swatch
-    // Selecting row 1 by its text applies the check.
+    EXPECT_EQ(fake.work(&work_token).layers[3].visible, 0);
+    EXPECT_EQ(fake.count_calls("_setLayerDraw(ptr,3,0)"), 1);
+    EXPECT_EQ(fake.count_calls("_clearImage"), 1);
+    EXPECT_EQ(panel->records()[3].visible, 0);
+    // Selecting row 1 by its text sends nothing more for row 3.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(120, box.item_rect(1).center().y()));
     EXPECT_EQ(box.currentRow(), 1);
     EXPECT_EQ(panel->selected_row(), 1);
-    EXPECT_EQ(fake.work(&work_token).layers[3].visible, 0);
     EXPECT_EQ(fake.count_calls("_setLayerDraw(ptr,3,0)"), 1);
+    // Ticked again: shown at once.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, box.item_rect(3).center().y()));
+    EXPECT_EQ(fake.work(&work_token).layers[3].visible, 1);
     // A click on the selected row's swatch opens the picker.
     picked = 0x0000FF;
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, box.item_rect(1).center().y()));

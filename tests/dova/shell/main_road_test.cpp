@@ -13,13 +13,16 @@
 #include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,10 @@
 #include "services/language_table.h"
 #include "services/library_bindings.h"
 #include "services/main_settings.h"
+#include "services/shortcut_table.h"
 #include "shell/commands/command_dispatcher.h"
+#include "services/progress_window.h"
+#include "shell/files/import_file_list.h"
 #include "shell/commands/edit_commands.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_menus.h"
@@ -403,6 +409,162 @@ TEST_F(MainRoadTest, MoveToolMovesAPadAndUndoBringsItBack) {
     // 0.5 in between centres, 0.06 in pads: 0.44 in = 11.176 mm apart.
     EXPECT_NE(info_text().find("side to side11.176 "), std::string::npos) << info_text();
     EXPECT_NE(info_text().find("center to center12.700 "), std::string::npos) << info_text();
+}
+
+}  // namespace
+
+// A new user's first hour on the real library: ticks that act at once, a
+// list of many layers that scrolls, and the common keys.
+namespace {
+
+class FirstHourRoadTest : public MainRoadTest {
+protected:
+    // The row's check box, in the list's viewport.
+    QPoint check_box(int row) const {
+        const QRect r = dlg.layer_list()->item_rect(row);
+        return {ui::check_list::check_area_px / 2, r.center().y()};
+    }
+    void click_check(int row) {
+        QTest::mouseClick(dlg.layer_list()->viewport(), Qt::LeftButton, {}, check_box(row));
+    }
+    int32_t board_visible(int32_t layer) const { return library.table._getLayerDraw(work, layer); }
+    void key_with(Qt::Key k, Qt::KeyboardModifiers m) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, k, m);
+            e.setTimestamp(++stamp);
+            QApplication::sendEvent(dlg.layer_list(), &e);
+        }
+    }
+};
+
+// Unticking the pad layer's row hides it at once: boardcore is told, the
+// picture loses the pads, and the selected row stays where it was.
+TEST_F(FirstHourRoadTest, UntickHidesTheLayerAtOnceAndTickShowsIt) {
+    constexpr int pad_layer = 2;
+    ASSERT_GT(board_pixels(fitted), 0);
+    ASSERT_EQ(board_visible(pad_layer), 1);
+    const int selected = dlg.layer_list()->currentRow();
+    click_check(pad_layer);
+    EXPECT_FALSE(dlg.layer_list()->is_checked(pad_layer));
+    EXPECT_EQ(board_visible(pad_layer), 0);
+    EXPECT_EQ(dlg.LayerPanel().record(pad_layer)->visible, 0);
+    EXPECT_EQ(dlg.layer_list()->currentRow(), selected);
+    EXPECT_EQ(board_pixels(board_only(shown())), 0) << "the hidden pads are still drawn";
+    save("first_hour/untick_hides.png");
+    click_check(pad_layer);
+    EXPECT_EQ(board_visible(pad_layer), 1);
+    EXPECT_GT(board_pixels(board_only(shown())), 0);
+}
+
+// Sixty layers: the list scrolls to the last row, which a tick hides.
+TEST_F(FirstHourRoadTest, SixtyLayersScrollToTheLastRowWhichHides) {
+    const BoardcoreExportTable& core = library.table;
+    for (int i = 3; i < 60; ++i) {
+        const std::filesystem::path gerber = folder.path() / ("inner_signal_layer_" + std::to_string(i) + ".gbr");
+        std::ofstream(gerber, std::ios::binary) << two_pads;
+        ASSERT_NE(core._readGerbData(work, gerber.u16string().c_str(), nullptr, gerber_file_type, nullptr), 0);
+    }
+    dlg.RegisterNewLayers();
+    dlg.LayoutAll();
+    ui::check_list& list = *dlg.layer_list();
+    ASSERT_EQ(list.count(), 60);
+    const int last = 59;
+    // The list is shorter than its rows: it scrolls, and the last row can be
+    // brought into view.
+    EXPECT_LT(list.viewport()->height(), list.item_rect(last).bottom());
+    list.scrollToBottom();
+    QApplication::processEvents();
+    const QRect row = list.item_rect(last);
+    EXPECT_TRUE(list.viewport()->rect().contains(row.center())) << "the last row is out of reach";
+    click_check(last);
+    EXPECT_EQ(board_visible(last), 0);
+    // The long name keeps its end and shows whole as the row's tip.
+    EXPECT_TRUE(list.item(last)->toolTip().contains(QStringLiteral("inner_signal_layer_59")))
+        << list.item(last)->toolTip().toStdString();
+    EXPECT_EQ(list.item(last)->toolTip(), list.item(last)->text());
+    save("first_hour/layer_panel_60_layers.png");
+}
+
+// Ctrl+Z, as the shortcut table has it before the user binds anything,
+// undoes a drawn circle.
+TEST_F(FirstHourRoadTest, CtrlZUndoesADrawnCircle) {
+    DOVA_ROAD_NEEDS("_EDIT_bmp_gbr_add", "_EDIT_UNDO", "_getLayerObjN");
+    const BoardcoreExportTable& core = library.table;
+    shortcut_tables shortcuts;
+    shortcuts.LoadUserShortcutFile(folder.path() / "userfiles" / "usershortkey.so");
+    dlg.SetShortcutSource([&shortcuts] { return std::span<const ShortcutKey>(shortcuts.UserShortcutTable()); });
+    core._setLayerDraw(work, 0, 1);
+    core._setLayerEdit(work, 0, 1);
+    dlg.LayerPanel().set_selected_row(0);
+    core._setCurLayer(work, 0);
+    const int32_t before = core._getLayerObjN(work, 0);
+    QAction* circle = menu_action(60010);
+    ASSERT_NE(circle, nullptr);
+    circle->trigger();
+    for (geo_point p : {geo_point{1.25, 1.3}, geo_point{1.4, 1.3}}) click(device({p.x, p.y}), Qt::LeftButton);
+    ASSERT_EQ(core._getLayerObjN(work, 0), before + 1) << "no circle drawn";
+    key(Qt::Key_Escape);
+    key_with(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(core._getLayerObjN(work, 0), before);
+}
+
+
+// Boxes the reading loop shows, as "caption: text".
+class first_hour_boxes final : public ui::message_box {
+public:
+    std::vector<std::string> shown;
+    int show(QWidget*, const QString& text, const QString& caption, ui::box_buttons) override {
+        shown.push_back(caption.toStdString() + ": " + text.toStdString());
+        // The box as the user sees it.
+        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+        box.show();
+        dova::test::save_screenshot(box, "first_hour/message_" + std::to_string(shown.size()));
+        return ui::id_ok;
+    }
+};
+
+// Opening files: one cut short (no M02) comes in as far as it goes and the
+// user is told where it ended; one that is no Gerber at all is refused with
+// the reader's reason; the file after them still loads.
+TEST_F(FirstHourRoadTest, ACutShortGerberLoadsWhatItHoldsAndSaysWhereItEnded) {
+    const BoardcoreExportTable& core = library.table;
+    // A real board's top copper cut after its 400th line.
+    std::ifstream whole(dova::test::fixture("gerber/boards/8bit-mixtape/mixtape.gtl"));
+    std::string cut;
+    int lines = 0;
+    for (std::string line; lines < 400 && std::getline(whole, line); ++lines) cut += line + "\n";
+    ASSERT_EQ(lines, 400);
+    ASSERT_EQ(cut.find("M02"), std::string::npos);
+    const std::filesystem::path cut_file = folder.path() / "cut_short.gtl";
+    std::ofstream(cut_file, std::ios::binary) << cut;
+    const std::filesystem::path garbage = folder.path() / "garbage.gbr";
+    std::ofstream(garbage, std::ios::binary) << std::string(4096, '\x01');
+    const std::filesystem::path good = folder.path() / "good.gbr";
+    std::ofstream(good, std::ios::binary) << two_pads;
+
+    first_hour_boxes boxes;
+    ui::scoped_message_box box_seam{boxes};
+    import_links links;
+    links.core = &core;
+    links.work = [this] { return work; };
+    links.main_window = &dlg;
+    const int32_t before = core._getLayerNum(work);
+    std::vector<import_file> files;
+    for (const auto& f : {cut_file, garbage, good}) files.push_back({WideToGbk(f.u16string()), f.u16string()});
+    testing::internal::CaptureStdout();
+    ImportFileList(files, links);
+    testing::internal::GetCapturedStdout();
+    ResetProgress();
+
+    ASSERT_EQ(core._getLayerNum(work), before + 2) << "the cut file and the good one are layers";
+    const int32_t read = core._getLayerObjN(work, before);
+    EXPECT_GT(read, 100);
+    EXPECT_EQ(core._getLayerObjN(work, before + 1), 2);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0], "warning: " + cut_file.string() + "\nthe file ends at line 400 without M02: " +
+                                  std::to_string(read) + " objects read");
+    EXPECT_EQ(boxes.shown[1].rfind("error: " + garbage.string() + "\n", 0), 0u) << boxes.shown[1];
+    EXPECT_GT(boxes.shown[1].size(), ("error: " + garbage.string() + "\n").size()) << "no reason given";
 }
 
 }  // namespace

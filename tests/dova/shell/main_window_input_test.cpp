@@ -603,7 +603,9 @@ TEST_F(MainWindowMouseTest, PageKeysZoomAtTheCursorUnlessThePickModeHasThem) {
     EXPECT_TRUE(dlg.Keys().HandleKeyUp(vk::page_up, false, false));
     EXPECT_TRUE(dlg.Keys().HandleKeyUp(vk::page_down, false, false));
     const std::string centre = std::to_string(dlg.ViewSize().width / 2) + "," + std::to_string(dlg.ViewSize().height / 2);
-    EXPECT_EQ(calls("_zoom("), (std::vector<std::string>{"_zoom(ptr,0.5,300,200)", "_zoom(ptr,2," + centre + ")"}));
+    // PageUp zooms out (the view takes twice the board), PageDown in, as the
+    // list of built-in keys names them.
+    EXPECT_EQ(calls("_zoom("), (std::vector<std::string>{"_zoom(ptr,2,300,200)", "_zoom(ptr,0.5," + centre + ")"}));
 
     dlg.Keys().links().page_keys_taken = [] { return true; };
     fake.clear_log();

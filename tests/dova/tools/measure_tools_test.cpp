@@ -17,11 +17,31 @@ TEST_F(selection_fixture, measuring_one_inch_each_way_in_mm) {
     manager.activate_tool_for(60029);
     release(0, 0);
     move(128, 128);  // (1, 1) inch
-    EXPECT_EQ(narrow(host.info_text), "Distance:35.9210   angle:45.000  dx:-25.4000  dy:-25.4000  right press end");
+    EXPECT_EQ(narrow(host.info_text), "Distance:35.9210   angle:45.000  dx:25.4000  dy:25.4000  right press end");
     settings.g_show_dotip = 0;
     settings.DisplayUnitFactor = 1000;
     move(128, 0);
-    EXPECT_EQ(narrow(host.info_text), "Distance:1000.000   angle:0.000  dx:-1000.000  dy:0.000   ");
+    EXPECT_EQ(narrow(host.info_text), "Distance:1000.000   angle:0.000  dx:1000.000  dy:0.000   ");
+}
+
+// dx and dy point the way the angle does, in every quadrant.
+TEST(measurement_text, offsets_carry_the_sign_of_the_angle_in_all_four_quadrants) {
+    struct quadrant {
+        geo_point to;
+        const char* text;
+    };
+    const quadrant cases[] = {
+        {{3, 4}, "D:5.00000   A:53.130  dx:3.00000  dy:4.00000  "},
+        {{-3, 4}, "D:5.00000   A:126.870  dx:-3.00000  dy:4.00000  "},
+        {{-3, -4}, "D:5.00000   A:233.130  dx:-3.00000  dy:-4.00000  "},
+        {{3, -4}, "D:5.00000   A:306.870  dx:3.00000  dy:-4.00000  "},
+    };
+    for (const quadrant& q : cases) {
+        SCOPED_TRACE(q.text);
+        const geo_point from{10, 20};
+        EXPECT_EQ(narrow(tools::MeasurementText(from, {from.x + q.to.x, from.y + q.to.y}, 1.0, u"D", u"A", u"")),
+                  q.text);
+    }
 }
 
 TEST_F(selection_fixture, the_constraint_turns_a_cursor_at_20_50_and_70_degrees_onto_the_axes_or_the_diagonal) {
@@ -72,7 +92,7 @@ TEST_F(selection_fixture, space_toggles_the_constraint_and_shows_it_at_once_othe
     move(147, 117);
     journal.clear();
     EXPECT_TRUE(key(' '));
-    EXPECT_LT(position(journal, "SetInfoText(Distance:9.3266   angle:0.000  dx:-9.3266  dy:0.0000   )"), journal.size());
+    EXPECT_LT(position(journal, "SetInfoText(Distance:9.3266   angle:0.000  dx:9.3266  dy:0.0000   )"), journal.size());
     EXPECT_FALSE(key('A'));
     EXPECT_FALSE(key(27));
 }

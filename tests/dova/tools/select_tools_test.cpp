@@ -70,7 +70,7 @@ TEST_F(selection_fixture, a_pick_ends_in_the_summary_without_its_own_repaint_and
     journal.clear();
     release(100, 100);
     // The summary's repaint is off; the tool repaints once at the end.
-    const std::size_t info = position(journal, "SetInfoText( Num::1)");
+    const std::size_t info = position(journal, "SetInfoText( Num: 1)");
     ASSERT_LT(info, journal.size());
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "PaintBoardView()"), 1);
     EXPECT_LT(info, position(journal, "PaintBoardView()"));

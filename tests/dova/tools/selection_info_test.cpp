@@ -30,7 +30,7 @@ TEST_F(info_fixture, one_round_pad_is_described_in_the_display_unit) {
     selection().box = std::array<double, 4>{0.975, 0.475, 1.025, 0.525};
     manager.ShowSelectionInfo();
     EXPECT_EQ(info(),
-              " Num::(1)  PAD Round W:1.2700,H:1.2700 angle:0.0 area:1.26677 set:25.400,12.700 Dcode:10    "
+              " Num: (1)  PAD Round W:1.2700,H:1.2700 angle:0.0 area:1.26677 set:25.400,12.700 Dcode:10    "
               "(dx:1.2700 dy:1.2700)  ");
     EXPECT_EQ(manager.selected_count, 1);
     EXPECT_EQ(manager.last_described_dcode, 10);
@@ -76,7 +76,7 @@ TEST_F(info_fixture, two_overlapping_objects_show_no_gap_and_their_areas) {
     selection().distance = overlapping;
     manager.ShowSelectionInfo();
     EXPECT_EQ(info(),
-              " Num::(2) side to side0.000 center to center2.540 center line angle0.0   Area:(1.93548 ,0.64516,1.29032)"
+              " Num: (2) side to side0.000 center to center2.540 center line angle0.0   Area:(1.93548 ,0.64516,1.29032)"
               "   (dx:5.0800 dy:2.5400)  ");
     EXPECT_LT(position(journal, "ShowSizeInEditCentre(0)"), journal.size());
     EXPECT_LT(position(journal, "SetArrayCopySteps(0.10000000000000009,0)"), journal.size());
@@ -101,12 +101,12 @@ TEST_F(info_fixture, a_failed_gap_query_and_an_odd_record_count_leave_their_part
     selection().flashes = 2;
     selection().records = {measured(1, 0.95, 1, 0.1, 0.1, 0.001), measured(1, 1.05, 1, 0.1, 0.1, 0.002)};
     manager.ShowSelectionInfo();
-    EXPECT_EQ(info(), " Num::(2)    Area:(1.93548 ,0.64516,1.29032)   (dx:5.0800 dy:2.5400)  ");
+    EXPECT_EQ(info(), " Num: (2)    Area:(1.93548 ,0.64516,1.29032)   (dx:5.0800 dy:2.5400)  ");
     selection().flashes = 1;
     selection().records = {round_pad};
     selection().records_count = -1;  // a negative count is none
     manager.ShowSelectionInfo();
-    EXPECT_EQ(info(), " Num::1");
+    EXPECT_EQ(info(), " Num: 1");
 }
 
 TEST_F(info_fixture, the_layer_area_ratio_shows_for_exactly_two_layers) {
@@ -116,11 +116,11 @@ TEST_F(info_fixture, the_layer_area_ratio_shows_for_exactly_two_layers) {
     selection().total_area = 0.003;
     selection().layer_areas = {0.001, 0.002};
     manager.ShowSelectionInfo();
-    EXPECT_EQ(info(), "Num::3  Area:(1.9355)   (dx:5.0800 dy:2.5400)    (LayerArea:[0.6452:1.2903  0.50:1]) "
-                      "right button cancle  ");
+    EXPECT_EQ(info(), "Num: 3  Area:(1.9355)   (dx:5.0800 dy:2.5400)    (LayerArea:[0.6452:1.2903  0.50:1]) "
+                      "right button cancels  ");
     selection().layer_areas = {0.001, 0.001, 0.001};
     manager.ShowSelectionInfo();
-    EXPECT_EQ(info(), "Num::3  Area:(1.9355)   (dx:5.0800 dy:2.5400) right button cancle");
+    EXPECT_EQ(info(), "Num: 3  Area:(1.9355)   (dx:5.0800 dy:2.5400) right button cancels");
     selection().layer_areas = {0.001, 0.0};
     manager.ShowSelectionInfo();
     EXPECT_NE(info().find("[0.6452:0.0000  -:1]"), std::string::npos) << info();
@@ -130,10 +130,10 @@ TEST_F(info_fixture, the_prompt_summary_has_its_own_forms) {
     selection().flashes = 1;
     selection().records = {round_pad};
     manager.ShowSelectionPrompt(u"go.");
-    EXPECT_EQ(info().rfind("go.  Num::(1)  PAD Round ", 0), 0u) << info();
+    EXPECT_EQ(info().rfind("go.  Num: (1)  PAD Round ", 0), 0u) << info();
     selection().flashes = 4;
     manager.ShowSelectionPrompt(u"go.");
-    EXPECT_EQ(info(), "go.       [Num::4 (dx:5.0800 dy:2.5400)]");
+    EXPECT_EQ(info(), "go.       [Num: 4 (dx:5.0800 dy:2.5400)]");
     selection().flashes = 0;
     manager.ShowSelectionPrompt(u"go.");
     EXPECT_EQ(info(), "go. ");
