@@ -16,6 +16,8 @@ constexpr int last_named_type = 60;
 // A name of this many characters or fewer is never shortened to its tail.
 constexpr int short_name_chars = 6;
 constexpr int tail_chars = 3;
+// The longest ending after a last '.' that counts as a file extension.
+constexpr qsizetype max_extension_chars = 4;
 constexpr QRgb grey_text = 0x808080;
 constexpr QRgb fallback_text = 0xC0C0C0;
 constexpr QRgb selected_items_red = 0xFF0000;  // as QRgb: pure red
@@ -151,9 +153,21 @@ void CLayerListViewBox::DrawItem(QPainter& painter, const QRect& area, int row, 
         // the right, over an opaque band.
         const int room = right - left - 4 * h - 3;
         if (static_cast<int>(own.size()) > short_name_chars && fm.horizontalAdvance(whole) > room) {
-            const QString tail = QStringLiteral("...") + whole.right(tail_chars);
-            const int tail_width = fm.horizontalAdvance(tail);
-            if (tail_width < room / 2) {
+            // A file name keeps its extension and the characters before it,
+            // where names of one board differ ("..._59.gbr", not "...gbr").
+            const QString own_name = QString::fromStdU16String(own);
+            const qsizetype dot = own_name.lastIndexOf(QLatin1Char('.'));
+            const qsizetype extension = dot > 0 && own_name.size() - dot <= max_extension_chars + 1 ? own_name.size() - dot : 0;
+            // It may take two thirds of the room; where it cannot, the last
+            // characters alone take at most half, as for other names.
+            QString tail = QStringLiteral("...") + whole.right(tail_chars + extension);
+            int tail_width = fm.horizontalAdvance(tail);
+            if (extension == 0 || tail_width >= room * 2 / 3) {
+                tail = QStringLiteral("...") + whole.right(tail_chars);
+                tail_width = fm.horizontalAdvance(tail);
+                if (tail_width >= room / 2) tail_width = 0;
+            }
+            if (tail_width > 0) {
                 const int x = right - 3 * (h + 1) - tail_width;
                 painter.fillRect(QRect(x, area.top(), right - x, h), back);
                 DrawText(painter, row, QPoint(x, text_y + fm.ascent()), tail);

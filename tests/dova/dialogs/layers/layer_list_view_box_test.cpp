@@ -170,6 +170,16 @@ TEST_F(LayerListViewBoxTest, RowsShowTextCountMarkAndTheLongNamesTail) {
     }
     ASSERT_NE(tail_width, 0);
     EXPECT_EQ(texts_of(4)[1], QStringLiteral("...oms"));
+    // A file name's tail keeps its extension and what stands before it.
+    box.item(4)->setText(QStringLiteral("inner_signal_layer_59.gbr"));
+    bool file_tail = false;
+    for (int w = 400; w >= 120 && !file_tail; w -= 5) {
+        box.resize(w, box.height());
+        grab();
+        file_tail = has_tail();
+    }
+    ASSERT_TRUE(file_tail);
+    EXPECT_EQ(texts_of(4)[1], QStringLiteral("..._59.gbr"));
     box.item(4)->setText(QStringLiteral("bottom"));
     for (int w = 400; w >= 60; w -= 5) {
         box.resize(w, box.height());
