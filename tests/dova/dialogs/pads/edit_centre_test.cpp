@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -222,6 +224,43 @@ TEST_F(EditCentreWindowTest, OpensOnThePageTheSelectionCallsFor) {
         click(*c, D::id_cancel);
         EXPECT_EQ(edit_flags(), (std::vector<int32_t>{1, 0, 1, 1}));
     }
+}
+
+// The objects being edited are drawn over the board view, in the colour
+// of "Edit Temp Lines", by the main window's drawing of the marks.
+TEST_F(EditCentreWindowTest, TheEditedPadsShowAsGreenOutlinesOverTheBoard) {
+    constexpr int side = 1000;
+    manager.attach(dlg, dlg.Overlays());
+    dlg.board_view()->SetScreenSide(side);
+    fake.make_canvas(&work, side, side);
+    fake.work(&work).view.scale = 0.002;  // 500 pixels an inch
+    settings.EnvColorTable.entries[1] = 0x0000FF00;
+    D* c = open({round_pad(0.3, 0.3, 0.1), round_pad(0.6, 0.3, 0.1)});
+    ASSERT_NE(c, nullptr);
+    manager.RedrawBoard();
+    QCoreApplication::processEvents();
+    const QImage view = dlg.board_view()->screen_image();
+    // Each circle of radius 25 pixels crosses the row of its centre.
+    for (const device_point centre : {device_point{150, 150}, device_point{300, 150}}) {
+        int green = 0;
+        for (int x = centre.x - 30; x <= centre.x + 30; ++x)
+            green += view.pixel(x, centre.y) == qRgb(0, 255, 0) ? 1 : 0;
+        EXPECT_GE(green, 2) << centre.x;
+        EXPECT_NE(view.pixel(centre.x, centre.y), qRgb(0, 255, 0));
+    }
+    QImage picture = dlg.grab().toImage();
+    {
+        QPainter p(&picture);
+        p.drawPixmap(c->frameGeometry().topLeft() - dlg.frameGeometry().topLeft(), c->grab());
+    }
+    dova::test::save_picture(picture, "edit_centre_over_recording_board");
+    click(*c, D::id_cancel);
+    // Closed: the next picture of the board has no outlines.
+    manager.RedrawBoard();
+    const QImage after = dlg.board_view()->screen_image();
+    int green = 0;
+    for (int x = 120; x <= 330; ++x) green += after.pixel(x, 150) == qRgb(0, 255, 0) ? 1 : 0;
+    EXPECT_EQ(green, 0);
 }
 
 // --- The six ways to end an edit ---
