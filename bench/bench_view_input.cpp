@@ -16,6 +16,7 @@
 
 #include "fake_boardcore.h"
 #include "board_canvas.h"
+#include "dialogs/pads/edit_object_drawing.h"
 #include "services/main_settings.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_window.h"
@@ -109,6 +110,49 @@ void EditPreview100(benchmark::State& state) {
     set_view_counters(state);
 }
 BENCHMARK(EditPreview100)->Unit(benchmark::kMillisecond);
+
+// The edit centre's working entries against the same circles drawn
+// straight: 10,000 rounds on a grid over the view, copy pen, width 2.
+constexpr int edit_rounds = 10000;
+
+std::vector<host_primitive> grid_rounds() {
+    std::vector<host_primitive> rounds(edit_rounds);
+    for (int i = 0; i < edit_rounds; ++i) {
+        host_primitive& p = rounds[static_cast<std::size_t>(i)];
+        p.kind = host_kind_round;
+        p.x1 = 0.05 + 0.015 * (i % 100);
+        p.y1 = 0.05 + 0.009 * (i / 100);
+        p.size = 0.008;
+    }
+    return rounds;
+}
+
+void EditCentreRounds10k(benchmark::State& state) {
+    const std::vector<host_primitive> rounds = grid_rounds();
+    TmpEditObjSet set;
+    set.Load(rounds.data(), edit_rounds);
+    window_over_fake& w = window();
+    for (auto _ : state) DrawEditCentreObjects(set, w.manager, w.dlg.Overlays(), {});
+    set_view_counters(state);
+}
+BENCHMARK(EditCentreRounds10k)->Unit(benchmark::kMillisecond);
+
+void StraightCircles10k(benchmark::State& state) {
+    const std::vector<host_primitive> rounds = grid_rounds();
+    window_over_fake& w = window();
+    view_overlays& o = w.dlg.Overlays();
+    for (auto _ : state) {
+        const dova::tools::overlay_pen_scope pen(o, {0x00FF00, dova::tools::raster_mode::copy, 2});
+        for (const host_primitive& p : rounds) {
+            const dova::tools::device_point c = w.manager.to_device(geo_point{p.x1, p.y1});
+            const int32_t r = w.table._LtoD(&w.work_token, p.size) / 2;
+            o.DrawRubberArc(c, r, 0.0, 180.0);
+            o.DrawRubberArc(c, r, 180.0, 180.0);
+        }
+    }
+    set_view_counters(state);
+}
+BENCHMARK(StraightCircles10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

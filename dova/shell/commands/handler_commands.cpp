@@ -239,7 +239,11 @@ std::shared_ptr<handler_commands> AddHandlerCommands(command_dispatcher& command
     auto f = std::make_shared<family>(family{commands, window, std::move(links), state});
     window.SetLauncherHooks({[launchers](int32_t part) { launchers->SelectPartListRow(part); },
                              [launchers] { launchers->UpdatePadAlignCentres(); },
-                             [centre = state->edit_centre.get()](double v) { centre->ShowSizeInEditCentre(v); }});
+                             [centre = state->edit_centre.get()](double v) { centre->ShowSizeInEditCentre(v); },
+                             [centre = state->edit_centre.get()](std::span<const host_primitive> records) {
+                                 centre->LoadEditCentreObjects(records);
+                             },
+                             [centre = state->edit_centre.get()] { centre->DrawEditCentreObjects(); }});
     for (const auto& [id, run] : rows())
         commands.add_handler(id, [f, run = run](int32_t) {
             run(*f);

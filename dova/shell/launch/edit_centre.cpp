@@ -7,6 +7,7 @@
 #include "common/boardcore_api.h"
 #include "common/layer_para_ex.h"
 #include "dialogs/layers/layer_list_view_box.h"
+#include "dialogs/pads/edit_object_drawing.h"
 #include "services/main_settings.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/launch/launched_windows.h"
@@ -186,4 +187,21 @@ void edit_centre_launch::ShowSizeInEditCentre(double value) {
 
 void edit_centre_launch::SelectEditCentreShapeItem(int index) {
     if (centre_) CallWindowSlot(centre_, "SelectShapeItem", {index});
+}
+
+void edit_centre_launch::LoadEditCentreObjects(std::span<const host_primitive> records) {
+    objects_.Load(records.data(), static_cast<int32_t>(records.size()));
+    if (centre_) CallWindowSlot(centre_, "ShowMeasuredValues");
+}
+
+void edit_centre_launch::DrawEditCentreObjects() {
+    if (!is_open()) return;
+    edit_centre_colours colours;
+    if (links_.settings) {
+        const auto& c = links_.settings->EnvColorTable.entries;
+        colours.working = static_cast<uint32_t>(c[1]);
+        colours.markers = static_cast<uint32_t>(c[2]);
+    }
+    dova::tools::tool_manager& tools = commands_.tools();
+    ::DrawEditCentreObjects(objects_, tools, tools.overlay(), colours, links_.corner_preview);
 }

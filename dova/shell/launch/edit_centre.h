@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct edit_centre_links {
     std::function<bool()> shape_library_shown;
     std::function<void()> destroy_shape_library;
     std::function<void()> show_shape_library;
+    // The chamfer page's corner preview; empty: none.
+    std::function<void(const TmpEditEntry&, int32_t&, double)> corner_preview;
 };
 
 // The edit centre (template 170, one window kept until the program ends):
@@ -62,6 +65,11 @@ public:
     void RestoreViewAfterEditCentre();
     void ShowSizeInEditCentre(double value);
     void SelectEditCentreShapeItem(int index);
+    // The main window's overrides: the selection's records copied into the
+    // objects being edited, measured and shown; the objects drawn over the
+    // view (nothing while closed).
+    void LoadEditCentreObjects(std::span<const host_primitive> records);
+    void DrawEditCentreObjects();
 
     bool is_open() const;
     edit_centre_layout layout() const { return layout_; }

@@ -29,6 +29,7 @@
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_type_settings_maker.h"
 #include "shell/launch/pad_tool_makers.h"
+#include "shell/launch/edit_centre_maker.h"
 #include "shell/commands/print_command.h"
 #include "shell/files/gerber_input_command.h"
 #include "shell/files/open_files_command.h"
@@ -112,6 +113,7 @@ dova_session::~dova_session() {
     RemovePadLayerDialogs();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
+    RemoveEditCentreDialog();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -464,6 +466,10 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     links.load_part_display_settings = context_.load_part_display_settings;
     handler_commands_ = AddHandlerCommands(*commands_, dlg, std::move(links));
     AddPadToolDialogs(WindowPadToolLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup));
+    LoadPadEditorSettings(pad_settings_, context_.files.env_ini());
+    standard_shapes_.Load(context_.program / "shape.bn", context_.user_files / "userfiles" / "init_shape_order.dll");
+    AddEditCentreDialog(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),
+                        pad_settings_, &standard_shapes_, lookup);
     // A chosen picture opens in the pads-from-image window.
     import_routes_.set(import_route::picture, [launchers = handler_commands_->launchers.get()](const std::string& path) {
         launchers->OpenPadsFromImage(path);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/pads/pad_editor_settings.h"
+#include "dialogs/pads/standard_shapes.h"
 #include "services/ini_store.h"
 #include "services/library_bindings.h"
 #include "shell/window/main_layout.h"
@@ -121,6 +123,10 @@ private:
     // The dialog launchers, floating panels, edit centre and handler commands.
     void AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& lookup);
     std::shared_ptr<handler_commands> handler_commands_;
+    // The pad editor settings, loaded once at start-up, and the standard
+    // shapes the edit centre's pages offer.
+    PadEditorSettings pad_settings_;
+    StandardShapeTable standard_shapes_;
 };
 
 struct start_result {

@@ -231,11 +231,17 @@ public:
         std::function<void(int32_t)> select_part_list_row;
         std::function<void()> update_pad_align_centres;
         std::function<void(double)> show_size_in_edit_centre;
+        // The edit centre's objects: copied from boardcore's records,
+        // measured and shown; drawn among the marks.
+        std::function<void(std::span<const host_primitive>)> load_edit_centre_objects;
+        std::function<void()> draw_edit_centre_objects;
     };
     void SetLauncherHooks(launcher_hooks hooks) { launcher_hooks_ = std::move(hooks); }
     void SelectPartListRow(int32_t part) override;
     void UpdatePadAlignCentres() override;
     void ShowSizeInEditCentre(double value) override;
+    void LoadEditCentreObjects(std::span<const host_primitive> records) override;
+    void DrawEditCentreObjects() override;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

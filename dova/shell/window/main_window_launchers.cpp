@@ -11,3 +11,11 @@ void CdovaDlg::UpdatePadAlignCentres() {
 void CdovaDlg::ShowSizeInEditCentre(double value) {
     if (launcher_hooks_.show_size_in_edit_centre) launcher_hooks_.show_size_in_edit_centre(value);
 }
+
+void CdovaDlg::LoadEditCentreObjects(std::span<const host_primitive> records) {
+    if (launcher_hooks_.load_edit_centre_objects) launcher_hooks_.load_edit_centre_objects(records);
+}
+
+void CdovaDlg::DrawEditCentreObjects() {
+    if (launcher_hooks_.draw_edit_centre_objects) launcher_hooks_.draw_edit_centre_objects();
+}

@@ -20,6 +20,8 @@ void fake_boardcore::reset() {
     folder_.clear();
     pads_name_ = "PADS";
     ready_pads_name_ = "ReadyPads";
+    edit_entries.clear();
+    exported_entries_.clear();
 }
 
 fake_work& fake_boardcore::work(void* handle) { return works_[handle]; }

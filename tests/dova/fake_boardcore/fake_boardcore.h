@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
+#include "common/host_primitive.h"
 #include "fake_canvas.h"
 
 // A recording stand-in for boardcore. Every export writes "name(args)" to
@@ -127,6 +128,11 @@ public:
     // Any canvas, hostile ones included, handed out as it is.
     void hand_canvas(void* handle, raster_canvas* canvas) { work(handle).canvas = canvas; }
 
+    // The entries _d_select_netobj_s operation 1 hands out (the selection
+    // as objects being edited): copied at each operation 1 and kept until
+    // the next one, as boardcore keeps its export buffer.
+    std::vector<host_primitive> edit_entries;
+
     // Host values received through _getVersio.
     const std::string& program_folder() const { return folder_; }
     const std::string& pads_layer_name() const { return pads_name_; }
@@ -192,6 +198,7 @@ private:
     std::map<void*, fake_work> works_;
     std::vector<std::unique_ptr<int>> handles_;  // distinct addresses for work handles
     std::vector<std::unique_ptr<fake_canvas>> canvases_;
+    std::vector<host_primitive> exported_entries_;
     std::string folder_;
     std::string pads_name_ = "PADS";
     std::string ready_pads_name_ = "ReadyPads";
@@ -300,6 +307,12 @@ export_result<E> fake_boardcore::model(A... args) {
     } else if constexpr (E == X::_moveOffsetDP) {
         fake_view& v = work(std::get<0>(a)).view;
         (std::get<1>(a) == 1 ? v.offset_x : v.offset_y) += std::get<2>(a);
+    } else if constexpr (E == X::_d_select_netobj_s) {
+        if (std::get<3>(a) != 1) return 0;
+        exported_entries_ = edit_entries;
+        if (void* out = std::get<2>(a))
+            *static_cast<host_primitive**>(out) = exported_entries_.empty() ? nullptr : exported_entries_.data();
+        return static_cast<int32_t>(exported_entries_.size());
     } else if constexpr (E == X::_getBmpPtr) {
         return work(std::get<0>(a)).canvas;
     } else if constexpr (!std::is_void_v<R>) {

@@ -1,0 +1,71 @@
+#include "shell/launch/edit_centre_maker.h"
+
+#include "dialogs/layers/layer_picker.h"
+#include "dialogs/pads/board_layer_names.h"
+#include "services/gbk_text.h"
+#include "services/main_settings.h"
+#include "shell/commands/command_dispatcher.h"
+#include "shell/launch/edit_centre.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_window.h"
+#include "tools/tool_manager.h"
+#include "ui/seams.h"
+
+static_assert(CDialog_editor_aa::template_id == edit_centre_template);
+
+namespace {
+
+// The single-choice picker over the board's layers, the last one (the
+// net-object layer) left out: the chosen row, or -1.
+int32_t PickTargetLayer(CdovaDlg& window, const BoardcoreExportTable& core, const text_lookup& lookup) {
+    std::vector<std::string> names;
+    for (const std::u16string& name : WideBoardLayerNames(core, window.Work())) names.push_back(WideToGbk(name));
+    int row = -1;
+    CSelectALayer picker(std::move(names), &row, &window);
+    picker.lookup = lookup;
+    picker.m_nChoiceMode = 1;
+    picker.m_bHideLastLayer = true;
+    picker.current_layer_row = window.LayerPanel().selected_row();
+    if (ui::current_modal_runner().run(picker) != ui::id_ok) return -1;
+    return row;
+}
+
+}  // namespace
+
+void AddEditCentreDialog(CdovaDlg& window, command_dispatcher& commands, edit_centre_launch& launch,
+                         main_settings& settings, CIni& env, PadEditorSettings& pad_settings,
+                         const StandardShapeTable* shapes, text_lookup lookup, edit_page_maker pages) {
+    ui::dialogs().add_modeless(edit_centre_template, [&, shapes, lookup, pages](QWidget* parent) -> QWidget* {
+        dova::tools::tool_manager& tools = commands.tools();
+        edit_centre_edit_links l;
+        l.core = &tools.boardcore();
+        l.work = [&window] { return window.Work(); };
+        l.objects = &launch.objects();
+        l.settings = &pad_settings;
+        l.env = &env;
+        l.unit_factor = [&settings] { return settings.DisplayUnitFactor; };
+        l.shapes = shapes;
+        l.leave = [&launch] { launch.LeaveEditCentre(); };
+        l.restore_view = [&launch] { launch.RestoreViewAfterEditCentre(); };
+        l.update_undo_redo = [&window] { window.UpdateUndoRedoItems(); };
+        l.redraw_board = [&tools] { tools.RedrawBoard(); };
+        l.board_view_ready = [&window] { return window.RepaintEnabled(); };
+        l.set_board_view_ready = [&window](bool ready) {
+            if (CImageView* view = window.board_view()) view->view_ready = ready;
+        };
+        l.layer_count = [&window] { return static_cast<int32_t>(window.LayerPanel().count()); };
+        l.pick_layer = [&window, &tools, lookup] { return PickTargetLayer(window, tools.boardcore(), lookup); };
+        l.refresh_layer_panel = [&window] { window.RegisterNewLayers(); };
+        l.reset_selection_marker = [&tools] { tools.selected_count = 0; };
+        l.reload_objects = [&tools] { tools.ReloadEditCentreObjects(); };
+        l.show_selection_info = [&tools] { tools.ShowSelectionInfo(); };
+        l.measurement = [&launch] { return launch.measurement(); };
+        auto* centre = new CDialog_editor_aa(
+            std::move(l), [&window](int vk, bool ctrl, bool shift) { window.Keys().HandleKeyUp(vk, ctrl, shift); },
+            lookup, parent, pages);
+        centre->position_store = &env;
+        return centre;
+    });
+}
+
+void RemoveEditCentreDialog() { ui::dialogs().add_modeless(edit_centre_template, {}); }

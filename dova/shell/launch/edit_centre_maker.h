@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dialogs/pads/edit_centre_dialog.h"
+#include "dialogs/pads/pad_editor_settings.h"
+#include "dialogs/pads/standard_shapes.h"
+#include "services/dialog_texts.h"
+#include "services/ini_store.h"
+
+class CdovaDlg;
+class command_dispatcher;
+class edit_centre_launch;
+struct main_settings;
+
+// The maker of the edit centre's window (template 170) over the main
+// window, its dispatcher, the launcher whose objects it edits, the
+// settings and the pad editor settings (loaded once before), all of which
+// must outlive the maker. pages: the pages of later work; empty, the pages
+// not built yet.
+void AddEditCentreDialog(CdovaDlg& window, command_dispatcher& commands, edit_centre_launch& launch,
+                         main_settings& settings, CIni& env, PadEditorSettings& pad_settings,
+                         const StandardShapeTable* shapes, text_lookup lookup, edit_page_maker pages = {});
+void RemoveEditCentreDialog();

@@ -1,0 +1,169 @@
+// The edit centre as a user reaches it: the main window offscreen with its
+// shipped menus and toolbars over the built boardcore.so (polycalc,
+// polyclip and boardpaint beside it), two pads selected by clicks, the
+// toolbar button of the edit centre pressed and the edit ended with
+// "ready". boardcore's net-object layer must answer for the edit centre to
+// open: until it does, the test reports itself skipped and names it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolBar>
+
+#include <fstream>
+#include <string>
+
+#include "dialogs/pads/edit_centre_dialog.h"
+#include "road_library.h"
+#include "services/definition_files.h"
+#include "services/ini_store.h"
+#include "services/language_table.h"
+#include "shell/commands/command_dispatcher.h"
+#include "shell/commands/handler_commands.h"
+#include "shell/files/recent_projects.h"
+#include "shell/launch/edit_centre.h"
+#include "shell/launch/edit_centre_maker.h"
+#include "shell/view/image_view.h"
+#include "shell/window/main_menus.h"
+#include "services/view_toolbar.h"
+#include "common/layer_para_ex.h"
+#include "test_support.h"
+#include "ui/seams.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr int32_t pads_layer = 0, ready_layer = 1;
+constexpr int32_t add_round_by_radius = 3;  // _EDIT_add's type
+constexpr int32_t net_object_kind = 600;
+
+class EditCentreRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(library.loaded) << "boardcore.so did not load";
+        side = dova::test::screen_side();
+        work = dova::test::new_document(core(), side);
+        ASSERT_NE(work, nullptr);
+        settings.DisplayUnitFactor = 25.4;
+        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
+        std::ofstream(folder.path() / "menus.ini").put('\n');
+        menu_settings.Load(folder.path() / "menus.ini");
+        records = LoadToolbarAndMenuDefinitions(DOVA_RESOURCES_DIR);
+        dlg.BuildMenusAndToolbars(records, texts, recent, {});
+        dova::test::show_window(dlg, side);
+        handlers = AddHandlerCommands(commands, dlg, {});
+        std::ofstream(folder.path() / "env_dova.ini").put('\n');
+        env.Load(folder.path() / "env_dova.ini");
+        LoadPadEditorSettings(pad_settings, env);
+        AddEditCentreDialog(dlg, commands, *handlers->edit_centre, settings, env, pad_settings, nullptr, defaults);
+        tools.MakeLayersOfEmptyBoard();
+        core()._setLayerDraw(work, pads_layer, 1);
+        core()._setLayerEdit(work, pads_layer, 1);
+    }
+    void TearDown() override {
+        RemoveEditCentreDialog();
+        EXPECT_TRUE(runner.done()) << "a scripted dialog was never run";
+        if (work != nullptr) core()._destroyObj(work);
+    }
+    const BoardcoreExportTable& core() const { return library.table; }
+    static std::u16string defaults(std::u16string_view, std::u16string_view, std::u16string_view d) {
+        return std::u16string(d);
+    }
+    void round_pad(double x, double y, double diameter) {
+        const double g[] = {x, y, diameter / 2};
+        core()._EDIT_add(work, pads_layer, 0, g, 0, add_round_by_radius);
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* view = dlg.board_view();
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(view, &e);
+    }
+    void click_board(geo_point p) {
+        const dova::tools::device_point d = tools.to_device(p);
+        mouse(QEvent::MouseMove, {d.x, d.y}, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, {d.x, d.y}, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {d.x, d.y}, Qt::LeftButton, Qt::NoButton);
+    }
+    QAction* toolbar_action(int32_t id) {
+        for (auto side_ : {dova::tools::toolbar_side::top, dova::tools::toolbar_side::left})
+            for (QAction* a : dlg.toolbar(side_)->actions())
+                if (CommandOf(a) == id) return a;
+        return nullptr;
+    }
+    int32_t layers_of_kind(int32_t kind) {
+        int32_t n = 0;
+        layer_para_ex r;
+        while (core()._getLayerParaEx(work, &r) != 0) {
+        }
+        while (core()._getLayerParaEx(work, &r) != 0) n += r.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    dova::test::road_library& library = dova::test::road_library::instance();
+    int32_t side = 0;
+    void* work = nullptr;
+    quint64 stamp = 0;
+    main_settings settings;
+    PadEditorSettings pad_settings;
+    ui::manual_clock clock;
+    dova::platform::temp_folder folder = dova::test::make_test_folder();
+    CIni env, menu_settings;
+    language_table texts;
+    definition_records records;
+    recent_project_list recent{menu_settings};
+    CdovaDlg dlg{{&library.table, 230}};
+    dova::tools::tool_manager tools{library.table, settings};
+    command_dispatcher commands{tools, folder.path() / "clip.bn"};
+    std::shared_ptr<handler_commands> handlers;
+    dova::test::scripted_runner runner;
+    ui::scoped_modal_runner use_runner{runner};
+    dova::test::scripted_box boxes;
+    ui::scoped_message_box use_boxes{boxes};
+};
+
+TEST_F(EditCentreRoad, TwoClickedPadsOpenTheTwoPadPageAndReadyMovesThemToReadyPads) {
+    round_pad(1.0, 1.0, 0.06);
+    round_pad(1.5, 1.0, 0.06);
+    dlg.FitViewToBoard();
+    tools.RedrawBoard();
+    commands.DoCommand(1);  // the select tool
+    click_board({1.0, 1.0});
+    click_board({1.5, 1.0});
+    ASSERT_EQ(tools.selected_count, 2);
+
+    QAction* button = toolbar_action(60027);
+    ASSERT_NE(button, nullptr) << "no toolbar button of the edit centre";
+    button->trigger();
+    QCoreApplication::processEvents();
+    auto* centre = qobject_cast<CDialog_editor_aa*>(handlers->edit_centre->window());
+    if (centre == nullptr || !centre->isVisible()) {
+        // Whether boardcore hands out the selection as objects being edited.
+        void* records = nullptr;
+        const int32_t n = core()._d_select_netobj_s(work, 0, &records, 1, nullptr, 0, 0, 0, 0);
+        if (n == 0) GTEST_SKIP() << "_d_select_netobj_s operation 1 (the net-object layer) answers 0 in boardcore.so";
+        FAIL() << "boardcore handed out " << n << " objects, but the edit centre did not open";
+    }
+    EXPECT_EQ(centre->CurrentPage(), pad_page_two_pads);
+    EXPECT_EQ(core()._getLayerObjN(work, pads_layer), 0);  // off the board while edited
+    QImage picture = dlg.grab().toImage();
+    {
+        QPainter p(&picture);
+        p.drawPixmap(centre->frameGeometry().topLeft() - dlg.frameGeometry().topLeft(), centre->grab());
+    }
+    dova::test::save_picture(picture, "edit_centre");
+
+    dova::test::click(*centre, CDialog_editor_aa::id_ready);
+    EXPECT_FALSE(centre->isVisible());
+    EXPECT_EQ(core()._getLayerObjN(work, ready_layer), 2);
+    EXPECT_EQ(core()._getLayerObjN(work, pads_layer), 0);
+    EXPECT_EQ(layers_of_kind(net_object_kind), 0);
+    uint8_t can_undo = 1, can_redo = 1;
+    core()._EDIT_canUnDoReDo(work, &can_undo, &can_redo);
+    EXPECT_EQ(can_undo, 0);
+}
+
+}  // namespace
