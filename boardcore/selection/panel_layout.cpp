@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "model/gbr_dcode_table.h"
@@ -60,7 +61,7 @@ void add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items, in
     if (target.dcode_table)
         target.dcode_table->mirror_items(
             {0, 0}, arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal, made);
-    clones.insert(clones.end(), made.begin(), made.end());
+    clones.insert(clones.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
 }
 
 geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement) {
@@ -69,10 +70,8 @@ geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double g
 }
 
 void move_items(std::span<const item_ptr> items, geo_point offset) {
-    for (const item_ptr& item : items) {
-        item->move(offset);
-        item->update_bounds();
-    }
+    // An item's move computes its box again.
+    for (const item_ptr& item : items) item->move(offset);
 }
 
 void unite_item_bounds(std::span<gbr_item* const> items, geo_rect& box) {
