@@ -208,7 +208,7 @@ using qr_decode_fn = const char* (*)(int32_t* length, const uint8_t* last_row, i
     X(_get_select_angletoarc, required, int32_t, (void*, double)) \
     X(_get_findpads, required, int32_t, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, boardcore_progress_fn, boardcore_progress_fn, double, double)) \
     X(_get_chk_safe, required, int32_t, (void*, int32_t, boardcore_progress_fn, boardcore_progress_fn, double, int32_t)) \
-    X(_get_lay_conf_tb, required, int32_t, (void*, const int32_t*, int32_t, const int32_t*, int32_t, double, int32_t, int32_t, int32_t, const char* const*)) \
+    X(_get_lay_conf_tb, required, int32_t, (void*, int32_t*, int32_t, const int32_t*, int32_t, double, int32_t, int32_t, int32_t, const char* const*)) \
     X(_bkdraw_pcb, required, int32_t, (void*, int32_t, int32_t, void*, void*, void*, void*, void*, void*)) \
     X(_pcbLayerMoveLayerOrg, required, void, (void*, const geo_point*)) \
     X(_dova_pad_changeto, required, int32_t, (void*, int32_t, int32_t, void*)) \

@@ -168,6 +168,11 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/operations/qr_reading.cpp
   output/laser/laser_program.cpp
 )
+# The first layer's outline as a grid-corrected, straightened Gerber file
+# (board layer; its shell is the net-object dispatcher's).
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/work/work_contour_gerber.cpp
+)
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp
 )
@@ -201,6 +206,10 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_BOARD_SOURCES
   output/operations/component_layers.cpp
   output/operations/board_material.cpp
+)
+# The two-up panel of a board and its other side (board layer).
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/work/work_panel_layout.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/layer_build_exports.cpp

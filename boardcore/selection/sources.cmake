@@ -19,3 +19,9 @@ list(APPEND BOARDCORE_SELECTION_SOURCES
   selection/trace_patterns.cpp
   selection/items_min_area_rect.cpp
 )
+# The pads-from-image output's control grid, and the pieces of the two-up
+# panel of a board and its other side.
+list(APPEND BOARDCORE_SELECTION_SOURCES
+  selection/contour_grid.cpp
+  selection/panel_layout.cpp
+)

@@ -5,15 +5,18 @@
 // outputs, not built yet, return their neutral result and change nothing
 // beyond the settings the dispatcher itself keeps:
 //   _d_select_netobj_s  1 (0), 25 (0), 31-34 (0), 61 (0), 101 (1), 102 (1),
-//                       131 (0), -10, -2001, -2002, -3001 (0); -6 and -5
+//                       -10, -2001, -2002, -3001 (0); -6 and -5
 //                       after the tolerance (0)
 //   _select_test        51, 66, 6601, 6602, 81 (0); the stencil job
 //                       writers 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
 //                       their callers take 0 for a file written
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "common/dova_export.h"
 #include "document/work/dispatch_settings.h"
@@ -140,12 +143,36 @@ int32_t netobj_dispatch(pcb_work& w, int32_t index, void* record, int32_t op, do
     }
 }
 
+// Op 131: the first layer's outline as a Gerber file, grid-corrected and
+// straightened. The host passes the control-point count plus 0.1 as a, the
+// pitch [in] as b, the board angle [deg] as c and the coordinate formatter
+// in the 64 bits of d; the record is the output description, out the
+// control points (x, y pairs) and index the oblong flag.
+constexpr int32_t netobj_contour_gerber = 131;
+
+int32_t contour_gerber_op(pcb_work& w, int32_t index, void* record, double* out, double a, double b, double c,
+                          double d) {
+    if (!std::isfinite(a) || a < 0 || a >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return contour_gerber_refused;
+    const auto count = static_cast<int32_t>(a);
+    gerber_coord_formatter formatter = nullptr;
+    static_assert(sizeof formatter == sizeof d);
+    std::memcpy(&formatter, &d, sizeof formatter);
+    std::vector<geo_point> points(static_cast<size_t>(out ? count : 0));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = {out[2 * i], out[2 * i + 1]};
+    return w.write_contour_gerber(static_cast<const gerber_out_params*>(record), out ? points.data() : nullptr, count,
+                                  b, index, formatter, c);
+}
+
 }  // namespace
 
 DOVA_EXPORT int32_t _d_select_netobj_s(void* work, int32_t index, void* record, int32_t op, double* out, double value,
-                                       double, double c2, double c3) noexcept {
+                                       double b, double c2, double c3) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return 0;
+    if (op == netobj_contour_gerber)
+        return guarded<int32_t>(contour_gerber_not_written,
+                                [&] { return contour_gerber_op(*w, index, record, out, value, b, c2, c3); });
     return guarded<int32_t>(0, [&] { return netobj_dispatch(*w, index, record, op, out, value, c2, c3); });
 }
 BOARDCORE_CHECK_ROW(_d_select_netobj_s);

@@ -15,7 +15,6 @@
 
 // clang-format off
 #define BOARDCORE_PENDING_EXPORTS(X) \
-    X(_get_lay_conf_tb, int32_t, (void*, const int32_t*, int32_t, const int32_t*, int32_t, double, int32_t, int32_t, int32_t, const char* const*), 0, "pcb_work::layer_config_table") \
     X(_select_Named, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, double*, void**), 0, "pcb_work::named_objects_command") \
     X(_select_Named_Part, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void*, const char*, void*, void*, void*), 0, "pcb_work::named_parts_command")
 // clang-format on

@@ -53,6 +53,12 @@ using through_hole = gbr_layer::template_hole;
 // The most layers a document holds.
 inline constexpr int32_t max_layers = 1024;
 
+// Results of write_contour_gerber.
+inline constexpr int32_t contour_gerber_empty = 0;
+inline constexpr int32_t contour_gerber_written = 1;
+inline constexpr int32_t contour_gerber_refused = 2;
+inline constexpr int32_t contour_gerber_not_written = 3;
+
 // Layer kinds the document itself acts on (the layer knows drill, 50, and
 // the net-object work layer, 600).
 inline constexpr uint32_t layer_kind_gerber_first = 11;  // file layer kinds run from here
@@ -229,6 +235,34 @@ public:
     // its outlines shrunk by laser_dia, in tour order. 0 written, 1 no
     // layer (no file), 2 the file not written (an old one stays).
     int32_t write_laser_program(const char* path, const stencil_job_params& params);
+    // The first layer's outline as a Gerber file (work_contour_gerber.cpp).
+    // With count control points, each shape's box centre is first carried
+    // from the measured grid onto the regular grid of pitch [in] (see
+    // control_grid); then, for a measured board angle [deg] off a quarter
+    // turn, every centre is turned about the origin by the straightening
+    // turn while each shape keeps its orientation. The layer's items stay
+    // as they are. contour_gerber_empty without shapes on a first layer;
+    // contour_gerber_refused, nothing written, for a grid that is uneven or
+    // gives no cells (see control_grid::build), points missing or a count
+    // below 0, or an angle that is not finite; contour_gerber_not_written
+    // when the writer failed (no new file is left).
+    int32_t write_contour_gerber(const gerber_out_params* params, const geo_point* points, int32_t count,
+                                 double pitch, int32_t oblong, gerber_coord_formatter formatter, double angle);
+    // The two-up panel of a board and its other side (work_panel_layout.cpp,
+    // selection/panel_layout.h). pairs holds top and bottom layer indices
+    // in turn (negative: none), colours from entry 100 on; a partner layer
+    // made here writes its index back. others holds the outline and drill
+    // layers, colours from entry 100. Every top layer receives its bottom's
+    // items mirrored, every bottom its top's, every other layer its own,
+    // all moved gap [in] beside (arrangement 1) or above the board; then
+    // bottom layers (remove_bottom) and layers not named (remove_other) go
+    // and the named layers are ordered from index 2. Not recorded: the
+    // history is reset. 1 built; 0 when no pair layer holds an item (the
+    // layers are renamed and partners made then), and 0 with the document
+    // untouched for tables the layout cannot use (see panel_tables_usable).
+    int32_t layer_config_table(int32_t* pairs, int32_t pair_count, const int32_t* others, int32_t other_count,
+                               double gap, int32_t arrangement, int32_t remove_bottom, int32_t remove_other,
+                               const char* const* names);
     // Pictures (output/writers/bitmap_writer.cpp): the view as the screen
     // draws it, or the layers in kind order with the listed (part index,
     // colour) pairs' parts over a box that takes in every part, drawn into

@@ -1,0 +1,175 @@
+// The two-up panel: every top layer takes its bottom partner's items
+// mirrored, every bottom layer its top's, the outline and drill layers
+// their own, all moved a gap beside (or above) the board; then layers are
+// removed and ordered as the layout dialog chose.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "document/work/pcb_work.h"
+#include "selection/panel_layout.h"
+
+namespace dova::boardcore {
+
+namespace {
+
+struct panel_pair {
+    int32_t top = -1, bottom = -1;
+    std::vector<gbr_item*> top_items, bottom_items;
+    item_list clones_in_top, clones_in_bottom;
+};
+
+struct panel_other {
+    int32_t entry = 0;
+    int32_t index = -1;
+    std::vector<gbr_item*> items;
+    item_list clones;
+};
+
+void name_and_kind(gbr_layer& l, const char* name, int32_t kind) {
+    layer_name_assign(l.name, name ? name : "");
+    l.kind = static_cast<uint32_t>(kind);
+    if (l.kind == layer_kind_drill) {
+        l.span_first = layer_span_first;
+        l.span_last = layer_span_last;
+    }
+}
+
+void set_colour(gbr_layer& l, int32_t colour) {
+    if (colour != 0) l.colour = l.colour2 = static_cast<uint32_t>(colour);
+}
+
+bool contains(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+
+}  // namespace
+
+int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const int32_t* others, int32_t other_count,
+                                     double gap, int32_t arrangement, int32_t remove_bottom, int32_t remove_other,
+                                     const char* const* names) {
+    if (!std::isfinite(gap) ||
+        !panel_tables_usable(pairs, pair_count, others, other_count, names, layer_count(), max_layers))
+        return 0;
+    // Layers are added, renamed, filled and removed outside the history.
+    history.reset();
+    modified = 1;
+
+    std::vector<panel_pair> pair_list;
+    for (int32_t e = 1; e < pair_count; e += 2) {
+        panel_pair p;
+        p.top = pairs[e - 1];
+        p.bottom = pairs[e];
+        if (gbr_layer* l = layer(p.top)) l->collect_items(p.top_items);
+        if (gbr_layer* l = layer(p.bottom)) l->collect_items(p.bottom_items);
+        // Room for the partners was checked above.
+        if (p.top >= 0 && p.bottom < 0) p.bottom = pairs[e] = add_layer(names[e], panel_pair_kind(e));
+        if (p.bottom >= 0 && p.top < 0) p.top = pairs[e - 1] = add_layer(names[e - 1], panel_pair_kind(e - 1));
+        if (p.top >= 0 && p.bottom >= 0) {
+            gbr_layer& top = *layer(p.top);
+            gbr_layer& bottom = *layer(p.bottom);
+            name_and_kind(bottom, names[e], panel_pair_kind(e));
+            name_and_kind(top, names[e - 1], panel_pair_kind(e - 1));
+            set_colour(bottom, pairs[panel_colour_offset + e]);
+            set_colour(top, pairs[panel_colour_offset + e - 1]);
+        }
+        pair_list.push_back(std::move(p));
+    }
+
+    geo_rect content = geo_rect_empty;
+    bool any_items = false;
+    for (const panel_pair& p : pair_list) {
+        unite_item_bounds(p.top_items, content);
+        unite_item_bounds(p.bottom_items, content);
+        any_items = any_items || !p.top_items.empty() || !p.bottom_items.empty();
+    }
+    std::vector<panel_other> other_list;
+    for (int32_t k = 0; k < other_count; ++k) {
+        gbr_layer* l = layer(others[k]);
+        if (!l) continue;
+        panel_other o;
+        o.entry = k;
+        o.index = others[k];
+        l->collect_items(o.items);
+        unite_item_bounds(o.items, content);
+        set_colour(*l, others[panel_colour_offset + k]);
+        name_and_kind(*l, panel_other_name(k), panel_other_kind(k));
+        other_list.push_back(std::move(o));
+    }
+    if (!any_items) return 0;
+
+    std::vector<layer_ptr> order;
+    geo_rect clone_box = geo_rect_empty;
+    for (int32_t i = 0; i < static_cast<int32_t>(pair_list.size()); ++i) {
+        panel_pair& p = pair_list[static_cast<size_t>(i)];
+        const int32_t e = 2 * i + 1;
+        gbr_layer* top = layer(p.top);
+        gbr_layer* bottom = layer(p.bottom);
+        if (!p.bottom_items.empty() && top) {
+            name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
+            add_mirrored_copies(*top, p.bottom_items, arrangement, p.clones_in_top);
+        }
+        if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
+        if (!p.top_items.empty() && bottom) {
+            name_and_kind(*bottom, names[e], panel_pair_kind(e));
+            add_mirrored_copies(*bottom, p.top_items, arrangement, p.clones_in_bottom);
+        }
+        unite_item_bounds(p.clones_in_top, clone_box);
+        unite_item_bounds(p.clones_in_bottom, clone_box);
+    }
+    for (panel_other& o : other_list) {
+        gbr_layer& l = *layer(o.index);
+        set_colour(l, others[panel_colour_offset + o.entry]);
+        name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
+        order.push_back(layers[static_cast<size_t>(o.index)]);
+        add_mirrored_copies(l, o.items, arrangement, o.clones);
+        unite_item_bounds(o.clones, clone_box);
+    }
+
+    const geo_point offset = panel_offset(content, clone_box, gap, arrangement);
+    for (const panel_other& o : other_list) move_items(o.clones, offset);
+    for (const panel_pair& p : pair_list) {
+        move_items(p.clones_in_top, offset);
+        move_items(p.clones_in_bottom, offset);
+    }
+    for (const layer_ptr& l : layers) l->note_items_edited();
+
+    // Which layers stay: the named ones, and with the flags neither the
+    // bottom layers nor the layers the tables do not name.
+    std::vector<int32_t> tops, bottoms, named_others;
+    for (const panel_pair& p : pair_list) {
+        if (p.top >= 0) tops.push_back(p.top);
+        if (p.bottom >= 0) bottoms.push_back(p.bottom);
+    }
+    for (const panel_other& o : other_list) named_others.push_back(o.index);
+    std::vector<bool> removed(layers.size(), false);
+    if (remove_bottom != 0)
+        for (int32_t b : bottoms)
+            if (!contains(tops, b) && !contains(named_others, b)) removed[static_cast<size_t>(b)] = true;
+    if (remove_other != 0)
+        for (int32_t i = panel_kept_head; i < layer_count(); ++i)
+            if (!contains(tops, i) && !contains(bottoms, i) && !contains(named_others, i))
+                removed[static_cast<size_t>(i)] = true;
+
+    const std::vector<layer_ptr> old = layers;
+    std::vector<layer_ptr> kept;
+    std::vector<int32_t> keys;
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (removed[i] && i >= static_cast<size_t>(panel_kept_head)) continue;
+        kept.push_back(old[i]);
+        int32_t key = panel_unnamed_key;
+        if (i == 0) key = panel_pads_key;
+        if (i == 1) key = panel_ready_pads_key;
+        // A layer the order names twice takes its last place.
+        for (size_t n = 0; n < order.size(); ++n)
+            if (order[n] == old[i]) key = static_cast<int32_t>(n);
+        keys.push_back(key);
+    }
+    exchange_sort_by_key(kept, keys, static_cast<size_t>(panel_kept_head));
+    layers = std::move(kept);
+    for (pcb_step& step : steps)
+        if (step.layers == old) step.layers = layers;
+    // The bill-of-materials records point into the flashes of the layers.
+    rebuild_bom_groups();
+    return 1;
+}
+
+}  // namespace dova::boardcore

@@ -1,0 +1,94 @@
+// The pieces of the two-up panel: tables, mirrored copies and layer order.
+#include "selection/panel_layout.h"
+
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+#include "model/gbr_dcode_table.h"
+
+namespace dova::boardcore {
+
+namespace {
+
+// Layer kinds: copper top 11 and bottom 21, mask 12 and 22, paste 15 and
+// 25, silkscreen 14 and 24.
+constexpr std::array<int32_t, panel_pair_entries> pair_kinds{11, 21, 12, 22, 15, 25, 14, 24, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<const char*, panel_other_entries> other_names{"gko",  "drl",  "drl1", "drl2", "drl3", "drl4",
+                                                                   "drl5", "drl6", "drl",  "drl",  "drl",  "drl"};
+constexpr int32_t outline_kind = 60;
+constexpr int32_t drill_kind = 50;
+
+// Mirror directions of the aperture twins: x negated, y negated.
+constexpr int32_t mirror_across_vertical = 1;
+constexpr int32_t mirror_across_horizontal = 0;
+
+}  // namespace
+
+int32_t panel_pair_kind(int32_t entry) {
+    return entry >= 0 && entry < panel_pair_entries ? pair_kinds[static_cast<size_t>(entry)] : 0;
+}
+
+const char* panel_other_name(int32_t entry) {
+    return entry >= 0 && entry < panel_other_entries ? other_names[static_cast<size_t>(entry)] : "";
+}
+
+int32_t panel_other_kind(int32_t entry) { return entry == 0 ? outline_kind : drill_kind; }
+
+bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t* others, int32_t other_count,
+                         const char* const* names, int32_t layer_count, int32_t max_layers) {
+    if (pair_count > panel_pair_entries || other_count > panel_other_entries) return false;
+    const int32_t pair_read = pair_count > 0 ? pair_count / 2 * 2 : 0;
+    if (pair_read > 0 && (!pairs || !names)) return false;
+    if (other_count > 0 && !others) return false;
+    const auto names_layer = [&](int32_t index) { return index < 0 || index < layer_count; };
+    int32_t partners = 0;
+    for (int32_t e = 1; e < pair_read; e += 2) {
+        const int32_t top = pairs[e - 1], bottom = pairs[e];
+        if (!names_layer(top) || !names_layer(bottom)) return false;
+        if ((top >= 0) != (bottom >= 0)) ++partners;
+    }
+    for (int32_t k = 0; k < other_count; ++k)
+        if (!names_layer(others[k])) return false;
+    return int64_t{layer_count} + partners <= max_layers;
+}
+
+void add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items, int32_t arrangement,
+                         item_list& clones) {
+    item_list made;
+    target.add_item_copies(items, made);
+    if (target.dcode_table)
+        target.dcode_table->mirror_items(
+            {0, 0}, arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal, made);
+    clones.insert(clones.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+}
+
+geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement) {
+    if (arrangement == panel_side_by_side) return {content.x2 + gap - clones.x1, 0};
+    return {0, content.y2 + gap - clones.y1};
+}
+
+void move_items(std::span<const item_ptr> items, geo_point offset) {
+    // An item's move computes its box again.
+    for (const item_ptr& item : items) item->move(offset);
+}
+
+void unite_item_bounds(std::span<gbr_item* const> items, geo_rect& box) {
+    for (const gbr_item* item : items) unite_box(box, item->bounds);
+}
+
+void unite_item_bounds(std::span<const item_ptr> items, geo_rect& box) {
+    for (const item_ptr& item : items) unite_box(box, item->bounds);
+}
+
+void exchange_sort_by_key(std::vector<layer_ptr>& layers, std::vector<int32_t>& keys, size_t from) {
+    for (size_t a = from; a < layers.size(); ++a)
+        for (size_t b = a + 1; b < layers.size(); ++b)
+            if (keys[b] < keys[a]) {
+                std::swap(keys[a], keys[b]);
+                std::swap(layers[a], layers[b]);
+            }
+}
+
+}  // namespace dova::boardcore

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/geo_types.h"
+#include "model/gbr_item.h"
+#include "model/gbr_layer.h"
+
+namespace dova::boardcore {
+
+// The pieces of the two-up panel (pcb_work::layer_config_table): the
+// layout dialog's tables, the mirrored copies of a layer's items, and the
+// order of the layers afterwards.
+
+// The tables: pair entries (top, bottom, top, ...) and the outline and
+// drill entries the panel knows kinds and names for; each entry's colour
+// lies this many entries further on (0x00BBGGRR, 0 for none).
+inline constexpr int32_t panel_pair_entries = 16;
+inline constexpr int32_t panel_other_entries = 12;
+inline constexpr int32_t panel_colour_offset = 100;
+// The arrangement of the images side by side: mirrored across a vertical
+// line and moved along x. Any other value stacks them along y.
+inline constexpr int32_t panel_side_by_side = 1;
+// Order keys: layers the panel does not name follow the named ones; the
+// two pad layers lead.
+inline constexpr int32_t panel_unnamed_key = 1000000;
+inline constexpr int32_t panel_pads_key = -2;
+inline constexpr int32_t panel_ready_pads_key = -1;
+// The two head layers (pads and ready pads), never removed or moved.
+inline constexpr int32_t panel_kept_head = 2;
+
+// The layer kind of pair entry e (0 past the known kinds), and the fixed
+// name and kind of other entry k (k below panel_other_entries).
+int32_t panel_pair_kind(int32_t entry);
+const char* panel_other_name(int32_t entry);
+int32_t panel_other_kind(int32_t entry);
+
+// Whether the layout can use the tables of a document of layer_count
+// layers: counts within the tables (at most 16 pair and 12 other entries),
+// the tables there for the entries read, the names there when a pair is
+// read, every non-negative entry naming a layer, and room under max_layers
+// for every partner layer to be made. A refused table leaves the document
+// as it is.
+bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t* others, int32_t other_count,
+                         const char* const* names, int32_t layer_count, int32_t max_layers);
+
+// Copies of the items added to the target (apertures re-homed into its
+// table) and mirrored through the origin, across a vertical line for the
+// side-by-side arrangement, else across a horizontal one; the copies are
+// appended to clones.
+void add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items, int32_t arrangement,
+                         item_list& clones);
+
+// How far the mirrored image moves so that it stands gap [in] right of the
+// content (side by side) or above it.
+geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement);
+
+// The items moved and their boxes computed again.
+void move_items(std::span<const item_ptr> items, geo_point offset);
+
+// The cached boxes of the items merged into box.
+void unite_item_bounds(std::span<gbr_item* const> items, geo_rect& box);
+void unite_item_bounds(std::span<const item_ptr> items, geo_rect& box);
+
+// Sorts layers (and keys beside them) from index `from` on: for each
+// position a, every later position b whose key is strictly smaller is
+// exchanged with a. Layers of equal keys may change their order.
+void exchange_sort_by_key(std::vector<layer_ptr>& layers, std::vector<int32_t>& keys, size_t from);
+
+}  // namespace dova::boardcore
