@@ -38,22 +38,24 @@ std::function<void()> after_layer_build(CdovaDlg& window, command_dispatcher& co
 }  // namespace
 
 void AddLayerBuildDialogs(CdovaDlg& window, command_dispatcher& commands, main_settings& settings, CIni& env,
-                          text_lookup lookup) {
+                          const layer_type_table& types, text_lookup lookup) {
     ui::dialogs().add_modeless(cf_ato_lay_conf_topbotdrl::template_id,
-                               [&window, &commands, &settings, &env, lookup](QWidget* parent) -> QWidget* {
+                               [&window, &commands, &settings, &env, &types, lookup](QWidget* parent) -> QWidget* {
                                    topbot_layout_links l;
                                    l.core = &commands.tools().boardcore();
                                    l.work = window.Work();
                                    l.settings = &env;
                                    l.unit_factor = settings.DisplayUnitFactor;
+                                   l.types = &types;
                                    l.layout_built = after_layer_build(window, commands);
                                    return new cf_ato_lay_conf_topbotdrl(std::move(l), lookup, parent);
                                });
     ui::dialogs().add_modeless(Cmearagepcblayers::template_id,
-                               [&window, &commands, lookup](QWidget* parent) -> QWidget* {
+                               [&window, &commands, &types, lookup](QWidget* parent) -> QWidget* {
                                    layer_merge_links l;
                                    l.core = &commands.tools().boardcore();
                                    l.work = window.Work();
+                                   l.types = &types;
                                    l.merged = after_layer_build(window, commands);
                                    return new Cmearagepcblayers(std::move(l), lookup, parent);
                                });

@@ -223,7 +223,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddHandlerCommandFamily(dlg, lookup);
     AddScaleDialogs(WindowScaleDialogLinks(dlg, *commands_, settings, context_.files.env_ini(), lookup));
     AddPadLayerDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
-    AddLayerBuildDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
+    AddLayerBuildDialogs(dlg, *commands_, settings, context_.files.env_ini(), context_.layer_types, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
