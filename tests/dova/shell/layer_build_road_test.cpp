@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -20,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,7 @@
 #include "services/shortcut_table.h"
 #include "shell/files/import_file_list.h"
 #include "shell/startup/dova_start.h"
+#include "shell/view/image_view.h"
 #include "shell/window/main_menus.h"
 #include "shell/window/main_window.h"
 #include "test_support.h"
@@ -67,6 +73,20 @@ QAction* menu_action(CdovaDlg& dlg, int32_t id) {
     for (QAction* a : dlg.menu_bar()->findChildren<QAction*>())
         if (CommandOf(a) == id && a->menu() == nullptr) return a;
     return nullptr;
+}
+
+// The pointer's screen position as xdotool reads it from the X server.
+std::optional<QPoint> xdotool_pointer() {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return std::nullopt;
+    std::optional<int> x, y;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("X="))) x = line.mid(2).toInt();
+        if (line.startsWith(QLatin1String("Y="))) y = line.mid(2).toInt();
+    }
+    if (!x || !y) return std::nullopt;
+    return QPoint(*x, *y);
 }
 
 template <class Pred>
@@ -226,6 +246,16 @@ TEST_F(LayerBuildRoad, TypedPositionsDrawATraceWithTheRoundLineTool) {
     EXPECT_LE(std::abs(d.x - view.width / 2), 1);
     EXPECT_LE(std::abs(d.y - view.height / 2), 1);
     EXPECT_EQ(window().LogicalCursor(), d);
+    // The pointer stands on it: on an X server as xdotool reads it there,
+    // offscreen as Qt keeps it.
+    const QPoint global = window().board_view()->mapToGlobal(QPoint(d.x, d.y));
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        const std::optional<QPoint> pointer = xdotool_pointer();
+        ASSERT_TRUE(pointer.has_value()) << "xdotool getmouselocation gave no position";
+        EXPECT_LE((*pointer - global).manhattanLength(), 1) << pointer->x() << "," << pointer->y();
+    } else {
+        EXPECT_EQ(QCursor::pos(), global);
+    }
     EXPECT_TRUE(boxes.texts.empty());
     dova::test::save_screenshot(window(), "goto_xy_trace");
 
@@ -301,10 +331,15 @@ TEST_F(LayerBuildRoad, MergeTopAndBottomKeepsTheHistoryUntilThePanelIsBuilt) {
     EXPECT_FALSE(layout->isVisible());
     EXPECT_TRUE(can_undo()) << "opening and cancelling keeps the history";
 
+    // A layer added meanwhile is listed by the next command's window.
+    ASSERT_GE(core()._addLayer(work(), "late.gko", 60), 0);
+    window().RegisterNewLayers();
     const std::vector<layer_state> before = layers();
     trigger(merge_top_and_bottom_command);
     layout = dynamic_cast<cf_ato_lay_conf_topbotdrl*>(ui::dialogs().existing(cf_ato_lay_conf_topbotdrl::template_id));
     ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(qobject_cast<QComboBox*>(layout->item(1166))->count(), 12);  // 11 layers and NULL NULL
+    EXPECT_EQ(chosen(1190), 10) << "the new outline layer, index 12";
     dova::test::click(*layout, ui::id_ok);
     EXPECT_FALSE(layout->isVisible());
     EXPECT_TRUE(boxes.texts.empty());

@@ -468,7 +468,7 @@ TEST_F(LayerEditCommandsTest, WithoutMakersEachCommandTellsOnceAndRunsItsEveryCa
         commands.DoCommand(id);
         EXPECT_EQ(box.texts.size(), 1u);
         if (id == 30006) {
-            EXPECT_FALSE(fake.work(&work).can_undo);
+            EXPECT_TRUE(fake.work(&work).can_undo);  // only building the panel resets the history
         }
         if (id == 60006) {
             EXPECT_EQ(manager.selected_count, 0);
