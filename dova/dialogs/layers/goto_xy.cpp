@@ -107,13 +107,18 @@ bool cf_getgotoxy::pre_translate(QEvent* event) {
         OnGo();
         return true;
     }
-    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
-        // The hidden Go takes no focus, so Y hands it to Abs.
-        if (focus == item(id_x)) return focus_field(id_y), true;
-        if (focus == item(id_y) || focus == item(id_go)) return item(id_abs)->setFocus(Qt::TabFocusReason), true;
-        if (focus == item(id_abs)) return focus_field(id_x), true;
+    if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::NoModifier) return false;
+    // The hidden Go takes no focus, so Y hands it to Abs.
+    if (focus == item(id_x)) {
+        focus_field(id_y);
+    } else if (focus == item(id_y) || focus == item(id_go)) {
+        item(id_abs)->setFocus(Qt::TabFocusReason);
+    } else if (focus == item(id_abs)) {
+        focus_field(id_x);
+    } else {
+        return false;
     }
-    return false;
+    return true;
 }
 
 void cf_getgotoxy::paintEvent(QPaintEvent* event) {
