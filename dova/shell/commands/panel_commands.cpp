@@ -46,9 +46,9 @@ struct panel_commands {
     }
     static bool placed_by_system() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
+    // The history is reset when the panel is built, not here: Cancel then
+    // keeps every step that can be undone.
     void ShowTopBottomMergeDialog() {
-        delete state.top_bottom.data();
-        commands.HistoryReset();
         if (QWidget* w = remake(state.top_bottom, panel_dialog::top_bottom, caption(u"cf_ato_lay_conf_topbotdrl", u"Top/Bottom Layers")))
             w->show();
     }

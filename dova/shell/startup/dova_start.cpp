@@ -27,6 +27,7 @@
 #include "shell/output/layer_export_maker.h"
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
+#include "shell/launch/layer_build_makers.h"
 #include "shell/launch/layer_type_settings_maker.h"
 #include "shell/launch/pad_tool_makers.h"
 #include "shell/launch/edit_centre_maker.h"
@@ -110,6 +111,7 @@ dova_session::~dova_session() {
     RemoveGerberInputCommand();
     RemoveLayerExportDialog();
     RemoveScaleDialogs();
+    RemoveLayerBuildDialogs();
     RemovePadLayerDialogs();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
@@ -223,6 +225,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddHandlerCommandFamily(dlg, lookup);
     AddScaleDialogs(WindowScaleDialogLinks(dlg, *commands_, settings, context_.files.env_ini(), lookup));
     AddPadLayerDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
+    AddLayerBuildDialogs(dlg, *commands_, settings, context_.files.env_ini(), context_.layer_types, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

@@ -379,7 +379,7 @@ TEST_F(LayerEditCommandsTest, RecreatedWindowsReplaceTheirPredecessors) {
     EXPECT_TRUE(first.isNull());
     ASSERT_EQ(windows("top_bottom").size(), 1u);
     EXPECT_TRUE(windows("top_bottom")[0]->isVisible());
-    EXPECT_FALSE(fake.work(&work).can_undo);  // the history is empty
+    EXPECT_TRUE(fake.work(&work).can_undo);  // opening keeps the history: building the panel resets it
 
     commands.DoCommand(90057);
     commands.DoCommand(90057);
@@ -468,7 +468,7 @@ TEST_F(LayerEditCommandsTest, WithoutMakersEachCommandTellsOnceAndRunsItsEveryCa
         commands.DoCommand(id);
         EXPECT_EQ(box.texts.size(), 1u);
         if (id == 30006) {
-            EXPECT_FALSE(fake.work(&work).can_undo);
+            EXPECT_TRUE(fake.work(&work).can_undo);  // only building the panel resets the history
         }
         if (id == 60006) {
             EXPECT_EQ(manager.selected_count, 0);

@@ -1,0 +1,25 @@
+#include "dialogs/layers/board_layers.h"
+
+#include <algorithm>
+
+#include "common/layer_para_ex.h"
+
+std::vector<board_layer> ReadBoardLayers(const BoardcoreExportTable& core, void* work) {
+    std::vector<board_layer> out;
+    if (!core._getLayerParaEx) return out;
+    layer_para_ex record;
+    // boardcore's cursor may stand anywhere: a walk to its end starts it anew.
+    while (core._getLayerParaEx(work, &record) != 0) {
+    }
+    while (core._getLayerParaEx(work, &record) != 0)
+        out.push_back({record.name ? record.name : "", record.visible, record.kind});
+    return out;
+}
+
+bool SameLayersAfterPads(const std::vector<board_layer>& built, const std::vector<board_layer>& now) {
+    const auto after_pads = [](const std::vector<board_layer>& l) {
+        return l.size() > static_cast<std::size_t>(first_offered_layer) ? l.begin() + first_offered_layer : l.end();
+    };
+    return std::equal(after_pads(built), built.end(), after_pads(now), now.end(),
+                      [](const board_layer& a, const board_layer& b) { return a.name == b.name; });
+}
