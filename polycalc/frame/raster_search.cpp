@@ -364,6 +364,11 @@ void contact_search::draw_raster(calc_shape& s, double grow) {
     raster_grid_polyline(g, id, n + 1, 2 * grow);
 }
 
+double pair_search_cells(size_t shapes) {
+    return std::clamp(pair_search_cells_per_shape * static_cast<double>(shapes), pair_search_target_cells,
+                      pair_search_max_cells);
+}
+
 void raster_pair_search(const raster_search_job& job, outside_binder& libraries) {
     if (!job.pair_callback) return;
     calc_box box = shapes_bounds(job.first_set);
@@ -372,7 +377,8 @@ void raster_pair_search(const raster_search_job& job, outside_binder& libraries)
     if (box.is_empty()) return;
     const double d = job.compare_distance;
     if (d > 0) box.grow(d);
-    contact_search search(box, pair_search_target_cells, pair_search_margin_cells, job.pair_callback,
+    const size_t shapes = job.first_set.size() + job.second_set.size() + job.third_set.size();
+    contact_search search(box, pair_search_cells(shapes), pair_search_margin_cells, job.pair_callback,
                           job.callback_context, libraries);
     if (!search.layout()) return;
     const grid_layout& l = *search.layout();

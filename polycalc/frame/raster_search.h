@@ -132,8 +132,16 @@ struct raster_search_job {
     calc_progress_callback progress_callback = nullptr;
 };
 
+// The pair search's grid: at least this many cells, and about
+// pair_search_cells_per_shape per shape up to the cap. A grid of fixed size
+// would grow its cells with the board, and the candidates offered per shape
+// with them, so a board ten times larger took some forty times longer.
 inline constexpr double pair_search_target_cells = 307200;
+inline constexpr double pair_search_cells_per_shape = 32;
+inline constexpr double pair_search_max_cells = 4194304;
 inline constexpr int32_t pair_search_margin_cells = 8;
+
+double pair_search_cells(size_t shapes);
 
 void raster_pair_search(const raster_search_job& job, outside_binder& libraries = outside());
 

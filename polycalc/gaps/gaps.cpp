@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <new>
-#include <set>
 #include <unordered_map>
 
 #include "list/arc_flatten.h"
@@ -12,6 +11,7 @@
 #include "operations/overlap.h"
 #include "list/primitives.h"
 #include "frame/raster_search.h"
+#include "frame/seen_pairs.h"
 
 namespace polycalc {
 
@@ -332,20 +332,34 @@ void two_object_sweep(gap_context& ctx, shape_set a, shape_set b) {
 // pair is measured once, in the order the pairwise road uses (first set,
 // second set, third set, then position).
 struct raster_pairs {
-    std::unordered_map<const calc_shape*, std::pair<int, size_t>> rank;
-    std::set<std::pair<const calc_shape*, const calc_shape*>> seen;
+    // Rank of each shape: its set, its place in the set, and its place in
+    // all three sets together (the key of a pair).
+    struct rank_of {
+        int set;
+        size_t index;
+        uint32_t overall;
+    };
+    std::unordered_map<const calc_shape*, rank_of> rank;
+    seen_pairs seen;
 
     raster_pairs(shape_set a, shape_set b, shape_set c) {
         const shape_set sets[3] = {a, b, c};
+        rank.reserve(a.size() + b.size() + c.size());
+        uint32_t overall = 0;
         for (int k = 0; k < 3; ++k)
-            for (size_t i = 0; i < sets[k].size(); ++i) rank.emplace(sets[k][i], std::pair{k, i});
+            for (size_t i = 0; i < sets[k].size(); ++i) rank.emplace(sets[k][i], rank_of{k, i, overall++});
     }
     // The pair in measuring order, or false when it was offered before or
     // is a shape with itself.
     bool order(calc_shape*& x, calc_shape*& y) {
         if (x == y) return false;
-        if (rank.at(y) < rank.at(x)) std::swap(x, y);
-        return seen.emplace(x, y).second;
+        const rank_of& rx = rank.at(x);
+        const rank_of& ry = rank.at(y);
+        const bool swap = std::pair(ry.set, ry.index) < std::pair(rx.set, rx.index);
+        if (swap) std::swap(x, y);
+        const uint64_t first = swap ? ry.overall : rx.overall;
+        const uint64_t second = swap ? rx.overall : ry.overall;
+        return seen.insert((first << 32) | second);
     }
 };
 
