@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     }
 
     size_t size() const { return used_; }
+    // Room for n keys without growing.
+    void reserve(size_t n) {
+        if (2 * n > slots_.size()) rehash(std::bit_ceil(2 * n));
+    }
 
 private:
     static uint64_t mix(uint64_t k) {
@@ -38,9 +43,11 @@ private:
         return k;
     }
 
-    void grow() {
+    void grow() { rehash(slots_.empty() ? 1024 : 2 * slots_.size()); }
+
+    void rehash(size_t capacity) {
         std::vector<uint64_t> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
+        slots_.assign(capacity, 0);
         const size_t mask = slots_.size() - 1;
         for (const uint64_t k : old) {
             if (k == 0) continue;

@@ -344,7 +344,10 @@ struct raster_pairs {
 
     raster_pairs(shape_set a, shape_set b, shape_set c) {
         const shape_set sets[3] = {a, b, c};
-        rank.reserve(a.size() + b.size() + c.size());
+        const size_t n = a.size() + b.size() + c.size();
+        rank.reserve(n);
+        // A few candidates per shape on a dense board; more only grow once or twice.
+        seen.reserve(4 * n);
         uint32_t overall = 0;
         for (int k = 0; k < 3; ++k)
             for (size_t i = 0; i < sets[k].size(); ++i) rank.emplace(sets[k][i], rank_of{k, i, overall++});

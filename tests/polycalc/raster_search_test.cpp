@@ -343,7 +343,7 @@ TEST(raster_search, grid_cells_follow_the_shape_count) {
 
 // Against a node set over enough keys to grow the table many times, with
 // every key offered twice: the first offer is new, the second is not, and
-// nothing stored is lost while growing.
+// nothing stored is lost while growing or reserving.
 TEST(seen_pairs, matches_a_set_through_growth) {
     std::mt19937_64 rng(157);
     std::uniform_int_distribution<uint64_t> narrow(1, 50000);  // many repeats
@@ -352,6 +352,7 @@ TEST(seen_pairs, matches_a_set_through_growth) {
     for (int i = 0; i < 200000; ++i) {
         const uint64_t key = (i % 3 == 0) ? rng() | 1 : narrow(rng);
         ASSERT_EQ(seen.insert(key), reference.insert(key).second) << key;
+        if (i == 5000) seen.reserve(300000);  // a rehash holding keys
     }
     EXPECT_EQ(seen.size(), reference.size());
     for (const uint64_t key : reference) ASSERT_FALSE(seen.insert(key));
