@@ -366,8 +366,9 @@ struct raster_pairs {
     }
 };
 
+// False when the progress callback stopped the search.
 template <class Test>
-void for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_progress_callback progress,
+bool for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_progress_callback progress,
                    bool pairwise, Test&& test) {
     if (pairwise) {
         for (calc_shape* x : a)
@@ -376,7 +377,7 @@ void for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_
             for (calc_shape* y : c) test(*x, *y);
         for (size_t i = 0; i < c.size(); ++i)
             for (size_t j = i + 1; j < c.size(); ++j) test(*c[i], *c[j]);
-        return;
+        return true;
     }
     struct relay_context {
         raster_pairs pairs;
@@ -396,13 +397,14 @@ void for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_
     };
     job.compare_distance = distance;
     job.progress_callback = progress;
-    raster_pair_search(job);
+    return raster_pair_search(job);
 }
 
 }  // namespace
 
 bool gap_search(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids,
-                calc_progress_callback progress, std::vector<gap_record>& records) {
+                calc_progress_callback progress, std::vector<gap_record>& records, bool* stopped) {
+    if (stopped) *stopped = false;
     try {
         std::vector<gap_record> found;
         gap_context ctx{max_gap, ids, max_gap, &found};
@@ -412,8 +414,11 @@ bool gap_search(shape_set first, shape_set second, shape_set third, double max_g
             const size_t n = first.size() + second.size() + third.size();
             const bool pairwise =
                 n < gap_pairwise_below || (third.empty() && first.size() + second.size() < gap_pairwise_two_lists_below);
-            for_each_pair(first, second, third, max_gap, progress, pairwise,
-                          [&](const calc_shape& a, const calc_shape& b) { gap_pair_test(ctx, a, b); });
+            if (!for_each_pair(first, second, third, max_gap, progress, pairwise,
+                               [&](const calc_shape& a, const calc_shape& b) { gap_pair_test(ctx, a, b); })) {
+                if (stopped) *stopped = true;
+                return false;
+            }
         }
         std::sort(found.begin(), found.end(), [](const gap_record& l, const gap_record& r) {
             if (l.id1 != r.id1) return l.id1 < r.id1;
@@ -431,12 +436,17 @@ bool gap_search(shape_set first, shape_set second, shape_set third, double max_g
     }
 }
 
-bool report_gaps(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids, int64_t context,
-                 gap_report_callback report, calc_progress_callback progress) {
+int32_t report_gaps(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids,
+                    int64_t context, gap_report_callback report, calc_progress_callback progress) {
     std::vector<gap_record> records;
-    if (!report || !gap_search(first, second, third, max_gap, ids, progress, records)) return false;
+    bool stopped = false;
+    if (!report) return 0;
+    if (!gap_search(first, second, third, max_gap, ids, progress, records, &stopped))
+        return stopped ? polycalc_api::rc_cancelled : 0;
+    // Reported only once the search is whole: a stopped search reports none.
     for (const gap_record& r : records) report(context, r.id1, r.id2, &r.p1, &r.p2, r.distance);
-    return true;
+    if (progress) progress(100, 0, 0);
+    return 1;
 }
 
 bool range_gap_search(shape_set first, shape_set second, shape_set third, double min_gap, double max_gap,
