@@ -142,7 +142,10 @@ int32_t _ac_prc_obj_xor(polycalc_api::list first, polycalc_api::list second, pol
                         polycalc_api::progress_fn progress) noexcept;
 
 // Gaps and distances. The queries return 1 when they ran and reported every
-// pair, 0 when they could not run (bad arguments, out of memory).
+// pair, 0 when they could not run (bad arguments, out of memory). The
+// nearest-pair queries (_max) pass only growing percentages to progress
+// and, when it answers progress_stop, return rc_cancelled having reported
+// no pair.
 int32_t _ac_prc_objs_gap(polycalc_api::list first, polycalc_api::list second, polycalc_api::list third,
                          double min_gap, double max_gap, int64_t context, int32_t unused,
                          polycalc_api::progress_fn progress) noexcept;

@@ -228,7 +228,8 @@ DOVA_EXPORT int32_t _ac_prc_obj_xor(void* first, void* second, void* result,
 
 // Gaps and distances.
 // The gap queries report failure by their result (0): bad arguments, or a
-// query that could not run. 1 means the query ran and reported every pair.
+// query that could not run. 1 means the query ran and reported every pair;
+// rc_cancelled that its progress callback stopped it before it reported any.
 // No report callback reaches the range query through its arguments, so it
 // cannot report anything and says so.
 DOVA_EXPORT int32_t _ac_prc_objs_gap(void* /*first*/, void* /*second*/, void* /*third*/, double /*min_gap*/,
@@ -247,9 +248,7 @@ int32_t run_gap_max(void* first, void* second, void* third, double max_gap, int6
         const auto a = polycalc::shapes_of(*static_cast<calc_list*>(first));
         const auto b = polycalc::shapes_of(*static_cast<calc_list*>(second));
         const auto c = polycalc::shapes_of(*static_cast<calc_list*>(third));
-        return polycalc::report_gaps(a, b, c, max_gap, ids, context, report, progress)
-                   ? 1
-                   : 0;
+        return polycalc::report_gaps(a, b, c, max_gap, ids, context, report, progress);
     } catch (...) {
         return 0;
     }

@@ -55,8 +55,8 @@ void proximity_grid::report(uint64_t id, bool continues) {
         const size_t row_base = static_cast<size_t>(y) * static_cast<size_t>(columns_);
         for (const auto& s : grown_.row(y)) {
             for (int32_t x = s.x0; x <= s.x1; ++x) {
-                for (int32_t n = head_[row_base + static_cast<size_t>(x)]; n >= 0; n = nodes_[static_cast<size_t>(n)].next) {
-                    const uint32_t obj = nodes_[static_cast<size_t>(n)].object;
+                for (int32_t n = head_[row_base + static_cast<size_t>(x)]; n >= 0; n = nodes_[n].next) {
+                    const uint32_t obj = nodes_[n].object;
                     if (seen_[obj] == serial_ || obj == last_object_) continue;
                     seen_[obj] = serial_;
                     callback_(context_, ids_[obj], id);
@@ -78,8 +78,7 @@ void proximity_grid::store(uint64_t id, bool continues) {
         for (const auto& s : drawn_.row(y)) {
             for (int32_t x = s.x0; x <= s.x1; ++x) {
                 int32_t& head = head_[row_base + static_cast<size_t>(x)];
-                nodes_.push_back({obj, head});
-                head = static_cast<int32_t>(nodes_.size() - 1);
+                head = nodes_.push({obj, head});
             }
         }
     }

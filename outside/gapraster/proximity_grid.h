@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/gapraster_api.h"
@@ -49,6 +50,29 @@ private:
         int32_t next;
     };
 
+    // Nodes in fixed blocks: a large board stores millions of them, and a
+    // vector copied every one at each doubling (a fifth of a search's time).
+    class node_blocks {
+    public:
+        // The new node's index.
+        int32_t push(node n) {
+            const size_t offset = size_ & (block_size - 1);
+            if (offset == 0) blocks_.push_back(std::make_unique_for_overwrite<node[]>(block_size));
+            blocks_.back()[offset] = n;
+            return static_cast<int32_t>(size_++);
+        }
+        const node& operator[](int32_t i) const {
+            const auto index = static_cast<size_t>(i);
+            return blocks_[index >> block_bits][index & (block_size - 1)];
+        }
+
+    private:
+        static constexpr size_t block_bits = 16;
+        static constexpr size_t block_size = size_t{1} << block_bits;
+        std::vector<std::unique_ptr<node[]>> blocks_;
+        size_t size_ = 0;
+    };
+
     void report(uint64_t id, bool continues);
     void store(uint64_t id, bool continues);
 
@@ -60,7 +84,7 @@ private:
     void* context_ = nullptr;
 
     std::vector<int32_t> head_;  // first node of each cell, -1 for none
-    std::vector<node> nodes_;
+    node_blocks nodes_;
     std::vector<uint64_t> ids_;     // per stored object
     std::vector<uint32_t> seen_;    // per stored object: draw serial of its last report
     uint32_t serial_ = 0;

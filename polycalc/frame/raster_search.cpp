@@ -364,17 +364,23 @@ void contact_search::draw_raster(calc_shape& s, double grow) {
     raster_grid_polyline(g, id, n + 1, 2 * grow);
 }
 
-void raster_pair_search(const raster_search_job& job, outside_binder& libraries) {
-    if (!job.pair_callback) return;
+double pair_search_cells(size_t shapes) {
+    return std::clamp(pair_search_cells_per_shape * static_cast<double>(shapes), pair_search_target_cells,
+                      pair_search_max_cells);
+}
+
+bool raster_pair_search(const raster_search_job& job, outside_binder& libraries) {
+    if (!job.pair_callback) return true;
     calc_box box = shapes_bounds(job.first_set);
     box.add(shapes_bounds(job.second_set));
     box.add(shapes_bounds(job.third_set));
-    if (box.is_empty()) return;
+    if (box.is_empty()) return true;
     const double d = job.compare_distance;
     if (d > 0) box.grow(d);
-    contact_search search(box, pair_search_target_cells, pair_search_margin_cells, job.pair_callback,
+    const size_t shapes = job.first_set.size() + job.second_set.size() + job.third_set.size();
+    contact_search search(box, pair_search_cells(shapes), pair_search_margin_cells, job.pair_callback,
                           job.callback_context, libraries);
-    if (!search.layout()) return;
+    if (!search.layout()) return true;
     const grid_layout& l = *search.layout();
     const double growth = (l.width - 2 * pair_search_margin_cells * l.cell) / l.columns;
     search.set_distance(std::max(d, 0.0));
@@ -383,19 +389,23 @@ void raster_pair_search(const raster_search_job& job, outside_binder& libraries)
     for (calc_shape* s : job.first_set) search.draw(*s);
     auto plain = [&](calc_shape& s) { search.draw(s); };
     auto grown = [&](calc_shape& s) { search.draw_grown(s, growth + d); };
-    if (d < no_distance) {
-        search.set_mode(GRID_REPORT_ONLY);
-        draw_with_progress(job.second_set, job.progress_callback, plain);
-        search.set_mode(GRID_STORE_AND_REPORT);
-        draw_with_progress(job.third_set, job.progress_callback, plain);
-    } else {
-        search.set_mode(GRID_REPORT_ONLY);
-        draw_with_progress(job.second_set, job.progress_callback, grown);
-        search.set_mode(GRID_STORE_ONLY);
-        draw_with_progress(job.third_set, job.progress_callback, grown);
-        search.set_mode(GRID_REPORT_ONLY);
-        draw_with_progress(job.third_set, job.progress_callback, plain);
-    }
+    // The passes count as one run of work, so the caller's bar never moves
+    // back between them.
+    progress_relay relay(job.progress_callback);
+    const bool with_distance = d >= no_distance;
+    const size_t total = job.second_set.size() + job.third_set.size() * (with_distance ? 2 : 1);
+    size_t done = 0;
+    const auto pass = [&](std::span<calc_shape* const> set, grid_mode mode, auto& draw) {
+        search.set_mode(mode);
+        const bool go_on = draw_reporting(
+            set, [&](int64_t i, int64_t) { return relay.report(done + static_cast<size_t>(i), total); }, draw);
+        done += set.size();
+        return go_on;
+    };
+    if (!with_distance)
+        return pass(job.second_set, GRID_REPORT_ONLY, plain) && pass(job.third_set, GRID_STORE_AND_REPORT, plain);
+    return pass(job.second_set, GRID_REPORT_ONLY, grown) && pass(job.third_set, GRID_STORE_ONLY, grown) &&
+           pass(job.third_set, GRID_REPORT_ONLY, plain);
 }
 
 }  // namespace polycalc

@@ -132,27 +132,52 @@ struct raster_search_job {
     calc_progress_callback progress_callback = nullptr;
 };
 
+// The pair search's grid: at least this many cells, and about
+// pair_search_cells_per_shape per shape up to the cap. A grid of fixed size
+// would grow its cells with the board, and the candidates offered per shape
+// with them, so a board ten times larger took some forty times longer.
 inline constexpr double pair_search_target_cells = 307200;
+inline constexpr double pair_search_cells_per_shape = 32;
+inline constexpr double pair_search_max_cells = 4194304;
 inline constexpr int32_t pair_search_margin_cells = 8;
 
-void raster_pair_search(const raster_search_job& job, outside_binder& libraries = outside());
+double pair_search_cells(size_t shapes);
 
-// Draws the shapes in order, calling progress as the queries do: when a
-// countdown of n / 200 shapes runs out (so once, first, below 200 shapes).
-template <class Draw>
-void draw_with_progress(std::span<calc_shape* const> shapes, calc_progress_callback progress, Draw&& draw) {
+// Runs the search, reporting progress over all its drawing passes through a
+// progress_relay: the percentages only grow. False when the progress
+// callback answered stop (the search ended there, some pairs unoffered).
+bool raster_pair_search(const raster_search_job& job, outside_binder& libraries = outside());
+
+// Draws the shapes in order, asking report(i, n) before shape i as the
+// queries do: when a countdown of n / 200 shapes runs out (so once, first,
+// below 200 shapes). Drawing ends, and the answer is false, as soon as
+// report answers false.
+template <class Report, class Draw>
+bool draw_reporting(std::span<calc_shape* const> shapes, Report&& report, Draw&& draw) {
     const int64_t n = static_cast<int64_t>(shapes.size());
     const int64_t step = n / 200;
     int64_t countdown = step;
     for (int64_t i = 0; i < n; ++i) {
         if (countdown == 0) {
-            if (progress)
-                progress(static_cast<uint32_t>(100 * i / n), static_cast<uint32_t>(100 * i % n), 0);
+            if (!report(i, n)) return false;
             countdown = step;
         }
         draw(*shapes[static_cast<size_t>(i)]);
         --countdown;
     }
+    return true;
+}
+
+// draw_reporting with progress called with 100 i / n; its answer is not read.
+template <class Draw>
+void draw_with_progress(std::span<calc_shape* const> shapes, calc_progress_callback progress, Draw&& draw) {
+    draw_reporting(
+        shapes,
+        [progress](int64_t i, int64_t n) {
+            if (progress) progress(static_cast<uint32_t>(100 * i / n), static_cast<uint32_t>(100 * i % n), 0);
+            return true;
+        },
+        draw);
 }
 
 }  // namespace polycalc

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <new>
-#include <set>
 #include <unordered_map>
 
 #include "list/arc_flatten.h"
@@ -12,6 +11,7 @@
 #include "operations/overlap.h"
 #include "list/primitives.h"
 #include "frame/raster_search.h"
+#include "frame/seen_pairs.h"
 
 namespace polycalc {
 
@@ -332,25 +332,43 @@ void two_object_sweep(gap_context& ctx, shape_set a, shape_set b) {
 // pair is measured once, in the order the pairwise road uses (first set,
 // second set, third set, then position).
 struct raster_pairs {
-    std::unordered_map<const calc_shape*, std::pair<int, size_t>> rank;
-    std::set<std::pair<const calc_shape*, const calc_shape*>> seen;
+    // Rank of each shape: its set, its place in the set, and its place in
+    // all three sets together (the key of a pair).
+    struct rank_of {
+        int set;
+        size_t index;
+        uint32_t overall;
+    };
+    std::unordered_map<const calc_shape*, rank_of> rank;
+    seen_pairs seen;
 
     raster_pairs(shape_set a, shape_set b, shape_set c) {
         const shape_set sets[3] = {a, b, c};
+        const size_t n = a.size() + b.size() + c.size();
+        rank.reserve(n);
+        // A few candidates per shape on a dense board; more only grow once or twice.
+        seen.reserve(4 * n);
+        uint32_t overall = 0;
         for (int k = 0; k < 3; ++k)
-            for (size_t i = 0; i < sets[k].size(); ++i) rank.emplace(sets[k][i], std::pair{k, i});
+            for (size_t i = 0; i < sets[k].size(); ++i) rank.emplace(sets[k][i], rank_of{k, i, overall++});
     }
     // The pair in measuring order, or false when it was offered before or
     // is a shape with itself.
     bool order(calc_shape*& x, calc_shape*& y) {
         if (x == y) return false;
-        if (rank.at(y) < rank.at(x)) std::swap(x, y);
-        return seen.emplace(x, y).second;
+        const rank_of& rx = rank.at(x);
+        const rank_of& ry = rank.at(y);
+        const bool swap = std::pair(ry.set, ry.index) < std::pair(rx.set, rx.index);
+        if (swap) std::swap(x, y);
+        const uint64_t first = swap ? ry.overall : rx.overall;
+        const uint64_t second = swap ? rx.overall : ry.overall;
+        return seen.insert((first << 32) | second);
     }
 };
 
+// False when the progress callback stopped the search.
 template <class Test>
-void for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_progress_callback progress,
+bool for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_progress_callback progress,
                    bool pairwise, Test&& test) {
     if (pairwise) {
         for (calc_shape* x : a)
@@ -359,7 +377,7 @@ void for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_
             for (calc_shape* y : c) test(*x, *y);
         for (size_t i = 0; i < c.size(); ++i)
             for (size_t j = i + 1; j < c.size(); ++j) test(*c[i], *c[j]);
-        return;
+        return true;
     }
     struct relay_context {
         raster_pairs pairs;
@@ -379,13 +397,14 @@ void for_each_pair(shape_set a, shape_set b, shape_set c, double distance, calc_
     };
     job.compare_distance = distance;
     job.progress_callback = progress;
-    raster_pair_search(job);
+    return raster_pair_search(job);
 }
 
 }  // namespace
 
 bool gap_search(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids,
-                calc_progress_callback progress, std::vector<gap_record>& records) {
+                calc_progress_callback progress, std::vector<gap_record>& records, bool* stopped) {
+    if (stopped) *stopped = false;
     try {
         std::vector<gap_record> found;
         gap_context ctx{max_gap, ids, max_gap, &found};
@@ -395,8 +414,11 @@ bool gap_search(shape_set first, shape_set second, shape_set third, double max_g
             const size_t n = first.size() + second.size() + third.size();
             const bool pairwise =
                 n < gap_pairwise_below || (third.empty() && first.size() + second.size() < gap_pairwise_two_lists_below);
-            for_each_pair(first, second, third, max_gap, progress, pairwise,
-                          [&](const calc_shape& a, const calc_shape& b) { gap_pair_test(ctx, a, b); });
+            if (!for_each_pair(first, second, third, max_gap, progress, pairwise,
+                               [&](const calc_shape& a, const calc_shape& b) { gap_pair_test(ctx, a, b); })) {
+                if (stopped) *stopped = true;
+                return false;
+            }
         }
         std::sort(found.begin(), found.end(), [](const gap_record& l, const gap_record& r) {
             if (l.id1 != r.id1) return l.id1 < r.id1;
@@ -414,12 +436,17 @@ bool gap_search(shape_set first, shape_set second, shape_set third, double max_g
     }
 }
 
-bool report_gaps(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids, int64_t context,
-                 gap_report_callback report, calc_progress_callback progress) {
+int32_t report_gaps(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids,
+                    int64_t context, gap_report_callback report, calc_progress_callback progress) {
     std::vector<gap_record> records;
-    if (!report || !gap_search(first, second, third, max_gap, ids, progress, records)) return false;
+    bool stopped = false;
+    if (!report) return 0;
+    if (!gap_search(first, second, third, max_gap, ids, progress, records, &stopped))
+        return stopped ? polycalc_api::rc_cancelled : 0;
+    // Reported only once the search is whole: a stopped search reports none.
     for (const gap_record& r : records) report(context, r.id1, r.id2, &r.p1, &r.p2, r.distance);
-    return true;
+    if (progress) progress(100, 0, 0);
+    return 1;
 }
 
 bool range_gap_search(shape_set first, shape_set second, shape_set third, double min_gap, double max_gap,

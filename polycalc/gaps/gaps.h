@@ -49,12 +49,15 @@ inline constexpr size_t gap_pairwise_two_lists_below = 1200;
 // closer than max_gap, one record per identifier pair with its smallest
 // distance, sorted by id1, id2. Two single objects go through a sweep that
 // prunes at the smallest distance found. False, with records untouched,
-// when the query could not run (out of memory).
+// when the query could not run (out of memory) or its progress callback
+// answered stop (*stopped then set).
 bool gap_search(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids,
-                calc_progress_callback progress, std::vector<gap_record>& records);
-// gap_search, then report(context, ...) for each record in order.
-bool report_gaps(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids, int64_t context,
-                 gap_report_callback report, calc_progress_callback progress);
+                calc_progress_callback progress, std::vector<gap_record>& records, bool* stopped = nullptr);
+// gap_search, then report(context, ...) for each record in order and a
+// last progress of 100: 1. 0 when it could not run, rc_cancelled when
+// stopped (nothing reported then).
+int32_t report_gaps(shape_set first, shape_set second, shape_set third, double max_gap, gap_ids ids,
+                    int64_t context, gap_report_callback report, calc_progress_callback progress);
 
 // Pairs whose distance lies within [min_gap, max_gap], reported as found
 // with their tags until report returns 0.

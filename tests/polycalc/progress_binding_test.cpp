@@ -1,7 +1,8 @@
 // Progress and stop through the built polycalc.so's flat entries: the
-// union, the offset and the separation report percentages that only grow
-// and end at 100, and a stop answered part way returns the cancel code with
-// the input list, the destination and the group array as they were.
+// union, the offset, the separation and the nearest-pair gap search report
+// percentages that only grow and end at 100, and a stop answered part way
+// returns the cancel code with the input list, the destination and the
+// group array as they were (and, for the gap search, no pair reported).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +28,7 @@ struct entries {
     side_polygons_fn side_polygons = nullptr;
     offset_fn offset = nullptr;
     separate_fn separate = nullptr;
+    gap_max_fn gap_max = nullptr;
 
     int32_t bind(const dova::platform::dynamic_library& lib) {
         const dova::platform::entry_binding table[] = {
@@ -34,7 +36,7 @@ struct entries {
             bind_slot("_ac_code_StDta", set_tag),    bind_slot("_ac_code_mru", insert_round),
             bind_slot("_ac_code_iLn", insert_line),  bind_slot("_ac_code_GtSiz", size),
             bind_slot("_ac_prc_objs_sidepol", side_polygons), bind_slot("_ac_prc_obj_ofs", offset),
-            bind_slot("_ac_prc_objs_separate", separate),
+            bind_slot("_ac_prc_objs_separate", separate), bind_slot("_ac_prc_objs_gap_max", gap_max),
         };
         return dova::platform::bind_entries(lib, table);
     }
@@ -85,7 +87,14 @@ bool non_decreasing(const std::vector<uint32_t>& v) {
     return true;
 }
 
-enum class operation { unite, offset, separate };
+// Pairs the gap search reported.
+int pairs_reported = 0;
+int32_t count_pair(int64_t, uint32_t, uint32_t, const geo_point*, const geo_point*, double) {
+    ++pairs_reported;
+    return 1;
+}
+
+enum class operation { unite, offset, separate, gaps };
 struct operation_case {
     const char* name;
     operation op;
@@ -94,7 +103,8 @@ struct operation_case {
     int lines;
 };
 const operation_case operations[] = {
-    {"union", operation::unite, 90}, {"offset", operation::offset, 90}, {"separation", operation::separate, 220}};
+    {"union", operation::unite, 90}, {"offset", operation::offset, 90}, {"separation", operation::separate, 220},
+    {"gap search", operation::gaps, 90}};
 
 class progress_binding : public ::testing::Test {
 protected:
@@ -130,6 +140,16 @@ protected:
         case operation::unite: return e.side_polygons(in, dest, progress_word(watch));
         case operation::offset: return e.offset(in, dest, 0.004, watch);
         case operation::separate: return e.separate(in, groups.data(), progress_word(watch));
+        case operation::gaps: {
+            // The hatch against itself (third with third), pairs of shapes
+            // with different tags up to a quarter of the pitch apart.
+            pairs_reported = 0;
+            const list none1 = e.create(0, 4), none2 = e.create(0, 4);
+            const int32_t rc = e.gap_max(none1, none2, in, 0.01, 0, count_pair, watch);
+            e.destroy(none1);
+            e.destroy(none2);
+            return rc;
+        }
         }
         return 0;
     }
@@ -149,8 +169,11 @@ TEST_F(progress_binding, an_unstopped_run_reports_growing_percentages_ending_at_
         ASSERT_FALSE(seen.percents.empty());
         EXPECT_TRUE(non_decreasing(seen.percents));
         EXPECT_EQ(seen.percents.back(), 100u);
-        if (c.op != operation::separate) {
+        if (c.op == operation::unite || c.op == operation::offset) {
             EXPECT_GT(e.size(dest), 0);
+        }
+        if (c.op == operation::gaps) {
+            EXPECT_GT(pairs_reported, 0);
         }
         e.destroy(dest);
     }
@@ -179,6 +202,9 @@ TEST_F(progress_binding, a_stop_at_30_percent_returns_the_cancel_code_and_change
         EXPECT_TRUE(list_image(in) == before) << "the input list changed";
         EXPECT_TRUE(list_image(dest) == dest_before) << "the destination changed";
         for (const uint32_t g : groups) ASSERT_EQ(g, 0xA5A5A5A5u) << "the group array was written";
+        if (c.op == operation::gaps) {
+            EXPECT_EQ(pairs_reported, 0) << "a stopped gap search reports no pair";
+        }
 
         // The same lists still work: nothing was left half done.
         seen = {};

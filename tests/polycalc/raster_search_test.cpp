@@ -11,6 +11,7 @@
 #include "frame/outside_libs.h"
 #include "list/primitives.h"
 #include "frame/raster_search.h"
+#include "frame/seen_pairs.h"
 #include "test_shapes.h"
 #include "test_support.h"
 
@@ -329,6 +330,33 @@ TEST(raster_search, nothing_to_draw_calls_nothing) {
     job.second_set = {};
     raster_pair_search(job);
     EXPECT_TRUE(got.empty());
+}
+
+// The grid follows the shape count between its floor and its cap, so a
+// board ten times larger keeps cells of the same size.
+TEST(raster_search, grid_cells_follow_the_shape_count) {
+    EXPECT_EQ(pair_search_cells(0), pair_search_target_cells);
+    EXPECT_EQ(pair_search_cells(1000), pair_search_target_cells);
+    EXPECT_EQ(pair_search_cells(100000), 100000 * pair_search_cells_per_shape);
+    EXPECT_EQ(pair_search_cells(1000000000), pair_search_max_cells);
+}
+
+// Against a node set over enough keys to grow the table many times, with
+// every key offered twice: the first offer is new, the second is not, and
+// nothing stored is lost while growing or reserving.
+TEST(seen_pairs, matches_a_set_through_growth) {
+    std::mt19937_64 rng(157);
+    std::uniform_int_distribution<uint64_t> narrow(1, 50000);  // many repeats
+    std::set<uint64_t> reference;
+    seen_pairs seen;
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t key = (i % 3 == 0) ? rng() | 1 : narrow(rng);
+        ASSERT_EQ(seen.insert(key), reference.insert(key).second) << key;
+        if (i == 5000) seen.reserve(300000);  // a rehash holding keys
+    }
+    EXPECT_EQ(seen.size(), reference.size());
+    for (const uint64_t key : reference) ASSERT_FALSE(seen.insert(key));
+    EXPECT_FALSE(seen.insert(0));  // the empty mark is never a key
 }
 
 TEST(outside_libraries, missing_folder_prints_and_fails) {

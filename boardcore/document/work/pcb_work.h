@@ -657,7 +657,9 @@ public:
     // findings on new last layers of kind 0, and 0 when it did nothing: an
     // index outside the list, polycalc missing or failing (never taken for a
     // clean board), nothing to check, or result layers that would not fit
-    // under max_layers (nothing is then added). No edit step is recorded.
+    // under max_layers (nothing is then added), or the host's progress
+    // callback answered boardcore_progress_stop (the search stops and
+    // nothing is added). No edit step is recorded.
     // Clearance: every pair of objects at most gap [in] apart gets a marker
     // line between its nearest points on "safecheck" (made even with no
     // findings) and, where cuts are allowed, a cut line gap wide across the

@@ -40,11 +40,11 @@ void report_stage(const char* stage) {
     if (const host_status_fn status = host_status_callback.load()) status(stage);
 }
 
-// The progress callback the host gave becomes the document's; none counts
-// as the one that reports nothing.
-void take_host_progress(host_progress_fn progress) {
-    host_progress_callback = progress ? progress : no_host_progress;
-}
+// The progress callback the host gave becomes the document's (a
+// host_progress_scope, so it stays after the check); none counts as the one
+// that reports nothing. A stop the host answers ends the polycalc search,
+// the check then adds nothing and returns 0.
+host_progress_fn or_none(host_progress_fn progress) { return progress ? progress : no_host_progress; }
 
 bool layers_fit(const pcb_work& w, int32_t more) { return w.layer_count() + more <= max_layers; }
 
@@ -109,7 +109,7 @@ int32_t pcb_work::check_clearance(int32_t index, host_progress_fn progress, doub
     gbr_layer* l = layer(index);
     if (!l || !std::isfinite(gap)) return 0;
     report_stage(clearance_stage);
-    take_host_progress(progress);
+    const host_progress_scope reporting(or_none(progress));
     item_list touching;
     return check_one_list(*this, index, gap, false, touching,
                           [&](polycalc_api::list list, clearance_objects& objects) {
@@ -131,7 +131,7 @@ int32_t pcb_work::check_clearance_ex(int32_t index, host_progress_fn progress, d
     if (!l->get_regions(regions) || regions.empty()) return 0;
     item_list touching;
     touching_region_traces(*l, touching);
-    take_host_progress(progress);
+    const host_progress_scope reporting(or_none(progress));
     return check_one_list(*this, index, gap, true, touching,
                           [&](polycalc_api::list list, clearance_objects& objects) {
                               add_group_objects(groups, list, objects);
@@ -145,6 +145,8 @@ int32_t pcb_work::check_clearance_two_layers(int32_t first_index, int32_t second
     gbr_layer* b = layer(second_index);
     if (!a || !b || !std::isfinite(gap)) return 0;
     report_stage(clearance_stage);
+    // The document's callback stays the one the host set last.
+    const host_progress_scope reporting(host_progress_callback.load());
     if (bind_polycalc() != 0) return 0;
     const polycalc_table& pc = polycalc();
     calc_list_handle first(pc), second(pc), none(pc);
@@ -213,9 +215,15 @@ int32_t pcb_work::find_pads(int32_t signal, int32_t mask, int32_t silk, int32_t 
     // The host's callback reaches the search through the document's, for
     // this call only.
     const host_progress_fn saved = host_progress_callback.load();
-    take_host_progress(progress);
-    search(l1.get(), l2.get(), l3.get(), l4.get(), result.get(), combine, 0, forward_progress_to_host);
+    bool stopped = false;
+    {
+        const host_progress_scope reporting(or_none(progress));
+        search(l1.get(), l2.get(), l3.get(), l4.get(), result.get(), combine, 0, forward_progress_to_host);
+        stopped = host_asked_to_stop();
+    }
     host_progress_callback = saved;
+    // The search may end its run after a stop: what it found is dropped.
+    if (stopped) return 0;
     if (!pc.rewind) return 0;
     pc.rewind(result.get());
     calc_object first_found;

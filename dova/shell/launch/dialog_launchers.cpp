@@ -10,8 +10,8 @@
 #include "common/boardcore_api.h"
 #include "common/layer_para_ex.h"
 #include "services/gbk_text.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
-#include "services/progress_window.h"
 #include "services/shortcut_table.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/startup/dova_start.h"
@@ -137,12 +137,17 @@ bool dialog_launchers::RunClearanceCheck() {
             variant = d.property("variant").toInt();
         });
     if (answer != ui::id_ok || !(distance > least_clearance)) return false;
-    ShowProgressWindow();
-    SetProgressTitle(u"Check for distance");
-    const int32_t found = commands_.tools().boardcore()._get_chk_safe(work(), ClearanceCheckKind(kind, variant), &no_progress,
-                                                                       &no_progress, distance, 0);
-    if (found != 0) window_.RefreshAfterLayerChange();
-    ResetProgress();
+    // The check runs off the window's thread behind the progress strip;
+    // Cancel or Esc stops it, and a stopped check added nothing.
+    int32_t found = 0;
+    const BoardcoreExportTable& core = commands_.tools().boardcore();
+    void* const board = work();
+    const int32_t code = ClearanceCheckKind(kind, variant);
+    long_work_options options;
+    options.title = u"Check for distance";
+    const bool finished = run_long_work(
+        [&] { found = core._get_chk_safe(board, code, &no_progress, LongWorkProgress, distance, 0); }, options);
+    if (finished && found != 0) window_.RefreshAfterLayerChange();
     // The check leaves its scratch files in the private folder.
     if (!links_.scratch_folder.empty()) RemoveScratchFiles(links_.scratch_folder);
     return true;

@@ -1,12 +1,19 @@
 // The clearance check on small boards built in code, through the real
 // polycalc.so: which pairs are found, the marker and cut lines drawn for
 // them, the touching items set apart, the three variants and the
-// processing function that runs the two-layer one.
+// processing function that runs the two-layer one, and a check the host
+// stops through its progress callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "common/progress_stop.h"
+#include "fs/fs.h"
 
 #include "document/exports/check_exports.h"
 #include "document/work/settings.h"
@@ -186,7 +193,7 @@ TEST(ClearanceCheck, PartToPartWithoutGroupsIsTheOneLayerCheck) {
 
 std::vector<std::string> stages;
 void record_stage(const char* stage) { stages.push_back(stage); }
-int32_t host_progress(int32_t) { return 0; }
+int32_t host_progress(int32_t) { return boardcore_progress_go_on; }
 
 TEST(ClearanceCheck, ExportCodesChooseLayerAndVariant) {
     // -1 checks layer 0 (one layer, since the part-to-part variant is only
@@ -316,6 +323,54 @@ TEST(ClearanceCheck, ResultLayersMustFitUnderTheLimit) {
             EXPECT_EQ(last->item_count(), 0) << "nothing lands on the last layer";
         }
     }
+}
+
+// The host's progress: records what it sees, stops at stop_at percent.
+std::vector<int32_t> host_percents;
+int32_t host_stop_at = 101;
+int32_t stopping_progress(int32_t percent) {
+    host_percents.push_back(percent);
+    return percent >= host_stop_at ? boardcore_progress_stop : boardcore_progress_go_on;
+}
+
+std::string project_bytes(pcb_work& w, const dova::platform::temp_folder& folder, const char* name) {
+    const std::string path = (folder.path() / name).string();
+    if (w.save_project(path.c_str(), 0) != 0) return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A check of a dense layer the host stops at 30 % adds nothing: the
+// project bytes are those before the check and the export answers 0; the
+// stop is forgotten, so the same check run on reports its pairs with
+// percentages that only grow and end at 100.
+TEST(ClearanceCheck, AStoppedCheckLeavesTheProjectBytesAsTheyWere) {
+    board b;
+    // 60 x 60 pads 0.2 mm apart: thousands of shapes, so the pair search
+    // takes its grid road and reports as it goes.
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j) net_board::pad(b.pads, i * (pad_d + 0.2), j * (pad_d + 0.2));
+    const dova::platform::temp_folder folder;
+    const std::string before = project_bytes(*b.w, folder, "before.dova");
+    ASSERT_FALSE(before.empty());
+    const int32_t layers_before = b.w->layer_count();
+
+    host_percents.clear();
+    host_stop_at = 30;
+    EXPECT_EQ(_get_chk_safe(b.w.get(), 0, nullptr, stopping_progress, mm(0.25), 0), 0);
+    ASSERT_FALSE(host_percents.empty());
+    EXPECT_GE(host_percents.back(), 30) << "the check must have reached 30 %";
+    EXPECT_LT(host_percents.back(), 100);
+    EXPECT_EQ(b.w->layer_count(), layers_before);
+    EXPECT_TRUE(project_bytes(*b.w, folder, "after.dova") == before) << "the stopped check changed the board";
+
+    host_percents.clear();
+    host_stop_at = 101;
+    ASSERT_EQ(_get_chk_safe(b.w.get(), 0, nullptr, stopping_progress, mm(0.25), 0), 1);
+    ASSERT_FALSE(host_percents.empty());
+    EXPECT_TRUE(std::is_sorted(host_percents.begin(), host_percents.end()));
+    EXPECT_EQ(host_percents.back(), 100);
+    EXPECT_EQ(lines_of(*b.w, "safecheck").size(), 2u * 60 * 59);
 }
 
 }  // namespace

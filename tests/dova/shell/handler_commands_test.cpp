@@ -19,6 +19,7 @@
 #include "recording_tool_host.h"
 #include "services/definition_files.h"
 #include "services/gbk_text.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "services/shortcut_table.h"
 #include "services/small_dialogs.h"
@@ -511,6 +512,9 @@ TEST_F(HandlerCommandsTest, ClearanceCheckRunsOnlyWithADistanceAndClearsItsScrat
     EXPECT_EQ(fake.calls_named("_get_chk_safe")[0].substr(0, 21), "_get_chk_safe(ptr,-2,");
     EXPECT_EQ(std::get<4>(*fake.last_args<X::_get_chk_safe>()), 0.1);
     EXPECT_EQ(std::get<5>(*fake.last_args<X::_get_chk_safe>()), 0);
+    // The check runs as long work: it gets the strip's callback, which
+    // answers stop once the user pressed Cancel or Esc.
+    EXPECT_EQ(std::get<3>(*fake.last_args<X::_get_chk_safe>()), &LongWorkProgress);
     EXPECT_GE(fake.count_calls("_drawHome"), 1);  // the refresh fits the view
     EXPECT_EQ(fake.count_calls("_EDIT_canUnDoReDo(ptr,null,null)"), 1);
     EXPECT_EQ(scratch_left(), 0);
