@@ -19,3 +19,7 @@ list(APPEND BOARDCORE_SELECTION_SOURCES
   selection/trace_patterns.cpp
   selection/items_min_area_rect.cpp
 )
+# The similar-group search of the edit centre's work layer.
+list(APPEND BOARDCORE_SELECTION_SOURCES
+  selection/similar_groups.cpp
+)
