@@ -178,6 +178,9 @@ int32_t pcb_work::make_net_layer(int32_t index, host_primitive*& out) {
     items_to_shapes(std::span<gbr_item* const>(chosen), outline);
     outline.remove_empty();
     if (outline.size() == 0 || layer_count() >= max_layers) return 0;
+    // The records come through polycalc: without it the host would be told
+    // of no selection while the items sat on the work layer.
+    if (bind_polycalc() != 0) return 0;
 
     item_list taken;
     for (const auto& sub : source->sublayers) sub->extract_selected(nullptr, taken);

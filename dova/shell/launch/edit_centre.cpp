@@ -109,6 +109,9 @@ void edit_centre_launch::Open(edit_centre_layout layout) {
     }
     commands_.HistoryReset();
     tools.Redraw();
+    // Op 1 put the selection on a new work layer: the panel lists it (and
+    // its edit flag is kept below with the others).
+    if (normal) window_.RefillLayerList();
     window_.SyncLayerList();
 
     if (normal && had_window) CallWindowSlot(centre_, "FillLibraryList");
