@@ -125,14 +125,6 @@ protected:
         while (library.table._getLayerParaEx(work, &p) != 0) out.push_back(p.name ? p.name : "");
         return out;
     }
-    std::vector<std::string> panel_texts() {
-        std::vector<std::string> texts;
-        dlg.layer_list()->set_text_recorder(
-            [&texts](int, const QString& t, QPoint, QColor) { texts.push_back(t.toStdString()); });
-        dlg.layer_list()->grab();
-        dlg.layer_list()->set_text_recorder({});
-        return texts;
-    }
     bool panel_lists(const char* name) {
         const std::vector<std::string> texts = panel_texts();
         return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(name) != t.npos; });
