@@ -153,7 +153,6 @@ bool contour_record(const calc_object& o, contour_records& b, host_primitive& r)
         r.x2 = v.diameter;
         r.x3 = v.start_angle;
         r.y3 = v.end_angle;
-        r.size = v.width;
         return true;
     }
     default:

@@ -347,13 +347,16 @@ TEST_F(NetObjects, StrokedArcComesBackAsAnArcRecord) {
     l.select_all();
     const void* out = nullptr;
     ASSERT_GE(_dova_select_obj_types(doc.handle, &out), 1);
+    // The arc through three points as the host record writer makes it:
+    // centre, diameter, start and end angle.
     const auto& r = *static_cast<const host_primitive*>(out);
-    if (r.kind == host_kind_arc) {
-        EXPECT_NEAR(r.x1, 1.0, 1e-6);
-        EXPECT_NEAR(r.x2, 0.5, 1e-6) << "the diameter";
-    } else {
-        EXPECT_EQ(r.kind, host_kind_curve) << "an arc keeps a kind whose fields it fills";
-    }
+    EXPECT_EQ(r.kind, host_kind_arc);
+    EXPECT_NEAR(r.x1, 1.0, 1e-6);
+    EXPECT_NEAR(r.y1, 1.0, 1e-6);
+    EXPECT_NEAR(r.x2, 0.5, 1e-6);
+    EXPECT_NEAR(r.x3, 0.0, 1e-6);
+    EXPECT_NEAR(r.y3, 90.0, 1e-6);
+    EXPECT_EQ(r.tag, -1);
 }
 
 TEST_F(NetObjects, SeparationOpsWorkOnTheWorkLayerInOneStep) {
