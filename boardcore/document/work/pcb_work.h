@@ -580,7 +580,8 @@ public:
     // layer's net_values, their outline there as selected traces, and the
     // records of those: their number (out set when there is one). 0, and
     // nothing taken, when nothing is selected, the outline is empty (texts
-    // only) or the list is full. The history is reset when a layer is made.
+    // only), the list is full or polycalc is missing. The history is reset
+    // when a layer is made.
     int32_t make_net_layer(int32_t index, host_primitive*& out);
     // Ops 21 and 2121 (on the net-object layer, else every active layer, in
     // one step opened first even when nothing changes) and 22 (only with a
@@ -637,8 +638,8 @@ public:
     // (one per merged region), -30 into traces of its polarity-resolved
     // contours, -20 into traces of its merged outline, each one undo step
     // (opened also when nothing is selected). A mode of 0 or more rebuilds
-    // that layer from its merged regions (and, for layers 0 and 1, layer 0
-    // as traces of its outline) outside the history, which is then reset.
+    // that layer from its merged regions (layer 0 then also becomes traces
+    // of its outline) outside the history, which is then reset.
     // Without polycalc nothing is taken and nothing changes.
     void convert_selection(int32_t mode);
 
