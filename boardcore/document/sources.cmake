@@ -135,6 +135,8 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   document/work/host_contours.cpp
   document/work/dispatch_settings.cpp
   document/work/work_pad_edits.cpp
+  document/work/work_net_objects.cpp
+  document/work/work_conversion.cpp
 )
 list(APPEND BOARDCORE_EXPORTS
   document/exports/polygon_exports.cpp

@@ -90,7 +90,7 @@ void gbr_layer::materialise_placements(item_list& out) {
         get_outline(outline);
         outline.rotate(p.angle);
         outline.move_by({p.x, p.y});
-        const int32_t group = group_counter.fetch_add(1) + 1;
+        const int32_t group = new_trace_group();
         const std::vector<int32_t>& tags = outline.tags();
         for (int32_t i = 0; i < outline.size(); ++i) {
             const size_t k = static_cast<size_t>(i);

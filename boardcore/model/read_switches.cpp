@@ -7,6 +7,5 @@ std::atomic<bool> read_trace_groups{false};
 std::atomic<bool> read_text_style{false};
 std::atomic<bool> read_layer_extra{false};
 std::atomic<bool> read_project_56{false};
-std::atomic<int32_t> next_trace_group{1};
 
 }  // namespace dova::boardcore

@@ -16,8 +16,4 @@ extern std::atomic<bool> read_text_style;    // text bodies carry a style
 extern std::atomic<bool> read_layer_extra;   // layer records carry the extra parameter
 extern std::atomic<bool> read_project_56;    // package and part records carry their newest fields
 
-// The next free trace group number (1 at start). The board block reader
-// leaves it at the larger of 1 and the highest group read, plus 1.
-extern std::atomic<int32_t> next_trace_group;
-
 }  // namespace dova::boardcore

@@ -77,8 +77,7 @@ bool gbr_sublayer::read_record(record_reader& in) {
     const bool trace_groups = read_trace_groups.load();
     const bool text_style = read_text_style.load();
     const bool placement_value = app_mode.load() == app_mode_placement_export;
-    // next_trace_group is raised as higher group numbers arrive.
-    int32_t highest_group = next_trace_group.load();
+    // The group counter is raised past every group number read.
     for (int32_t i = 0; i < n; ++i) {
         int32_t number = 0, tag = 0;
         uint8_t polarity = 0;
@@ -90,10 +89,7 @@ bool gbr_sublayer::read_record(record_reader& in) {
             if (trace_labels && !in.text(label)) return false;
             if (trace_groups) {
                 if (!in.get(group)) return false;
-                if (group > highest_group) {
-                    highest_group = group;
-                    next_trace_group.store(group);
-                }
+                note_trace_group_read(group);
             }
             auto trace = std::make_shared<gbr_item_trace>(polarity, nullptr, number);
             if (!in.shape(trace->shape)) return false;

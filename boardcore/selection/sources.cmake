@@ -25,3 +25,7 @@ list(APPEND BOARDCORE_SELECTION_SOURCES
   selection/contour_grid.cpp
   selection/panel_layout.cpp
 )
+# The similar-group search of the edit centre's work layer.
+list(APPEND BOARDCORE_SELECTION_SOURCES
+  selection/similar_groups.cpp
+)

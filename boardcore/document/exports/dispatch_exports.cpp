@@ -1,13 +1,10 @@
 // Flat exports: the numbered dispatchers of net objects, processing
 // functions and machine files.
 //
-// Ops whose operation belongs to the selection engine or the machine-file
-// outputs, not built yet, return their neutral result and change nothing
-// beyond the settings the dispatcher itself keeps:
-//   _d_select_netobj_s  1 (0), 25 (0), 31-34 (0), 61 (0), 101 (1), 102 (1),
-//                       -10, -2001, -2002, -3001 (0); -6 and -5
-//                       after the tolerance (0)
-//   _select_test        51, 66, 6601, 6602, 81 (0); the stencil job
+// Ops whose operation belongs to the machine-file outputs, not built yet,
+// return their neutral result and change nothing beyond the settings the
+// dispatcher itself keeps:
+//   _select_test        51, 66, 6601, 6602 (0); the stencil job
 //                       writers 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
 //                       their callers take 0 for a file written
@@ -31,6 +28,15 @@ namespace {
 
 // _d_select_netobj_s's ops built here.
 enum netobj_op : int32_t {
+    netobj_make_layer = 1,
+    netobj_nearest = 25,
+    netobj_commit_cancel = 31,
+    netobj_commit_first = 32,
+    netobj_commit_ready = 33,
+    netobj_commit_add = 34,
+    netobj_copy_layer = 61,
+    netobj_to_pads = 101,
+    netobj_to_ready_pads = 102,
     netobj_add_host_shapes = 21,
     netobj_add_host_shape = 22,
     netobj_export_selected = 1001,
@@ -39,7 +45,16 @@ enum netobj_op : int32_t {
     netobj_arc_fit = -2003,
     netobj_similar_groups = -6,
     netobj_similar_groups_any = -5,
+    netobj_to_apertures = -3001,
+    netobj_to_contours = -2002,
+    netobj_to_outline = -2001,
+    netobj_rebuild_layer = -10,
 };
+
+// The conversion modes behind the ops.
+constexpr int32_t convert_apertures = -50;
+constexpr int32_t convert_contours = -30;
+constexpr int32_t convert_outline = -20;
 
 // _all_funs_type's own types.
 constexpr int32_t funs_array_copy = 50001;
@@ -56,6 +71,7 @@ constexpr int32_t laser_program_op = 62;
 // _select_test's edits of traces.
 constexpr int32_t fit_arcs_op = 1;
 constexpr int32_t clear_trace_names_op = 52;
+constexpr int32_t stepped_layer_op = 81;
 
 // _select_test's stencil jobs and the format each writes.
 struct stencil_op {
@@ -67,26 +83,6 @@ constexpr std::array<stencil_op, 3> stencil_ops{{
     {6301, stencil_format_stc},
     {6302, stencil_format_tcm},
 }};
-
-// The net-object work layer, null when the document has none.
-layer_ptr net_object_layer(const pcb_work& w) {
-    for (const layer_ptr& l : w.layers)
-        if (l->kind == layer_kind_net_objects) return l;
-    return nullptr;
-}
-
-// Ops 21 and 2121: the net-object layer alone when there is one, else
-// every visible editable layer, in one step opened first.
-template <class Op>
-void on_host_shape_layers(pcb_work& w, Op&& op) {
-    edit_step* step = w.history.begin_step();
-    if (const layer_ptr net = net_object_layer(w)) {
-        op(*net, *step);
-        return;
-    }
-    for (const layer_ptr& l : w.layers)
-        if (l->visible != 0 && l->editable != 0) op(*l, *step);
-}
 
 int32_t export_selected(pcb_work& w, int32_t index, void* record, double* out) {
     geo_point centre{};
@@ -108,18 +104,61 @@ int32_t netobj_dispatch(pcb_work& w, int32_t index, void* record, int32_t op, do
                         double c2, double c3) {
     const auto* records = static_cast<const host_primitive*>(record);
     switch (op) {
+    case netobj_make_layer: {
+        host_primitive* first = nullptr;
+        const int32_t n = w.make_net_layer(index, first);
+        if (n > 0 && record) *static_cast<host_primitive**>(record) = first;
+        return n;
+    }
     case netobj_add_host_shapes:
-        if (records && index > 0)
-            on_host_shape_layers(w, [&](gbr_layer& l, edit_step& s) { l.add_host_shapes(w.draw_obj, index, s, records); });
+        w.add_host_shapes(records, index);
         return 0;
     case netobj_xor_host_shapes:
-        if (records && index > 0)
-            on_host_shape_layers(
-                w, [&](gbr_layer& l, edit_step& s) { l.xor_selection_with_host_shapes(w.draw_obj, index, s, records); });
+        w.xor_host_shapes(records, index);
         return 0;
     case netobj_add_host_shape:
-        if (const layer_ptr net = net_object_layer(w); net && records)
-            net->add_host_shape(w.draw_obj, *records, index != 0 ? 1 : 0, *w.history.begin_step());
+        w.add_host_shape(records, index);
+        return 0;
+    case netobj_nearest: {
+        geo_point midpoint{};
+        double distance[2] = {0.0, 0.0};
+        if (w.nearest_to_selected(midpoint, distance) == 0) return 0;
+        if (record) {
+            auto* p = static_cast<double*>(record);
+            p[0] = midpoint.x;
+            p[1] = midpoint.y;
+        }
+        if (out) {
+            out[0] = distance[0];
+            out[1] = distance[1];
+        }
+        return 1;
+    }
+    case netobj_commit_cancel:
+    case netobj_commit_first:
+    case netobj_commit_ready:
+    case netobj_commit_add:
+        // A refused commit keeps the work layer and the steps recorded on it.
+        if (w.commit_net_layer(op - netobj_commit_cancel + 1, index)) w.history.reset();
+        return 0;
+    case netobj_copy_layer:
+        w.copy_layer_to_net_layer(index);
+        return 0;
+    case netobj_to_pads:
+    case netobj_to_ready_pads:
+        if (op == netobj_to_pads ? w.selection_to_pads_layer() : w.pads_to_ready_pads()) w.clear_selection();
+        return 1;
+    case netobj_to_apertures:
+        w.convert_selection(convert_apertures);
+        return 0;
+    case netobj_to_contours:
+        w.convert_selection(convert_contours);
+        return 0;
+    case netobj_to_outline:
+        w.convert_selection(convert_outline);
+        return 0;
+    case netobj_rebuild_layer:
+        if (index >= 0) w.convert_selection(index);
         return 0;
     case netobj_export_selected:
         return export_selected(w, index, record, out);
@@ -137,7 +176,7 @@ int32_t netobj_dispatch(pcb_work& w, int32_t index, void* record, int32_t op, do
     case netobj_similar_groups:
     case netobj_similar_groups_any:
         set_match_tolerance_in_range(value);
-        return 0;
+        return w.find_similar_groups(op == netobj_similar_groups, index != 0);
     default:
         return 0;
     }
@@ -201,7 +240,15 @@ DOVA_EXPORT int32_t _all_funs_type(void* work, int32_t type, int32_t* ints, doub
 BOARDCORE_CHECK_ROW(_all_funs_type);
 
 DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const void* params, int32_t, int32_t,
-                                 void*) noexcept {
+                                 void* record) noexcept {
+    if (op == stepped_layer_op) {
+        pcb_work* w = work_of(work);
+        if (!w || !record) return 0;
+        stepped_layer_params p;
+        std::memcpy(&p, record, sizeof p);
+        guarded([&] { w->make_stepped_layer(p); });
+        return 0;
+    }
     if (op == laser_program_op) {
         pcb_work* w = work_of(work);
         if (!w || !path || !params) return machine_file_not_written;

@@ -1,6 +1,5 @@
 // Flat exports: copies and moves of pads, the pad change, the selection
-// grown by connection, and the row whose selection engine is not built
-// yet (it gives its neutral result and changes nothing).
+// grown by connection, and the contours of the selection.
 #include <vector>
 
 #include "common/dova_export.h"
@@ -68,10 +67,15 @@ DOVA_EXPORT int32_t _dova_pad_ch_online(void* work, int32_t, int32_t code, void*
 }
 BOARDCORE_CHECK_ROW(_dova_pad_ch_online);
 
-// Not built yet (selection engine): the contours of the merged selection.
-// It gives its failure result and leaves the document and its
-// out-arguments alone.
-
-DOVA_EXPORT int32_t _dova_select_obj_types(void*, const void**) noexcept { return 0; }
+DOVA_EXPORT int32_t _dova_select_obj_types(void* work, const void** out) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w) return 0;
+    return guarded<int32_t>(0, [&] {
+        const host_primitive* first = nullptr;
+        const int32_t n = w->selection_contours(first);
+        if (n > 0 && out) *out = first;
+        return n;
+    });
+}
 BOARDCORE_CHECK_ROW(_dova_select_obj_types);
 

@@ -81,7 +81,6 @@ bool pcb_work::read_board_block(record_reader& in, int32_t layer_variant) {
     };
 
     if (!in.tag(block_tag)) return false;
-    next_trace_group.store(1);
     read_trace_groups.store(false);
     char version[4];
     if (!in.bytes(version, sizeof version)) return false;
@@ -122,7 +121,6 @@ bool pcb_work::read_board_block(record_reader& in, int32_t layer_variant) {
         layers.push_back(std::make_shared<gbr_layer>(nullptr, table, no_palette_pick));
         if (!layers.back()->read_record(in, layer_variant)) return fail();
     }
-    next_trace_group.fetch_add(1);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "common/aperture_pick_record.h"
 #include "common/pad_opening_params.h"
 #include "common/stencil_job_params.h"
+#include "common/stepped_layer_params.h"
 #include "common/component_layer_spec.h"
 #include "common/char_hit.h"
 #include "model/flash_labels.h"
@@ -476,8 +477,9 @@ public:
     bool write_board_block(record_writer& out) const;
     // Reads a board block and appends its tables to layer_dcode_tables and
     // its layers to layers; layer_variant (3 or 4) is passed to every layer
-    // record. The block's shared table binds the package table. Sets
-    // next_trace_group and read_trace_groups; the other read switches must
+    // record. The block's shared table binds the package table. Raises
+    // trace_group_counter past the groups read and sets read_trace_groups;
+    // the other read switches must
     // be set by the caller. The first record that fails ends the read:
     // false, and the document is as it was before the call (the tables and
     // layers it appended are removed, the packages are back on their table).
@@ -599,6 +601,81 @@ public:
     // are deleted and the history reset. Nothing is taken when nothing is
     // selected or the layer cannot be made.
     void move_selected_to_kind_layer(uint32_t kind, const char* name, uint32_t colour);
+
+    // --- The net-object layer (work_net_objects.cpp): the edit centre's
+    // work layer (kind 600, "tmp") that holds the selection of a layer as
+    // traces of its contours while the items themselves wait in its
+    // net_values, the pad layers' steps and the selection's contours for
+    // the host. Indices outside the list do nothing.
+    // The first layer of the net-object kind, null when there is none.
+    gbr_layer* net_object_layer() const;
+    // With a net-object layer: its selection's records. Otherwise the
+    // selected items of the layer at index leave it into a new net-object
+    // layer's net_values, their outline there as selected traces, and the
+    // records of those: their number (out set when there is one). 0, and
+    // nothing taken, when nothing is selected, the outline is empty (texts
+    // only), the list is full or polycalc is missing. The history is reset
+    // when a layer is made.
+    int32_t make_net_layer(int32_t index, host_primitive*& out);
+    // Ops 21 and 2121 (on the net-object layer, else every active layer, in
+    // one step opened first even when nothing changes) and 22 (only with a
+    // net-object layer: one trace of the record, dark unless polarity is 0).
+    void add_host_shapes(const host_primitive* records, int32_t count);
+    void xor_host_shapes(const host_primitive* records, int32_t count);
+    void add_host_shape(const host_primitive* record, int32_t polarity);
+    // With exactly one item of the net-object layer selected: the nearest
+    // unselected item joins the selection; the midpoint of their box centres
+    // and their distance (twice) written. 1 when one was found.
+    int32_t nearest_to_selected(geo_point& midpoint, double distance[2]);
+    // Ends the last net-object layer (not at index 0 or 1): mode 1 puts the
+    // held items back on layer 0; 2 puts the edited traces (and the copies'
+    // placements as traces) on layer 0; 3 and 4 put them on the layer at
+    // index, a new "Layer_%d" for an index at or past the last layer (mode
+    // 3 tagging them with the next ready batch and trace group, mode 4
+    // putting the held items back on layer 0 too). The layer is then
+    // removed and the history reset. False, and nothing changed, when the
+    // commit is refused: no room for the new layer, a negative index or an
+    // index naming a net-object layer.
+    bool commit_net_layer(int32_t mode, int32_t index);
+    // The net-object layer's items become copies of the layer at index's
+    // (net_values and placements stay); the history is reset. Nothing
+    // without a net-object layer, for an index outside the list or naming
+    // the net-object layer itself.
+    void copy_layer_to_net_layer(int32_t index);
+    // Op 101: traces of the selected outline of every active layer but the
+    // two pad layers added to the "PADS" layer. Op 102: the selected items
+    // of "PADS" move to "ReadyPads" with the next ready batch as tag (the
+    // counter advances even when nothing is selected); the history is
+    // reset when items moved. Both refuse (false) without the layers they
+    // need; neither clears the selection.
+    bool selection_to_pads_layer();
+    bool pads_to_ready_pads();
+    // Step areas around the selected ready pads on the "Stepped" layer
+    // (kind 76, made when missing and coloured). Nothing when there is no
+    // room for it.
+    void make_stepped_layer(const stepped_layer_params& params);
+    // Ops 5106 and 5107 on the net-object layer, else every active layer,
+    // in one step opened first.
+    void separate_pads(int32_t op, double distance);
+    // The contours of the active layers' selections as host records (more
+    // than 50 shapes: one rectangle spanning them), id -1, arcs through
+    // three points as kind 17; they stay valid until the next call. 0 with
+    // out untouched when there are none or polycalc is missing.
+    int32_t selection_contours(const host_primitive*& out);
+    // Copies of the net-object layer's group among layer 0's items, turned
+    // and moved (similar_groups.h): the copies' items join net_values after
+    // the group, the placements replace the layer's. The number found.
+    int32_t find_similar_groups(bool strict, bool use_extras);
+
+    // --- Selection conversion (work_conversion.cpp). Mode -50 turns the
+    // selection of every active layer into flashes of new custom apertures
+    // (one per merged region), -30 into traces of its polarity-resolved
+    // contours, -20 into traces of its merged outline, each one undo step
+    // (opened also when nothing is selected). A mode of 0 or more rebuilds
+    // that layer from its merged regions (layer 0 then also becomes traces
+    // of its outline) outside the history, which is then reset.
+    // Without polycalc nothing is taken and nothing changes.
+    void convert_selection(int32_t mode);
 
     // --- Selection queries (work_selection_queries.cpp). Active layers are
     // those both visible and editable; the measures, pad lists and

@@ -14,7 +14,16 @@ std::atomic<int32_t> current_draw_mode{DRAW_FILLED};
 std::atomic<text_outline_fn> text_outline_callback{nullptr};
 std::atomic<flash_label_fn> flash_label_callback{nullptr};
 std::atomic<const dova::env_color_table*> host_settings{nullptr};
-std::atomic<int32_t> group_counter{0};
+std::atomic<int32_t> trace_group_counter{1};
+std::atomic<int32_t> ready_batch_counter{0};
+
+int32_t new_trace_group() { return trace_group_counter.fetch_add(1) + 1; }
+
+void note_trace_group_read(int32_t group) {
+    int32_t now = trace_group_counter.load();
+    while (group > now && !trace_group_counter.compare_exchange_weak(now, group)) {
+    }
+}
 
 }  // namespace dova::boardcore
 

@@ -71,8 +71,18 @@ extern std::atomic<const dova::env_color_table*> host_settings;
 // The colour of placement outlines in the host's record.
 inline constexpr int env_placement_colour_index = 3;
 
-// Whoever makes a new group of items increments this and uses the new value.
-extern std::atomic<int32_t> group_counter;
+// The one counter of trace groups, shared by every document: the highest
+// group number given out or read (1 at load). New groups take the next
+// number; a project read raises it past every group it reads, so a group
+// made later never shares a number with one read.
+extern std::atomic<int32_t> trace_group_counter;
+// The next group number, taken from the counter.
+int32_t new_trace_group();
+// Raises the counter to at least group.
+void note_trace_group_read(int32_t group);
+// The last batch number given to pads made ready (0 at load, never reset);
+// each batch takes the next.
+extern std::atomic<int32_t> ready_batch_counter;
 
 // Other names of the same settings.
 inline std::atomic<int32_t>& worker_count = worker_thread_count;

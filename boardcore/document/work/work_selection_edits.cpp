@@ -14,9 +14,7 @@ namespace dova::boardcore {
 
 namespace {
 
-// The edit codes. Those marked "later" belong to operations of the
-// selection engine and the outputs that are not part of this library yet:
-// they are listed so that the table is complete, and do nothing for now.
+// The edit codes.
 enum edit_code : int32_t {
     code_clear = 0,
     code_move_to_layer = 1,
@@ -34,8 +32,8 @@ enum edit_code : int32_t {
     code_join_traces = 1010,
     code_align_centres = 3001,
     code_select_small = 5001,
-    code_separate_pads = 5106,   // later
-    code_separate_pads_cut = 5107,  // later
+    code_separate_pads = 5106,
+    code_separate_pads_cut = 5107,
     code_move_zero = 6001,
     code_to_mark_layer = 60001,
     code_to_outline_layer = 60002,
@@ -326,6 +324,8 @@ bool pcb_work::edit_selection(int32_t code, const double* values, double value) 
         return true;
     case code_separate_pads:
     case code_separate_pads_cut:
+        separate_pads(code, value);
+        return true;
     default:
         return true;
     }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "common/stepped_layer_params.h"
 #include "dialogs/layers/gerber_input_edit.h"
 #include "dialogs/layers/layer_picker.h"
 #include "services/gbk_text.h"
@@ -226,20 +227,9 @@ void recognise_parts(edit_family& f, int32_t op, int32_t list_mode) {
     else host.SelectPartListRow(list_mode);
 }
 
-// What the outline-from-image extraction takes: lengths [inches], whether
-// corners become arcs and the colour of the layer it makes.
-struct image_outline_record {
-    double connect = 0.0;
-    double add = 0.0;
-    double safe = 0.0;
-    int32_t arcs = 0;
-    int32_t colour = 0;
-};
-static_assert(sizeof(image_outline_record) == 32);
-
 void extract_image_outline(edit_family& f) {
     constexpr double inches_per_mm = 0.03937007874015748;
-    image_outline_record r;
+    stepped_layer_params r;
     r.connect = f.setting("DOVA_MAIN", "stepstep_connt", 0.7) * inches_per_mm;
     r.add = f.setting("DOVA_MAIN", "stepstep_add", 0.5) * inches_per_mm;
     r.safe = f.setting("DOVA_MAIN", "stepstep_safe", 0.3) * inches_per_mm;

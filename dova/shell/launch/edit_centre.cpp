@@ -19,6 +19,8 @@ namespace {
 
 // _select_Named_Part's code that refreshes the parts shown after a library edit.
 constexpr int32_t refresh_shown_parts = 33;
+// _d_select_netobj_s's cancel of the work layer: its items go back.
+constexpr int32_t cancel_op = 31;
 
 // The edit centre's button commands and the slots they press.
 struct centre_button {
@@ -71,11 +73,16 @@ void edit_centre_launch::Open(edit_centre_layout layout) {
         window_.FocusBoardView();
         return;
     }
-    // Without its window nothing opens: the board stays as it was.
     const bool had_window = centre_ != nullptr;
     if (!had_window) {
         centre_ = ui::dialogs().modeless_new(edit_centre_template, QStringLiteral("Edit centre"), &window_);
         if (!centre_) {
+            // Op 1 has moved the selection onto the work layer: without the
+            // window to end the edit, cancelling puts it back, so the board
+            // is as it was.
+            if (n > 0) tools.boardcore()._d_select_netobj_s(work(), 0, nullptr, cancel_op, nullptr, 0.0, 0.0, 0.0, 0.0);
+            tools.Redraw();
+            window_.SyncLayerList();
             window_.FocusBoardView();
             return;
         }
@@ -103,6 +110,9 @@ void edit_centre_launch::Open(edit_centre_layout layout) {
     }
     commands_.HistoryReset();
     tools.Redraw();
+    // Op 1 put the selection on a new work layer: the panel lists it (and
+    // its edit flag is kept below with the others).
+    if (normal) window_.RefillLayerList();
     window_.SyncLayerList();
 
     if (normal && had_window) CallWindowSlot(centre_, "FillLibraryList");

@@ -172,12 +172,14 @@ TEST(BoardBlock, EmptyDocumentWritesThirtySixBytesAndReadsBackOneTable) {
     ASSERT_EQ(expected.size(), 36u);
     EXPECT_EQ(write_block(*w), expected);
 
-    next_trace_group.store(50);
+    // A read never lowers the group counter: other documents' groups keep
+    // their numbers apart from new ones.
+    trace_group_counter.store(50);
     auto r = pcb_work::init_detached();
     ASSERT_TRUE(read_block(*r, expected));
     EXPECT_EQ(r->layer_dcode_tables.size(), 1u);
     EXPECT_TRUE(r->layers.empty());
-    EXPECT_EQ(next_trace_group.load(), 2);
+    EXPECT_EQ(trace_group_counter.load(), 50);
     // The file's shared table binds the packages.
     EXPECT_EQ(r->packages.dcode_table, r->layer_dcode_tables[0].get());
 }
@@ -224,7 +226,9 @@ TEST(BoardBlock, RoundTripIsByteForByte) {
     EXPECT_EQ(trace.group, 17);
     EXPECT_EQ(trace.name(), "net GND");
     EXPECT_EQ(trace.dcode, file_shared->apertures().find(round_aperture));
-    EXPECT_EQ(next_trace_group.load(), 18);
+    // Read past: the next group made is not the one read.
+    EXPECT_GE(trace_group_counter.load(), 17);
+    EXPECT_GT(new_trace_group(), 17);
     EXPECT_EQ(current_item_tag.load(), 0);
     const auto& text = static_cast<const gbr_item_text&>(*top.sublayers[1]->items[0]);
     EXPECT_EQ(text.style, 1);

@@ -366,14 +366,14 @@ TEST_F(layer_fixture, MaterialisedPlacementsAreGroupedTraces) {
     s.add_flash(square_aperture, polarity_dark, 0, 0, 0);
     s.add_flash(square_aperture, polarity_clear, 0, 0, 0);
     layer.placements = {{0.0, 0, 2, 0, 0, 0}, {180.0, 0, 0, 0, 0, 0}};
-    const int32_t before = group_counter.load();
+    const int32_t before = trace_group_counter.load();
     item_list out;
     layer.materialise_placements(out);
     ASSERT_EQ(out.size(), 4u);
     const auto& first = static_cast<const gbr_item_trace&>(*out[0]);
     EXPECT_EQ(first.group, before + 1);
     EXPECT_EQ(static_cast<const gbr_item_trace&>(*out[3]).group, before + 2);
-    EXPECT_EQ(group_counter.load(), before + 2);
+    EXPECT_EQ(trace_group_counter.load(), before + 2);
     EXPECT_EQ(out[0]->polarity, polarity_dark);
     EXPECT_EQ(out[1]->polarity, polarity_clear);
     EXPECT_EQ(out[0]->dcode, nullptr);

@@ -82,15 +82,6 @@ protected:
             for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == wanted;
         return n;
     }
-    // The texts the layer panel draws.
-    std::vector<std::string> panel_texts() {
-        std::vector<std::string> texts;
-        dlg.layer_list()->set_text_recorder(
-            [&texts](int, const QString& t, QPoint, QColor) { texts.push_back(t.toStdString()); });
-        dlg.layer_list()->grab();
-        dlg.layer_list()->set_text_recorder({});
-        return texts;
-    }
     // The pad positions of the first layer with pads [in].
     std::vector<geo_point> pad_positions() {
         std::vector<geo_point> out;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/layer_para_ex.h"
+#include "dialogs/layers/layer_list_view_box.h"
 #include "road_library.h"
 #include "services/bom_user_section.h"
 #include "shell/commands/command_dispatcher.h"
@@ -81,6 +82,15 @@ protected:
             out.push_back(p);
         }
         return out;
+    }
+    // The texts the layer panel draws.
+    std::vector<std::string> panel_texts() {
+        std::vector<std::string> texts;
+        dlg.layer_list()->set_text_recorder(
+            [&texts](int, const QString& t, QPoint, QColor) { texts.push_back(t.toStdString()); });
+        dlg.layer_list()->grab();
+        dlg.layer_list()->set_text_recorder({});
+        return texts;
     }
 
     road_library& library = road_library::instance();
