@@ -145,7 +145,7 @@ bool dialog_launchers::RunClearanceCheck() {
     ResetProgress();
     // The check leaves its scratch files in the private folder.
     if (!links_.scratch_folder.empty()) RemoveScratchFiles(links_.scratch_folder);
-    return true;
+    return found != 0;
 }
 
 bool dialog_launchers::ShowSafetyCheckOfSelection() {

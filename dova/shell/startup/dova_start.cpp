@@ -25,6 +25,7 @@
 #include "shell/output/export_commands.h"
 #include "shell/output/gerber_output.h"
 #include "shell/output/layer_export_maker.h"
+#include "shell/launch/check_dialogs.h"
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_type_settings_maker.h"
@@ -110,6 +111,7 @@ dova_session::~dova_session() {
     RemoveLayerExportDialog();
     RemoveScaleDialogs();
     RemovePadLayerDialogs();
+    RemoveCheckDialogs();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
     SetOdbStepForm({});
@@ -221,6 +223,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddHandlerCommandFamily(dlg, lookup);
     AddScaleDialogs(WindowScaleDialogLinks(dlg, *commands_, settings, context_.files.env_ini(), lookup));
     AddPadLayerDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
+    AddCheckDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
