@@ -61,6 +61,25 @@ void FillAndSortPadList(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// The same without the window: the list's own copies, texts and sort.
+void FillAndSortPadRows(benchmark::State& state) {
+    script(static_cast<std::size_t>(state.range(0)));
+    BoardcoreExportTable core{};
+    core._getPadsInfo = pads_info;
+    double thickness = 0.12;
+    pad_info_links l;
+    l.core = &core;
+    l.thickness_mm = &thickness;
+    pad_info_edit edit(std::move(l));
+    for (auto _ : state) {
+        edit.FillPadList();
+        edit.OnColumnClick(6);
+        for (std::size_t r = 0; r < edit.rows().size(); ++r) benchmark::DoNotOptimize(edit.row_cells(r));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(FillAndSortPadRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 BENCHMARK(FillAndSortPadList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace

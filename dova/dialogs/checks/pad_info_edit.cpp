@@ -122,6 +122,10 @@ std::vector<std::string> pad_info_edit::fields(const pad_info_record& r) const {
     return f;
 }
 
+std::vector<std::string> pad_info_edit::row_cells(std::size_t row) const {
+    return row < rows_.size() ? fields(rows_[row]) : std::vector<std::string>{};
+}
+
 std::u16string pad_info_edit::cell(std::size_t row, int column) const {
     if (row >= rows_.size() || column < 0) return {};
     const std::vector<std::string> f = fields(rows_[row]);

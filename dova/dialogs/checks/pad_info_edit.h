@@ -51,8 +51,10 @@ public:
     int sort_column() const { return sort_column_; }
     bool ascending() const { return ascending_; }
 
-    // The text of a cell (row in list order).
+    // The text of a cell (row in list order), and of a whole row (column 6
+    // left out where the row has no area ratio).
     std::u16string cell(std::size_t row, int column) const;
+    std::vector<std::string> row_cells(std::size_t row) const;
     // The selected rows (list order; all rows when none) as text lines.
     std::string CopyPadRows(const std::vector<int>& selected) const;
     // Flags the selected rows' pads in boardcore, which selects them, and

@@ -58,6 +58,8 @@ CDialog_pads_info_readylay::CDialog_pads_info_readylay(pad_info_links links, con
     l.setHeaderLabels(headings);
     for (int i = 0; i < pad_info_edit::column_count; ++i) l.setColumnWidth(i, columns[i].width);
     l.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every row is one line of text: the view need not measure each one.
+    l.setUniformRowHeights(true);
     l.header()->setSectionsClickable(true);
     connect(l.header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });
     connect(&l, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { CentreOnClickedPads(); });
@@ -80,7 +82,7 @@ void CDialog_pads_info_readylay::show_rows() {
     items.reserve(static_cast<qsizetype>(n));
     for (std::size_t r = 0; r < n; ++r) {
         QStringList cells;
-        for (int c = 0; c < pad_info_edit::column_count; ++c) cells << QString::fromStdU16String(edit_.cell(r, c));
+        for (const std::string& text : edit_.row_cells(r)) cells << QString::fromLatin1(text);
         items.push_back(new QTreeWidgetItem(cells));
     }
     l.addTopLevelItems(items);
