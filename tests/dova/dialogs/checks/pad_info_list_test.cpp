@@ -95,6 +95,16 @@ TEST(PadInfoList, ShowsSortsCopiesAndSelectsThroughItsControls) {
     EXPECT_EQ(redraws, 1);
     dova::test::click(d, D::id_copy);
     EXPECT_EQ(clip.texts.back().count('\n'), 1) << "only the selected row";
+
+    // Enter and Esc close nothing; Home released reaches the main window too.
+    int homes = 0;
+    d.home_key_up = [&homes] { ++homes; };
+    d.activateWindow();
+    list.setFocus();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) QTest::keyClick(&list, key);
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(homes, 1);
 }
 
 }  // namespace
