@@ -1,6 +1,8 @@
 #include "ui/seams.h"
 
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -33,7 +35,21 @@ public:
     }
 };
 
+class qt_clipboard final : public clipboard {
+public:
+    void set_text(const QString& text) override {
+        if (QClipboard* c = QGuiApplication::clipboard()) c->setText(text);
+    }
+};
+
 }  // namespace
+
+template <>
+clipboard*& scoped_seam<clipboard>::slot() {
+    static qt_clipboard standard;
+    static clipboard* current = &standard;
+    return current;
+}
 
 template <>
 modal_runner*& scoped_seam<modal_runner>::slot() {
@@ -51,6 +67,7 @@ message_box*& scoped_seam<message_box>::slot() {
 
 modal_runner& current_modal_runner() { return scoped_seam<modal_runner>::current(); }
 message_box& current_message_box() { return scoped_seam<message_box>::current(); }
+clipboard& current_clipboard() { return scoped_seam<clipboard>::current(); }
 
 void dialog_factory::add(int template_id, maker make) { makers_[template_id] = std::move(make); }
 

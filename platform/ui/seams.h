@@ -52,11 +52,19 @@ public:
                                                  const QString& folder) = 0;
 };
 
-// The program's runner, message box and file dialogs: the Qt ones unless
-// replaced.
+// Text put on the system clipboard. Tests put in one that keeps it.
+class clipboard {
+public:
+    virtual ~clipboard() = default;
+    virtual void set_text(const QString& text) = 0;
+};
+
+// The program's runner, message box, file dialogs and clipboard: the Qt
+// ones unless replaced.
 modal_runner& current_modal_runner();
 message_box& current_message_box();
 file_dialogs& current_file_dialogs();
+clipboard& current_clipboard();
 
 // Replaces the program's runner or message box for the object's lifetime.
 template <class Seam>
@@ -79,10 +87,13 @@ template <>
 message_box*& scoped_seam<message_box>::slot();
 template <>
 file_dialogs*& scoped_seam<file_dialogs>::slot();
+template <>
+clipboard*& scoped_seam<clipboard>::slot();
 
 using scoped_modal_runner = scoped_seam<modal_runner>;
 using scoped_message_box = scoped_seam<message_box>;
 using scoped_file_dialogs = scoped_seam<file_dialogs>;
+using scoped_clipboard = scoped_seam<clipboard>;
 
 // The one way to open a dialog by its template id. Dialogs not built yet
 // have no maker: the user is told once per request and the answer is Cancel.

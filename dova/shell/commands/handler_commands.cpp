@@ -112,8 +112,11 @@ void outline_dialog(family& f, int template_id, const char* caption) {
     f.window.FocusBoardView();
 }
 
+// The check dialogs end with OK only when their check ran and added layers.
 void check_dialog(family& f, int template_id, const char* caption) {
-    if (run_own_dialog(f, template_id, caption) == ui::id_ok) f.refresh_layers_and_history();
+    if (run_own_dialog(f, template_id, caption) != ui::id_ok) return;
+    f.refresh_layers_and_history();
+    f.tools().RedrawBoard();
 }
 
 void part_display_dialog(family& f) {
@@ -136,9 +139,10 @@ const std::vector<std::pair<int32_t, body>>& rows() {
             {60035, [](family& f) { f.launch().ShowTwoLayerPadDialog(two_layer_overlap_mode); }},
             {60036, [](family& f) { f.launch().ShowPadExpandDialog(); }},
             {60037, [](family& f) { f.launch().ShowLayerPadResizeDialog(); }},
-            {60039, [](family& f) {
-                 if (f.launch().ShowPadExtractionDialog()) f.refresh_layers_and_history();
-             }},
+            // The window clears the history itself once pads were found:
+            // showing it changes nothing.
+            {60039, [](family& f) { f.launch().ShowPadExtractionDialog(); }},
+            // Only added layers, which boardcore cannot undo, end the history.
             {60042, [](family& f) {
                  if (f.launch().RunClearanceCheck()) f.refresh_layers_and_history();
              }},

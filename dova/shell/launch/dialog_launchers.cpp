@@ -150,7 +150,7 @@ bool dialog_launchers::RunClearanceCheck() {
     if (finished && found != 0) window_.RefreshAfterLayerChange();
     // The check leaves its scratch files in the private folder.
     if (!links_.scratch_folder.empty()) RemoveScratchFiles(links_.scratch_folder);
-    return true;
+    return found != 0;
 }
 
 bool dialog_launchers::ShowSafetyCheckOfSelection() {

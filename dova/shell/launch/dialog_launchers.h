@@ -111,7 +111,7 @@ public:
     void ShowPadExpandDialog();
     void ShowLayerPadResizeDialog();
     void ShowProgramSettings();
-    // True when the check ran.
+    // True when the check ran and added its findings' layers.
     bool RunClearanceCheck();
     bool ShowSafetyCheckOfSelection();
     void ShowSelectByNameDialog(bool library_layout_open);

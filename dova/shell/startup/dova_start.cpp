@@ -25,6 +25,7 @@
 #include "shell/output/export_commands.h"
 #include "shell/output/gerber_output.h"
 #include "shell/output/layer_export_maker.h"
+#include "shell/launch/check_dialogs.h"
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
@@ -113,6 +114,7 @@ dova_session::~dova_session() {
     RemoveScaleDialogs();
     RemoveLayerBuildDialogs();
     RemovePadLayerDialogs();
+    RemoveCheckDialogs();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
     RemoveEditCentreDialog();
@@ -226,6 +228,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddScaleDialogs(WindowScaleDialogLinks(dlg, *commands_, settings, context_.files.env_ini(), lookup));
     AddPadLayerDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
     AddLayerBuildDialogs(dlg, *commands_, settings, context_.files.env_ini(), context_.layer_types, lookup);
+    AddCheckDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

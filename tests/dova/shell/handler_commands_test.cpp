@@ -520,6 +520,16 @@ TEST_F(HandlerCommandsTest, ClearanceCheckRunsOnlyWithADistanceAndClearsItsScrat
     EXPECT_EQ(scratch_left(), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "tmp_100.bn"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "keep.bn"));
+
+    // A check that found nothing added no layer: the history stays.
+    fake.script<X::_get_chk_safe>(0);
+    answer(ui::id_ok, [](QDialog& d) { d.setProperty("distance", 0.1); });
+    commands.DoCommand(60042);
+    EXPECT_EQ(fake.count_calls("_get_chk_safe"), 2);
+    EXPECT_EQ(fake.count_calls("_EDIT_canUnDoReDo(ptr,null,null)"), 1);
+    // Showing the pad extraction window changes nothing either.
+    commands.DoCommand(60039);
+    EXPECT_EQ(fake.count_calls("_EDIT_canUnDoReDo(ptr,null,null)"), 1);
 }
 
 TEST_F(HandlerCommandsTest, LanguageChangeAsksBeforeSavingAndRestarting) {
