@@ -168,6 +168,13 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/operations/qr_reading.cpp
   output/laser/laser_program.cpp
 )
+# The stencil job readers (board layer); their shell is the dispatcher's.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/laser/job_reading.cpp
+  output/laser/lmd_reader.cpp
+  output/laser/stc_reader.cpp
+  output/laser/tcm_reader.cpp
+)
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp
 )

@@ -229,6 +229,17 @@ public:
     // its outlines shrunk by laser_dia, in tour order. 0 written, 1 no
     // layer (no file), 2 the file not written (an old one stays).
     int32_t write_laser_program(const char* path, const stencil_job_params& params);
+    // Stencil jobs read back as new layers of dark traces without aperture
+    // (output/laser/*_reader.cpp), x negated, inches: LMD names its layers
+    // by its name records, STC by its section lines ("STC T02"), TCM by its
+    // declarations. New layers that stay empty are removed (never index 0
+    // or 1), which resets the history. 0 read whole; 2 not read (nothing
+    // added; an LMD file shorter than its 128-byte header too); 4 read in
+    // part: what came before the damage, or before the layer list filled,
+    // stays, with a trace line saying where the read ended.
+    int32_t read_lmd_job(const char* path);
+    int32_t read_stc_job(const char* path);
+    int32_t read_tcm_job(const char* path);
     // Pictures (output/writers/bitmap_writer.cpp): the view as the screen
     // draws it, or the layers in kind order with the listed (part index,
     // colour) pairs' parts over a box that takes in every part, drawn into
