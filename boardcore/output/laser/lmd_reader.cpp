@@ -8,6 +8,7 @@
 
 #include "document/work/pcb_work.h"
 #include "geometry/shape.h"
+#include "output/laser/job_readers.h"
 #include "output/laser/job_reading.h"
 
 namespace dova::boardcore {
@@ -197,11 +198,16 @@ private:
 
 }  // namespace
 
+int32_t read_lmd_job_bytes(pcb_work& work, std::string_view bytes) {
+    if (bytes.size() < lmd_header_bytes) return job_not_opened;
+    job_reading job(work);
+    return job.finish(lmd_parse(bytes, job).run());
+}
+
 int32_t pcb_work::read_lmd_job(const char* path) {
     std::string bytes;
-    if (!read_job_bytes(path, bytes) || bytes.size() < lmd_header_bytes) return job_not_opened;
-    job_reading job(*this);
-    return job.finish(lmd_parse(bytes, job).run());
+    if (!read_job_bytes(path, bytes)) return job_not_opened;
+    return read_lmd_job_bytes(*this, bytes);
 }
 
 }  // namespace dova::boardcore

@@ -10,6 +10,7 @@
 
 #include "document/work/pcb_work.h"
 #include "output/laser/job_lines.h"
+#include "output/laser/job_readers.h"
 #include "output/laser/job_reading.h"
 
 namespace dova::boardcore {
@@ -146,7 +147,11 @@ private:
 int32_t pcb_work::read_tcm_job(const char* path) {
     std::string bytes;
     if (!read_job_bytes(path, bytes)) return job_not_opened;
-    job_reading job(*this);
+    return read_tcm_job_bytes(*this, bytes);
+}
+
+int32_t read_tcm_job_bytes(pcb_work& work, std::string_view bytes) {
+    job_reading job(work);
     tcm_parse parse(job);
     job_line_reader lines(bytes, job_line_reader::charset::any);
     std::string_view text;
