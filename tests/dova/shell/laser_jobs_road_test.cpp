@@ -298,7 +298,7 @@ TEST_F(LaserJobsRoadTest, TheThreeImportsOpenJobsOverTheBoardsPads) {
     // section kept.
     const std::string damaged = stc_of({pads[0], pads[1]}) + "G05 T03\r\nG00X1Y1\r\nG01X2Y2?\r\nM2\r\n";
     opens.answers.push_back(QString::fromStdString(job("damaged.stc", damaged)));
-    expect_popup("open_laser_jobs_damaged.png");
+    expect_popup("open_laser_jobs_damaged");
     const int32_t before = library().table._getLayerNum(work);
     testing::internal::CaptureStdout();
     commands.DoCommand(import_stc_command);
