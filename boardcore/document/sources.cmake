@@ -175,6 +175,13 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_BOARD_SOURCES
   document/work/work_contour_gerber.cpp
 )
+# The stencil job readers (board layer); their shell is the dispatcher's.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/laser/job_reading.cpp
+  output/laser/lmd_reader.cpp
+  output/laser/stc_reader.cpp
+  output/laser/tcm_reader.cpp
+)
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp
 )

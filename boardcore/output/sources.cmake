@@ -45,3 +45,7 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/laser/shape_tour.cpp
   output/laser/contour_records.cpp
 )
+# The lines of the text stencil jobs as their readers take them.
+list(APPEND BOARDCORE_OUTPUT_SOURCES
+  output/laser/job_lines.cpp
+)

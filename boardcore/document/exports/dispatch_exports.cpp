@@ -4,7 +4,7 @@
 // Ops whose operation belongs to the machine-file outputs, not built yet,
 // return their neutral result and change nothing beyond the settings the
 // dispatcher itself keeps:
-//   _select_test        51, 66, 6601, 6602 (0); the stencil job
+//   _select_test        51 (0); the stencil job
 //                       writers 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
 //                       their callers take 0 for a file written
@@ -72,6 +72,13 @@ constexpr int32_t laser_program_op = 62;
 constexpr int32_t fit_arcs_op = 1;
 constexpr int32_t clear_trace_names_op = 52;
 constexpr int32_t stepped_layer_op = 81;
+
+// _select_test's stencil job readers; what they answer without a document
+// or path: not opened.
+constexpr int32_t read_lmd_op = 66;
+constexpr int32_t read_stc_op = 6601;
+constexpr int32_t read_tcm_op = 6602;
+constexpr int32_t job_not_read = 2;
 
 // _select_test's stencil jobs and the format each writes.
 struct stencil_op {
@@ -255,6 +262,15 @@ DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const
         stencil_job_params p;
         std::memcpy(&p, params, sizeof p);
         return guarded<int32_t>(machine_file_not_written, [&] { return w->write_laser_program(path, p); });
+    }
+    if (op == read_lmd_op || op == read_stc_op || op == read_tcm_op) {
+        pcb_work* w = work_of(work);
+        if (!w || !path) return job_not_read;
+        return guarded<int32_t>(job_not_read, [&] {
+            if (op == read_lmd_op) return w->read_lmd_job(path);
+            if (op == read_stc_op) return w->read_stc_job(path);
+            return w->read_tcm_job(path);
+        });
     }
     if (op == fit_arcs_op || op == clear_trace_names_op) {
         pcb_work* w = work_of(work);

@@ -264,6 +264,17 @@ public:
     int32_t layer_config_table(int32_t* pairs, int32_t pair_count, const int32_t* others, int32_t other_count,
                                double gap, int32_t arrangement, int32_t remove_bottom, int32_t remove_other,
                                const char* const* names);
+    // Stencil jobs read back as new layers of dark traces without aperture
+    // (output/laser/*_reader.cpp), x negated, inches: LMD names its layers
+    // by its name records, STC by its section lines ("STC T02"), TCM by its
+    // declarations. New layers that stay empty are removed (never index 0
+    // or 1), which resets the history. 0 read whole; 2 not read (nothing
+    // added; an LMD file shorter than its 128-byte header too); 4 read in
+    // part: what came before the damage, or before the layer list filled,
+    // stays, with a trace line saying where the read ended.
+    int32_t read_lmd_job(const char* path);
+    int32_t read_stc_job(const char* path);
+    int32_t read_tcm_job(const char* path);
     // Pictures (output/writers/bitmap_writer.cpp): the view as the screen
     // draws it, or the layers in kind order with the listed (part index,
     // colour) pairs' parts over a box that takes in every part, drawn into

@@ -82,6 +82,17 @@ void show_progress_item(const std::string& path) {
 
 enum class loop_kind { chosen, queued };
 
+// A path ending in .lmd, .tcm or .stc (any case) goes the road of its
+// stencil job; false for other paths.
+bool laser_job_route(const import_route_table& routes, const std::string& path) {
+    const std::string last4 = ending(path, 4);
+    if (last4 == ".lmd") routes.run(import_route::lmd_job, path);
+    else if (last4 == ".tcm") routes.run(import_route::tcm_job, path);
+    else if (last4 == ".stc") routes.run(import_route::stc_job, path);
+    else return false;
+    return true;
+}
+
 void reading_loop(const std::vector<import_file>& files, const import_links& l, loop_kind kind,
                   const import_route_table* routes) {
     if (!l.core || files.empty()) return;
@@ -114,14 +125,14 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
                                                             u"Lines used dcode is not a regular shape.\nNotice at error layer!")));
         }
         if (kind == loop_kind::queued) {
+            // A queued stencil job that the layer read did not take is read
+            // as a job; its own road reports a job it could not read.
+            if (routes && no_new_layer(core, work, before) && laser_job_route(*routes, f.path)) continue;
             if (result == layer_file_read::failed) show_error(nullptr, refusal_text(f.path, said));
             continue;
         }
         if (!no_new_layer(core, work, before)) continue;
-        const std::string last4 = ending(f.path, 4);
-        if (routes && last4 == ".lmd") routes->run(import_route::lmd_job, f.path);
-        if (routes && last4 == ".tcm") routes->run(import_route::tcm_job, f.path);
-        if (routes && last4 == ".stc") routes->run(import_route::stc_job, f.path);
+        if (routes) laser_job_route(*routes, f.path);
         if (result == layer_file_read::failed && no_new_layer(core, work, before))
             show_error(nullptr, refusal_text(f.path, said));
     }
@@ -183,8 +194,9 @@ layer_file_read ReadLayerFile(const import_file& file, const import_links& l, bo
     return core._readGerbData_error_ret(work) != 0 ? layer_file_read::error_layer : layer_file_read::read;
 }
 
-void ImportFileList(const std::vector<import_file>& files, const import_links& links) {
-    reading_loop(files, links, loop_kind::queued, nullptr);
+void ImportFileList(const std::vector<import_file>& files, const import_links& links,
+                    const import_route_table* job_routes) {
+    reading_loop(files, links, loop_kind::queued, job_routes);
 }
 
 std::vector<import_file> ChooseImportFiles(QWidget* owner, folder_memory* folders) {

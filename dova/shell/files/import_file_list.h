@@ -81,8 +81,11 @@ layer_file_read ReadLayerFile(const import_file& file, const import_links& links
                               boardcore_progress_fn progress = ProgressCallback);
 
 // The reading loop of queued and dropped files: a failed read shows its path
-// at once and the loop goes on.
-void ImportFileList(const std::vector<import_file>& files, const import_links& links);
+// at once and the loop goes on. With job_routes, a file named as a stencil
+// job (.lmd, .tcm, .stc, any case) whose read added no layer goes the
+// road of its job instead.
+void ImportFileList(const std::vector<import_file>& files, const import_links& links,
+                    const import_route_table* job_routes = nullptr);
 
 // The file choice "Open Gerber File", starting in the last read folder,
 // which becomes the chosen files' folder. Empty when cancelled.

@@ -37,12 +37,12 @@ queued_files_opener AddOpenFilesCommands(command_dispatcher& commands, CdovaDlg&
         ImportFilesAuto(links, *routes);
         return command_end::update;
     });
-    queued_files_opener open = [links, commands = &commands, ini = &env_ini,
-                                main = &window](const std::vector<std::u16string>& files) {
+    queued_files_opener open = [links, commands = &commands, ini = &env_ini, main = &window,
+                                routes = &routes](const std::vector<std::u16string>& files) {
         queued_file_links q;
         q.do_command = [commands](int32_t id) { commands->DoCommand(id); };
         q.store_read_folder = [ini](const std::string& folder) { SetReadGerberPath(*ini, folder); };
-        q.import_files = [&links](const std::vector<import_file>& f) { ImportFileList(f, links); };
+        q.import_files = [&links, routes](const std::vector<import_file>& f) { ImportFileList(f, links, routes); };
         q.report_unreadable = [main](const std::vector<std::u16string>& files) {
             QString text = QStringLiteral("Not read: a pipe or device, not a file.");
             for (const std::u16string& f : files) text += QLatin1Char('\n') + QString::fromStdU16String(f);

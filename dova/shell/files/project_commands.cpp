@@ -230,15 +230,20 @@ void import_ipc2581(const project_links& l) {
     if (result == 0) path_error(path);
 }
 
-void import_laser_job(int32_t op, const std::string& path, const project_links& l) {
+// kind: the format's name in the failure pop-up ("lmd", "stc", "tcm").
+void import_laser_job(int32_t op, std::string_view kind, const std::string& path, const project_links& l) {
     void* const work = work_of(l);
-    l.core->_select_test(work, op, path.c_str(), nullptr, 0, 0, nullptr);
+    const int32_t result = l.core->_select_test(work, op, path.c_str(), nullptr, 0, 0, nullptr);
     l.core->_drawHome(work);
     run(l.refresh_layer_panel);
     run(l.history_reset);
     run(l.board_redraw);
     run(l.tools_redraw);
     run(l.sync_layer_list);
+    // After the refresh, so that the user sees what was read and then that
+    // it is not the whole job (or that the file was not read at all).
+    if (result != 0)
+        ShowInfoPopup(std::string(kind) + " error", "Read " + std::string(kind) + " file error!");
 }
 
 struct laser_import {
@@ -284,9 +289,9 @@ void OpenProjectFile(const std::string& path, const project_links& l) {
     run(l.sync_layer_list);
 }
 
-void ImportLmdJob(const std::string& path, const project_links& l) { import_laser_job(lmd_import_op, path, l); }
-void ImportStcJob(const std::string& path, const project_links& l) { import_laser_job(stc_import_op, path, l); }
-void ImportTcmJob(const std::string& path, const project_links& l) { import_laser_job(tcm_import_op, path, l); }
+void ImportLmdJob(const std::string& path, const project_links& l) { import_laser_job(lmd_import_op, "lmd", path, l); }
+void ImportStcJob(const std::string& path, const project_links& l) { import_laser_job(stc_import_op, "stc", path, l); }
+void ImportTcmJob(const std::string& path, const project_links& l) { import_laser_job(tcm_import_op, "tcm", path, l); }
 
 std::string ProjectSavePath(const std::string& chosen) {
     // Characters, not bytes: a code page 936 name may hold two-byte ones.

@@ -444,6 +444,32 @@ TEST_F(ReadingLoop, AJobFileThatAddsNoLayerTakesItsRoadThenTheErrorBox) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("no lmd job road yet"), std::string::npos);
 }
 
+TEST_F(ReadingLoop, AQueuedJobThatAddsNoLayerIsReadAsAJob) {
+    routes.set(import_route::tcm_job, [this](const std::string& p) { routed.push_back("tcm " + fs::path(p).filename().string()); });
+    const fs::path tcm = root.path() / "JOB.TCM", gbr = root.path() / "notes.txt";
+    write_file(tcm, "Version, 4.0\r\n");
+    write_file(gbr, "not gerber");
+    added_per_read = 0;
+    fake.script<X::_readGerbData>(0);
+    testing::internal::CaptureStdout();
+    ImportFileList({file_of(tcm), file_of(gbr)}, links, &routes);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(routed, std::vector<std::string>{"tcm JOB.TCM"});
+    // Only the file that is no job shows the failed read.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.toStdString(), gbr.string());
+
+    // Without the roads (the loop as other callers run it) the job is a
+    // failed layer read like any other.
+    routed.clear();
+    boxes.shown.clear();
+    testing::internal::CaptureStdout();
+    ImportFileList({file_of(tcm)}, links);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(routed.empty());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
 // ---- the main window ---------------------------------------------------------------
 
 TEST_F(ReadingLoop, DropsOnTheMainWindowOpenTheirLocalFilesInOrder) {

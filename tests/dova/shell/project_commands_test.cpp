@@ -11,6 +11,7 @@
 #include "shell/files/import_file_list.h"
 #include "shell/files/odb_step_choice.h"
 #include "shell/files/open_files.h"
+#include "services/small_dialogs.h"
 #include "shell/files/project_sections.h"
 
 namespace {
@@ -296,6 +297,36 @@ TEST_F(ProjectCommands, LaserJobImportsAddToTheBoard) {
         EXPECT_EQ(fake.count_calls("_clear("), 0);
         EXPECT_EQ(fake.count_calls("_drawHome"), 1);
         EXPECT_EQ(steps_named("history").size(), 1u);
+    }
+    EXPECT_TRUE(popups.empty());
+}
+
+TEST_F(ProjectCommands, ALaserJobNotReadWholeShowsThePopupAfterTheRefresh) {
+    struct row {
+        int32_t command;
+        int32_t result;  // boardcore's answer: 4 read in part, 2 not read
+        const char* popup;
+    };
+    const row rows[] = {{import_lmd_command, 4, "lmd error: Read lmd file error!"},
+                        {import_stc_command, 4, "stc error: Read stc file error!"},
+                        {import_tcm_command, 2, "tcm error: Read tcm file error!"}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.popup);
+        popups.clear();
+        journal.clear();
+        fake.script<X::_select_test>(r.result);
+        size_t refreshed_steps = 0;
+        runner.expect([&](QDialog& d) {
+            refreshed_steps = steps_named("sync").size() + steps_named("history").size();
+            auto& popup = static_cast<c_show_info_only_mouse_can_close&>(d);
+            popups.push_back(popup.windowTitle().toStdString() + ": " +
+                             popup.text(c_show_info_only_mouse_can_close::id_message).toStdString());
+            dova::test::click(popup, c_show_info_only_mouse_can_close::id_ok);
+        });
+        choose("/p/j");
+        run(r.command);
+        EXPECT_EQ(popups, std::vector<std::string>{r.popup});
+        EXPECT_EQ(refreshed_steps, 2u);
     }
 }
 
