@@ -70,7 +70,7 @@ void set_columns(ui::report_list& l, const QString& first, const QString& second
 }
 
 // One row per layer: its number from 1 and its name.
-void fill_rows(ui::report_list& l, const std::vector<int32_t>& layers, const std::vector<board_layer>& board) {
+void fill_rows(ui::report_list& l, const std::vector<int32_t>& layers, const std::vector<listed_layer>& board) {
     l.clear();
     for (int32_t i : layers) {
         const std::size_t at = static_cast<std::size_t>(i);

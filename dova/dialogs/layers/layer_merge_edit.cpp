@@ -50,14 +50,14 @@ void layer_merge_edit::build_pages() {
 }
 
 void layer_merge_edit::rebuild() {
-    layers_ = ReadBoardLayers(*links_.core, links_.work);
+    layers_ = ReadListedLayers(*links_.core, links_.work);
     placed_.assign(layers_.size(), false);
     for (merge_page& p : pages_) p.rows.clear();
     fill_list();
 }
 
 bool layer_merge_edit::layers_changed() const {
-    return !SameLayersAfterPads(layers_, ReadBoardLayers(*links_.core, links_.work));
+    return !SameLayersAfterPads(layers_, ReadListedLayers(*links_.core, links_.work));
 }
 
 void layer_merge_edit::fill_list() {
@@ -118,7 +118,7 @@ int layer_merge_edit::page_of_kind(int32_t kind) const {
 
 void layer_merge_edit::OnAutoFill() {
     OnClearPages();
-    for (board_layer& l : layers_)
+    for (listed_layer& l : layers_)
         if (l.kind == 0) l.kind = RecognizeLayerType(types(), l.name, nullptr, nullptr);
     for (std::size_t i = first_offered_layer; i < layers_.size(); ++i) {
         // Kind 0 is no kind: the free pages are never filled automatically.

@@ -7,7 +7,7 @@
 
 #include "common/boardcore_api.h"
 #include "common/component_layer_spec.h"
-#include "dialogs/layers/board_layers.h"
+#include "dialogs/layers/listed_layers.h"
 
 struct layer_type_table;
 
@@ -48,7 +48,7 @@ public:
 
     merge_mode mode() const { return mode_; }
     const std::vector<merge_page>& pages() const { return pages_; }
-    const std::vector<board_layer>& layers() const { return layers_; }
+    const std::vector<listed_layer>& layers() const { return layers_; }
     // The layer list: layers from the third on on no page, in board order.
     const std::vector<int32_t>& list_rows() const { return list_; }
 
@@ -88,7 +88,7 @@ private:
 
     layer_merge_links links_;
     merge_mode mode_;
-    std::vector<board_layer> layers_;
+    std::vector<listed_layer> layers_;
     std::vector<bool> placed_;
     std::vector<merge_page> pages_;
     std::vector<int32_t> list_;

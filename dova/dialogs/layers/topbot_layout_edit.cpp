@@ -53,7 +53,7 @@ topbot_layout_edit::topbot_layout_edit(topbot_layout_links links) : links_(std::
     gap_text = fixed4(gap * links_.unit_factor);
     side_by_side = order == k::side_by_side;
     selection.fill(-1);
-    layers_ = ReadBoardLayers(*links_.core, links_.work);
+    layers_ = ReadListedLayers(*links_.core, links_.work);
 }
 
 const layer_type_table& topbot_layout_edit::types() const {
@@ -88,17 +88,17 @@ void topbot_layout_edit::OnClear() {
 }
 
 bool topbot_layout_edit::layers_changed() const {
-    return !SameLayersAfterPads(layers_, ReadBoardLayers(*links_.core, links_.work));
+    return !SameLayersAfterPads(layers_, ReadListedLayers(*links_.core, links_.work));
 }
 
 void topbot_layout_edit::rebuild() {
-    layers_ = ReadBoardLayers(*links_.core, links_.work);
+    layers_ = ReadListedLayers(*links_.core, links_.work);
     OnClear();
     OnAuto();
 }
 
 void topbot_layout_edit::OnAuto() {
-    std::vector<board_layer> now = ReadBoardLayers(*links_.core, links_.work);
+    std::vector<listed_layer> now = ReadListedLayers(*links_.core, links_.work);
     if (!SameLayersAfterPads(layers_, now)) {
         layers_ = std::move(now);
         OnClear();
@@ -106,7 +106,7 @@ void topbot_layout_edit::OnAuto() {
         // Same layers; their visibility and kinds may have changed.
         for (std::size_t i = 0; i < layers_.size() && i < now.size(); ++i) layers_[i] = now[i];
     }
-    for (board_layer& l : layers_)
+    for (listed_layer& l : layers_)
         if (l.kind == 0) l.kind = RecognizeLayerType(types(), l.name, nullptr, nullptr);
 
     std::vector<bool> marked(layers_.size(), false);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/boardcore_api.h"
-#include "dialogs/layers/board_layers.h"
+#include "dialogs/layers/listed_layers.h"
 #include "services/ini_store.h"
 
 struct layer_type_table;
@@ -114,12 +114,12 @@ public:
     // that changed since the combos were filled, send nothing.
     topbot_outcome OnConfirm();
 
-    const std::vector<board_layer>& layers() const { return layers_; }
+    const std::vector<listed_layer>& layers() const { return layers_; }
 
 private:
     const layer_type_table& types() const;
     int32_t colour_of(int32_t kind) const;
 
     topbot_layout_links links_;
-    std::vector<board_layer> layers_;
+    std::vector<listed_layer> layers_;
 };

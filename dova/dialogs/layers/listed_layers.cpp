@@ -1,11 +1,11 @@
-#include "dialogs/layers/board_layers.h"
+#include "dialogs/layers/listed_layers.h"
 
 #include <algorithm>
 
 #include "common/layer_para_ex.h"
 
-std::vector<board_layer> ReadBoardLayers(const BoardcoreExportTable& core, void* work) {
-    std::vector<board_layer> out;
+std::vector<listed_layer> ReadListedLayers(const BoardcoreExportTable& core, void* work) {
+    std::vector<listed_layer> out;
     if (!core._getLayerParaEx) return out;
     layer_para_ex record;
     // boardcore's cursor may stand anywhere: a walk to its end starts it anew.
@@ -16,10 +16,10 @@ std::vector<board_layer> ReadBoardLayers(const BoardcoreExportTable& core, void*
     return out;
 }
 
-bool SameLayersAfterPads(const std::vector<board_layer>& built, const std::vector<board_layer>& now) {
-    const auto after_pads = [](const std::vector<board_layer>& l) {
+bool SameLayersAfterPads(const std::vector<listed_layer>& built, const std::vector<listed_layer>& now) {
+    const auto after_pads = [](const std::vector<listed_layer>& l) {
         return l.size() > static_cast<std::size_t>(first_offered_layer) ? l.begin() + first_offered_layer : l.end();
     };
     return std::equal(after_pads(built), built.end(), after_pads(now), now.end(),
-                      [](const board_layer& a, const board_layer& b) { return a.name == b.name; });
+                      [](const listed_layer& a, const listed_layer& b) { return a.name == b.name; });
 }
