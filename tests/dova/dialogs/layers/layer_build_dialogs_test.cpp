@@ -60,7 +60,7 @@ struct captured_calls {
 };
 captured_calls* captured = nullptr;
 
-int32_t capture_layout(void*, const int32_t* roles, int32_t nr, const int32_t* others, int32_t no, double gap,
+int32_t capture_layout(void*, int32_t* roles, int32_t nr, const int32_t* others, int32_t no, double gap,
                        int32_t order, int32_t remove_bottom, int32_t remove_others, const char* const* names) {
     layout_call c{{roles, roles + topbot_layout_edit::array_size},
                   {others, others + topbot_layout_edit::array_size},
