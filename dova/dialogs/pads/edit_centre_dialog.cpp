@@ -86,6 +86,10 @@ constexpr ui::dialog_template page_templates[edit_page_count] = {
     {174, "", {0, 0, 228, 180}, two_pad_rows},
 };
 
+// The language sections of the built-in pages' labels.
+constexpr const char16_t* page_sections[edit_page_count] = {u"CDialog_editor_aa_171", u"CDialog_editor_aa_172",
+                                                            u"CDialog_editor_aa_173", u"CDialog_editor_aa_174"};
+
 // Tab titles: language key and default.
 struct tab_title {
     const char16_t* key;
@@ -181,7 +185,11 @@ CDialog_editor_aa::CDialog_editor_aa(edit_centre_edit_links links, edit_page_key
     std::array<edit_page*, edit_page_count> interfaces{};
     for (int tab = 0; tab < edit_page_count; ++tab) {
         QWidget* w = pages ? pages(tab, edit_, this) : nullptr;
-        if (w == nullptr) w = new edit_centre_page(page_templates[tab], edit_, this);
+        if (w == nullptr) {
+            auto* page = new edit_centre_page(page_templates[tab], edit_, this);
+            TranslateDialogTextsBy(*page, page_sections[tab], lookup);
+            w = page;
+        }
         page_widgets_[tab] = w;
         interfaces[tab] = dynamic_cast<edit_page*>(w);
         const tab_title& t = tab_titles[tab];

@@ -20,21 +20,30 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/checks/aperture_check.h"
+#include "dialogs/checks/clearance_checks.h"
+#include "dialogs/checks/pad_extraction.h"
+#include "dialogs/checks/pad_info_list.h"
+#include "dialogs/checks/selection_clearance.h"
 #include "dialogs/layers/dxf_unit.h"
 #include "dialogs/layers/gerber_format.h"
+#include "dialogs/layers/goto_xy.h"
 #include "dialogs/layers/import_xy_dialog.h"
 #include "dialogs/layers/input_gbr_format.h"
 #include "dialogs/layers/layer_export.h"
+#include "dialogs/layers/layer_merge.h"
 #include "dialogs/layers/layer_picker.h"
 #include "dialogs/layers/layer_rename.h"
 #include "dialogs/layers/layer_resize.h"
 #include "dialogs/layers/layer_type_settings.h"
 #include "dialogs/layers/remove_layers.h"
+#include "dialogs/layers/topbot_layout.h"
 #include "dialogs/pads/add_pad_width.h"
 #include "dialogs/pads/aperture_viewer.h"
 #include "dialogs/pads/array_copy.h"
 #include "dialogs/pads/corner_lines.h"
 #include "dialogs/pads/cut_segments.h"
+#include "dialogs/pads/edit_centre_dialog.h"
 #include "dialogs/pads/pad_align.h"
 #include "dialogs/pads/pad_openings.h"
 #include "dialogs/pads/pad_shape_change.h"
@@ -125,6 +134,7 @@ struct dialog_world {
         l.settings = &settings;
         return l;
     }
+    TmpEditObjSet edit_objects;
     pad_tidy_links tidy() {
         auto l = board_links<pad_tidy_links>();
         l.selected_row = 0;
@@ -230,10 +240,56 @@ const std::vector<dialog_row>& dialogs() {
         {"CChangeTo_padtooro", [](dialog_world& w) { return made<CChangeTo_padtooro>(w.pad_tools()); }},
         {"C_Dialog_jieduan_linepad", [](dialog_world& w) { return made<C_Dialog_jieduan_linepad>(w.pad_tools()); }},
         {"C_dialog_jieduan_liness", [](dialog_world& w) { return made<C_dialog_jieduan_liness>(w.pad_tools()); }},
+        {"cform_auto_get_pads",
+         [](dialog_world& w) { return made<cform_auto_get_pads>(w.board_links<pad_extraction_links>(), text_lookup{}); }},
+        {"cform_checkdis_fun",
+         [](dialog_world& w) { return made<cform_checkdis_fun>(w.board_links<check_links>(), text_lookup{}); }},
+        {"cform_checkdis_fun_all",
+         [](dialog_world& w) { return made<cform_checkdis_fun_all>(w.board_links<check_links>(), text_lookup{}); }},
+        {"cform_check_pad_stile",
+         [](dialog_world& w) { return made<cform_check_pad_stile>(w.board_links<check_links>(), text_lookup{}); }},
+        {"c_safe_check_selected_objs",
+         [](dialog_world& w) { return made<c_safe_check_selected_objs>(w.board_links<check_links>(), text_lookup{}); }},
+        {"CDialog_pads_info_readylay",
+         [](dialog_world& w) {
+             pad_info_links l;
+             l.core = &w.core;
+             l.work = &w.work;
+             return made<CDialog_pads_info_readylay>(l, text_lookup{});
+         }},
+        {"cf_ato_lay_conf_topbotdrl",
+         [](dialog_world& w) {
+             return made<cf_ato_lay_conf_topbotdrl>(w.board_links<topbot_layout_links>(), text_lookup{});
+         }},
+        {"Cmearagepcblayers",
+         [](dialog_world& w) {
+             layer_merge_links l;
+             l.core = &w.core;
+             l.work = &w.work;
+             return made<Cmearagepcblayers>(l, text_lookup{});
+         }},
+        {"cf_getgotoxy",
+         [](dialog_world& w) {
+             goto_xy_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             l.settings = &w.settings;
+             return made<cf_getgotoxy>(l, text_lookup{});
+         }},
+        {"CDialog_editor_aa",
+         [](dialog_world& w) {
+             edit_centre_edit_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             l.objects = &w.edit_objects;
+             return made<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{});
+         }},
     };
     return rows;
 }
 const std::set<std::string> shown_through = {"pad_tidy_dialog", "cut_segments_dlg", "shortcut_page",
+                                             // pages their windows make when first shown
+                                             "Cmearagepcblayers_in", "edit_centre_page",
                                              // the shortcut frame's two pages, walked as its children
                                              "CDialog_form_shortcur_sys", "CDialog_form_shortcut_user"};
 
