@@ -1,5 +1,6 @@
 #include "dialogs/checks/board_layers.h"
 
+#include "dialogs/layer_records.h"
 #include "services/gbk_text.h"
 
 layer_para_ex board_layer::outgoing() const {
@@ -11,11 +12,7 @@ layer_para_ex board_layer::outgoing() const {
 
 std::vector<board_layer> ReadBoardLayers(const BoardcoreExportTable& core, void* work) {
     std::vector<board_layer> layers;
-    layer_para_ex record;
-    // boardcore's cursor may stand anywhere: a walk to its end starts it anew.
-    while (core._getLayerParaEx(work, &record) != 0) {
-    }
-    while (core._getLayerParaEx(work, &record) != 0) {
+    ForEachLayerRecord(core, work, [&layers](const layer_para_ex& record) {
         board_layer l;
         l.record = record;
         l.name = record.name ? record.name : "";
@@ -23,7 +20,7 @@ std::vector<board_layer> ReadBoardLayers(const BoardcoreExportTable& core, void*
         l.record.name = nullptr;
         l.record.label = nullptr;
         layers.push_back(std::move(l));
-    }
+    });
     return layers;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "common/layer_para_ex.h"
+#include "dialogs/layer_records.h"
 #include "services/gbk_text.h"
 #include "shell/commands/typed_number.h"
 
@@ -60,12 +60,9 @@ layer_resize_edit::layer_resize_edit(layer_resize_links links) : links_(std::mov
 }
 
 void layer_resize_edit::read_layers() {
-    const BoardcoreExportTable& core = *links_.core;
-    layer_para_ex record;
-    // boardcore's cursor may stand anywhere: a walk to its end starts it anew.
-    while (core._getLayerParaEx(links_.work, &record) != 0) {
-    }
-    while (core._getLayerParaEx(links_.work, &record) != 0) names_.push_back(GbkToWide(record.name ? record.name : ""));
+    ForEachLayerRecord(*links_.core, links_.work, [this](const layer_para_ex& record) {
+        names_.push_back(GbkToWide(record.name ? record.name : ""));
+    });
 }
 
 resize_outcome layer_resize_edit::apply() {

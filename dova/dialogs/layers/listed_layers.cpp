@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-#include "common/layer_para_ex.h"
+#include "dialogs/layer_records.h"
 
 std::vector<listed_layer> ReadListedLayers(const BoardcoreExportTable& core, void* work) {
     std::vector<listed_layer> out;
-    if (!core._getLayerParaEx) return out;
-    layer_para_ex record;
-    // boardcore's cursor may stand anywhere: a walk to its end starts it anew.
-    while (core._getLayerParaEx(work, &record) != 0) {
-    }
-    while (core._getLayerParaEx(work, &record) != 0)
+    ForEachLayerRecord(core, work, [&out](const layer_para_ex& record) {
         out.push_back({record.name ? record.name : "", record.visible, record.kind});
+    });
     return out;
 }
 
