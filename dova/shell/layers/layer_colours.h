@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "services/ini_store.h"
@@ -17,3 +18,9 @@ int32_t LayerColourByName(CIni& settings, std::string_view layer_name, int32_t d
 // Stores the colour for the first matching group; writes no colour when no
 // group matches.
 void StoreLayerColourByName(CIni& settings, std::string_view layer_name, int32_t colour);
+
+// A new layer keeps the colour it was given unless another layer already
+// shows it; then it takes the first colour of a fixed palette no layer uses,
+// so layers stay apart while the palette lasts. With every palette colour
+// taken the given colour stands.
+uint32_t DistinctLayerColour(uint32_t wanted, std::span<const uint32_t> in_use);

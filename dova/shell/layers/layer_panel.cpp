@@ -27,6 +27,8 @@ constexpr char colour_section[] = "LS_COLOR_TYPE";
 constexpr int32_t first_typed_kind = 11;
 constexpr int32_t last_typed_kind = 60;
 
+bool named_type_kind(int32_t kind) { return kind >= first_typed_kind && kind <= last_typed_kind; }
+
 bool typed_kind(int32_t kind) {
     return (kind >= first_typed_kind && kind <= last_typed_kind) || kind == found_pads_type_code;
 }
@@ -117,15 +119,29 @@ int layer_panel::ReloadLayerList() {
     return count();
 }
 
+std::vector<uint32_t> layer_panel::ColoursInUse(int row) const {
+    // The board's layers coloured before this one; a layer without a type
+    // also keeps clear of the typed layers still to come, whose colours
+    // their type rows decide. The two pad layers keep colours of their own.
+    std::vector<uint32_t> in_use;
+    const bool typed = named_type_kind(records_[static_cast<std::size_t>(row)].kind);
+    for (int i = 2; i < count(); ++i) {
+        const layer_para_ex& other = records_[static_cast<std::size_t>(i)];
+        if (i < row || (i > row && !typed && named_type_kind(other.kind))) in_use.push_back(other.colour);
+    }
+    return in_use;
+}
+
 void layer_panel::ColourNewLayer(int row) {
     layer_para_ex& r = records_[static_cast<std::size_t>(row)];
     bool send = false;
     if (recolour_new_layers) {
         send = true;
-        if (links_.colours && (row <= 1 || !(r.kind >= first_typed_kind && r.kind <= last_typed_kind))) {
+        if (links_.colours && (row <= 1 || !named_type_kind(r.kind))) {
             const char* group = row == 0 ? pads_colour_group : row == 1 ? ready_pads_colour_group : r.name;
             r.colour = static_cast<uint32_t>(LayerColourByName(*links_.colours, group, static_cast<int32_t>(r.colour)));
         }
+        if (row > 1) r.colour = DistinctLayerColour(r.colour, ColoursInUse(row));
     } else if (colour_by_type) {
         if (!typed_kind(r.kind)) return;
         send = true;

@@ -124,6 +124,7 @@ private:
     void RedrawSequence();
     void AfterReorder(int new_row);
     void ColourNewLayer(int row);
+    std::vector<uint32_t> ColoursInUse(int row) const;
     void RememberLayerColour(int row);
 
     CLayerListViewBox& list_;

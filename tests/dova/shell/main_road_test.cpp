@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -468,6 +469,11 @@ TEST_F(FirstHourRoadTest, SixtyLayersScrollToTheLastRowWhichHides) {
     dlg.LayoutAll();
     ui::check_list& list = *dlg.layer_list();
     ASSERT_EQ(list.count(), 60);
+    // The inner layers came in without a colour of their own: the first
+    // twenty-two after the two pad layers are told apart.
+    std::set<uint32_t> colours;
+    for (int i = 2; i < 24; ++i) colours.insert(dlg.LayerPanel().record(i)->colour);
+    EXPECT_EQ(colours.size(), 22u) << "two of the first 22 board layers share a colour";
     const int last = 59;
     // The list is shorter than its rows: it scrolls, and the last row can be
     // brought into view.

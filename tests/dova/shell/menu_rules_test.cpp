@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,20 @@ TEST(LayerColours, GroupsByNamePatternAndNoMatchWritesNoColour) {
     ini.WriteString("PCB_COMP_ext_gbl", "gbl_2", "bottom");
     StoreLayerColourByName(ini, "BOTTOM_copper", 0x0000FF);
     EXPECT_EQ(ini.GetInt("LS_COLOR_TYPE", "LAY_gbl", 0), 0x0000FF);
+}
+
+// A colour another layer shows is swapped for the first free palette colour;
+// once every palette colour is taken the given colour stands.
+TEST(LayerColours, ATakenColourMovesToAFreeOneWhileThePaletteLasts) {
+    EXPECT_EQ(DistinctLayerColour(0x123456, std::vector<uint32_t>{0x0000FF}), 0x123456u);
+    EXPECT_EQ(DistinctLayerColour(0x0000FF, std::vector<uint32_t>{}), 0x0000FFu);
+    std::vector<uint32_t> in_use{0x0000FF};
+    for (int i = 0; i < 23; ++i) {
+        const uint32_t c = DistinctLayerColour(0x0000FF, in_use);
+        ASSERT_EQ(std::count(in_use.begin(), in_use.end(), c), 0) << "repeat at layer " << i;
+        in_use.push_back(c);
+    }
+    EXPECT_EQ(DistinctLayerColour(0x0000FF, in_use), 0x0000FFu);
 }
 
 }  // namespace
