@@ -181,6 +181,18 @@ void gbr_item_flash::snap_to(flash_snap_fn snap, geo_point p, geo_point& out, do
 }
 
 bool gbr_item_flash::nearest_snap_point(geo_point p, geo_point& out, double& best, double radius) const {
+    // A click on a pad whose centre lies within the snap radius means the
+    // pad: its centre, ahead of the corners of its outline and the ends of
+    // traces inside it, which lie nearer the click on any pad drawn a few
+    // pixels wide (a pitch would be measured corner to corner). The click is
+    // at distance zero from the pad it is on, so only an earlier pad under it
+    // keeps the snap. Beyond the radius, as on a large pad clicked near a
+    // corner, the outline's key points count as before.
+    if (best > 0.0 && std::hypot(p.x - pos.x, p.y - pos.y) < radius && contains_point(p)) {
+        out = pos;
+        best = 0.0;
+        return false;
+    }
     snap_to(shape_nearest_key_point, p, out, best, radius);
     return false;
 }

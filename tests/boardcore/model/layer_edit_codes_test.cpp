@@ -324,3 +324,32 @@ TEST_F(layer_edit, SnapPointFallsBackToTheQueryPoint) {
     EXPECT_LT(d, 0.5);
     EXPECT_NEAR(std::hypot(out.x - 1.1, out.y - 1), d, 1e-12);
 }
+
+// A click on a small pad snaps to its centre, not to the corner or the
+// trace end nearest the click; off the pad, or with the centre beyond the radius, the
+// outline's corners are found as before.
+TEST_F(layer_edit, SnapOnAPadIsItsCentreWhileTheCentreIsWithinReach) {
+    gbr_sublayer& sub = layer->add_sublayer("a");
+    // A trace ending inside the pad, before the pad in the list.
+    sub.add_line(10, polarity_dark, {0.95, 0.5}, {0.95, 0.95});
+    sub.add_flash(11, polarity_dark, 1, 1, 0);  // 0.2 square about (1, 1)
+    struct row {
+        geo_point click;
+        double radius;
+        geo_point expected;
+    };
+    const row rows[] = {
+        {{1.08, 1.08}, 0.15, {1.0, 1.0}},  // on the pad, near its corner
+        {{0.93, 1.02}, 0.15, {1.0, 1.0}},
+        {{0.955, 0.955}, 0.15, {1.0, 1.0}},  // nearer the trace's end than the centre
+        {{1.09, 1.09}, 0.1, {1.1, 1.1}},   // the centre out of reach
+        {{1.12, 1.12}, 0.2, {1.1, 1.1}},   // beside the pad
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.click.x) + "," + std::to_string(r.click.y) + " r " + std::to_string(r.radius));
+        geo_point out{};
+        EXPECT_LT(layer->find_snap_point(r.click, r.radius, out), r.radius);
+        EXPECT_NEAR(out.x, r.expected.x, 1e-12);
+        EXPECT_NEAR(out.y, r.expected.y, 1e-12);
+    }
+}
