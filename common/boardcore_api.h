@@ -111,6 +111,7 @@ using qr_decode_fn = const char* (*)(int32_t* length, const uint8_t* last_row, i
     X(_getObjsInfo, required, int32_t, (void*, geo_point**)) \
     X(_getPadsInfo, required, int32_t, (void*, pad_info_record**, int32_t)) \
     X(_removeLayer, required, void, (void*, int32_t)) \
+    X(_removeLayerStep, optional, int32_t, (void*, int32_t)) \
     X(_getDcodeViews, required, void, (void*, int32_t, dcode_view_callback)) \
     X(_dcodeViewDraw, required, void, (void*)) \
     X(_dcodeViewModify, required, void, (void*, int32_t, int32_t, double, double, int32_t)) \
@@ -294,9 +295,9 @@ constexpr bool boardcore_bound_rows_first() {
     return true;
 }
 
-static_assert(boardcore_export_count == 195);
+static_assert(boardcore_export_count == 196);
 static_assert(boardcore_rows_with(boardcore_export_role::required) == 175);
-static_assert(boardcore_rows_with(boardcore_export_role::optional) == 7);
+static_assert(boardcore_rows_with(boardcore_export_role::optional) == 8);
 static_assert(boardcore_rows_with(boardcore_export_role::unbound) == 13);
 static_assert(boardcore_bound_rows_first());
 

@@ -78,6 +78,15 @@ DOVA_EXPORT void _removeLayer(void* work, int32_t index) noexcept {
 }
 BOARDCORE_CHECK_ROW(_removeLayer);
 
+// The user's removal: one undo step instead of the lost history; 1 when the
+// index named a layer.
+DOVA_EXPORT int32_t _removeLayerStep(void* work, int32_t index) noexcept {
+    pcb_work* w = work_of(work);
+    if (!w) return 0;
+    return guarded(0, [&] { return w->remove_layer_as_step(index) ? 1 : 0; });
+}
+BOARDCORE_CHECK_ROW(_removeLayerStep);
+
 // One 1-based layer number per layer; anything but a permutation of them
 // leaves the list as it was.
 DOVA_EXPORT void _reOrderLayers(void* work, const int32_t* order) noexcept {

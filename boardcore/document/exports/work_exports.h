@@ -32,6 +32,7 @@ int32_t _getLayerNum(void* work) noexcept;
 int32_t _getLayerObjNum(void* work, int32_t index, int32_t* out_selected) noexcept;
 int32_t _getLayerObjN(void* work, int32_t index) noexcept;
 void _removeLayer(void* work, int32_t index) noexcept;
+int32_t _removeLayerStep(void* work, int32_t index) noexcept;
 void _reOrderLayers(void* work, const int32_t* order) noexcept;
 void _setCurLayer(void* work, int32_t index) noexcept;
 void _setLayerEdit(void* work, int32_t index, int32_t flag) noexcept;

@@ -166,6 +166,23 @@ void stash_apertures(const edit_change& c, bool undo) {
     }
 }
 
+// Undo puts the layer back where it stood, redo takes it out again; a list
+// that no longer matches what the change saw is left alone.
+void restore_or_remove_layer(const edit_change& c, bool undo) {
+    layer_removal& r = *c.removal;
+    if (!r.layers || r.index < 0) return;
+    std::vector<std::shared_ptr<gbr_layer>>& layers = *r.layers;
+    const auto at = static_cast<size_t>(r.index);
+    if (undo) {
+        if (at > layers.size() || std::find(layers.begin(), layers.end(), c.layer) != layers.end()) return;
+        layers.insert(layers.begin() + r.index, c.layer);
+    } else {
+        if (at >= layers.size() || layers[at] != c.layer) return;
+        layers.erase(layers.begin() + r.index);
+    }
+    if (r.after) r.after();
+}
+
 void apply(const edit_change& c, draw_handle o, bool undo) {
     if (c.op == edit_op_apertures_added) {
         if (c.apertures) stash_apertures(c, undo);
@@ -187,6 +204,10 @@ void apply(const edit_change& c, draw_handle o, bool undo) {
         return;
     }
     if (!c.layer) return;
+    if (c.op == edit_op_layer_removed) {
+        if (c.removal) restore_or_remove_layer(c, undo);
+        return;
+    }
     if (c.op == edit_op_sublayers_added) {
         std::vector<std::unique_ptr<gbr_sublayer>>& subs = c.layer->sublayers;
         const size_t first = static_cast<size_t>(c.d[0]);

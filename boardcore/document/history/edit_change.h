@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ inline constexpr int32_t edit_op_aperture_outline = 62;
 // step, so that redo makes them before items go in and undo takes them
 // (empty by then) away after the items left.
 inline constexpr int32_t edit_op_sublayers_added = 63;
+// The user took a whole layer out of the document (layer_removal says
+// where it stood); undo puts the very layer back at its place.
+inline constexpr int32_t edit_op_layer_removed = 64;
 
 // Where an item stands in its layer: sub-layer index, item index.
 struct item_slot {
@@ -59,6 +63,15 @@ struct aperture_outlines {
     std::shared_ptr<const gbr_dcode> before, after;
     // The layers whose flashes may use it: their boxes follow the change.
     std::vector<std::shared_ptr<gbr_layer>> layers;
+};
+
+// Where a removed layer stood in the document's list, and the document's
+// own bookkeeping to run once the list changed (records that point into the
+// layers' flashes).
+struct layer_removal {
+    std::vector<std::shared_ptr<gbr_layer>>* layers = nullptr;  // the document's; outlives the history
+    int32_t index = 0;
+    std::function<void()> after;
 };
 
 // One layer's part of a user action: the very items that stay in the layer
@@ -88,6 +101,7 @@ struct edit_change {
     std::shared_ptr<aperture_stash> apertures;       // op 61
     std::shared_ptr<aperture_outlines> outline_change;  // op 62
     std::vector<std::string> sublayer_names;            // op 63
+    std::shared_ptr<layer_removal> removal;             // op 64
 
     double x() const { return d[0]; }
     double y() const { return d[1]; }

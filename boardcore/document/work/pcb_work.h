@@ -142,6 +142,10 @@ public:
     // Resets the history (undo is lost, the document is modified), then
     // removes the layer when the index names one.
     void remove_layer(int32_t index);
+    // The user's removal of a layer: one undo step that puts the very layer
+    // back at its place; the steps before it stay. false when the index
+    // names no layer.
+    bool remove_layer_as_step(int32_t index);
     // The list in the order given by 1-based layer numbers, one per layer.
     // Anything but a permutation of 1..count changes nothing (false).
     bool reorder_layers(std::span<const int32_t> order);

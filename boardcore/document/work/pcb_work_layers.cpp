@@ -124,6 +124,21 @@ void pcb_work::remove_layer(int32_t index) {
     rebuild_bom_groups();
 }
 
+bool pcb_work::remove_layer_as_step(int32_t index) {
+    if (!layer(index)) return false;
+    edit_change change;
+    change.op = edit_op_layer_removed;
+    change.layer = layers[static_cast<size_t>(index)];
+    change.removal = std::make_shared<layer_removal>();
+    change.removal->layers = &layers;
+    change.removal->index = index;
+    change.removal->after = [this] { rebuild_bom_groups(); };
+    history.begin_step()->changes.push_back(std::move(change));
+    layers.erase(layers.begin() + index);
+    rebuild_bom_groups();
+    return true;
+}
+
 bool pcb_work::reorder_layers(std::span<const int32_t> order) {
     if (order.size() != layers.size()) return false;
     std::vector<bool> seen(layers.size(), false);

@@ -304,6 +304,20 @@ void selection_to_board_outline(edit_family& f) {
     f.commands.FullRefresh();
 }
 
+// The layer list's item counts follow what undo and redo moved; a step that
+// brought a whole layer back or took it out again redraws the board, which
+// the step itself does not draw.
+template <typename step_fn>
+void undo_or_redo(edit_family& f, step_fn step) {
+    const int32_t layers = f.core()._getLayerNum(f.work());
+    step(f.work());
+    if (f.core()._getLayerNum(f.work()) != layers)
+        f.tools().RedrawBoard();
+    else
+        f.tools().Redraw();
+    f.tools().host().SyncLayerList();
+}
+
 // The commands in id order with their bodies; a command ends with the
 // dispatcher's end update (the Undo and Redo items) unless it says otherwise.
 std::vector<std::pair<int32_t, command_body>> edit_rows() {
@@ -333,17 +347,8 @@ std::vector<std::pair<int32_t, command_body>> edit_rows() {
         };
     };
     return {
-        // The layer list's item counts follow what undo and redo moved.
-        {30001, [](edit_family& f) {
-             f.core()._EDIT_UNDO(f.work());
-             f.tools().Redraw();
-             f.tools().host().SyncLayerList();
-         }},
-        {30002, [](edit_family& f) {
-             f.core()._EDIT_REDO(f.work());
-             f.tools().Redraw();
-             f.tools().host().SyncLayerList();
-         }},
+        {30001, [](edit_family& f) { undo_or_redo(f, f.core()._EDIT_UNDO); }},
+        {30002, [](edit_family& f) { undo_or_redo(f, f.core()._EDIT_REDO); }},
         {30007, [](edit_family& f) {
              f.tools().ClearSelection();
              invert_selection(f);

@@ -23,8 +23,7 @@ constexpr int slot_count = 5;
 
 void AddLayerPanelCommands(command_dispatcher& commands, CdovaDlg& window, project_slot_links& projects) {
     layer_panel& panel = window.LayerPanel();
-    // Reordering and removal drop the edit history: its steps name layers
-    // by position.
+    // Reordering drops the edit history.
     auto reordering = [&commands](std::function<void()> body) {
         return [&commands, body = std::move(body)](int32_t) {
             body();
@@ -37,7 +36,14 @@ void AddLayerPanelCommands(command_dispatcher& commands, CdovaDlg& window, proje
     commands.add_handler(layer_move_down, reordering([&panel] { panel.MoveLayerUpDown(false); }));
     commands.add_handler(layer_move_first, reordering([&panel] { panel.MoveLayerToEnd(true); }));
     commands.add_handler(layer_move_last, reordering([&panel] { panel.MoveLayerToEnd(false); }));
-    commands.add_handler(layer_remove, reordering([&panel] { panel.RemoveSelectedLayer(); }));
+    // A removal the library keeps as an undo step of its own leaves the
+    // history: its steps hold the layers themselves, not their rows.
+    commands.add_handler(layer_remove, [&commands, &panel](int32_t) {
+        panel.RemoveSelectedLayer();
+        if (!panel.RemovalIsAnUndoStep()) commands.HistoryReset();
+        commands.FullRefresh();
+        return command_end::update;
+    });
     commands.add_handler(layer_show_all, [&commands, &panel](int32_t) {
         panel.ShowAllLayers();
         commands.FullRefresh();

@@ -55,7 +55,7 @@ void ShowRemoveLayersDialog(layer_edit_state& s) {
     bool removed = false;
     CRemoveLayerForm::board_access board;
     board.object_count = [&s](int layer) { return s.core()._getLayerObjNum(s.work(), layer, nullptr); };
-    board.remove_layer = [&s](int layer) { s.core()._removeLayer(s.work(), layer); };
+    board.remove_layer = [&s](int layer) { RemoveLayerAsUserStep(s.core(), s.work(), layer); };
     CRemoveLayerForm form(s.layer_names(), &removed, std::move(board), &s.window);
     form.lookup = s.texts;
     ui::current_modal_runner().run(form);

@@ -184,6 +184,12 @@ void layer_panel::RefreshAfterLayerChange() {
 }
 
 void layer_panel::SyncLayerList() {
+    // Undo and redo can bring a removed layer back or take it out again.
+    if (core()._getLayerNum(work()) != count()) {
+        RefillLayerList();
+        list_.viewport()->repaint();
+        return;
+    }
     ::SyncLayerList(core(), work(), records_, [this] { list_.viewport()->repaint(); });
 }
 
@@ -394,7 +400,7 @@ void layer_panel::RemoveSelectedLayer() {
     const int r = list_.currentRow();
     selected_row_ = r;
     if (r < first_movable_row || r >= count()) return;
-    core()._removeLayer(work(), r);
+    RemoveLayerAsUserStep(core(), work(), r);
     ReloadLayerList();
     list_.setCurrentRow(r - 1);
     selected_row_ = list_.currentRow();
@@ -402,6 +408,13 @@ void layer_panel::RemoveSelectedLayer() {
     SyncLayerList();
     if (links_.host) links_.host->UpdateUndoRedoItems();
     OnLayerListSelChange();
+}
+
+void RemoveLayerAsUserStep(const BoardcoreExportTable& core, void* work, int layer) {
+    if (core._removeLayerStep)
+        core._removeLayerStep(work, layer);
+    else
+        core._removeLayer(work, layer);
 }
 
 layer_colour_picker SelectColorDlgPicker(QWidget* owner, const layer_type_table* types) {

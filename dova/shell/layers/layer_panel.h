@@ -85,6 +85,8 @@ public:
     void ShowOnlySelectedLayer();
     void ToggleAllLayersEditable();
     void RemoveSelectedLayer();
+    // Whether the library records a removal as one undo step.
+    bool RemovalIsAnUndoStep() const { return links_.core && links_.core->_removeLayerStep != nullptr; }
 
     // Fits the view to the board: home, the logical cursor and the last snap
     // point to the board's centre, then the redraw.
@@ -142,3 +144,7 @@ private:
 // The program's colour picker (CSelectColorDlg) owned by owner, its custom
 // colours from the layer-type table (null: the program's).
 layer_colour_picker SelectColorDlgPicker(QWidget* owner, const layer_type_table* types);
+
+// Removes the layer as the user asked: one undo step when the library
+// offers it, else the plain removal (which clears the undo history).
+void RemoveLayerAsUserStep(const BoardcoreExportTable& core, void* work, int layer);

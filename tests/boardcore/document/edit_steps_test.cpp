@@ -136,6 +136,8 @@ TEST(EditSteps, EachActionIsOneStepThatUndoAndRedoTakeBackExactly) {
          [](small_board& t) { EXPECT_EQ(_set_dis_flgs(t.doc.handle, 0, "dflg:Dnew", 0, 1, 1), 1); }},
         {"aperture view change (_dcodeViewModify)", nothing,
          [](small_board& t) { _dcodeViewModify(t.doc.handle, 0, 2, 0.2, 0.1, 2); }},
+        {"a layer removed by the user (_removeLayerStep)", nothing,
+         [](small_board& t) { EXPECT_EQ(_removeLayerStep(t.doc.handle, 2), 1); }},
         {"drawn shape with no layer row: the current layer", [](small_board& t) { _setCurLayer(t.doc.handle, 4); },
          [](small_board& t) {
              const std::array<geo_point, 3> p{{{0.0, 3.0}, {1.0, 3.0}, {0.01, 0.0}}};
@@ -165,6 +167,26 @@ TEST(EditSteps, EachActionIsOneStepThatUndoAndRedoTakeBackExactly) {
         EXPECT_EQ(stale_cache(w), "");
         EXPECT_EQ(broken_invariant(b.doc.handle), "");
     }
+}
+
+// Undo of a removal puts back the very layer at its place; a removal of no
+// layer keeps the history, and the steps before a removal still undo.
+TEST(EditSteps, ALayerRemovalIsOneStepAmongTheOthers) {
+    small_board b;
+    const double circle[] = {2.5, 2.5, 0.1};
+    _EDIT_add(b.doc.handle, 3, 0, circle, 0, 3);
+    ASSERT_EQ(b.doc->layers[3]->item_count(), 2);
+    const gbr_layer* layer_b = b.doc->layers[3].get();
+    EXPECT_EQ(_removeLayerStep(b.doc.handle, 99), 0);
+    EXPECT_EQ(b.doc->history.step_count(), 1u);
+    ASSERT_EQ(_removeLayerStep(b.doc.handle, 3), 1);
+    EXPECT_EQ(b.doc->layers[3]->name, "c");
+    _EDIT_UNDO(b.doc.handle);
+    ASSERT_EQ(b.doc->layers[3].get(), layer_b);
+    EXPECT_EQ(layer_b->item_count(), 2);
+    _EDIT_UNDO(b.doc.handle);
+    EXPECT_EQ(layer_b->item_count(), 1);
+    EXPECT_EQ(b.doc->layers.size(), 6u);
 }
 
 TEST(EditSteps, ValuesThatAreNotFiniteAreRefusedAndChangeNothing) {

@@ -222,6 +222,10 @@ export_result<E> fake_boardcore::model(A... args) {
         return add_layer(std::get<0>(a), std::get<1>(a), std::get<2>(a));
     } else if constexpr (E == X::_removeLayer) {
         remove_layer(std::get<0>(a), std::get<1>(a));
+    } else if constexpr (E == X::_removeLayerStep) {
+        const bool named = layer(std::get<0>(a), std::get<1>(a)) != nullptr;
+        remove_layer(std::get<0>(a), std::get<1>(a));
+        return named ? 1 : 0;
     } else if constexpr (E == X::_reOrderLayers) {
         reorder_layers(std::get<0>(a), std::get<1>(a));
     } else if constexpr (E == X::_getLayerNum) {

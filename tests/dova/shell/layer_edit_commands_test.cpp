@@ -342,7 +342,7 @@ TEST_F(LayerEditCommandsTest, RemoveLayersRegistersAfterARemoval) {
         form.accept();
     });
     commands.DoCommand(30003);
-    EXPECT_EQ(fake.count_calls("_removeLayer(ptr,3)"), 1);
+    EXPECT_EQ(fake.count_calls("_removeLayerStep(ptr,3)"), 1);
     EXPECT_EQ(dlg.LayerPanel().count(), 4);
     EXPECT_EQ(fake.count_calls("_setDrawPart(ptr,1,1)"), 1);
 

@@ -578,17 +578,17 @@ TEST_F(LayerCommandsTest, RemovalSkipsThePadLayersAndSelectsTheRowAbove) {
     commands.DoCommand(60071);
     EXPECT_EQ(fake.count_calls("_removeLayer"), 0);
     EXPECT_EQ(names().size(), 5u);
-    EXPECT_TRUE(ended_with_reset_and_redraw());
 
+    // The removal is an undo step of its own: the history stays.
     dlg.layer_list()->setCurrentRow(3);
     fake.clear_log();
     commands.DoCommand(60071);
-    EXPECT_EQ(fake.count_calls("_removeLayer(ptr,3)"), 1);
+    EXPECT_EQ(fake.count_calls("_removeLayerStep(ptr,3)"), 1);
+    EXPECT_EQ(fake.count_calls("_EDIT_canUnDoReDo(ptr,null,null)"), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"pads", "ready", "a", "c"}));
     EXPECT_EQ(dlg.layer_list()->currentRow(), 2);
     EXPECT_EQ(dlg.SelectedLayerRow(), 2);
     EXPECT_EQ(dlg.LayerPanel().count(), 4);
-    EXPECT_TRUE(ended_with_reset_and_redraw());
 }
 
 TEST_F(LayerCommandsTest, VisibilityAndEditFlagsOfAllLayers) {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -46,6 +48,8 @@
 #include "shell/window/main_menus.h"
 #include "shell/window/main_window.h"
 #include "shell/files/recent_projects.h"
+#include "shell/files/project_slots.h"
+#include "shell/layers/layer_commands.h"
 #include "shell/layers/layer_edit_commands.h"
 #include "shell/commands/view_commands.h"
 #include "test_support.h"
@@ -74,7 +78,10 @@ protected:
         work = dova::test::new_document(core, side);
         ASSERT_NE(work, nullptr);
 
-        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) { commands.DoCommand(id); });
+        dova::test::attach_window(dlg, tools, clock, work, [this](int32_t id) {
+            ran.push_back(id);
+            commands.DoCommand(id);
+        });
         dlg.SetKeyUpWait(0);
         edit_command_links edit;
         edit.lookup = [](std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); };
@@ -176,6 +183,7 @@ protected:
     command_dispatcher commands{tools, folder.path() / "clip.bn"};
     QImage fitted;
     quint64 stamp = 1000;
+    std::vector<int32_t> ran;  // the commands the window ran, in order
 };
 
 TEST_F(MainRoadTest, WheelAndRightDragChangeTheViewAndHomeFitsItBack) {
@@ -514,6 +522,99 @@ TEST_F(FirstHourRoadTest, CtrlZUndoesADrawnCircle) {
     EXPECT_EQ(core._getLayerObjN(work, 0), before);
 }
 
+// Removing a layer is one undo step: Ctrl+Z brings the very layer back into
+// the list with its pads, and the picture shows them again.
+TEST_F(FirstHourRoadTest, RemovingALayerAndCtrlZBringItBack) {
+    DOVA_ROAD_NEEDS("_removeLayerStep", "_EDIT_UNDO");
+    const BoardcoreExportTable& core = library.table;
+    shortcut_tables shortcuts;
+    shortcuts.LoadUserShortcutFile(folder.path() / "userfiles" / "usershortkey.so");
+    dlg.SetShortcutSource([&shortcuts] { return std::span<const ShortcutKey>(shortcuts.UserShortcutTable()); });
+    constexpr int pad_layer = 2;
+    const std::string name = dlg.LayerPanel().record(pad_layer)->name;
+    ASSERT_EQ(core._getLayerObjN(work, pad_layer), 2);
+    project_slot_links no_projects;  // the slot commands are not used here
+    AddLayerPanelCommands(commands, dlg, no_projects);
+    dlg.layer_list()->setCurrentRow(pad_layer);
+    // The layer panel's "-" button.
+    auto* remove = dlg.findChild<QPushButton*>(QStringLiteral("id_60071"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    ASSERT_EQ(dlg.layer_list()->count(), 2) << "the layer was not removed";
+    EXPECT_EQ(board_pixels(board_only(shown())), 0) << "the removed pads are still drawn";
+    key_with(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(dlg.layer_list()->count(), 3) << "undo did not bring the layer back";
+    EXPECT_EQ(dlg.LayerPanel().record(pad_layer)->name, name);
+    EXPECT_EQ(core._getLayerObjN(work, pad_layer), 2);
+    EXPECT_GT(board_pixels(board_only(shown())), 0) << "the pads are back in the list but not drawn";
+    save("first_hour/removed_layer_undone.png");
+}
+
+// With object snap on (its toolbar toggle, no key held), the measuring
+// tool's plain clicks a few pixels off two pads of a real board measure
+// between the pads' centres.
+TEST_F(FirstHourRoadTest, ObjectSnapMeasuresBetweenRealPadCentres) {
+    DOVA_ROAD_NEEDS("_find_near_center_dova");
+    const BoardcoreExportTable& core = library.table;
+    const std::filesystem::path board = dova::test::fixture("gerber/boards/8bit-mixtape/mixtape.gtl");
+    ASSERT_NE(core._readGerbData(work, board.u16string().c_str(), nullptr, gerber_file_type, nullptr), 0);
+    dlg.RegisterNewLayers();
+    key(Qt::Key_Home);
+    settings.DisplayUnitFactor = 25.4;
+    QAction* snap = menu_action(60063);
+    if (snap != nullptr)
+        snap->trigger();
+    else
+        commands.DoCommand(60063);
+    ASSERT_TRUE(tools.object_snap);
+    QAction* measure = menu_action(60029);
+    ASSERT_NE(measure, nullptr);
+    measure->trigger();
+    ASSERT_TRUE(tools.is_current(dova::tools::tool_id::measurepp));
+    // Two octagon pads of the header row, 0.1 in apart (the file's flashes).
+    const geo_point pads[] = {{3.7006, 0.9542}, {3.8006, 0.8542}};
+    for (const geo_point pad : pads) click(device(pad) + QPoint(3, -3), Qt::LeftButton);
+    // 0.1 in right, 0.1 in down: 3.5921 mm at -45 degrees.
+    EXPECT_NE(info_text().find("Distance:3.5921"), std::string::npos) << info_text();
+    save("first_hour/object_snap_measure.png");
+}
+
+// A click on each title of the menu bar opens that menu and runs nothing.
+// A release over the open menu's first item without a press or a move in
+// the menu (what a click becomes when the window moves under it between
+// press and release, as while it is being maximised) runs nothing either.
+TEST_F(FirstHourRoadTest, ClicksOnTheMenuBarOpenMenusAndRunNoCommand) {
+    QMenuBar* bar = dlg.menu_bar();
+    int titles = 0;
+    for (QAction* title : bar->actions()) {
+        QMenu* menu = title->menu();
+        if (menu == nullptr || !title->isVisible()) continue;
+        ++titles;
+        SCOPED_TRACE(title->text().toStdString());
+        ran.clear();
+        const QPoint at = bar->actionGeometry(title).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << "the menu did not open";
+        QAction* first = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isEnabled() && a->menu() == nullptr) {
+                first = a;
+                break;
+            }
+        if (first != nullptr) {
+            const QPoint item = menu->actionGeometry(first).center();
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(item), QPointF(menu->mapToGlobal(item)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(menu, &release);
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(ran.empty()) << "the click ran command " << ran.front();
+        menu->close();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(titles, 5) << "the shipped menu bar is missing";
+}
 
 // Boxes the reading loop shows, as "caption: text".
 class first_hour_boxes final : public ui::message_box {
