@@ -23,6 +23,10 @@
 int main(int argc, char** argv) {
     UseLargePagesForTheHeap();
     InstallFatalSignalHandlers();
+    // Before anything reads a setting: a user's first start takes the
+    // shipped defaults into the user's own folder.
+    const std::filesystem::path user_files = dova::platform::user_files_folder();
+    dova::platform::seed_user_files_folder(dova::platform::program_folder(), user_files);
     CdovaApp app(argc, argv);
 
     // Files named on the command line are found against the start folder,
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
 
     startup_context context{
         .program = program,
-        .user_files = dova::platform::user_files_folder(),
+        .user_files = user_files,
         .records = DefinitionRecords(),
         .shortcuts = GetShortcutTables(),
         .settings = MainSettings(),

@@ -3,6 +3,7 @@
 #include "fs/save_leftovers.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,12 +39,39 @@ fs::path path_from_gbk(std::string_view gbk) {
 std::string gbk_from_path(const fs::path& path) { return utf8_to_gbk(path.string()); }
 
 fs::path user_files_folder() {
-    const fs::path program = program_folder();
-    if (!program.empty() && ::access(program.c_str(), W_OK) == 0) return program;
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home && *data_home == '/') return fs::path(data_home) / "dova";
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    // A relative value is to be ignored, as the base directory rules say.
+    if (config_home && *config_home == '/') return fs::path(config_home) / "dova";
     const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "dova";
+    if (home && *home == '/') return fs::path(home) / ".config" / "dova";
+    std::string buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir == '/')
+        return fs::path(found->pw_dir) / ".config" / "dova";
+    // No home at all: a folder of this user's own under the temporary folder.
+    std::error_code ec;
+    return fs::temp_directory_path(ec) / ("dova-user-" + std::to_string(::getuid()));
+}
+
+bool seed_user_files_folder(const fs::path& program, const fs::path& user) {
+    std::error_code ec;
+    fs::create_directories(user, ec);
+    if (!fs::is_directory(user, ec)) return false;
+    const fs::path mine = user / "userfiles";
+    const fs::path shipped = program / "userfiles";
+    if (!fs::exists(mine, ec) && !program.empty() && fs::is_directory(shipped, ec)) {
+        // Copied beside the final name and renamed, so that a start cut off
+        // midway copies again next time instead of leaving half the defaults.
+        const fs::path partial = user / "userfiles.partial";
+        fs::remove_all(partial, ec);
+        fs::copy(shipped, partial, fs::copy_options::recursive, ec);
+        if (!ec) fs::rename(partial, mine, ec);
+        if (ec) fs::remove_all(partial, ec);
+    }
+    fs::create_directory(mine, ec);
+    return fs::is_directory(mine, ec);
 }
 
 namespace {

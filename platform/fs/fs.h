@@ -15,9 +15,16 @@ std::filesystem::path path_from_gbk(std::string_view gbk);
 std::string gbk_from_path(const std::filesystem::path& path);
 
 // Where user files (settings, clipboard file, libraries, reports) live: the
-// program folder when it is writable, else $XDG_DATA_HOME/dova
-// (~/.local/share/dova). Only this function decides it.
+// user's own $XDG_CONFIG_HOME/dova (~/.config/dova), laid out as the program
+// folder is, so two users of one install, or a read-only install, never
+// share or need to write the program folder. Only this function decides it.
 std::filesystem::path user_files_folder();
+
+// Gives a user's folder its first contents: when it has no "userfiles" yet,
+// the program folder's shipped "userfiles" (defaults a site may install) are
+// copied into it; files the user already has are never replaced. False when
+// the folder cannot be made.
+bool seed_user_files_folder(const std::filesystem::path& program, const std::filesystem::path& user);
 
 // The path of name inside folder, or nothing when name (taken from a file's
 // content) is empty, absolute, has a ".." step or would leave the folder

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -308,7 +310,80 @@ TEST(Fs, AtomicSaveOfANameAtTheFileSystemsLimit) {
     EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 2);
 }
 
-TEST(Fs, UserFilesFolderIsTheWritableProgramFolder) {
-    // The build's program folder is writable, so user files stay beside the program.
-    EXPECT_EQ(user_files_folder(), program_folder());
+namespace {
+
+// Sets or clears one variable for the life of the object.
+class scoped_env {
+public:
+    scoped_env(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~scoped_env() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    scoped_env(const scoped_env&) = delete;
+    scoped_env& operator=(const scoped_env&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(Fs, UserFilesFolderIsTheUsersOwnNeverTheProgramFolder) {
+    struct row {
+        const char* config_home;
+        const char* home;
+        const char* expected;  // null: the account's home from the password database
+    };
+    const row rows[] = {
+        {"/x/cfg", "/h", "/x/cfg/dova"},
+        {"relative/cfg", "/h", "/h/.config/dova"},  // a relative value is ignored
+        {"", "/h", "/h/.config/dova"},
+        {nullptr, "/home/two", "/home/two/.config/dova"},
+        {nullptr, "", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.config_home ? r.config_home : "(unset)") + " " + r.home);
+        scoped_env config("XDG_CONFIG_HOME", r.config_home);
+        scoped_env home("HOME", r.home);
+        const fs::path folder = user_files_folder();
+        if (r.expected)
+            EXPECT_EQ(folder, fs::path(r.expected));
+        else
+            EXPECT_TRUE(folder.is_absolute()) << folder;
+        EXPECT_NE(folder, program_folder());
+    }
+}
+
+TEST(Fs, AUsersFirstFolderTakesTheShippedDefaultsAndKeepsItsOwnFiles) {
+    auto t = dova::test::make_test_folder();
+    const fs::path program = t.path() / "program";
+    fs::create_directories(program / "userfiles" / "libs");
+    ASSERT_TRUE(save_file_atomically(program / "userfiles" / "env_dova.ini", "[shipped]"));
+    ASSERT_TRUE(save_file_atomically(program / "userfiles" / "libs" / "a.gsp", "lib"));
+
+    // First start: the defaults come over, nothing partial stays.
+    const fs::path first = t.path() / "one" / ".config" / "dova";
+    ASSERT_TRUE(seed_user_files_folder(program, first));
+    EXPECT_EQ(*read_file(first / "userfiles" / "env_dova.ini"), "[shipped]");
+    EXPECT_EQ(*read_file(first / "userfiles" / "libs" / "a.gsp"), "lib");
+    EXPECT_FALSE(fs::exists(first / "userfiles.partial"));
+
+    // A user with settings of their own keeps them, also a file removed on purpose.
+    ASSERT_TRUE(save_file_atomically(first / "userfiles" / "env_dova.ini", "[mine]"));
+    fs::remove(first / "userfiles" / "libs" / "a.gsp");
+    ASSERT_TRUE(seed_user_files_folder(program, first));
+    EXPECT_EQ(*read_file(first / "userfiles" / "env_dova.ini"), "[mine]");
+    EXPECT_FALSE(fs::exists(first / "userfiles" / "libs" / "a.gsp"));
+
+    // A program folder shipping nothing still gives an empty "userfiles".
+    const fs::path second = t.path() / "two";
+    ASSERT_TRUE(seed_user_files_folder(t.path() / "bare", second));
+    EXPECT_TRUE(fs::is_directory(second / "userfiles"));
+    EXPECT_TRUE(fs::is_empty(second / "userfiles"));
+
+    // A folder that cannot be made is reported.
+    ASSERT_TRUE(save_file_atomically(t.path() / "a-file", "x"));
+    EXPECT_FALSE(seed_user_files_folder(program, t.path() / "a-file" / "dova"));
 }
