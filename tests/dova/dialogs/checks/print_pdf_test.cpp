@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "dialogs/checks/print_job.h"
-#include "image_compare.h"
-#include "process/process.h"
+#include "printed_page.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -77,15 +76,6 @@ void write_gerber(const fs::path& file) {
     g << "M02*\n";
 }
 
-std::string run(const std::string& program, const std::vector<std::string>& args) {
-    dova::platform::process_options o;
-    o.capture_output = true;
-    const auto r = dova::platform::run_program(program, args, o);
-    EXPECT_TRUE(r.started) << program << " is missing";
-    EXPECT_EQ(r.exit_code, 0) << program << ": " << r.output;
-    return r.output;
-}
-
 TEST(print_pdf, OneToOneMatchesGerbvsPictureOfTheSameFigures) {
     const auto folder = dova::test::make_test_folder();
     const fs::path pdf = folder.path() / "board.pdf";
@@ -106,45 +96,22 @@ TEST(print_pdf, OneToOneMatchesGerbvsPictureOfTheSameFigures) {
     ASSERT_EQ(PrintPages(*device, layout.frames, request, replay), print_job_result::printed);
     device.reset();
 
-    run("qpdf", {"--check", pdf.string()});
-    const std::string info = run("pdfinfo", {pdf.string()});
+    const std::string info = dova::test::run_tool("pdfinfo", {pdf.string()});
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
     // pdftotext gives a run of blanks as one.
-    const std::string text = run("pdftotext", {"-layout", pdf.string(), "-"});
+    const std::string text = dova::test::run_tool("pdftotext", {"-layout", pdf.string(), "-"});
     EXPECT_NE(text.find("\n1 ( 1:1 )Rev A"), std::string::npos) << text;
     EXPECT_NE(text.find("U1 TOP"), std::string::npos) << text;
 
-    run("pdftoppm", {"-png", "-r", "300", "-aa", "no", "-aaVector", "no", "-singlefile", pdf.string(),
-                     (folder.path() / "page").string()});
-    const QImage page(QString::fromStdString((folder.path() / "page.png").string()));
-    ASSERT_EQ(page.size(), QSize(2550, 3300));
-
     // The page centred on the board's middle (1, 0.75) puts board point
-    // (-3, -4.5) at the printable area's lower left, which lies a quarter
-    // inch in from the paper's left and bottom. The window is the board from
-    // (-0.1, -0.1), 2.2 by 1.25 inches, under the text.
+    // (-3, -4.5) at the printable area's lower left. The window is the board
+    // from (-0.1, -0.1), 2.2 by 1.25 inches, under the text.
     const dova::test::render_window window{300, -0.1, -0.1, 660, 375};
-    const double paper_margin = 0.25, printable_height = 10.5, origin_x = -3, origin_y = -4.5;
-    const double window_top = window.origin_y + window.height_px / window.dpi;
-    const int left = static_cast<int>(std::lround((paper_margin + window.origin_x - origin_x) * window.dpi));
-    const int top = static_cast<int>(
-        std::lround((paper_margin + printable_height - (window_top - origin_y)) * window.dpi));
-    const QImage ours = page.copy(left, top, window.width_px, window.height_px);
-
+    const QImage ours = dova::test::printed_window(pdf, window, -3, -4.5);
     const fs::path gbr = folder.path() / "board.gbr";
-    const fs::path png = folder.path() / "gerbv.png";
     write_gerber(gbr);
-    std::string error;
-    ASSERT_TRUE(dova::test::render_with_gerbv(gbr, window, png, &error)) << error;
-    const QImage theirs(QString::fromStdString(png.string()));
-    ASSERT_EQ(theirs.size(), ours.size());
-    ours.save(QString::fromStdString((folder.path() / "ours.png").string()));
-    const auto d = dova::test::compare_masks(dova::test::mask_of(ours, qRgb(255, 255, 255)),
-                                             dova::test::mask_of(theirs, qRgb(255, 255, 255)));
-    EXPECT_GT(d.inked, 20000);
-    EXPECT_LE(d.share(), 0.01) << d.differing << " of " << d.inked << " inked pixels differ";
-    std::printf("%ld of %ld inked pixels differ\n", d.differing, d.inked);
+    dova::test::expect_like_gerbv(ours, gbr, window, folder.path(), 20000);
 }
 
 }  // namespace
