@@ -186,10 +186,33 @@ TEST_F(print_job, ColourOffPrintsEveryLayerBlack) {
     }
 }
 
+// The recording printer's text of n units is n × h / 2 wide and h high;
+// turned counter-clockwise about its corner by the font's escapement, its
+// middle lands here.
+ui::print_point text_middle(const ui::recording_print_device::op& t) {
+    const double r = t.font.escapement / 10.0 * std::numbers::pi / 180;
+    const double h = t.font.height, w = static_cast<double>(t.text.size()) * h / 2;
+    return {static_cast<int32_t>(std::lround(t.points[0].x + w / 2 * std::cos(r) + h / 2 * std::sin(r))),
+            static_cast<int32_t>(std::lround(t.points[0].y - w / 2 * std::sin(r) + h / 2 * std::cos(r)))};
+}
+
 TEST_F(print_job, TextsAreCentredOnTheirBoxAtAnyAngle) {
-    for (const double angle : {0.0, 90.0, 30.0, -45.0}) {
-        SCOPED_TRACE(angle);
+    struct row {
+        double angle;
+        bool rotate;
+        int32_t escapement;  // on the page [tenths of a degree]
+        ui::print_point centre;
+    };
+    // Turned a quarter clockwise, the text box's middle (1, 0.5) lies in the
+    // middle of the page too; the text turns with the board.
+    const row rows[] = {{0.0, false, 0, at(1, 0.5)},      {90.0, false, 900, at(1, 0.5)},
+                        {30.0, false, 300, at(1, 0.5)},   {-45.0, false, -450, at(1, 0.5)},
+                        {0.0, true, -900, {2400, 3150}},  {90.0, true, 0, {2400, 3150}}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.angle << (r.rotate ? " rotated" : ""));
         device.ops.clear();
+        request.rotate = r.rotate;
+        const double angle = r.angle;
         board = [angle](const print_callbacks& cb) {
             cb.layer_colour(static_cast<int32_t>(red), 0);
             cb.board_text(0.5, 0.25, 1.5, 0.75, "R12", angle);  // 0.5 inch high: 300 pixels
@@ -202,17 +225,11 @@ TEST_F(print_job, TextsAreCentredOnTheirBoxAtAnyAngle) {
         EXPECT_EQ(t.text, u"R12");
         EXPECT_EQ(t.font.height, 240);
         EXPECT_EQ(t.font.face, u"Arial");
-        EXPECT_EQ(t.font.escapement, static_cast<int32_t>(std::lround(angle * 10)));
+        EXPECT_EQ(t.font.escapement, r.escapement);
         EXPECT_TRUE(t.transparent);
-        // The recording printer's text is 3 × 120 wide, 240 high; turned
-        // counter-clockwise about its corner its middle is the box's.
-        const double r = angle * std::numbers::pi / 180;
-        const double w = 360, h = 240;
-        const double mid_x = t.points[0].x + w / 2 * std::cos(r) + h / 2 * std::sin(r);
-        const double mid_y = t.points[0].y - w / 2 * std::sin(r) + h / 2 * std::cos(r);
-        const ui::print_point centre = at(1, 0.5);
-        EXPECT_NEAR(mid_x, centre.x, 1.5);
-        EXPECT_NEAR(mid_y, centre.y, 1.5);
+        const ui::print_point middle = text_middle(t);
+        EXPECT_NEAR(middle.x, r.centre.x, 2);
+        EXPECT_NEAR(middle.y, r.centre.y, 2);
     }
 }
 
