@@ -87,6 +87,29 @@ TEST_F(pdf_printer, MeasuresThePrintableAreaAndWritesEveryPage) {
     EXPECT_EQ(page.pixel(150, 240), qRgb(255, 255, 255));
 }
 
+TEST_F(pdf_printer, PolygonsFillByTheEvenOddRule) {
+    ASSERT_TRUE(device->start_doc(u"board"));
+    ASSERT_TRUE(device->start_page());
+    device->set_pen({0x0000FF, 1});
+    device->set_brush(0x0000FF);
+    // An inch square with a half-inch square inside, one ring: the inner
+    // square is crossed twice and stays empty.
+    const ui::print_point ring[] = {{0, 0},     {600, 0},   {600, 600}, {0, 600},   {0, 0},
+                                    {150, 150}, {450, 150}, {450, 450}, {150, 450}, {150, 150}};
+    device->polygon(ring);
+    // A filled circle half an inch across, below it.
+    device->ellipse(150, 900, 450, 1200);
+    ASSERT_TRUE(device->end_doc());
+    run("pdftoppm", {"-png", "-r", "100", "-singlefile", file.string(), (folder.path() / "page").string()});
+    const QImage page(QString::fromStdString((folder.path() / "page.png").string()));
+    ASSERT_FALSE(page.isNull());
+    // Paper pixels: the quarter-inch margin is 25 of them.
+    EXPECT_EQ(page.pixel(25 + 10, 25 + 50), qRgb(255, 0, 0)) << "the ring";
+    EXPECT_EQ(page.pixel(25 + 50, 25 + 50), qRgb(255, 255, 255)) << "the hole";
+    EXPECT_EQ(page.pixel(25 + 50, 25 + 175), qRgb(255, 0, 0)) << "the circle";
+    EXPECT_EQ(page.pixel(25 + 28, 25 + 152), qRgb(255, 255, 255)) << "outside the circle";
+}
+
 TEST_F(pdf_printer, AnAbortedDocumentLeavesNoFile) {
     ASSERT_TRUE(device->start_doc(u"board"));
     ASSERT_TRUE(device->start_page());
