@@ -78,7 +78,9 @@ public:
         transparent_ = transparent;
         return was;
     }
+    M_USR_GDI_LIB::font_desc font() const override { return font_desc_; }
     void set_font(const M_USR_GDI_LIB::font_desc& font) override {
+        font_desc_ = font;
         const gdi::font made(font);
         // The font's pixels are the printer's dots.
         font_ = QFont(made.qt(), printer_.get());
@@ -140,6 +142,7 @@ private:
     uint32_t brush_ = 0xFFFFFF;
     uint32_t text_colour_ = 0;
     bool transparent_ = false;
+    M_USR_GDI_LIB::font_desc font_desc_;
     QFont font_;
     double angle_ = 0.0;
     std::vector<QPoint> qpoints_;  // kept between polygons: large outlines come often

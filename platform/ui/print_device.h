@@ -72,6 +72,7 @@ public:
     // are drawn in their Linux stand-ins); escapement turns the text
     // counter-clockwise about its upper left corner.
     virtual void set_font(const M_USR_GDI_LIB::font_desc& font) = 0;
+    virtual M_USR_GDI_LIB::font_desc font() const = 0;
 
     // The ellipse in the box from (l, t) to (r, b).
     virtual void ellipse(int32_t l, int32_t t, int32_t r, int32_t b) = 0;

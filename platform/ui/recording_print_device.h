@@ -49,6 +49,7 @@ public:
     void set_text_colour(uint32_t colour) override { text_colour_ = colour; }
     bool set_transparent_text(bool transparent) override;
     void set_font(const M_USR_GDI_LIB::font_desc& font) override { font_ = font; }
+    M_USR_GDI_LIB::font_desc font() const override { return font_; }
     void ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override;
     void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void polygon(std::span<const print_point> points) override;

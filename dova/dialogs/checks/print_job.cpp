@@ -130,6 +130,9 @@ void PrintBoardText(double x1, double y1, double x2, double y2, const char* text
     if (!current || !text) return;
     const print_context& c = *current;
     const bool was_transparent = c.device->set_transparent_text(true);
+    // The printer's own font comes back afterwards, so that the footer does
+    // not take the size of the board's last text.
+    const M_USR_GDI_LIB::font_desc printer_font = c.device->font();
     const device_xy a = to_device(c, x1, y1);
     const device_xy b = to_device(c, x2, y2);
     // The rotated page turns the board a quarter clockwise: the box's height
@@ -154,6 +157,7 @@ void PrintBoardText(double x1, double y1, double x2, double y2, const char* text
     }
     c.device->text(whole((a.x + b.x) / 2 + dx), whole((a.y + b.y) / 2 + dy), line);
     c.device->set_transparent_text(was_transparent);
+    c.device->set_font(printer_font);
 }
 
 // The dashed frame of a page of several, along the printable rectangle.

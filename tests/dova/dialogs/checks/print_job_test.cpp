@@ -227,6 +227,9 @@ TEST_F(print_job, TextsAreCentredOnTheirBoxAtAnyAngle) {
         EXPECT_EQ(t.font.face, u"Arial");
         EXPECT_EQ(t.font.escapement, r.escapement);
         EXPECT_TRUE(t.transparent);
+        // The footer is written in the printer's own font.
+        EXPECT_EQ(texts[1]->font.height, 0);
+        EXPECT_FALSE(texts[1]->transparent);
         const ui::print_point middle = text_middle(t);
         EXPECT_NEAR(middle.x, r.centre.x, 2);
         EXPECT_NEAR(middle.y, r.centre.y, 2);
