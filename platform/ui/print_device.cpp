@@ -156,9 +156,11 @@ std::unique_ptr<print_device> run_print_dialog(std::unique_ptr<QPrinter> printer
 
 }  // namespace
 
+bool has_default_printer() { return !QPrinterInfo::defaultPrinter().isNull(); }
+
 std::unique_ptr<print_device> open_default_printer(QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!QPrinterInfo::defaultPrinter().isNull() && printer->isValid() &&
+    if (has_default_printer() && printer->isValid() &&
         printer->outputFormat() == QPrinter::NativeFormat)
         return std::make_unique<qt_print_device>(std::move(printer));
     return run_print_dialog(std::move(printer), parent);

@@ -85,6 +85,8 @@ public:
     virtual print_size text_extent(std::u16string_view text) const = 0;
 };
 
+// Whether the system names a default printer.
+bool has_default_printer();
 // The system's default printer. Without one, the print dialog lets the user
 // choose (a PDF file is one of its choices); null when it is cancelled.
 std::unique_ptr<print_device> open_default_printer(QWidget* parent);

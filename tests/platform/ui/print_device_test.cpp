@@ -148,6 +148,18 @@ TEST(print_dialog, CancelledGivesNoPrinter) {
     ui::scoped_modal_runner use(runner);
     EXPECT_EQ(ui::choose_printer(nullptr), nullptr);
     EXPECT_EQ(runner.runs, 1);
+
+    // The default printer is taken without a question; without one the
+    // user is asked.
+    runner.runs = 0;
+    const std::unique_ptr<ui::print_device> default_printer = ui::open_default_printer(nullptr);
+    if (ui::has_default_printer()) {
+        EXPECT_NE(default_printer, nullptr);
+        EXPECT_EQ(runner.runs, 0);
+    } else {
+        EXPECT_EQ(default_printer, nullptr);
+        EXPECT_EQ(runner.runs, 1);
+    }
 }
 
 }  // namespace
