@@ -50,7 +50,10 @@ struct print_context {
 
 print_context* current = nullptr;
 
-int32_t whole(double v) { return static_cast<int32_t>(std::clamp(v, -device_limit, device_limit)); }
+int32_t whole(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int32_t>(std::clamp(v, -device_limit, device_limit));
+}
 
 struct device_xy {
     double x, y;

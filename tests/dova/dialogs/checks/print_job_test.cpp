@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "dialogs/checks/print_job.h"
@@ -144,6 +145,21 @@ TEST_F(print_job, LinesFlashesAndPolygonsInDevicePixels) {
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(polygons[0]->points,
               (std::vector<ui::print_point>{at(0, 0), at(0.5, 0), at(0.5, 0.5), at(0, 0.5)}));
+
+    // Points no pixel can hold stay on the page's plane.
+    device.ops.clear();
+    board = [](const print_callbacks& cb) {
+        cb.layer_colour(0, 0);
+        cb.round_flash(std::nan(""), 1e300, 0.1);
+        cb.stroke(-1e300, 0, 1e300, 0, std::numeric_limits<double>::infinity());
+        cb.layer_end();
+    };
+    print();
+    ASSERT_EQ(device.of_kind(kind::ellipse).size(), 1u);
+    EXPECT_EQ(device.of_kind(kind::ellipse)[0]->points[0].y, -1000000000);
+    ASSERT_EQ(device.of_kind(kind::line).size(), 1u);
+    EXPECT_EQ(device.of_kind(kind::line)[0]->points[0].x, -1000000000);
+    EXPECT_EQ(device.of_kind(kind::line)[0]->pen.width, 1000000000);
 
     // A zero-width stroke with the least width at 1 still prints a pixel.
     device.ops.clear();
