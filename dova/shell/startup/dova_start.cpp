@@ -26,6 +26,7 @@
 #include "shell/output/gerber_output.h"
 #include "shell/output/layer_export_maker.h"
 #include "shell/launch/check_dialogs.h"
+#include "shell/launch/print_dialog_maker.h"
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
@@ -115,6 +116,7 @@ dova_session::~dova_session() {
     RemoveLayerBuildDialogs();
     RemovePadLayerDialogs();
     RemoveCheckDialogs();
+    RemovePrintDialog();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
     RemoveEditCentreDialog();
@@ -229,6 +231,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddPadLayerDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
     AddLayerBuildDialogs(dlg, *commands_, settings, context_.files.env_ini(), context_.layer_types, lookup);
     AddCheckDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
+    AddPrintDialog(dlg, *commands_, settings, context_.files.env_ini(), lookup, [this] { return projects_.path; });
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

@@ -27,6 +27,7 @@
 #include "ui/vk_map.h"
 
 class CImageView;
+struct print_frame_drag;
 class CLayerListViewBox;
 class CViewToolBar_adbmp;
 struct main_settings;
@@ -165,6 +166,9 @@ public:
 
     // The board view and its redraw (main_window_view.cpp).
     CImageView* board_view() const { return view_; }
+    // The print dialog's page frames, which the view draws and drags.
+    print_frame_drag& PrintFrameStore() { return *print_frames_; }
+    std::vector<dova::tools::print_frame_point> PrintFrames() const override;
     void AttachTools(dova::tools::tool_manager* tools);
     // The user's key bindings, read at every key-up.
     void SetShortcutSource(std::function<std::span<const ShortcutKey>()> source);
@@ -352,6 +356,7 @@ private:
     };
     mouse_mark last_mouse_;
     std::unique_ptr<view_overlays> overlays_;
+    std::unique_ptr<print_frame_drag> print_frames_;
     // 0 idle, 2 the border is dragged.
     int splitter_mode_ = 0;
     // The resize cursor shown over the border; never left behind the window.

@@ -15,6 +15,8 @@ void CdovaDlg::CreateBoardView() {
     links.host = this;
     links.sync_layer_list = [this] { SyncLayerList(); };
     links.caption_text = [this] { return status_right_ ? status_right_->text().toStdU16String() : std::u16string(); };
+    print_frames_ = std::make_unique<print_frame_drag>();
+    links.frames = print_frames_.get();
     view_->Attach(std::move(links));
     overlays_ = std::make_unique<view_overlays>(*view_);
 }
@@ -25,6 +27,10 @@ void CdovaDlg::AttachTools(dova::tools::tool_manager* tools) {
     view_->links().tools = tools;
     overlays_->set_tools(tools);
     layer_panel_->set_tools(tools);
+}
+
+std::vector<dova::tools::print_frame_point> CdovaDlg::PrintFrames() const {
+    return print_frames_ ? print_frames_->frames : std::vector<dova::tools::print_frame_point>{};
 }
 
 bool CdovaDlg::RepaintEnabled() const { return view_->view_ready; }

@@ -25,6 +25,7 @@
 #include "dialogs/checks/pad_extraction.h"
 #include "dialogs/checks/pad_info_list.h"
 #include "dialogs/checks/selection_clearance.h"
+#include "dialogs/checks/print_setting.h"
 #include "dialogs/layers/dxf_unit.h"
 #include "dialogs/layers/gerber_format.h"
 #include "dialogs/layers/goto_xy.h"
@@ -283,6 +284,16 @@ const std::vector<dialog_row>& dialogs() {
              l.work = [&w] { return static_cast<void*>(&w.work); };
              l.objects = &w.edit_objects;
              return made<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{});
+         }},
+        {"CDialog_print_setting",
+         [](dialog_world& w) {
+             print_dialog_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             l.settings = &w.settings;
+             l.default_printer = {};
+             l.choose_printer = {};
+             return made<CDialog_print_setting>(l, text_lookup{});
          }},
     };
     return rows;
