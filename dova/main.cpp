@@ -11,6 +11,7 @@
 #include "dialogs/layers/lmd_jobs.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
+#include "services/bom_match_rules.h"
 #include "services/definition_files.h"
 #include "services/image_pack.h"
 #include "services/main_settings.h"
@@ -50,8 +51,7 @@ int main(int argc, char** argv) {
         // others.
         .add_command_handlers = {},
         .end_process = {},
-        // Their readers land with the BOM and part display work.
-        .load_bom_match_database = {},
+        .load_bom_match_database = [] { LoadBomMatchDatabase(); },
         .list_lmd_jobs = [] { ListLmdJobs(); },
         .load_part_display_settings = {},
     };
