@@ -25,10 +25,20 @@ std::u16string upper(std::u16string_view name) {
 
 std::string utf8(std::u16string_view name) { return fs::path(std::u16string(name)).string(); }
 
+// A key of the section: read with its default, stored where missing when
+// asked to (a job file is completed as it is read; the settings file is
+// written only by Save).
+std::string read_key(CIni& ini, const char* key, const std::string& def, bool store) {
+    if (store) return ini.GetString(laser_section, key, def);
+    const std::optional<std::string> value = ini.Lookup(laser_section, key);
+    return value && !value->empty() ? *value : def;
+}
+
 // The stored unit of a section, the current one where it is missing or not
 // a unit at all.
-double stored_unit(CIni& ini, double current) {
-    const double unit = ini.GetDouble(laser_section, laser_unit_key, current);
+double stored_unit(CIni& ini, double current, bool store) {
+    const double unit =
+        leading_double(read_key(ini, laser_unit_key, dova::services::double_text(current), store));
     return std::isfinite(unit) && unit > 0.0 ? unit : current;
 }
 
@@ -59,17 +69,20 @@ bool LaserJobNameAllowed(std::u16string_view name) {
 
 laser_settings_edit::laser_settings_edit(laser_settings_links links) : links_(std::move(links)) {}
 
-laser_values laser_settings_edit::read_values(CIni& ini) {
+laser_values laser_settings_edit::read_values(CIni& ini, bool store) {
     const double current = current_unit();
     laser_values v;
-    stored_unit_ = stored_unit(ini, current);
+    stored_unit_ = stored_unit(ini, current, store);
     for (std::size_t i = 0; i < laser_number_keys.size(); ++i) {
-        stored_[i] = ini.GetString(laser_section, laser_number_keys[i], laser_number_defaults[i]);
+        stored_[i] = read_key(ini, laser_number_keys[i], laser_number_defaults[i], store);
         shown_[i] = v.numbers[i] = ShownLaserNumber(stored_[i], stored_unit_, current, laser_number_powers[i]);
     }
-    v.mark_type = ini.GetInt(laser_section, "m_marktype", 1);
-    v.unshow_next = ini.GetInt(laser_section, "m_unshownext", 0) != 0;
-    v.calc_path = ini.GetInt(laser_section, "m_calcpath", 1) != 0;
+    const auto flag = [&](const char* key, int def) {
+        return dova::services::leading_int(read_key(ini, key, dova::services::int_text(def), store));
+    };
+    v.mark_type = flag("m_marktype", 1);
+    v.unshow_next = flag("m_unshownext", 0) != 0;
+    v.calc_path = flag("m_calcpath", 1) != 0;
     return v;
 }
 
@@ -86,12 +99,11 @@ void laser_settings_edit::write_values(CIni& ini, const laser_values& shown) {
 }
 
 laser_values laser_settings_edit::ReadSettings() {
-    ini_batch batch(*links_.settings);
-    return read_values(*links_.settings);
+    return read_values(*links_.settings, false);
 }
 
 std::u16string laser_settings_edit::SelectedJob() {
-    return GbkToWide(links_.settings->GetString(laser_section, select_job_key, default_laser_job));
+    return GbkToWide(read_key(*links_.settings, select_job_key, default_laser_job, false));
 }
 
 std::optional<fs::path> laser_settings_edit::JobFile(std::u16string_view name) const {
@@ -115,7 +127,7 @@ laser_values laser_settings_edit::LoadJob(std::u16string_view name) {
     {
         ini_batch batch(ini);
         drop_empty_nameless_section(ini);
-        v = read_values(ini);
+        v = read_values(ini, true);
     }
     ini.Save();
     return v;

@@ -62,8 +62,8 @@ class laser_settings_edit {
 public:
     explicit laser_settings_edit(laser_settings_links links);
 
-    // The current values of the settings section, stored with their dialog
-    // defaults where missing.
+    // The current values of the settings section, the dialog defaults for
+    // missing keys; nothing is written (Cancel leaves the file as it was).
     laser_values ReadSettings();
     // The name of the job last confirmed ("default" when none was).
     std::u16string SelectedJob();
@@ -92,7 +92,7 @@ public:
     double current_unit() const { return links_.unit_factor ? links_.unit_factor() : 1.0; }
 
 private:
-    laser_values read_values(CIni& ini);
+    laser_values read_values(CIni& ini, bool store_missing);
     void write_values(CIni& ini, const laser_values& shown);
     // Opens a job file for a read or a write; false for a name refused.
     bool open_job(std::u16string_view name, CIni& ini) const;

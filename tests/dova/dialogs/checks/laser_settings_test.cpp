@@ -145,7 +145,12 @@ TEST_F(LaserSettingsDialog, AFirstStartShowsDefaultAndSaveWritesOneSectionOfEigh
 }
 
 TEST_F(LaserSettingsDialog, EnterSavesAndCancelKeepsTheSettings) {
+    // Opened and cancelled on a first start: nothing is written.
     auto d = open();
+    click(*d, 2);
+    EXPECT_FALSE(fs::exists(user.path() / "env_dova.ini"));
+
+    d = open();
     d->set_text(dlg::id_entry, QStringLiteral("0.5"));
     QTest::keyClick(d->item(dlg::id_entry), Qt::Key_Return);
     EXPECT_EQ(d->result(), ui::id_ok);
@@ -281,8 +286,9 @@ TEST_F(LaserSettingsDialog, LengthsShowInTheCurrentUnitAndKeepTheUnitTheyWereTyp
     unit = 1000.0;
     d = open();
     EXPECT_EQ(d->text(dlg::id_spot), QStringLiteral("0.5"));
+    click(*d, dlg::id_save);
+    EXPECT_EQ(settings.Lookup("dialog_lmd_config_exp", "m_leaserdia"), "0.5");
     EXPECT_EQ(settings.Lookup("dialog_lmd_config_exp", "m_unit"), "1000");
-    click(*d, 2);
 }
 
 TEST(LaserJobNames, OnlyNamesThatStayAFileNameAreTaken) {
