@@ -15,6 +15,7 @@
 #include "services/definition_files.h"
 #include "services/image_pack.h"
 #include "services/main_settings.h"
+#include "services/part_display_settings.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
 #include "shell/startup/application.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         .end_process = {},
         .load_bom_match_database = [] { LoadBomMatchDatabase(); },
         .list_lmd_jobs = [] { ListLmdJobs(); },
-        .load_part_display_settings = {},
+        .load_part_display_settings = [] { LoadPartDisplaySettings(); },
     };
     start_result started = StartDova(context, arguments, start_folder);
     if (!started.session) return started.exit_code;
