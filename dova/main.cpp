@@ -11,9 +11,11 @@
 #include "dialogs/layers/lmd_jobs.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
+#include "services/bom_match_rules.h"
 #include "services/definition_files.h"
 #include "services/image_pack.h"
 #include "services/main_settings.h"
+#include "services/part_display_settings.h"
 #include "services/settings_files.h"
 #include "services/shortcut_table.h"
 #include "shell/startup/application.h"
@@ -54,10 +56,9 @@ int main(int argc, char** argv) {
         // others.
         .add_command_handlers = {},
         .end_process = {},
-        // Their readers land with the BOM and part display work.
-        .load_bom_match_database = {},
+        .load_bom_match_database = [] { LoadBomMatchDatabase(); },
         .list_lmd_jobs = [] { ListLmdJobs(); },
-        .load_part_display_settings = {},
+        .load_part_display_settings = [] { LoadPartDisplaySettings(); },
     };
     start_result started = StartDova(context, arguments, start_folder);
     if (!started.session) return started.exit_code;

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "common/stencil_job_params.h"
+#include "dialogs/checks/laser_settings_edit.h"
 #include "fs/fs.h"
 #include "services/gbk_text.h"
 #include "services/ini_numbers.h"
@@ -134,12 +136,16 @@ const laser_kind& kind_of(laser_job type) {
 }
 
 // The stencil job record from the laser output settings, entered in the
-// display unit.
-stencil_job_params laser_job_record(CIni& ini, double unit_factor) {
-    constexpr char section[] = "dialog_lmd_config_exp";
+// display unit stored with them; settings from before that unit was stored
+// were entered in the unit shown now.
+stencil_job_params laser_job_record(CIni& ini, double current_unit) {
+    constexpr const char* section = laser_section;
     const auto number = [&ini, section](const char* key, const char* def) {
         return dova::services::leading_double(ini.GetString(section, key, def));
     };
+    const std::optional<std::string> stored = ini.Lookup(section, laser_unit_key);
+    double unit_factor = stored ? dova::services::leading_double(*stored) : 0.0;
+    if (!std::isfinite(unit_factor) || unit_factor <= 0.0) unit_factor = current_unit;
     stencil_job_params p;
     p.layer_index = ready_pads_row;
     p.laser_dia = number("m_leaserdia", "0.025") / unit_factor;

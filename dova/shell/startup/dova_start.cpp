@@ -27,6 +27,9 @@
 #include "shell/output/layer_export_maker.h"
 #include "shell/launch/check_dialogs.h"
 #include "shell/launch/print_dialog_maker.h"
+#include "shell/launch/laser_settings_maker.h"
+#include "shell/launch/part_display_maker.h"
+#include "services/part_display_settings.h"
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
@@ -117,6 +120,9 @@ dova_session::~dova_session() {
     RemovePadLayerDialogs();
     RemoveCheckDialogs();
     RemovePrintDialog();
+    RemoveLaserSettingsDialog();
+    SetPartDisplayLinks({});
+    RemovePartDisplayDialog();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
     RemoveEditCentreDialog();
@@ -232,6 +238,15 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddLayerBuildDialogs(dlg, *commands_, settings, context_.files.env_ini(), context_.layer_types, lookup);
     AddCheckDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
     AddPrintDialog(dlg, *commands_, settings, context_.files.env_ini(), lookup, [this] { return projects_.path; });
+    AddLaserSettingsDialog(context_.files.env_ini(), settings, context_.user_files, lookup);
+    // The part display set goes to boardcore at start-up, after its dialog
+    // and when the shape library closes, always over this session's links.
+    SetPartDisplayLinks({&context_.files.env_ini(),
+                         [&boardcore](int32_t op, int32_t* ints, double* doubles) {
+                             boardcore._all_funs_type(nullptr, op, ints, doubles, nullptr);
+                         },
+                         [&settings] { return settings.g_xy_txt_height; }});
+    AddPartDisplayDialog(context_.files.env_ini(), context_.layer_types, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

@@ -22,6 +22,7 @@
 
 #include "dialogs/checks/aperture_check.h"
 #include "dialogs/checks/clearance_checks.h"
+#include "dialogs/checks/laser_settings.h"
 #include "dialogs/checks/pad_extraction.h"
 #include "dialogs/checks/pad_info_list.h"
 #include "dialogs/checks/selection_clearance.h"
@@ -49,6 +50,7 @@
 #include "dialogs/pads/pad_openings.h"
 #include "dialogs/pads/pad_shape_change.h"
 #include "dialogs/pads/pad_tidy.h"
+#include "dialogs/parts/part_display.h"
 #include "fake_boardcore.h"
 #include "services/about_dialog.h"
 #include "services/main_settings.h"
@@ -294,6 +296,21 @@ const std::vector<dialog_row>& dialogs() {
              l.default_printer = {};
              l.choose_printer = {};
              return made<CDialog_print_setting>(l, text_lookup{});
+         }},
+        {"c_dialog_lmd_config_exp",
+         [](dialog_world& w) {
+             static std::vector<std::u16string> jobs{u"default"};
+             laser_settings_links l;
+             l.settings = &w.settings;
+             l.unit_factor = [] { return 25.4; };
+             l.user_files = w.folder.path();
+             l.jobs = &jobs;
+             return made<c_dialog_lmd_config_exp>(l, text_lookup{});
+         }},
+        {"CDialog_Part_View_setting",
+         [](dialog_world& w) {
+             return made<CDialog_Part_View_setting>(
+                 CDialog_Part_View_setting::links{&PartDisplaySettings(), &w.settings, &w.types, text_lookup{}});
          }},
     };
     return rows;
