@@ -30,11 +30,11 @@ QWidget* make_list(QWidget* parent) { return new ui::report_list(parent); }
 const ui::control_row rows[] = {
     {dlg::id_list, control_kind::custom, "", dlu_rect{7, 7, 200, 246}, 0, false, make_list},
     {-1, control_kind::static_text, U8("封装"), dlu_rect{212, 9, 22, 8}},
-    {dlg::id_package, control_kind::combo, "", dlu_rect{235, 7, 88, 100}},
+    {dlg::id_package, control_kind::combo, "", dlu_rect{235, 7, 88, 14}},
     {-1, control_kind::static_text, U8("类型"), dlu_rect{212, 25, 22, 8}},
-    {dlg::id_mount, control_kind::combo, "", dlu_rect{235, 23, 45, 60}},
+    {dlg::id_mount, control_kind::combo, "", dlu_rect{235, 23, 45, 14}},
     {dlg::id_set_mount, control_kind::push, U8("设置"), dlu_rect{284, 22, 39, 14}},
-    {dlg::id_layer, control_kind::combo, "", dlu_rect{212, 41, 68, 100}},
+    {dlg::id_layer, control_kind::combo, "", dlu_rect{212, 41, 68, 14}},
     {dlg::id_tht_by_layer, control_kind::push, U8("设置THT"), dlu_rect{284, 40, 39, 14}},
     {-1, control_kind::static_text, U8("位号"), dlu_rect{212, 60, 22, 8}},
     {dlg::id_pattern, control_kind::edit, "", dlu_rect{235, 58, 45, 14}},
@@ -68,7 +68,7 @@ struct column {
     int width;  // [px]
 };
 constexpr column columns[part_list_edit::column_count] = {
-    {u" ", 0}, {u"ID", 32}, {u"PN", 50}, {u"R", 36}, {u"X", 48}, {u"Y", 48}, {u"type", 38}, {u"pkg", 46},
+    {u" ", 0}, {u"ID", 32}, {u"PN", 50}, {u"R", 42}, {u"X", 48}, {u"Y", 48}, {u"type", 38}, {u"pkg", 46},
 };
 
 // The editor sits this far right and down of the cell's label, one pixel taller.

@@ -221,7 +221,8 @@ void recognise_parts(edit_family& f, int32_t op, int32_t list_mode) {
     // -2 refills every row.
     if (QWidget* list = ui::dialogs().modeless(part_list_template, QString(), f.links.parent)) {
         list->show();
-        CallWindowSlot(list, "RefreshPartList", {list_mode});
+        // Every part again comes through the host, as after a paste.
+        if (list_mode != -2) CallWindowSlot(list, "RefreshPartList", {list_mode});
     }
     if (list_mode == -2) host.RefreshPartList();
     else host.SelectPartListRow(list_mode);
