@@ -37,6 +37,13 @@ std::u16string_view first_chars(std::u16string_view text, std::size_t count) {
     return text.substr(0, end);
 }
 
+// A typed number as atof reads it ("12.5deg" is 12.5), under every locale.
+double typed_number(std::u16string_view text) {
+    std::string ascii;
+    for (char16_t c : text) ascii += c < 0x80 ? static_cast<char>(c) : '\x7f';
+    return dova::services::leading_double(ascii);
+}
+
 void copy_name(char (&field)[36], std::string_view text) {
     std::memset(field, 0, sizeof field);
     std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
@@ -82,12 +89,6 @@ std::string FixedText(double value, int decimals) {
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (r.ec != std::errc{}) return "0";
     return std::string(buf, r.ptr);
-}
-
-double LeadingNumber(std::u16string_view text) {
-    std::string ascii;
-    for (char16_t c : text) ascii += c < 0x80 ? static_cast<char>(c) : '\x7f';
-    return dova::services::leading_double(ascii);
 }
 
 part_list_edit::part_list_edit(part_list_links links) : links_(std::move(links)) {}
@@ -221,7 +222,7 @@ void part_list_edit::FindAgain(std::u16string_view precision_text) {
     if (package_choice_ < 0 || links_.core == nullptr) return;
     const std::u16string_view typed = first_chars(precision_text, max_typed_chars);
     if (links_.settings) links_.settings->WriteString(prec_section, prec_key, WideToGbk(typed));
-    const double value = LeadingNumber(typed) / factor();
+    const double value = typed_number(typed) / factor();
     const int choice = package_choice_;
     const int32_t first = group_first_[static_cast<std::size_t>(choice)];
     links_.core->_givePsName_single(work(), first + 1, &value, op_rebuild_group);
@@ -249,7 +250,7 @@ void part_list_edit::send_rotation(int32_t record, double degrees) {
 
 void part_list_edit::ChangeRotation(rotation_change change, std::u16string_view angle_text) {
     if (links_.core == nullptr) return;
-    const double a = LeadingNumber(angle_text);
+    const double a = typed_number(angle_text);
     if (!std::isfinite(a)) return;
     for (int32_t record : shown_) {
         const double rotation = records_[static_cast<std::size_t>(record)].display_angle;
@@ -338,7 +339,7 @@ void part_list_edit::CommitName(int row, std::u16string_view text) {
 
 void part_list_edit::CommitRotation(int row, std::u16string_view text) {
     if (row < 0 || row >= static_cast<int>(shown_.size()) || links_.core == nullptr) return;
-    const double typed = LeadingNumber(text);
+    const double typed = typed_number(text);
     if (!std::isfinite(typed)) return;
     // One decimal, as the cell shows it.
     send_rotation(shown_[static_cast<std::size_t>(row)], dova::services::leading_double(FixedText(typed, 1)));

@@ -142,5 +142,3 @@ std::string CsvPathOf(std::string_view chosen);
 std::string CsvField(std::string_view text);
 // "%.*f" whatever the C locale says.
 std::string FixedText(double value, int decimals);
-// The leading number of a typed text, as atof reads it.
-double LeadingNumber(std::u16string_view text);
