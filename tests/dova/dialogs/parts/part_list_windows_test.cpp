@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "chosen_path.h"
 #include "dialogs/parts/designator_list.h"
 #include "dialogs/parts/part_list_dialog.h"
 #include "fs/fs.h"
@@ -34,24 +35,6 @@ using D = CDialog_get_pn_list;
 using V = CDialog_pns_v_f;
 
 std::u16string english(std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); }
-
-// Save dialogs answered with one chosen path.
-class chosen_path final : public ui::file_dialogs {
-public:
-    explicit chosen_path(QString p) : path(std::move(p)) {}
-    std::optional<QString> open_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QStringList> open_files(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<QString> save_file(QWidget*, const QString& caption, const QString&, const QString& filter,
-                                     const QString&) override {
-        captions.push_back(caption + " | " + filter);
-        return path;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString path;
-    std::vector<QString> captions;
-};
 
 class PartListWindow : public ::testing::Test {
 protected:
@@ -231,7 +214,7 @@ TEST_F(PartListWindow, ButtonsSendTheirChanges) {
 
 TEST_F(PartListWindow, CsvIsWrittenWhereTheUserChose) {
     d->RefreshPartList(part_list_edit::mode_all);
-    chosen_path dialogs(QString::fromStdString((folder.path() / "placement").string()));
+    dova::test::chosen_path dialogs(QString::fromStdString((folder.path() / "placement").string()));
     ui::scoped_file_dialogs use_dialogs{dialogs};
     dova::test::scripted_box box;
     ui::scoped_message_box use_box{box};

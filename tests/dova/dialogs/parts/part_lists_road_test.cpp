@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/layers/layer_picker.h"
+#include "chosen_path.h"
 #include "dialogs/parts/designator_list.h"
 #include "dialogs/parts/part_list_dialog.h"
 #include "placement_road.h"
@@ -36,10 +36,9 @@
 
 namespace {
 
-constexpr int32_t gerber_file_type = 1;
 constexpr int32_t dxf_file_type = 6;
 constexpr int32_t kind_characters = 8;
-constexpr int32_t copy_to_layer = 50006, make_parts = 90010, designator_list = 65109;
+constexpr int32_t make_parts = 90010, designator_list = 65109;
 // Rectangle selection: flashes and traces wholly inside the box.
 constexpr int32_t inside_box = (1 << 16) | (1 << 17) | (1 << 18);
 constexpr double group_x[2] = {1.0, 2.0};  // [in], both at y = 1
@@ -79,20 +78,6 @@ std::string designator_texts() {
     out << "0\nENDSEC\n0\nEOF\n";
     return out.str();
 }
-
-class chosen_path final : public ui::file_dialogs {
-public:
-    explicit chosen_path(QString p) : path(std::move(p)) {}
-    std::optional<QString> open_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QStringList> open_files(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<QString> save_file(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-        return path;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString path;
-};
 
 class PartListsRoad : public dova::test::placement_road {
 protected:
@@ -136,28 +121,8 @@ protected:
 
 TEST_F(PartListsRoad, PartsNamedWrittenAndFoundByDesignator) {
     const BoardcoreExportTable& core = library.table;
-    const std::filesystem::path gerber = folder.path() / "two_groups.gbr";
-    std::ofstream(gerber, std::ios::binary) << two_groups();
-    const std::u16string path = gerber.u16string();
-    ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, gerber_file_type, nullptr), 0);
-    dlg.RegisterNewLayers();
-    ASSERT_EQ(core._getLayerObjN(work, 2), 4);
-    for (int32_t i : {0, 2}) {
-        core._setLayerDraw(work, i, 1);
-        core._setLayerEdit(work, i, 1);
-    }
-    // The pads copied to the pads layer, as the user copies them.
-    dova::test::scripted_runner runner;
-    ui::scoped_modal_runner use_runner{runner};
-    core._EDIT_sellectLayObjectAll(work, 2);
-    runner.expect([](QDialog& d) {
-        auto& picker = dynamic_cast<CSelectALayer&>(d);
-        picker.list().set_checked(0, true);
-        picker.accept();
-    });
-    commands.DoCommand(copy_to_layer);
-    ASSERT_EQ(core._getLayerObjN(work, 0), 4);
-    core._setLayerDraw(work, 2, 0);
+    read_pads_to_pads_layer(two_groups(), 4);
+    if (HasFatalFailure()) return;
 
     // The first group selected: the part command makes its part and the
     // copy's and lists the group.
@@ -203,7 +168,7 @@ TEST_F(PartListsRoad, PartsNamedWrittenAndFoundByDesignator) {
     dova::test::save_screenshot(*list, "parts/part_list");
 
     // The placement file, in the display unit.
-    chosen_path dialogs(QString::fromStdString((folder.path() / "placement").string()));
+    dova::test::chosen_path dialogs(QString::fromStdString((folder.path() / "placement").string()));
     ui::scoped_file_dialogs use_dialogs{dialogs};
     box.expect(ui::id_ok);
     dova::test::click(*list, CDialog_get_pn_list::id_write_csv);
