@@ -318,4 +318,43 @@ TEST(DesignatorListWindow, SortsFindsAndShowsParts) {
     EXPECT_EQ(shown.size(), before);
 }
 
+// Both windows show rows while boardcore hands out new arrays and frees
+// the old ones: nothing they do afterwards reads a freed record (the
+// address sanitizer's build runs this too).
+TEST_F(PartListWindow, BothListsOutliveTheArraysTheyWereFilledFrom) {
+    d->RefreshPartList(part_list_edit::mode_all);
+    designator_sort_state sort;
+    std::vector<int32_t> shown;
+    V v(sort, [&shown](int32_t part) { shown.push_back(part); }, {}, english);
+    {
+        auto list = std::make_unique<placement_list>();
+        v.setProperty("part_list", QVariant::fromValue(static_cast<void*>(list->records.data())));
+        v.setProperty("part_count", static_cast<int>(list->records.size()));
+        v.FillPartList();
+    }
+    v.show();
+    // Another window lists the parts: the component list's array is freed.
+    int32_t n = 0;
+    core._getPtocs(&work, &n);
+    scripted_parts::instance().spoil();
+
+    d->set_text(D::id_pattern, "C");
+    dova::test::click(*d, D::id_find);
+    ASSERT_EQ(d->list().topLevelItemCount(), 2);
+    emit d->list().header()->sectionClicked(2);
+    click_cell(1, 2);
+    d->cell_editor().setText("C9");
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(1, 2), "C9");
+    EXPECT_EQ(cell(0, 7), "0603");
+
+    emit v.list().header()->sectionClicked(designator_list_edit::col_name);
+    // Descending by name: c3, R2, R10, C1; "c" scores c3 and C1 alike.
+    QTest::keyClicks(v.item(V::id_find_text), "c");
+    EXPECT_EQ(v.list().currentItem()->text(designator_list_edit::col_name), "c3");
+    QTest::mouseClick(v.list().viewport(), Qt::LeftButton, {}, v.list().visualItemRect(v.list().topLevelItem(3)).center());
+    EXPECT_EQ(v.list().topLevelItem(3)->text(designator_list_edit::col_name), "C1");
+    EXPECT_EQ(shown, (std::vector<int32_t>{3, 1}));
+}
+
 }  // namespace
