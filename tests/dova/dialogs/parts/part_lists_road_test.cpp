@@ -27,6 +27,7 @@
 #include "shell/commands/edit_commands.h"
 #include "shell/commands/handler_commands.h"
 #include "shell/launch/dialog_launchers.h"
+#include "shell/launch/launched_windows.h"
 #include "shell/launch/part_list_makers.h"
 #include "shell/layers/layer_edit_commands.h"
 #include "ui/check_list.h"
@@ -131,6 +132,8 @@ TEST_F(PartListsRoad, PartsNamedWrittenAndFoundByDesignator) {
     auto* list = qobject_cast<CDialog_get_pn_list*>(ui::dialogs().existing(CDialog_get_pn_list::template_id));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->frameGeometry().right(), dlg.frameGeometry().right()) << "at the main window's upper right";
+    EXPECT_EQ(list->frameGeometry().top(), dlg.frameGeometry().top() + upper_right_drop);
     ui::report_list& rows = list->list();
     ASSERT_EQ(rows.topLevelItemCount(), 2);
     EXPECT_EQ(list->windowTitle(), "PNs ( 2 / 2 )");
