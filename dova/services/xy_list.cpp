@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -129,5 +130,28 @@ bool CxyvfListCtrl::pre_translate(QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::RightButton) return false;
     if (const int column = role_section_at(mouse->globalPosition().toPoint()); column >= 0) clicked_column = column;
+    return false;
+}
+
+void SetGridColumns(xy_grid_list& list, std::span<const grid_column> columns, std::u16string_view section,
+                    const text_lookup& lookup) {
+    QStringList headings;
+    for (const grid_column& c : columns)
+        headings << QString::fromStdU16String(LookupText(lookup, section, c.key, c.heading));
+    list.setColumnCount(static_cast<int>(columns.size()));
+    list.setHeaderLabels(headings);
+    for (std::size_t i = 0; i < columns.size(); ++i) list.setColumnWidth(static_cast<int>(i), columns[i].width);
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every row is one line of text: the view need not measure each one.
+    list.setUniformRowHeights(true);
+    list.header()->setSectionsClickable(true);
+}
+
+bool FilterListWindowKeys(QEvent* event, const std::function<void()>& home_key_up) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) return true;
+    if (key->key() == Qt::Key_Home && event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && home_key_up)
+        home_key_up();
     return false;
 }

@@ -5,12 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "services/dialog_texts.h"
 #include "ui/pre_translate_filter.h"
 #include "ui/report_list.h"
 
+class QEvent;
 class QMenu;
 
 // The column role names the placement import dialog publishes for the
@@ -77,3 +81,19 @@ public:
     explicit CxyvfListCtrl(QWidget* parent = nullptr);
     bool pre_translate(QEvent* event) override;
 };
+
+// A column of a floating list window: its language key (in the window's
+// section), built-in heading and width [px].
+struct grid_column {
+    const char16_t* key;
+    const char16_t* heading;
+    int width;
+};
+// The columns with their headings through the lookup; several rows may be
+// selected, headings report clicks, every row is one line high.
+void SetGridColumns(xy_grid_list& list, std::span<const grid_column> columns, std::u16string_view section,
+                    const text_lookup& lookup);
+// The keys of such a window: Enter and Esc consumed, pressed or released,
+// so they neither close it nor press a button; a released Home also goes
+// to home_key_up (the main window's Home key). True: consumed.
+bool FilterListWindowKeys(QEvent* event, const std::function<void()>& home_key_up);

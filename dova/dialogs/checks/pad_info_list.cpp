@@ -32,12 +32,7 @@ constexpr ui::dialog_template info_template{
     dlg::template_id, "\xe7\x84\x8a\xe7\x9b\x98\xe4\xbf\xa1\xe6\x81\xaf\xef\xbc\x88Ready\xef\xbc\x89", {0, 0, 300, 225},
     rows};
 
-struct column {
-    const char16_t* key;
-    const char16_t* heading;
-    int width;
-};
-constexpr column columns[pad_info_edit::column_count] = {
+constexpr grid_column columns[pad_info_edit::column_count] = {
     {u"LIST_1", u"ID", 30},         {u"LIST_2", u"X", 52},          {u"LIST_3", u"Y", 52},
     {u"LIST_5", u"\u9762\u79ef", 53}, {u"LIST_6", u"\u5468\u957f", 53}, {u"LIST_7", u"\u5bbd\u539a\u6bd4", 60},
     {u"LIST_8", u"\u9762\u79ef\u6bd4", 60},
@@ -51,16 +46,7 @@ CDialog_pads_info_readylay::CDialog_pads_info_readylay(pad_info_links links, con
     setModal(false);
     TranslateDialogTextsBy(*this, section, lookup);
     CxyvfListCtrl& l = list();
-    QStringList headings;
-    for (const column& c : columns)
-        headings << QString::fromStdU16String(LookupText(lookup, section, c.key, c.heading));
-    l.setColumnCount(pad_info_edit::column_count);
-    l.setHeaderLabels(headings);
-    for (int i = 0; i < pad_info_edit::column_count; ++i) l.setColumnWidth(i, columns[i].width);
-    l.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Every row is one line of text: the view need not measure each one.
-    l.setUniformRowHeights(true);
-    l.header()->setSectionsClickable(true);
+    SetGridColumns(l, columns, section, lookup);
     connect(l.header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });
     connect(&l, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { CentreOnClickedPads(); });
     show_thickness();
@@ -133,10 +119,5 @@ void CDialog_pads_info_readylay::on_command(int id) {
 }
 
 bool CDialog_pads_info_readylay::pre_translate(QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return dlg_base::pre_translate(event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) return true;
-    if (key->key() == Qt::Key_Home && event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && home_key_up)
-        home_key_up();
-    return dlg_base::pre_translate(event);
+    return FilterListWindowKeys(event, home_key_up) || dlg_base::pre_translate(event);
 }

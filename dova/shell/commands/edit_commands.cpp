@@ -219,9 +219,13 @@ void recognise_parts(edit_family& f, int32_t op, int32_t list_mode) {
     host.SyncLayerList();
     // The list reloads itself with the mode: -1 ends on the last part made,
     // -2 refills every row.
+    const bool first_showing = ui::dialogs().existing(part_list_template) == nullptr;
     if (QWidget* list = ui::dialogs().modeless(part_list_template, QString(), f.links.parent)) {
+        // Made once at the main window's upper right; later only shown.
+        if (first_showing && f.links.parent != nullptr) PlaceAtUpperRight(*list, *f.links.parent);
         list->show();
-        CallWindowSlot(list, "RefreshPartList", {list_mode});
+        // Every part again comes through the host, as after a paste.
+        if (list_mode != -2) CallWindowSlot(list, "RefreshPartList", {list_mode});
     }
     if (list_mode == -2) host.RefreshPartList();
     else host.SelectPartListRow(list_mode);

@@ -35,6 +35,7 @@
 #include "shell/launch/layer_build_makers.h"
 #include "shell/launch/layer_type_settings_maker.h"
 #include "shell/launch/pad_tool_makers.h"
+#include "shell/launch/part_list_makers.h"
 #include "shell/launch/edit_centre_maker.h"
 #include "shell/commands/print_command.h"
 #include "shell/files/gerber_input_command.h"
@@ -126,6 +127,7 @@ dova_session::~dova_session() {
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
     RemoveEditCentreDialog();
+    RemovePartListDialogs();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -489,6 +491,8 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     links.download_settings = [] { return DownloadUserSettings(); };
     links.load_part_display_settings = context_.load_part_display_settings;
     handler_commands_ = AddHandlerCommands(*commands_, dlg, std::move(links));
+    AddPartListDialogs(dlg, *commands_, context_.settings, context_.files.env_ini(), *handler_commands_->launchers,
+                       lookup);
     AddPadToolDialogs(WindowPadToolLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup));
     LoadPadEditorSettings(pad_settings_, context_.files.env_ini());
     standard_shapes_.Load(context_.program / "shape.bn", context_.user_files / "userfiles" / "init_shape_order.dll");

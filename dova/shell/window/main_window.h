@@ -242,6 +242,8 @@ public:
     };
     void SetLauncherHooks(launcher_hooks hooks) { launcher_hooks_ = std::move(hooks); }
     void SelectPartListRow(int32_t part) override;
+    // The component list, when shown, lists every part again.
+    void RefreshPartList() override;
     void UpdatePadAlignCentres() override;
     void ShowSizeInEditCentre(double value) override;
     void LoadEditCentreObjects(std::span<const host_primitive> records) override;

@@ -1,5 +1,13 @@
 #include "shell/window/main_window.h"
 
+#include "shell/launch/dialog_launchers.h"
+#include "shell/launch/launched_windows.h"
+#include "ui/seams.h"
+
+namespace {
+constexpr int list_all_parts = -2;
+}
+
 void CdovaDlg::SelectPartListRow(int32_t part) {
     if (launcher_hooks_.select_part_list_row) launcher_hooks_.select_part_list_row(part);
 }
@@ -18,4 +26,9 @@ void CdovaDlg::LoadEditCentreObjects(std::span<const host_primitive> records) {
 
 void CdovaDlg::DrawEditCentreObjects() {
     if (launcher_hooks_.draw_edit_centre_objects) launcher_hooks_.draw_edit_centre_objects();
+}
+
+void CdovaDlg::RefreshPartList() {
+    QWidget* list = ui::dialogs().existing(launched_template::part_list);
+    if (list != nullptr && list->isVisible()) CallWindowSlot(list, "RefreshPartList", {list_all_parts});
 }

@@ -51,6 +51,8 @@
 #include "dialogs/pads/pad_shape_change.h"
 #include "dialogs/pads/pad_tidy.h"
 #include "dialogs/parts/part_display.h"
+#include "dialogs/parts/designator_list.h"
+#include "dialogs/parts/part_list_dialog.h"
 #include "fake_boardcore.h"
 #include "services/about_dialog.h"
 #include "services/main_settings.h"
@@ -138,6 +140,7 @@ struct dialog_world {
         return l;
     }
     TmpEditObjSet edit_objects;
+    designator_sort_state designator_sort;
     pad_tidy_links tidy() {
         auto l = board_links<pad_tidy_links>();
         l.selected_row = 0;
@@ -311,6 +314,19 @@ const std::vector<dialog_row>& dialogs() {
          [](dialog_world& w) {
              return made<CDialog_Part_View_setting>(
                  CDialog_Part_View_setting::links{&PartDisplaySettings(), &w.settings, &w.types, text_lookup{}});
+         }},
+        {"CDialog_get_pn_list",
+         [](dialog_world& w) {
+             part_list_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             l.settings = &w.settings;
+             return made<CDialog_get_pn_list>(l, [] { return std::vector<std::u16string>{u"top.gtl"}; }, text_lookup{});
+         }},
+        {"CDialog_pns_v_f",
+         [](dialog_world& w) {
+             return made<CDialog_pns_v_f>(w.designator_sort, std::function<void(int32_t)>{}, std::function<double()>{},
+                                          text_lookup{});
          }},
     };
     return rows;

@@ -954,6 +954,18 @@ TEST_F(HandlerCommandsTest, IndexWalkOverTheHandlerFamilies) {
     for (const auto& [id, n] : owners) ADD_FAILURE() << id << " is registered outside its families";
 }
 
+// After a paste the tools ask the main window to refill the component list:
+// only a shown list lists every part again.
+TEST_F(HandlerCommandsTest, TheMainWindowRefillsTheShownComponentList) {
+    state->launchers->ShowPartListWindow(-1);
+    window_calls.clear();
+    auto& host = static_cast<dova::tools::tool_host&>(dlg);
+    host.RefreshPartList();
+    last(T::part_list)->hide();
+    host.RefreshPartList();
+    EXPECT_EQ(window_calls, std::vector<std::string>{"t177.RefreshPartList(-2)"});
+}
+
 }  // namespace
 
 #include "handler_commands_test.moc"

@@ -27,9 +27,8 @@
 
 namespace {
 
-constexpr int32_t gerber_file_type = 1;
 constexpr int part_list_template = 177;
-constexpr int32_t copy_to_layer = 50006, make_parts = 90010, parts_to_pads = 90012;
+constexpr int32_t make_parts = 90010, parts_to_pads = 90012;
 // Rectangle selection: flashes and traces wholly inside the box.
 constexpr int32_t inside_box = (1 << 16) | (1 << 17) | (1 << 18);
 constexpr int32_t show_top_parts = 1;
@@ -132,31 +131,9 @@ protected:
 
 TEST_F(PartsRoad, PartsFromOneSelectedGroupAndBackToPads) {
     const BoardcoreExportTable& core = library.table;
-    const std::filesystem::path gerber = folder.path() / "three_groups.gbr";
-    std::ofstream(gerber, std::ios::binary) << three_groups();
-    const std::u16string path = gerber.u16string();
-    ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, gerber_file_type, nullptr), 0);
-    dlg.RegisterNewLayers();
-    ASSERT_EQ(core._getLayerNum(work), 3) << "the pads and ready-pads layers before the file's";
-    ASSERT_EQ(core._getLayerObjN(work, 2), 9);
-    for (int32_t i : {0, 2}) {
-        core._setLayerDraw(work, i, 1);
-        core._setLayerEdit(work, i, 1);
-    }
-
     // The file's pads to the pads layer, as the user copies them.
-    dova::test::scripted_runner runner;
-    ui::scoped_modal_runner use_runner{runner};
-    core._EDIT_sellectLayObjectAll(work, 2);
-    runner.expect([](QDialog& d) {
-        auto& picker = dynamic_cast<CSelectALayer&>(d);
-        picker.list().set_checked(0, true);
-        picker.accept();
-    });
-    commands.DoCommand(copy_to_layer);
-    EXPECT_TRUE(runner.done());
-    ASSERT_EQ(core._getLayerObjN(work, 0), 9) << "the copy did not reach the pads layer";
-    core._setLayerDraw(work, 2, 0);
+    read_pads_to_pads_layer(three_groups(), 9);
+    if (HasFatalFailure()) return;
 
     // One group chosen on the pads layer; the part command.
     select_box(0.9, 0.9, 1.3, 1.2);

@@ -15,6 +15,10 @@
 
 #include "common/layer_para_ex.h"
 #include "dialogs/layers/layer_list_view_box.h"
+#include "dialogs/layers/layer_picker.h"
+#include "ui/check_list.h"
+#include "ui/seams.h"
+#include "ui_test_support.h"
 #include "road_library.h"
 #include "services/bom_user_section.h"
 #include "shell/commands/command_dispatcher.h"
@@ -82,6 +86,37 @@ protected:
             out.push_back(p);
         }
         return out;
+    }
+    // A Gerber of `pads` pads read into layer 2, then copied to the pads
+    // layer as the user copies them (the layer copy command, registered by
+    // the test, and its layer chooser); the file's layer hidden again.
+    void read_pads_to_pads_layer(const std::string& gerber_text, int32_t pads) {
+        const BoardcoreExportTable& core = library.table;
+        const std::filesystem::path gerber = folder.path() / "pads.gbr";
+        std::ofstream(gerber, std::ios::binary) << gerber_text;
+        const std::u16string path = gerber.u16string();
+        constexpr int32_t gerber_file_type = 1;
+        constexpr int32_t copy_to_layer = 50006;
+        ASSERT_NE(core._readGerbData(work, path.c_str(), nullptr, gerber_file_type, nullptr), 0);
+        dlg.RegisterNewLayers();
+        ASSERT_EQ(core._getLayerNum(work), 3) << "the pads and ready-pads layers before the file's";
+        ASSERT_EQ(core._getLayerObjN(work, 2), pads);
+        for (int32_t i : {0, 2}) {
+            core._setLayerDraw(work, i, 1);
+            core._setLayerEdit(work, i, 1);
+        }
+        scripted_runner runner;
+        ui::scoped_modal_runner use_runner{runner};
+        core._EDIT_sellectLayObjectAll(work, 2);
+        runner.expect([](QDialog& d) {
+            auto& picker = dynamic_cast<CSelectALayer&>(d);
+            picker.list().set_checked(0, true);
+            picker.accept();
+        });
+        commands.DoCommand(copy_to_layer);
+        EXPECT_TRUE(runner.done());
+        ASSERT_EQ(core._getLayerObjN(work, 0), pads) << "the copy did not reach the pads layer";
+        core._setLayerDraw(work, 2, 0);
     }
     // The texts the layer panel draws.
     std::vector<std::string> panel_texts() {
