@@ -67,8 +67,10 @@ void BM_AreaSearch(benchmark::State& state) {
     for (auto _ : state) {
         ApplyShapeOperation(set, bc, {1, shape_op_resize, resize_area_percent, resize_all_directions, 50.0});
         benchmark::DoNotOptimize(set.results.size());
+        state.PauseTiming();
         set.Clear();
         set.Load(p.entries.data(), static_cast<int32_t>(p.entries.size()));
+        state.ResumeTiming();
     }
 }
 
@@ -80,12 +82,16 @@ void BM_Grow(benchmark::State& state) {
     for (auto _ : state) {
         ApplyShapeOperation(set, bc, {0, shape_op_grow, 0, 0, 0.002});
         benchmark::DoNotOptimize(set.results.size());
+        // The arrays made are freed outside the measure, as the edit centre
+        // frees them when it reloads.
+        state.PauseTiming();
         set.Clear();
         set.Load(p.entries.data(), static_cast<int32_t>(p.entries.size()));
+        state.ResumeTiming();
     }
 }
 
-BENCHMARK(BM_OneOffsetPerPolygon)->Arg(1000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneOffsetPerPolygon)->Arg(1000)->Arg(10000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaSearch)->Arg(1000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grow)->Arg(1000)->Arg(10000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

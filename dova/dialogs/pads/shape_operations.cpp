@@ -295,9 +295,14 @@ double WorkingArea(const TmpEditObjSet& set) {
 
 void GrowEditObj(const BoardcoreExportTable& core, TmpEditObjSet& owner, const TmpEditEntry& obj, double d,
                  std::vector<TmpEditEntry>& out) {
-    frame_size f;
-    if (!measure(obj, true, f)) return;
-    if (-d > std::min(f.L, f.S) * vanish_share) return;
+    // Only a shrink can make the object vanish; growing a polygon or curve
+    // needs no measure (its smallest enclosing rectangle is the costly part).
+    const bool outline = obj.kind == host_kind_polygon || obj.kind == host_kind_curve;
+    if (d < 0.0 || !outline) {
+        frame_size f;
+        if (!measure(obj, true, f)) return;
+        if (-d > std::min(f.L, f.S) * vanish_share) return;
+    }
     switch (obj.kind) {
     case host_kind_round:
     case host_kind_track: {
