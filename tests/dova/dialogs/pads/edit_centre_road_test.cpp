@@ -279,4 +279,41 @@ TEST_F(EditCentreRoad, APadFittedAndSizedOnThePadPageThenUndoneRedoneAndReplaced
     EXPECT_NEAR(b.y2 - b.y1, 0.05, 1e-5);
 }
 
+TEST_F(EditCentreRoad, CropKeepsThePartOfThePadInsideTheWorkingShape) {
+    round_pad(1.0, 1.0, 0.06);
+    dlg.FitViewToBoard();
+    tools.RedrawBoard();
+    commands.DoCommand(1);  // the select tool
+    click_board({1.0, 1.0});
+    ASSERT_EQ(tools.selected_count, 1);
+    CDialog_editor_aa* centre = nullptr;
+    open_edit_centre(centre);
+    if (centre == nullptr) return;
+    auto* page = dynamic_cast<CDialog_editor_a1*>(centre->page_widget(pad_page_single));
+    ASSERT_NE(page, nullptr);
+    edit_centre_launch& launch = *handlers->edit_centre;
+
+    // The fitted square replaces the round (0.06 x 0.06); a 1.524 x 0.762 mm
+    // (0.06 x 0.03) preview over its middle then crops it.
+    const int row = FindStandardShapeRow(shapes, standard_shape_rectangle);
+    ASSERT_GE(row, 0);
+    auto* list = qobject_cast<QComboBox*>(page->item(pad_page::id_shape));
+    list->setCurrentIndex(row);
+    emit list->activated(row);
+    dova::test::click(*page, pad_page::id_apply);
+    ASSERT_NEAR(Area(edited_object(launch)), 0.0036, 1e-7);
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_width))->setText("1.524");
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_height))->setText("0.762");
+    ASSERT_NEAR(WorkingArea(launch.objects()), 0.0018, 1e-7);
+    dova::test::click(*page, pad_page::id_crop);
+    // What is kept is the common part (0.0018), not the square with the
+    // band cut out (0.0036 - 0.0018 in two pieces).
+    const TmpEditEntry kept = edited_object(launch);
+    EXPECT_NEAR(Area(kept), 0.0018, 1e-6);
+    const geo_rect b = GetBounds(kept);
+    EXPECT_NEAR(b.y2 - b.y1, 0.03, 1e-5);
+    EXPECT_NEAR((b.y1 + b.y2) / 2, 1.0, 1e-5);
+    dova::test::click(*centre, CDialog_editor_aa::id_cancel);
+}
+
 }  // namespace
