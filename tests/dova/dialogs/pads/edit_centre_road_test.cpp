@@ -313,6 +313,21 @@ TEST_F(EditCentreRoad, CropKeepsThePartOfThePadInsideTheWorkingShape) {
     const geo_rect b = GetBounds(kept);
     EXPECT_NEAR(b.y2 - b.y1, 0.03, 1e-5);
     EXPECT_NEAR((b.y1 + b.y2) / 2, 1.0, 1e-5);
+
+    // The arrows: ">" moves the pad by the step, "^" in "拉伸" stretches its
+    // top side; each click builds on the last.
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_step))->setText("2.54");
+    dova::test::click(*page, pad_page::id_right);
+    geo_rect moved = GetBounds(edited_object(launch));
+    EXPECT_NEAR((moved.x1 + moved.x2) / 2, 1.1, 1e-5);
+    EXPECT_NEAR(moved.y2 - moved.y1, 0.03, 1e-5);
+    dova::test::click(*page, pad_page::id_stretch);
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_step))->setText("0.254");
+    dova::test::click(*page, pad_page::id_up);
+    dova::test::click(*page, pad_page::id_up);
+    moved = GetBounds(edited_object(launch));
+    EXPECT_NEAR(moved.y2, 1.015 + 0.02, 1e-5);
+    EXPECT_NEAR(moved.y1, 0.985, 1e-5);
     dova::test::click(*centre, CDialog_editor_aa::id_cancel);
 }
 
