@@ -20,6 +20,7 @@
 #include "fake_boardcore.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
+#include "services/icon_combo.h"
 #include "services/tab_pages.h"
 #include "test_support.h"
 #include "ui_test_support.h"
@@ -94,7 +95,10 @@ TEST_F(PadPageWindow, StartsWithItsDefaultsAndTheShapesOfTheTable) {
     EXPECT_TRUE(page->checked(P::id_area));
     EXPECT_TRUE(page->checked(P::id_all));
     EXPECT_TRUE(page->checked(P::id_move));
-    ASSERT_EQ(combo(P::id_shape)->count(), static_cast<int>(shapes.entries.size()));
+    ASSERT_EQ(combo(P::id_shape)->count(), 16) << "one picture per standard shape";
+    ASSERT_EQ(shapes.entries.size(), 16u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(static_cast<CSmallIconComboBox*>(combo(P::id_shape))->item_data(i)->picture.isNull()) << i;
     EXPECT_EQ(combo(P::id_shape)->currentIndex(), 1) << "no stored imgid: the second shape";
     const struct {
         int id;
