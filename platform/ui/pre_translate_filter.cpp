@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 #include "ui/dlg_base.h"
 
 namespace ui {
@@ -15,6 +17,9 @@ namespace {
 // Qt offers an input event the receiver ignored to each parent in turn, and
 // each time through the application's filters: the same event object is
 // handled once only.
+// The receiver of the input being offered; null outside an offer.
+QObject* offered_to = nullptr;
+
 struct event_mark {
     const QEvent* event = nullptr;
     QEvent::Type type = QEvent::None;
@@ -31,6 +36,15 @@ public:
         const event_mark mark{event, event->type(), static_cast<const QInputEvent*>(event)->timestamp()};
         if (mark == last_) return false;
         last_ = mark;
+        // A handler may run a nested event loop: the outer receiver comes back.
+        QObject* const outer = std::exchange(offered_to, receiver);
+        const bool consumed = offer(receiver, event);
+        offered_to = outer;
+        return consumed;
+    }
+
+private:
+    static bool offer(QObject* receiver, QEvent* event) {
         // The walk stops at the receiver's window: a dialog sees the input
         // of its own controls, not that of windows it owns.
         for (QWidget* w = static_cast<QWidget*>(receiver); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
@@ -40,11 +54,12 @@ public:
         return false;
     }
 
-private:
     event_mark last_;
 };
 
 }  // namespace
+
+QObject* pre_translate_receiver() { return offered_to; }
 
 bool is_pre_translated(const QEvent& event) {
     switch (event.type()) {

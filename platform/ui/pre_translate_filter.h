@@ -1,6 +1,7 @@
 #pragma once
 
 class QEvent;
+class QObject;
 
 namespace ui {
 
@@ -19,6 +20,11 @@ protected:
 // and mouse input to the pre_translate of the receiver's controls and dialogs, from
 // the receiver up to its window, before the receiver sees it.
 void ensure_pre_translate_filter();
+
+// The control the input now offered to pre_translate was sent to (a
+// dialog's pre_translate sees its controls' input, not who got it); null
+// outside an offer.
+QObject* pre_translate_receiver();
 
 // Whether an event is one pre_translate sees.
 bool is_pre_translated(const QEvent& event);

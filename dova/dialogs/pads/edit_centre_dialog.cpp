@@ -11,6 +11,7 @@
 #include "services/number_edit.h"
 #include "services/tab_pages.h"
 #include "services/window_pos.h"
+#include "ui/pre_translate_filter.h"
 #include "ui/seams.h"
 
 namespace {
@@ -337,7 +338,9 @@ void CDialog_editor_aa::on_cancel() {
 }
 
 bool CDialog_editor_aa::pre_translate(QEvent* event) {
-    if (EditPageKeyFilter(this, event, key_up_)) return true;
+    // The field a key went to decides whether its release reaches the board.
+    QObject* receiver = ui::pre_translate_receiver();
+    if (EditPageKeyFilter(receiver != nullptr ? receiver : this, event, key_up_)) return true;
     return dlg_base::pre_translate(event);
 }
 

@@ -34,7 +34,9 @@ void draw_lists(gdi::dc& dc, const std::vector<std::vector<int32_t>>& lists, dou
     }
 }
 
-QImage render_picture(const StandardShape& shape) {
+}  // namespace
+
+QImage StandardShapePicture(const StandardShape& shape) {
     auto canvas = std::make_shared<gdi::bitmap>(QImage(shape.width, shape.height, QImage::Format_RGB32));
     canvas->image.fill(Qt::white);
     gdi::dc dc(canvas);
@@ -50,8 +52,6 @@ QImage render_picture(const StandardShape& shape) {
                       QRect(picture_left, picture_top, standard_shape_picture_width, standard_shape_picture_height));
     return picture;
 }
-
-}  // namespace
 
 void DrawStandardShape(gdi::dc& dc, const StandardShape& shape, bool with_frame, double s,
                        standard_shape_letters* letters) {
@@ -90,7 +90,7 @@ void standard_shape_set::Load(const std::filesystem::path& shape_file, const std
     if (!table.empty()) return;
     table.Load(shape_file, order_file);
     pictures.clear();
-    for (const StandardShape& s : table.entries) pictures.push_back(render_picture(s));
+    for (const StandardShape& s : table.entries) pictures.push_back(StandardShapePicture(s));
 }
 
 const standard_shape_set& LoadStandardShapes(const std::filesystem::path& shape_file,

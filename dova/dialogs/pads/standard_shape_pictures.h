@@ -35,6 +35,9 @@ void DrawStandardShape(gdi::dc& dc, const StandardShape& shape, bool with_frame,
 // kind outside the table.
 void DrawStandardShapeOutline(gdi::dc& dc, const StandardShapeTable& table, int kind, double scale);
 
+// The 149 x 83 picture of a shape list's item.
+QImage StandardShapePicture(const StandardShape& shape);
+
 // The table with one picture per entry of the user's order.
 struct standard_shape_set {
     StandardShapeTable table;

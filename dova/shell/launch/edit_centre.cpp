@@ -128,7 +128,11 @@ void edit_centre_launch::Open(edit_centre_layout layout) {
         if (!was_open) saved_flags_.clear();
         for (int i = static_cast<int>(saved_flags_.size()); i < panel.count(); ++i)
             saved_flags_.push_back(panel.record(i)->editable);
-        for (int i = 0; i < panel.count(); ++i) core._setLayerEdit(work(), i, 0);
+        // The work layer stays editable: boardcore keeps a selection only on
+        // editable layers, and the pages replace the selected objects there.
+        for (int i = 0; i < panel.count(); ++i)
+            if (const layer_para_ex* r = panel.record(i); r == nullptr || r->kind != net_object_layer_kind)
+                core._setLayerEdit(work(), i, 0);
     } else if (window_.layer_list() != nullptr) {
         window_.layer_list()->clear();
     }

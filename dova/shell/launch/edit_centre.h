@@ -101,6 +101,8 @@ private:
 };
 
 inline constexpr int edit_centre_template = 170;
+// The kind of boardcore's work layer, which holds the objects being edited.
+inline constexpr int32_t net_object_layer_kind = 600;
 inline constexpr int edit_centre_command = 60027;
 // The two-pad page's index among the tabs; 80011 and 80012 act only there.
 inline constexpr int two_pad_page = 3;

@@ -2,6 +2,7 @@
 
 #include "dialogs/layers/layer_picker.h"
 #include "dialogs/pads/board_layer_names.h"
+#include "dialogs/pads/pad_page.h"
 #include "services/gbk_text.h"
 #include "services/main_settings.h"
 #include "shell/commands/command_dispatcher.h"
@@ -28,6 +29,32 @@ int32_t PickTargetLayer(CdovaDlg& window, const BoardcoreExportTable& core, cons
     picker.current_layer_row = window.LayerPanel().selected_row();
     if (ui::current_modal_runner().run(picker) != ui::id_ok) return -1;
     return row;
+}
+
+// The pages built so far over the program's window, tools and objects.
+edit_page_maker ProgramPages(CdovaDlg& window, dova::tools::tool_manager& tools, edit_centre_launch& launch,
+                             main_settings& settings, CIni& env, const StandardShapeTable* shapes,
+                             const text_lookup& lookup) {
+    pad_page_links p;
+    p.core = &tools.boardcore();
+    p.work = [&window] { return window.Work(); };
+    p.objects = &launch.objects();
+    p.shapes = shapes;
+    p.env = &env;
+    p.unit_factor = [&settings] { return settings.DisplayUnitFactor; };
+    p.redraw = [&tools] { tools.Redraw(); };
+    p.sync_layer_list = [&window] { window.SyncLayerList(); };
+    p.set_board_view_ready = [&window](bool ready) {
+        if (CImageView* view = window.board_view()) view->view_ready = ready;
+    };
+    p.show_selection_info = [&tools] { tools.ShowSelectionInfo(); };
+    p.reset_selection_marker = [&tools] { tools.selected_count = 0; };
+    p.reload_selection = [&launch] { launch.ReloadEditCentreSelection(); };
+    p.reload_objects = [&tools] { tools.ReloadEditCentreObjects(); };
+    p.update_undo_redo = [&window] { window.UpdateUndoRedoItems(); };
+    p.make_layers_of_empty_board = [&tools] { tools.MakeLayersOfEmptyBoard(); };
+    p.dark_polarity = [&tools] { return tools.add_polarity ? 1 : 0; };
+    return PadPageMaker(std::move(p), lookup);
 }
 
 }  // namespace
@@ -62,7 +89,7 @@ void AddEditCentreDialog(CdovaDlg& window, command_dispatcher& commands, edit_ce
         l.measurement = [&launch] { return launch.measurement(); };
         auto* centre = new CDialog_editor_aa(
             std::move(l), [&window](int vk, bool ctrl, bool shift) { window.Keys().HandleKeyUp(vk, ctrl, shift); },
-            lookup, parent, pages);
+            lookup, parent, pages ? pages : ProgramPages(window, tools, launch, settings, env, shapes, lookup));
         centre->position_store = &env;
         return centre;
     });

@@ -14,8 +14,8 @@ struct main_settings;
 // The maker of the edit centre's window (template 170) over the main
 // window, its dispatcher, the launcher whose objects it edits, the
 // settings and the pad editor settings (loaded once before), all of which
-// must outlive the maker. pages: the pages of later work; empty, the pages
-// not built yet.
+// must outlive the maker. pages: the pages to show; empty, the program's
+// (the pad page, and the pages not built yet).
 void AddEditCentreDialog(CdovaDlg& window, command_dispatcher& commands, edit_centre_launch& launch,
                          main_settings& settings, CIni& env, PadEditorSettings& pad_settings,
                          const StandardShapeTable* shapes, text_lookup lookup, edit_page_maker pages = {});

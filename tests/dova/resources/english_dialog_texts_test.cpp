@@ -48,6 +48,7 @@
 #include "dialogs/pads/edit_centre_dialog.h"
 #include "dialogs/pads/pad_align.h"
 #include "dialogs/pads/pad_openings.h"
+#include "dialogs/pads/pad_page.h"
 #include "dialogs/pads/pad_shape_change.h"
 #include "dialogs/pads/pad_tidy.h"
 #include "dialogs/parts/part_display.h"
@@ -327,6 +328,20 @@ const std::vector<dialog_row>& dialogs() {
          [](dialog_world& w) {
              return made<CDialog_pns_v_f>(w.designator_sort, std::function<void(int32_t)>{}, std::function<double()>{},
                                           text_lookup{});
+         }},
+        {"CDialog_editor_a1",
+         [](dialog_world& w) {
+             // The pad page as the edit centre's first tab.
+             edit_centre_edit_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             l.objects = &w.edit_objects;
+             pad_page_links p;
+             p.core = &w.core;
+             p.work = l.work;
+             p.objects = &w.edit_objects;
+             return made<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
+                                            PadPageMaker(p, text_lookup{}));
          }},
     };
     return rows;

@@ -7,21 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
 #include "dialogs/pads/edit_centre_dialog.h"
+#include "dialogs/pads/pad_page.h"
+#include "dialogs/pads/shape_operations.h"
+#include "dynlib/dynlib.h"
+#include "fs/fs.h"
 #include "road_library.h"
 #include "services/definition_files.h"
 #include "services/ini_store.h"
 #include "services/language_table.h"
 #include "shell/commands/command_dispatcher.h"
+#include "shell/commands/edit_commands.h"
 #include "shell/commands/handler_commands.h"
 #include "shell/files/recent_projects.h"
 #include "shell/launch/edit_centre.h"
@@ -39,6 +47,7 @@ namespace {
 constexpr int32_t pads_layer = 0, ready_layer = 1;
 constexpr int32_t add_round_by_radius = 3;  // _EDIT_add's type
 constexpr int32_t net_object_kind = 600;
+constexpr int page_up_key = 0x21;  // zooms out at the cursor
 
 class EditCentreRoad : public ::testing::Test {
 protected:
@@ -58,7 +67,8 @@ protected:
         std::ofstream(folder.path() / "env_dova.ini").put('\n');
         env.Load(folder.path() / "env_dova.ini");
         LoadPadEditorSettings(pad_settings, env);
-        AddEditCentreDialog(dlg, commands, *handlers->edit_centre, settings, env, pad_settings, nullptr, defaults);
+        shapes.Load(dova::platform::program_folder() / "shape.bn", folder.path() / "no-order");
+        AddEditCentreDialog(dlg, commands, *handlers->edit_centre, settings, env, pad_settings, &shapes, defaults);
         tools.MakeLayersOfEmptyBoard();
         core()._setLayerDraw(work, pads_layer, 1);
         core()._setLayerEdit(work, pads_layer, 1);
@@ -88,6 +98,43 @@ protected:
         mouse(QEvent::MouseButtonPress, {d.x, d.y}, Qt::LeftButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, {d.x, d.y}, Qt::LeftButton, Qt::NoButton);
     }
+    // The edit centre opened from its toolbar button; null (the test
+    // skipped or failed) when it did not open.
+    void open_edit_centre(CDialog_editor_aa*& out) {
+        out = nullptr;
+        QAction* button = toolbar_action(60027);
+        ASSERT_NE(button, nullptr) << "no toolbar button of the edit centre";
+        button->trigger();
+        QCoreApplication::processEvents();
+        auto* centre = qobject_cast<CDialog_editor_aa*>(handlers->edit_centre->window());
+        if (centre != nullptr && centre->isVisible()) {
+            out = centre;
+            return;
+        }
+        // Whether boardcore hands out the selection as objects being edited.
+        void* records = nullptr;
+        const int32_t n = core()._d_select_netobj_s(work, 0, &records, 1, nullptr, 0, 0, 0, 0);
+        if (n == 0) GTEST_SKIP() << "_d_select_netobj_s operation 1 (the net-object layer) answers 0 in boardcore.so";
+        FAIL() << "boardcore handed out " << n << " objects, but the edit centre did not open";
+    }
+    // The main window with the edit centre drawn over it where it stands.
+    // beside: the edit centre right of the window, so the board shows whole.
+    void save_with_centre(CDialog_editor_aa& centre, const std::string& name, bool beside = false) {
+        const QImage window = dlg.grab().toImage();
+        const QPixmap tool = centre.grab();
+        QImage picture = beside ? QImage(window.width() + tool.width(), std::max(window.height(), tool.height()),
+                                         QImage::Format_RGB32)
+                                : window;
+        if (beside) picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            if (beside) p.drawImage(0, 0, window);
+            p.drawPixmap(beside ? QPoint(window.width(), 0)
+                                : centre.frameGeometry().topLeft() - dlg.frameGeometry().topLeft(),
+                         tool);
+        }
+        dova::test::save_picture(picture, name);
+    }
     QAction* toolbar_action(int32_t id) {
         for (auto side_ : {dova::tools::toolbar_side::top, dova::tools::toolbar_side::left})
             for (QAction* a : dlg.toolbar(side_)->actions())
@@ -109,6 +156,7 @@ protected:
     quint64 stamp = 0;
     main_settings settings;
     PadEditorSettings pad_settings;
+    StandardShapeTable shapes;
     ui::manual_clock clock;
     dova::platform::temp_folder folder = dova::test::make_test_folder();
     CIni env, menu_settings;
@@ -135,26 +183,12 @@ TEST_F(EditCentreRoad, TwoClickedPadsOpenTheTwoPadPageAndReadyMovesThemToReadyPa
     click_board({1.5, 1.0});
     ASSERT_EQ(tools.selected_count, 2);
 
-    QAction* button = toolbar_action(60027);
-    ASSERT_NE(button, nullptr) << "no toolbar button of the edit centre";
-    button->trigger();
-    QCoreApplication::processEvents();
-    auto* centre = qobject_cast<CDialog_editor_aa*>(handlers->edit_centre->window());
-    if (centre == nullptr || !centre->isVisible()) {
-        // Whether boardcore hands out the selection as objects being edited.
-        void* records = nullptr;
-        const int32_t n = core()._d_select_netobj_s(work, 0, &records, 1, nullptr, 0, 0, 0, 0);
-        if (n == 0) GTEST_SKIP() << "_d_select_netobj_s operation 1 (the net-object layer) answers 0 in boardcore.so";
-        FAIL() << "boardcore handed out " << n << " objects, but the edit centre did not open";
-    }
+    CDialog_editor_aa* centre = nullptr;
+    open_edit_centre(centre);
+    if (centre == nullptr) return;
     EXPECT_EQ(centre->CurrentPage(), pad_page_two_pads);
     EXPECT_EQ(core()._getLayerObjN(work, pads_layer), 0);  // off the board while edited
-    QImage picture = dlg.grab().toImage();
-    {
-        QPainter p(&picture);
-        p.drawPixmap(centre->frameGeometry().topLeft() - dlg.frameGeometry().topLeft(), centre->grab());
-    }
-    dova::test::save_picture(picture, "edit_centre");
+    save_with_centre(*centre, "edit_centre");
 
     dova::test::click(*centre, CDialog_editor_aa::id_ready);
     EXPECT_FALSE(centre->isVisible());
@@ -164,6 +198,137 @@ TEST_F(EditCentreRoad, TwoClickedPadsOpenTheTwoPadPageAndReadyMovesThemToReadyPa
     uint8_t can_undo = 1, can_redo = 1;
     core()._EDIT_canUnDoReDo(work, &can_undo, &can_redo);
     EXPECT_EQ(can_undo, 0);
+}
+
+// The one object being edited, as boardcore hands it out now; with
+// select_all every object of the work layer (the last), selected or not.
+TmpEditEntry edited_object(edit_centre_launch& launch, const BoardcoreExportTable* select_all = nullptr,
+                           void* work = nullptr) {
+    if (select_all) select_all->_EDIT_sellectLayObjectAll(work, select_all->_getLayerNum(work) - 1);
+    launch.ReloadEditCentreSelection();
+    const std::span<const TmpEditEntry> s = launch.objects().Sources();
+    EXPECT_EQ(s.size(), 1u);
+    return s.empty() ? TmpEditEntry{} : s[0];
+}
+
+TEST_F(EditCentreRoad, APadFittedAndSizedOnThePadPageThenUndoneRedoneAndReplaced) {
+    round_pad(1.0, 1.0, 0.06);
+    dlg.FitViewToBoard();
+    tools.RedrawBoard();
+    commands.DoCommand(1);  // the select tool
+    click_board({1.0, 1.0});
+    ASSERT_EQ(tools.selected_count, 1);
+    CDialog_editor_aa* centre = nullptr;
+    open_edit_centre(centre);
+    if (centre == nullptr) return;
+    ASSERT_EQ(centre->CurrentPage(), pad_page_single);
+    auto* page = dynamic_cast<CDialog_editor_a1*>(centre->page_widget(pad_page_single));
+    ASSERT_NE(page, nullptr);
+    edit_centre_launch& launch = *handlers->edit_centre;
+
+    ASSERT_EQ(launch.objects().Sources().size(), 1u);
+    const TmpEditEntry round = launch.objects().Sources()[0];
+    ASSERT_NEAR(Area(round), M_PI * 0.03 * 0.03, 1e-5);
+
+    // The rectangle fitted to the round and applied, then sized in mm.
+    const int row = FindStandardShapeRow(shapes, standard_shape_rectangle);
+    ASSERT_GE(row, 0);
+    auto* list = qobject_cast<QComboBox*>(page->item(pad_page::id_shape));
+    list->setCurrentIndex(row);
+    emit list->activated(row);
+    dova::test::click(*page, pad_page::id_apply);
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_width))->setText("2.54");
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_height))->setText("1.27");
+    dova::test::click(*page, pad_page::id_size_apply);
+    QCoreApplication::processEvents();
+    TmpEditEntry e = edited_object(launch);
+    geo_rect b = GetBounds(e);
+    EXPECT_NEAR(b.x2 - b.x1, 0.1, 1e-5);
+    EXPECT_NEAR(b.y2 - b.y1, 0.05, 1e-5);
+    EXPECT_NEAR((b.x1 + b.x2) / 2, 1.0, 1e-5);
+    // The preview of the size again, so the picture shows the green outline.
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_width))->setText("3.81");
+    for (int i = 0; i < 4; ++i) dlg.Keys().HandleKeyUp(page_up_key, false, false);  // zoomed out
+    QCoreApplication::processEvents();
+    save_with_centre(*centre, "pad_page", true);
+
+    // The main window's undo and redo reach the applied steps.
+    edit_command_links history;
+    history.lookup = defaults;
+    AddEditCommands(commands, std::move(history));
+    commands.DoCommand(30001);  // undo: the size
+    commands.DoCommand(30001);  // undo: the fitted rectangle
+    // Undo brings items back unselected.
+    e = edited_object(launch, &core(), work);
+    EXPECT_EQ(e.kind, round.kind);
+    EXPECT_NEAR(Area(e), Area(round), 1e-7) << "the round is back, not the fitted square";
+    commands.DoCommand(30002);
+    commands.DoCommand(30002);
+    b = GetBounds(edited_object(launch, &core(), work));
+    EXPECT_NEAR(b.x2 - b.x1, 0.1, 1e-5);
+    EXPECT_NEAR(b.y2 - b.y1, 0.05, 1e-5);
+
+    dova::test::click(*centre, CDialog_editor_aa::id_replace);
+    EXPECT_FALSE(centre->isVisible());
+    ASSERT_EQ(core()._getLayerObjN(work, pads_layer), 1);
+    host_primitive* first = nullptr;
+    const int32_t n = core()._d_select_netobj_s(work, 0, &first, 1002, nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(n, 1);
+    b = GetBounds(*first);
+    EXPECT_NEAR(b.x2 - b.x1, 0.1, 1e-5);
+    EXPECT_NEAR(b.y2 - b.y1, 0.05, 1e-5);
+}
+
+TEST_F(EditCentreRoad, CropKeepsThePartOfThePadInsideTheWorkingShape) {
+    round_pad(1.0, 1.0, 0.06);
+    dlg.FitViewToBoard();
+    tools.RedrawBoard();
+    commands.DoCommand(1);  // the select tool
+    click_board({1.0, 1.0});
+    ASSERT_EQ(tools.selected_count, 1);
+    CDialog_editor_aa* centre = nullptr;
+    open_edit_centre(centre);
+    if (centre == nullptr) return;
+    auto* page = dynamic_cast<CDialog_editor_a1*>(centre->page_widget(pad_page_single));
+    ASSERT_NE(page, nullptr);
+    edit_centre_launch& launch = *handlers->edit_centre;
+
+    // The fitted square replaces the round (0.06 x 0.06); a 1.524 x 0.762 mm
+    // (0.06 x 0.03) preview over its middle then crops it.
+    const int row = FindStandardShapeRow(shapes, standard_shape_rectangle);
+    ASSERT_GE(row, 0);
+    auto* list = qobject_cast<QComboBox*>(page->item(pad_page::id_shape));
+    list->setCurrentIndex(row);
+    emit list->activated(row);
+    dova::test::click(*page, pad_page::id_apply);
+    ASSERT_NEAR(Area(edited_object(launch)), 0.0036, 1e-7);
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_width))->setText("1.524");
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_height))->setText("0.762");
+    ASSERT_NEAR(WorkingArea(launch.objects()), 0.0018, 1e-7);
+    dova::test::click(*page, pad_page::id_crop);
+    // What is kept is the common part (0.0018), not the square with the
+    // band cut out (0.0036 - 0.0018 in two pieces).
+    const TmpEditEntry kept = edited_object(launch);
+    EXPECT_NEAR(Area(kept), 0.0018, 1e-6);
+    const geo_rect b = GetBounds(kept);
+    EXPECT_NEAR(b.y2 - b.y1, 0.03, 1e-5);
+    EXPECT_NEAR((b.y1 + b.y2) / 2, 1.0, 1e-5);
+
+    // The arrows: ">" moves the pad by the step, "^" in "拉伸" stretches its
+    // top side; each click builds on the last.
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_step))->setText("2.54");
+    dova::test::click(*page, pad_page::id_right);
+    geo_rect moved = GetBounds(edited_object(launch));
+    EXPECT_NEAR((moved.x1 + moved.x2) / 2, 1.1, 1e-5);
+    EXPECT_NEAR(moved.y2 - moved.y1, 0.03, 1e-5);
+    dova::test::click(*page, pad_page::id_stretch);
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_step))->setText("0.254");
+    dova::test::click(*page, pad_page::id_up);
+    dova::test::click(*page, pad_page::id_up);
+    moved = GetBounds(edited_object(launch));
+    EXPECT_NEAR(moved.y2, 1.015 + 0.02, 1e-5);
+    EXPECT_NEAR(moved.y1, 0.985, 1e-5);
+    dova::test::click(*centre, CDialog_editor_aa::id_cancel);
 }
 
 }  // namespace
