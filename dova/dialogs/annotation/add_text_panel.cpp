@@ -31,7 +31,7 @@ constexpr ui::control_row rows[] = {
     {-1, control_kind::static_text, "文字线条宽度", dlu_rect{160, 22, 48, 9}},
     {dlg::id_width, control_kind::custom, "", dlu_rect{210, 20, 50, 12}, 0, false, &cEdit_setx::make},
     {-1, control_kind::static_text, "字体", dlu_rect{160, 37, 48, 9}},
-    {dlg::id_font, control_kind::combo, "", dlu_rect{210, 35, 50, 100}},
+    {dlg::id_font, control_kind::combo, "", dlu_rect{210, 35, 50, 12}},
     {dlg::id_hollow, control_kind::check, "空心", dlu_rect{160, 52, 48, 10}},
     {dlg::id_auto_hide, control_kind::check, "", dlu_rect{248, 52, 12, 10}},
     {dlg::id_save, control_kind::push, "保存", dlu_rect{160, 66, 60, 14}},

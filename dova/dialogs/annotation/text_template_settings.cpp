@@ -101,9 +101,10 @@ QPlainTextEdit& c_dlg_addtext_ex2::template_text() const {
 
 void c_dlg_addtext_ex2::showEvent(QShowEvent* event) {
     dlg_base::showEvent(event);
+    // The language file holds the first line; its lines cannot hold a break.
     set_text(id_help, q(LookupText(lookup_, section, u"placeholder_help",
-                                   u"$$Job(工程名) $$Date(日期) $$Time(时间)  $$Area(开口面积)\r\n $$P/N   $$Ref  "
-                                   u"$$Length  $$Width  $$Thickness")));
+                                   u"$$Job(工程名) $$Date(日期) $$Time(时间)  $$Area(开口面积)") +
+                        u"\r\n $$P/N   $$Ref  $$Length  $$Width  $$Thickness"));
 }
 
 int c_dlg_addtext_ex2::selected_template() const {

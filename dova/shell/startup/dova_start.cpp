@@ -30,6 +30,7 @@
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
 #include "shell/launch/layer_type_settings_maker.h"
+#include "shell/launch/add_text_maker.h"
 #include "shell/launch/pad_tool_makers.h"
 #include "shell/launch/edit_centre_maker.h"
 #include "shell/commands/print_command.h"
@@ -117,6 +118,7 @@ dova_session::~dova_session() {
     RemoveCheckDialogs();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
+    RemoveAddTextDialogs();
     RemoveEditCentreDialog();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
@@ -472,6 +474,9 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     links.load_part_display_settings = context_.load_part_display_settings;
     handler_commands_ = AddHandlerCommands(*commands_, dlg, std::move(links));
     AddPadToolDialogs(WindowPadToolLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup));
+    AddAddTextDialogs(WindowAddTextLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup,
+                                         [this] { return projects_.path; }),
+                      dlg);
     LoadPadEditorSettings(pad_settings_, context_.files.env_ini());
     standard_shapes_.Load(context_.program / "shape.bn", context_.user_files / "userfiles" / "init_shape_order.dll");
     AddEditCentreDialog(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),

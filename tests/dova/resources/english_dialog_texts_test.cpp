@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/annotation/add_text_panel.h"
+#include "dialogs/annotation/text_template_settings.h"
 #include "dialogs/checks/aperture_check.h"
 #include "dialogs/checks/clearance_checks.h"
 #include "dialogs/checks/pad_extraction.h"
@@ -135,6 +137,7 @@ struct dialog_world {
         return l;
     }
     TmpEditObjSet edit_objects;
+    TextTemplateSet templates;
     pad_tidy_links tidy() {
         auto l = board_links<pad_tidy_links>();
         l.selected_row = 0;
@@ -283,6 +286,20 @@ const std::vector<dialog_row>& dialogs() {
              l.work = [&w] { return static_cast<void*>(&w.work); };
              l.objects = &w.edit_objects;
              return made<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{});
+         }},
+        {"CDialog_addtext",
+         [](dialog_world& w) {
+             add_text_links l;
+             l.env = &w.settings;
+             l.slot_folder = w.folder.path();
+             l.faces = [] { return std::vector<std::u16string>{}; };
+             return made<CDialog_addtext>(l);
+         }},
+        {"c_dlg_addtext_ex2",
+         [](dialog_world& w) {
+             w.templates = TextTemplateSet{};
+             return made<c_dlg_addtext_ex2>(text_template_settings_edit(w.templates, [](const TextTemplateSet&) { return true; }),
+                                            c_dlg_addtext_ex2::name_prompt{}, text_lookup{});
          }},
     };
     return rows;
