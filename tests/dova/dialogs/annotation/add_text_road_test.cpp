@@ -167,4 +167,27 @@ TEST_F(AddTextRoad, AProjectBringsBackThePanelsValues) {
     EXPECT_EQ(p->text_edit().toPlainText(), QStringLiteral("Job $$Job\nline 2"));
 }
 
+TEST_F(AddTextRoad, AProjectReadBeforeThePanelFillsItWhenItOpens) {
+    add_text_values v;
+    v.height = u"0.3";
+    v.line_width = u"0.004";
+    v.font_row = 0;
+    v.hollow = 0;
+    v.text = u"PN $$P/N";
+    AddTextSettings().create() = v;
+    const std::string project = WideToGbk((folder.path() / "p.dova").u16string());
+    ASSERT_EQ(core()._saveLLHfile(work, project.c_str(), 0, &WriteTextSettingsSection), 0);
+    AddTextSettings().reset();
+    ASSERT_EQ(core()._readLLHfile(work, project.c_str(), 0, 0, &ReadBomOrTextSection), 0);
+    ASSERT_EQ(panel(), nullptr);
+
+    commands.DoCommand(add_text_command);
+    CDialog_addtext* p = panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->text(CDialog_addtext::id_height), QStringLiteral("0.3"));
+    EXPECT_EQ(p->text(CDialog_addtext::id_width), QStringLiteral("0.004"));
+    EXPECT_EQ(p->text_edit().toPlainText(), QStringLiteral("PN $$P/N"));
+    EXPECT_EQ(AddTextSettings().values(), v);
+}
+
 }  // namespace
