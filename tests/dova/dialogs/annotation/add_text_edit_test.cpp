@@ -157,9 +157,12 @@ TEST_F(AddTextEdit, StrokeFontTextsReachTheTextTool) {
     // "R1 panel7": R 3, 1 1, p 2, a 2, n 2, e 1, l 1, 7 2 strokes.
     EXPECT_EQ(placed[0].size(), 14u);
     for (const host_primitive& r : placed[0]) {
-        EXPECT_EQ(r.kind, 11);
-        EXPECT_DOUBLE_EQ(r.size, 0.01);  // 0.254 mm
-        EXPECT_GT(r.count, 1);
+        // Packed records: their fields are read by value.
+        const int32_t kind = r.kind, count = r.count;
+        const double size = r.size;
+        EXPECT_EQ(kind, 11);
+        EXPECT_DOUBLE_EQ(size, 0.01);  // 0.254 mm
+        EXPECT_GT(count, 1);
     }
     EXPECT_DOUBLE_EQ(dova::tools::TextStrokeWidth().load(), 0.01);
     EXPECT_EQ(env.GetInt("CDialog_addtext", "CDialog_addtext_fontid", -1), 6);

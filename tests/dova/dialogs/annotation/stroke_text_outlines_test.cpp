@@ -25,9 +25,13 @@ std::vector<std::vector<geo_point>> build(StrokeTextWriter& w, std::vector<std::
     stroke_text_outlines b;
     std::vector<std::vector<geo_point>> out;
     for (const host_primitive& r : b.Build(w, height, 0.01, lines)) {
-        EXPECT_EQ(r.kind, 11);
-        EXPECT_EQ(r.size, 0.01);
-        out.emplace_back(r.points, r.points + r.count);
+        // Packed records: their fields are read by value.
+        const int32_t kind = r.kind;
+        const double size = r.size;
+        const geo_point* const points = r.points;
+        EXPECT_EQ(kind, 11);
+        EXPECT_EQ(size, 0.01);
+        out.emplace_back(points, points + r.count);
     }
     return out;
 }
