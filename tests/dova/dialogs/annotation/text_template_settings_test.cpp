@@ -157,6 +157,20 @@ TEST_F(TemplateSettings, EnterAndEscapeOutsideTheTextLeaveTheDialogOpen) {
     EXPECT_EQ(saves, 0);
 }
 
+TEST_F(TemplateSettings, ArrowKeysInTheTemplateListShowTheText) {
+    set.template_names = {u"one", u"two"};
+    set.template_texts = {u"first", u"second"};
+    auto d = open();
+    select(*d, 0);
+    d->template_list().setCurrentItem(d->template_list().topLevelItem(0));
+    d->template_list().setFocus();
+    QTest::keyClick(&d->template_list(), Qt::Key_Down);
+    EXPECT_EQ(selected(*d), 1);
+    EXPECT_EQ(d->template_text().toPlainText(), QStringLiteral("second"));
+    QTest::keyClick(&d->template_list(), Qt::Key_Up);
+    EXPECT_EQ(d->template_text().toPlainText(), QStringLiteral("first"));
+}
+
 TEST_F(TemplateSettings, AFailedWriteIsSaidAndTheDialogCloses) {
     save_ok = false;
     dova::test::scripted_box box;
