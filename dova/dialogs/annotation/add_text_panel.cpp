@@ -27,21 +27,21 @@ constexpr int mirror_group = 1;
 constexpr ui::control_row rows[] = {
     {dlg::id_text, control_kind::edit_multi, "", dlu_rect{4, 4, 150, 84}},
     {-1, control_kind::static_text, "文字高度", dlu_rect{160, 7, 48, 9}},
-    {dlg::id_height, control_kind::custom, "", dlu_rect{210, 5, 50, 12}, 0, false, &cEdit_setx::make},
+    {dlg::id_height, control_kind::custom, "", dlu_rect{210, 5, 66, 12}, 0, false, &cEdit_setx::make},
     {-1, control_kind::static_text, "文字线条宽度", dlu_rect{160, 22, 48, 9}},
-    {dlg::id_width, control_kind::custom, "", dlu_rect{210, 20, 50, 12}, 0, false, &cEdit_setx::make},
+    {dlg::id_width, control_kind::custom, "", dlu_rect{210, 20, 66, 12}, 0, false, &cEdit_setx::make},
     {-1, control_kind::static_text, "字体", dlu_rect{160, 37, 48, 9}},
-    {dlg::id_font, control_kind::combo, "", dlu_rect{210, 35, 50, 12}},
+    {dlg::id_font, control_kind::combo, "", dlu_rect{210, 35, 66, 12}},
     {dlg::id_hollow, control_kind::check, "空心", dlu_rect{160, 52, 48, 10}},
-    {dlg::id_auto_hide, control_kind::check, "", dlu_rect{248, 52, 12, 10}},
-    {dlg::id_save, control_kind::push, "保存", dlu_rect{160, 66, 60, 14}},
-    {dlg::id_slot, control_kind::push, "1", dlu_rect{224, 66, 36, 14}},
+    {dlg::id_auto_hide, control_kind::check, "", dlu_rect{264, 52, 12, 10}},
+    {dlg::id_save, control_kind::push, "保存", dlu_rect{160, 66, 70, 14}},
+    {dlg::id_slot, control_kind::push, "1", dlu_rect{234, 66, 42, 14}},
     {dlg::id_mirror_none, control_kind::radio, "N", dlu_rect{160, 52, 20, 10}, mirror_group, true},
     {dlg::id_mirror_x, control_kind::radio, "X", dlu_rect{182, 52, 20, 10}, mirror_group, true},
     {dlg::id_mirror_y, control_kind::radio, "Y", dlu_rect{204, 52, 20, 10}, mirror_group, true},
-    {-1, control_kind::static_text, "$$job $$date  $$time", dlu_rect{160, 82, 100, 9}},
+    {-1, control_kind::static_text, "$$job $$date  $$time", dlu_rect{160, 82, 116, 9}},
 };
-constexpr ui::dialog_template panel_template{dlg::template_id, "", {0, 0, 264, 92}, rows};
+constexpr ui::dialog_template panel_template{dlg::template_id, "", {0, 0, 280, 92}, rows};
 
 QString q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
