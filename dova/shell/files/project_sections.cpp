@@ -70,4 +70,5 @@ void ReadTextSettingsSection(void* stream) {
     read_int(read.hollow, stream);
     read.text = read_string(stream);
     AddTextSettings().create() = read;
+    if (AddTextSettings().on_read) AddTextSettings().on_read();
 }

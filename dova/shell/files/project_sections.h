@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/boardcore_api.h"
@@ -31,8 +32,13 @@ public:
         return values_;
     }
     const add_text_values& values() const { return values_; }
-    // Back to "never opened" (a test's fresh start).
-    void reset() { *this = add_text_settings(); }
+    // Back to "never opened" (a test's fresh start); the listener stays.
+    void reset() {
+        exists_ = false;
+        values_ = add_text_values();
+    }
+    // Called after a project's section replaced the values: the panel shows them.
+    std::function<void()> on_read;
 
 private:
     bool exists_ = false;

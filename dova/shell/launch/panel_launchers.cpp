@@ -72,8 +72,10 @@ void dialog_launchers::ShowPartNumbersFromSilk() {
 }
 
 void dialog_launchers::ShowAddTextPanel() {
-    AddTextSettings().create();
     QWidget* w = once(add_text_, add_text_template_id, QStringLiteral("Add Text"), nullptr);
+    // The panel stands for its values: opening it makes them exist (its
+    // maker fills them, or takes those a project brought).
+    AddTextSettings().create();
     if (w == nullptr) return;
     window_.FloatingPanels().add_text = add_text_;
     PlaceAtLowerLeft(*w, window_);

@@ -34,6 +34,7 @@
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
 #include "shell/launch/layer_type_settings_maker.h"
+#include "shell/launch/add_text_maker.h"
 #include "shell/launch/pad_tool_makers.h"
 #include "shell/launch/part_list_makers.h"
 #include "shell/launch/edit_centre_maker.h"
@@ -126,6 +127,7 @@ dova_session::~dova_session() {
     RemovePartDisplayDialog();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
+    RemoveAddTextDialogs();
     RemoveEditCentreDialog();
     RemovePartListDialogs();
     SetOdbStepForm({});
@@ -494,6 +496,9 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     AddPartListDialogs(dlg, *commands_, context_.settings, context_.files.env_ini(), *handler_commands_->launchers,
                        lookup);
     AddPadToolDialogs(WindowPadToolLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup));
+    AddAddTextDialogs(WindowAddTextLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup,
+                                         [this] { return projects_.path; }),
+                      dlg);
     LoadPadEditorSettings(pad_settings_, context_.files.env_ini());
     standard_shapes_.Load(context_.program / "shape.bn", context_.user_files / "userfiles" / "init_shape_order.dll");
     AddEditCentreDialog(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),

@@ -206,6 +206,7 @@ public:
     double ReadToolOptionWidth() override;
     void SetToolOptionPanel(std::u16string_view label, std::u16string_view value) override;
     double ReadToolOptionAngle() override;
+    void ShowAddTextOptions(bool show) override;
     bool RepaintEnabled() const override;
     void PaintBoardView() override;
     void ResetSeeThroughCounter() override;

@@ -1,5 +1,6 @@
 // The main window's side of the line-width panel: the tool host services
 // the drawing and rotate tools reach it through.
+#include "dialogs/annotation/add_text_panel.h"
 #include "dialogs/pads/add_pad_width.h"
 #include "services/main_settings.h"
 #include "shell/window/main_window.h"
@@ -32,4 +33,11 @@ void CdovaDlg::SetToolOptionPanel(std::u16string_view label, std::u16string_view
 double CdovaDlg::ReadToolOptionAngle() {
     const CDialog_addpad_or* p = line_width_ ? line_width_->panel() : nullptr;
     return p ? p->Value() : 0.0;
+}
+
+void CdovaDlg::ShowAddTextOptions(bool show) {
+    auto* panel = qobject_cast<CDialog_addtext*>(floating_.add_text.data());
+    if (panel == nullptr) return;
+    if (show) panel->show();
+    else if (panel->AutoHide()) panel->hide();
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/annotation/add_text_panel.h"
+#include "dialogs/annotation/text_template_settings.h"
 #include "dialogs/checks/aperture_check.h"
 #include "dialogs/checks/clearance_checks.h"
 #include "dialogs/checks/laser_settings.h"
@@ -142,6 +144,7 @@ struct dialog_world {
     }
     TmpEditObjSet edit_objects;
     designator_sort_state designator_sort;
+    TextTemplateSet templates;
     pad_tidy_links tidy() {
         auto l = board_links<pad_tidy_links>();
         l.selected_row = 0;
@@ -342,6 +345,20 @@ const std::vector<dialog_row>& dialogs() {
              p.objects = &w.edit_objects;
              return made<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
                                             PadPageMaker(p, text_lookup{}));
+         }},
+        {"CDialog_addtext",
+         [](dialog_world& w) {
+             add_text_links l;
+             l.env = &w.settings;
+             l.slot_folder = w.folder.path();
+             l.faces = [] { return std::vector<std::u16string>{}; };
+             return made<CDialog_addtext>(l);
+         }},
+        {"c_dlg_addtext_ex2",
+         [](dialog_world& w) {
+             w.templates = TextTemplateSet{};
+             return made<c_dlg_addtext_ex2>(text_template_settings_edit(w.templates, [](const TextTemplateSet&) { return true; }),
+                                            c_dlg_addtext_ex2::name_prompt{}, text_lookup{});
          }},
     };
     return rows;
