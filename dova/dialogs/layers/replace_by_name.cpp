@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <optional>
+
 #include "services/gbk_text.h"
 #include "services/number_edit.h"
 #include "services/window_pos.h"
@@ -124,6 +126,9 @@ void CSelect_Aname_form::on_command(int id) {
 
 void CSelect_Aname_form::on_ok() {
     store();
+    // One write of the settings file for all that OK keeps.
+    std::optional<ini_batch<CIni>> batch;
+    if (links_.settings) batch.emplace(*links_.settings);
     if (edit_.Ok() && links_.settings) {
         const QRect frame = frameGeometry();
         namespace keys = replace_by_name_keys;
