@@ -225,7 +225,16 @@ void replace_by_name_edit::ShowPreview() {
     const int id = chosen_id();
     if (id < 0 || !links_.core) return;
     // x, y of the selection's centre, the object's angle, the selection's.
+    // boardcore measures the centre on the selection's traces only and
+    // leaves it as given when the selection has none (a flashed pad): the
+    // centre of the selection's box is given, or the object would be shown
+    // and placed at the origin.
     double fit[4] = {};
+    double box[4] = {};
+    if (links_.core->_EDIT_sellecGetRect && links_.core->_EDIT_sellecGetRect(work(), box)) {
+        fit[0] = (box[0] + box[2]) / 2;
+        fit[1] = (box[1] + box[3]) / 2;
+    }
     void* out = nullptr;
     int64_t n = 0;
     if (named_library()) {

@@ -28,8 +28,8 @@ using E = boardcore_export;
 using dlg = CSelect_Aname_form;
 
 constexpr int32_t named_store = 1, named_list = 2;
-constexpr int32_t rect_pick_all = 0x70000;
-constexpr double pick_half = 1e-4;     // [in] of the box picking a pad at its centre
+constexpr int32_t rect_pick_inside = 0x70000;  // items wholly inside the box
+constexpr double pick_margin = 1e-4;   // [in] round a pad's bounds when picking it
 constexpr double place_tolerance = 1e-6;  // [in]
 
 template <E e>
@@ -41,11 +41,12 @@ std::u16string template_texts(std::u16string_view, std::u16string_view, std::u16
     return std::u16string(def);
 }
 
-void select_at(void* work, geo_point p) {
+// Selects what lies wholly within the box around the pad's bounds.
+void select_around(void* work, const geo_rect& pad) {
     std::array<int32_t, 7> counts{};
     int32_t code = 0;
-    const double box[] = {p.x - pick_half, p.y - pick_half, p.x + pick_half, p.y + pick_half};
-    entry<E::_EDIT_sellectObjectRect>()(0, work, 0, box, rect_pick_all, counts.data(), &code);
+    const double box[] = {pad.x1 - pick_margin, pad.y1 - pick_margin, pad.x2 + pick_margin, pad.y2 + pick_margin};
+    entry<E::_EDIT_sellectObjectRect>()(0, work, 0, box, rect_pick_inside, counts.data(), &code);
 }
 
 struct board_state {
@@ -62,8 +63,20 @@ board_state state_of(void* work) {
     return s;
 }
 
+// boardcore keeps the named objects in one file of the user files; the
+// test makes its folder and takes the file away afterwards.
+struct stored_objects_file {
+    stored_objects_file() { fs::create_directories(path.parent_path()); }
+    ~stored_objects_file() {
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+    const fs::path path = dova::platform::user_files_folder() / "userfiles" / "gobjs.bn";
+};
+
 TEST(ReplaceByNameOverBoardcore, AStoredPadReplacesAnotherAtItsCentreAndOneUndoRestores) {
     ASSERT_TRUE(built_library().ok());
+    const stored_objects_file stored_file;
     const dova::test::built_document doc(800, 800);
     void* work = doc.handle();
     ASSERT_EQ(built_library().read_board_file(work, dova::test::fixture("gerber/boards/core/core.GTL")), 1);
@@ -83,9 +96,13 @@ TEST(ReplaceByNameOverBoardcore, AStoredPadReplacesAnotherAtItsCentreAndOneUndoR
                                                                  f->ref_point().y - first->ref_point().y) > 0.5)
             second = f;
     ASSERT_NE(second, nullptr);
-    const geo_point a = first->ref_point(), b = second->ref_point();
+    const geo_point b = second->ref_point();
+    // Virtual calls only: the document is boardcore.so's.
+    const geo_rect first_box = first->get_bounds(), second_box = second->get_bounds();
 
-    select_at(work, a);
+    select_around(work, first_box);
+    double picked[4] = {};
+    ASSERT_TRUE(entry<E::_EDIT_sellecGetRect>()(work, picked)) << "the first pad is selected";
     char name[] = "PAD_A";
     entry<E::_select_Named>()(work, named_store, 0, 0, 0, nullptr, reinterpret_cast<void**>(name));
     void* names = nullptr;
@@ -93,13 +110,14 @@ TEST(ReplaceByNameOverBoardcore, AStoredPadReplacesAnotherAtItsCentreAndOneUndoR
         GTEST_SKIP() << "boardcore's named-object library is not built yet";
 
     entry<E::_EDIT_sellectClear>()(work);
-    select_at(work, b);
+    select_around(work, second_box);
     const board_state before = state_of(work);
 
     BoardcoreExportTable table;
     dova::test::fill_boardcore_table(table);
     table._select_Named = entry<E::_select_Named>();
     table._select_Named_Part = entry<E::_select_Named_Part>();
+    table._EDIT_sellecGetRect = entry<E::_EDIT_sellecGetRect>();
     const auto folder = dova::test::make_test_folder();
     CIni settings;
     settings.Load(folder.path() / "env_dova.ini");
@@ -121,7 +139,7 @@ TEST(ReplaceByNameOverBoardcore, AStoredPadReplacesAnotherAtItsCentreAndOneUndoR
 
     // The stored pad now stands where the second was.
     entry<E::_EDIT_sellectClear>()(work);
-    select_at(work, b);
+    select_around(work, second_box);
     double r[4] = {};
     ASSERT_TRUE(entry<E::_EDIT_sellecGetRect>()(work, r));
     EXPECT_NEAR((r[0] + r[2]) / 2, b.x, place_tolerance);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct scripted_library {
     std::array<double, 4> fit{};  // selection x, y, object angle, selection angle
     int64_t fit_result = -1;      // -1: the number of entries
     std::vector<int32_t> fitted;  // ids fitted
+    bool flashes_only = false;    // the fit keeps the centre it is given
+    geo_point given_centre{};
+    std::optional<std::array<double, 4>> selection_box;  // _EDIT_sellecGetRect
     std::vector<std::string> replaced;  // "code id x y angle"
 };
 scripted_library lib;
@@ -68,7 +72,13 @@ void fill_entries(double shift) {
 
 int64_t fit_answer(int32_t id, double* fit, void** out) {
     lib.fitted.push_back(id);
-    std::memcpy(fit, lib.fit.data(), sizeof lib.fit);
+    lib.given_centre = {fit[0], fit[1]};
+    // A selection of flashes alone has no traces to measure: the centre
+    // given stays.
+    if (lib.flashes_only)
+        std::memcpy(fit + 2, lib.fit.data() + 2, 2 * sizeof(double));
+    else
+        std::memcpy(fit, lib.fit.data(), sizeof lib.fit);
     *out = lib.entries.data();
     return lib.fit_result >= 0 ? lib.fit_result : static_cast<int64_t>(lib.entries.size());
 }
@@ -110,6 +120,13 @@ std::u16string template_texts(std::u16string_view, std::u16string_view, std::u16
     return std::u16string(def);
 }
 
+bool selection_rect(void* w, double* r) {
+    fake_boardcore::instance().call<X::_EDIT_sellecGetRect>(w, r);
+    if (!lib.selection_box) return false;
+    std::memcpy(r, lib.selection_box->data(), sizeof *lib.selection_box);
+    return true;
+}
+
 class ReplaceByName : public ::testing::Test {
 protected:
     ReplaceByName() {
@@ -118,6 +135,7 @@ protected:
         dova::test::fill_boardcore_table(table);
         table._select_Named = &named;
         table._select_Named_Part = &parts;
+        table._EDIT_sellecGetRect = &selection_rect;
         fs::create_directories(folder.path() / "userfiles");
         settings.Load(folder.path() / "env_dova.ini");
         settings.SetWriter([](const fs::path&, std::string_view) { return true; });
@@ -256,6 +274,20 @@ TEST_F(ReplaceByName, NamedObjectsAreListedAndFittedByTheirIndex) {
     EXPECT_EQ(preview.sourceCount(), 2);
     EXPECT_EQ(preview.position.x, 1.0);
     EXPECT_EQ(e.fit_angle(), 45.0);
+}
+
+TEST_F(ReplaceByName, AFlashedSelectionIsFittedAtTheCentreOfItsBox) {
+    lib.names = {"FIDUCIAL"};
+    lib.flashes_only = true;
+    lib.selection_box = std::array{2.0, 4.0, 3.0, 6.0};
+    replace_by_name_edit e(links());
+    e.OnInit();
+    EXPECT_EQ(lib.given_centre.x, 2.5);
+    EXPECT_EQ(lib.given_centre.y, 5.0);
+    EXPECT_EQ(preview.position.x, 2.5) << "not at the origin";
+    EXPECT_EQ(preview.position.y, 5.0);
+    ASSERT_TRUE(e.Ok());
+    EXPECT_EQ(lib.replaced.back(), replaced_text(6, 0, std::array{2.5, 5.0}.data(), 0.0));
 }
 
 TEST_F(ReplaceByName, MovesAndTurnsByTheirSteps) {
