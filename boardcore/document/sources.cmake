@@ -233,3 +233,8 @@ list(APPEND BOARDCORE_BOARD_SOURCES
 list(APPEND BOARDCORE_EXPORTS
   document/exports/xy_component_exports.cpp
 )
+# Part names for copies of a trace group from placement labels (board
+# layer; its shell is the dispatcher's).
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/operations/trace_naming.cpp
+)

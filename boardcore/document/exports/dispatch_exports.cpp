@@ -4,7 +4,7 @@
 // Ops whose operation belongs to the machine-file outputs, not built yet,
 // return their neutral result and change nothing beyond the settings the
 // dispatcher itself keeps:
-//   _select_test        51 (0); the stencil job
+//   _select_test        the stencil job
 //                       writers 63, 6301 and 6302 answer "not written"
 //                       (1), the jobs with the job format set and reset:
 //                       their callers take 0 for a file written
@@ -71,6 +71,7 @@ constexpr int32_t laser_program_op = 62;
 // _select_test's edits of traces.
 constexpr int32_t fit_arcs_op = 1;
 constexpr int32_t clear_trace_names_op = 52;
+constexpr int32_t name_traces_op = 51;
 constexpr int32_t stepped_layer_op = 81;
 
 // _select_test's stencil job readers; what they answer without a document
@@ -272,12 +273,15 @@ DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const
             return w->read_tcm_job(path);
         });
     }
-    if (op == fit_arcs_op || op == clear_trace_names_op) {
+    if (op == fit_arcs_op || op == clear_trace_names_op || op == name_traces_op) {
         pcb_work* w = work_of(work);
         if (!w) return 0;
         return guarded<int32_t>(0, [&] {
             if (op == fit_arcs_op) return w->fit_arcs_by_priority();
-            w->clear_trace_attributes();
+            if (op == name_traces_op)
+                w->name_traces_by_placement();
+            else
+                w->clear_trace_attributes();
             return 0;
         });
     }

@@ -824,6 +824,14 @@ public:
     // more). Not recorded; the document is marked modified when a name
     // went.
     void clear_trace_attributes();
+    // The label of the one selected flash of the first placement layer
+    // (kind 5) holding a selection names the first layer's selected traces;
+    // every copy of them among the unnamed traces near the placements, in
+    // quarter turns, holding exactly one labelled placement takes that
+    // label. Any requirement failing (two layers, a selection on the first
+    // layer, one selected flash with a label) changes nothing. Not
+    // recorded; the document is marked modified. No item moves.
+    void name_traces_by_placement();
     // Rebuilds selected_parts (parts whose package has a selected pin pad);
     // with arrangement 0 then copies them to the columns and rows of the
     // pitches [in] (counts rounded, at least 1), the original place left

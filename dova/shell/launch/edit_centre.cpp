@@ -209,7 +209,9 @@ void edit_centre_launch::LoadEditCentreObjects(std::span<const host_primitive> r
 }
 
 void edit_centre_launch::DrawEditCentreObjects() {
-    if (!is_open()) return;
+    // While the centre is closed its set may hold the replace-by-name
+    // preview; leaving the centre empties it.
+    if (!is_open() && objects_.sources.empty()) return;
     edit_centre_colours colours;
     if (links_.settings) {
         const auto& c = links_.settings->EnvColorTable.entries;

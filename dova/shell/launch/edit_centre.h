@@ -67,7 +67,7 @@ public:
     void SelectEditCentreShapeItem(int index);
     // The main window's overrides: the selection's records copied into the
     // objects being edited, measured and shown; the objects drawn over the
-    // view (nothing while closed).
+    // view (while closed only a preview another dialog put in the set).
     void LoadEditCentreObjects(std::span<const host_primitive> records);
     void DrawEditCentreObjects();
 

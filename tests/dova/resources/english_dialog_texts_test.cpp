@@ -41,6 +41,7 @@
 #include "dialogs/layers/layer_resize.h"
 #include "dialogs/layers/layer_type_settings.h"
 #include "dialogs/layers/remove_layers.h"
+#include "dialogs/layers/replace_by_name.h"
 #include "dialogs/layers/topbot_layout.h"
 #include "dialogs/pads/add_pad_width.h"
 #include "dialogs/pads/aperture_viewer.h"
@@ -359,6 +360,15 @@ const std::vector<dialog_row>& dialogs() {
              w.templates = TextTemplateSet{};
              return made<c_dlg_addtext_ex2>(text_template_settings_edit(w.templates, [](const TextTemplateSet&) { return true; }),
                                             c_dlg_addtext_ex2::name_prompt{}, text_lookup{});
+         }},
+        {"CSelect_Aname_form",
+         [](dialog_world& w) {
+             replace_by_name_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             l.settings = &w.settings;
+             l.preview = &w.edit_objects;
+             return made<CSelect_Aname_form>(l, text_lookup{});
          }},
     };
     return rows;
