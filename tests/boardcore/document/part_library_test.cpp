@@ -261,17 +261,19 @@ TEST_F(PartLibrary, EditorGivesTheLayersBackAndStoresTheNewDrawing) {
 
 TEST_F(PartLibrary, DrawingReplacesTheSelectionInOneStepAndPreviews) {
     fill({"a"});
+    // Two pads one above the other: the selection's rectangle stands at 90,
+    // the template's drawing lies at 0.
     rect(b.top, {2, 2}, 0.1, 0.1);
-    rect(b.top, {2.5, 2}, 0.1, 0.1);
+    rect(b.top, {2, 2.5}, 0.1, 0.1);
     b.top.select_all();
     double out[4] = {};
     host_primitive* records = nullptr;
     EXPECT_GT(b.part(preview, 0, nullptr, nullptr, out, &records), 0);
     EXPECT_NE(records, nullptr);
-    EXPECT_NEAR(out[0], 2.25, 1e-9);
-    EXPECT_NEAR(out[1], 2, 1e-9);
+    EXPECT_NEAR(out[0], 2, 1e-9);
+    EXPECT_NEAR(out[1], 2.25, 1e-9);
     EXPECT_NEAR(out[2], 0, 0.02);
-    EXPECT_NEAR(out[3], 0, 0.02);
+    EXPECT_NEAR(out[3], 90, 0.02);
     EXPECT_EQ(b.part(preview, 1, nullptr, nullptr, out, &records), 0);
 
     double at[2] = {4, 4};
