@@ -191,6 +191,11 @@ TEST_F(PartLibrary, StoredFromTheSelectionsOfTheTwoPadLayers) {
     EXPECT_EQ(names_in(file), (std::vector<std::string>{"s"}));
     EXPECT_EQ(b.w->part_templates[0].outline_c, nullptr) << "no selection beyond layer 1";
 
+    // The host's paths are code page 936: the file takes the UTF-8 name.
+    const std::string gbk = (folder.path() / "\xB0\xE5.lib").string();
+    EXPECT_EQ(b.part(store_selections, 0, "t", gbk.c_str()), 3);
+    EXPECT_EQ(names_in(folder.path() / u8"\u677f.lib"), (std::vector<std::string>{"s", "t"}));
+
     library_board one;
     one.w->layers.resize(1);
     EXPECT_EQ(one.part(store_selections, 0, "s", path.c_str()), 0);
