@@ -238,3 +238,13 @@ list(APPEND BOARDCORE_EXPORTS
 list(APPEND BOARDCORE_BOARD_SOURCES
   output/operations/trace_naming.cpp
 )
+# The named-object and part-template libraries and the search that places
+# templates among the pads (board layer), with their shells.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  document/work/work_named_objects.cpp
+  document/work/work_part_library.cpp
+  document/work/work_part_placement.cpp
+)
+list(APPEND BOARDCORE_EXPORTS
+  document/exports/library_exports.cpp
+)

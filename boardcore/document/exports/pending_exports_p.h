@@ -14,7 +14,5 @@
 // writes are named.
 
 // clang-format off
-#define BOARDCORE_PENDING_EXPORTS(X) \
-    X(_select_Named, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, double*, void**), 0, "pcb_work::named_objects_command") \
-    X(_select_Named_Part, int64_t, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void*, const char*, void*, void*, void*), 0, "pcb_work::named_parts_command")
+#define BOARDCORE_PENDING_EXPORTS(X)
 // clang-format on

@@ -208,6 +208,8 @@ bool write_part_templates(std::ostream& stream, const part_template_library& lib
 
 std::filesystem::path glyph_library_path() { return platform::user_files_folder() / "userfiles" / "gchas.bn"; }
 
+std::filesystem::path named_objects_path() { return platform::user_files_folder() / "userfiles" / "gobjs.bn"; }
+
 bool load_glyph_file(const std::filesystem::path& file, glyph_library& library) {
     const std::optional<std::string> bytes = platform::read_file(file);
     if (!bytes) {

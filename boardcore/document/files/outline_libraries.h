@@ -90,6 +90,9 @@ bool write_part_templates(std::ostream& out, const part_template_library& librar
 // The glyph file every document shares: userfiles/gchas.bn in the user
 // files folder.
 std::filesystem::path glyph_library_path();
+// The named-object file every document shares: userfiles/gobjs.bn in the
+// user files folder.
+std::filesystem::path named_objects_path();
 // The glyph file read whole; a file that cannot be read prints
 // "error read open :<path>" and leaves the library as it was.
 bool load_glyph_file(const std::filesystem::path& file, glyph_library& library);

@@ -85,6 +85,9 @@ struct pcb_step {
     geo_point origin{};
 };
 
+// State of the part-template commands kept per document (work_part_library_p.h).
+struct part_library_state;
+
 // The board document: everything one project slot of the host shows and
 // edits. The host holds it only as an opaque handle (the flat exports).
 //
@@ -992,6 +995,23 @@ public:
     // The flagged flash of the last listing at entry when it is still on
     // the listed layer; null otherwise.
     gbr_item_flash* listed_display_flag(int32_t entry) const;
+
+    // --- The named-object library, the part-template library and the
+    // search that places templates among the pads (work_named_objects.cpp,
+    // work_part_library.cpp, work_part_placement.cpp). Arguments as the
+    // host's _select_Named and _select_Named_Part give them; pointers are
+    // read by command. A library file that exists but cannot be read whole
+    // is never written over.
+    int64_t named_objects_command(int32_t command, int32_t a, int32_t b, int32_t c, double* p6, void** p7);
+    int64_t named_parts_command(int32_t code, int32_t e, int32_t a4, int32_t a5, int32_t a6, int32_t a7, void* p8,
+                                const char* p9, void* p11, void* p12);
+    // The part editor's save, the pad cache and the extra-pattern cache of
+    // this document (work_part_library_p.h); made on first use.
+    std::shared_ptr<part_library_state> part_library;
+    part_library_state& part_library_of();
+    // Command 6 and the caches of commands 601, 602 and 6001.
+    int64_t place_part_template(int32_t e, int32_t a4, int32_t a5, double* tolerance, const char** name_out);
+    void cache_pad_signatures();
 };
 
 // The process's one draw object, made by the first document that could

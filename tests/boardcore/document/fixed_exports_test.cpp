@@ -286,7 +286,8 @@ struct pending_case {
 
 #define PENDING_CASE(name, result, params, answer, work_to_come) \
     pending_case{#name, &check_pending<boardcore_export::name>},
-const pending_case pending_cases[] = {BOARDCORE_PENDING_EXPORTS(PENDING_CASE)};
+// A vector, so that the table may be empty once all the work has come.
+const std::vector<pending_case> pending_cases = {BOARDCORE_PENDING_EXPORTS(PENDING_CASE)};
 #undef PENDING_CASE
 
 TEST_F(BoardDocument, WorkStillToComeAnswersNeutrallyAndChangesNothing) {
