@@ -214,7 +214,7 @@ protected:
     }
 
     // The paste layer of the board read, its pads moved onto the pads
-    // layer (index 0), and their outlines.
+    // layer (index 0, or the layer given), and the outlines of layer 0.
     std::vector<contour> read_paste_pads(double target_layer = 0.0) {
         const BoardcoreExportTable& core = library().table;
         const std::u16string paste = dova::test::fixture("gerber/boards/clockblock/clockblock-F_Paste.gbr").u16string();
@@ -262,6 +262,24 @@ protected:
         core._getPCBDrawLayRect(work, b.data());
         for (int32_t i = 0; i < n; ++i) core._setLayerDraw(work, i, 1);
         return b;
+    }
+    // The layer current, the view two wheel steps closer about a point
+    // left of and below its middle, and the window saved as the picture.
+    void show_current_close_up(const char* layer, const char* picture) {
+        library().table._setCurLayer(work, index_of(layer));
+        dlg.LayerPanel().RefillLayerList();
+        commands.BoardRedraw();
+        const QPoint centre(dlg.ViewSize().width * 2 / 5, dlg.ViewSize().height * 3 / 5);
+        for (int step = 0; step < 2; ++step) {
+            QWheelEvent wheel(QPointF(centre), QPointF(dlg.board_view()->mapToGlobal(centre)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setTimestamp(static_cast<quint64>(1000 + step));
+            QApplication::sendEvent(dlg.board_view(), &wheel);
+        }
+        QApplication::processEvents();
+        const fs::path shots = DOVA_SCREENSHOTS_DIR;
+        fs::create_directories(shots);
+        EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / picture).string())));
     }
     std::string job(const std::string& name, const std::string& bytes) {
         const std::string path = in_folder(name);
@@ -343,25 +361,11 @@ TEST_F(LaserJobsRoadTest, TheThreeImportsOpenJobsOverTheBoardsPads) {
     for (const char* hidden : {"STC T02", "READYPADS", "clockblock-F_Paste.gbr"})
         for (size_t i = 0; i < panel_names().size(); ++i)
             if (panel_names()[i] == hidden) core._setLayerDraw(work, static_cast<int32_t>(i), 0);
-    core._setCurLayer(work, index_of("LMD pads"));
-    dlg.LayerPanel().RefillLayerList();
-    commands.BoardRedraw();
-    const QPoint centre(dlg.ViewSize().width * 2 / 5, dlg.ViewSize().height * 3 / 5);
-    for (int step = 0; step < 2; ++step) {
-        QWheelEvent wheel(QPointF(centre), QPointF(dlg.board_view()->mapToGlobal(centre)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        wheel.setTimestamp(static_cast<quint64>(1000 + step));
-        QApplication::sendEvent(dlg.board_view(), &wheel);
-    }
-    QApplication::processEvents();
-    const fs::path shots = DOVA_SCREENSHOTS_DIR;
-    fs::create_directories(shots);
-    EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / "open_laser_jobs.png").string())));
+    show_current_close_up("LMD pads", "open_laser_jobs.png");
 }
 
 TEST_F(LaserJobsRoadTest, TheExportsWriteThePastePadsAsJobsThatOpenOverTheBoard) {
-    const std::vector<contour> pads = read_paste_pads(1.0);
-    ASSERT_GT(pads.size(), 20u);
+    read_paste_pads(1.0);
     ASSERT_GT(library().table._getLayerObjNum(work, 1, nullptr), 20) << "the pads did not reach the ready-pads layer";
     const int32_t layers_before = library().table._getLayerNum(work);
     // Every pad in the normal block, so that one layer reads back.
@@ -413,21 +417,10 @@ TEST_F(LaserJobsRoadTest, TheExportsWriteThePastePadsAsJobsThatOpenOverTheBoard)
     const auto cut = box_of(index_of("readypads 3"));
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(cut[k], ready[k], 0.002) << k;
 
-    const BoardcoreExportTable& core = library().table;
-    core._setCurLayer(work, index_of("readypads 3"));
-    dlg.LayerPanel().RefillLayerList();
-    commands.BoardRedraw();
-    const QPoint centre(dlg.ViewSize().width * 2 / 5, dlg.ViewSize().height * 3 / 5);
-    for (int step = 0; step < 2; ++step) {
-        QWheelEvent wheel(QPointF(centre), QPointF(dlg.board_view()->mapToGlobal(centre)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        wheel.setTimestamp(static_cast<quint64>(1000 + step));
-        QApplication::sendEvent(dlg.board_view(), &wheel);
-    }
-    QApplication::processEvents();
-    const fs::path shots = DOVA_SCREENSHOTS_DIR;
-    fs::create_directories(shots);
-    EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / "output_stencil_jobs.png").string())));
+    // The cut contours (green) and the wide kerf's vanished pads (the
+    // error layer) over the black board, the pads themselves hidden.
+    library().table._setLayerDraw(work, 1, 0);
+    show_current_close_up("readypads 3", "output_stencil_jobs.png");
 }
 
 }  // namespace
