@@ -417,10 +417,11 @@ TEST_F(LaserJobsRoadTest, TheExportsWriteThePastePadsAsJobsThatOpenOverTheBoard)
     const auto cut = box_of(index_of("readypads 3"));
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(cut[k], ready[k], 0.002) << k;
 
-    // The cut contours (green) and the wide kerf's vanished pads (the
-    // error layer) over the black board, the pads themselves hidden.
+    // The cut contours and, drawn last as the current layer, the error
+    // layer's outlines of the pads the wide kerf left out, over the black
+    // board, the pads themselves hidden.
     library().table._setLayerDraw(work, 1, 0);
-    show_current_close_up("readypads 3", "output_stencil_jobs.png");
+    show_current_close_up("LMD errors", "output_stencil_jobs.png");
 }
 
 }  // namespace
