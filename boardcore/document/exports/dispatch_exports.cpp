@@ -285,14 +285,17 @@ DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const
     for (const stencil_op& s : stencil_ops) {
         if (s.op != op) continue;
         pcb_work* w = work_of(work);
-        if (!w || !params) return stencil_job_not_written;
-        stencil_job_params p;
-        std::memcpy(&p, params, sizeof p);
         stencil_job_format = s.format;
-        const int32_t result = guarded<int32_t>(stencil_job_not_written, [&] {
-            return w->write_stencil_job(path, p, static_cast<const char* const*>(record));
-        });
-        // Every job leaves the format at LMD, as the next caller expects.
+        int32_t result = stencil_job_not_written;
+        if (w && params) {
+            stencil_job_params p;
+            std::memcpy(&p, params, sizeof p);
+            result = guarded<int32_t>(stencil_job_not_written, [&] {
+                return w->write_stencil_job(path, p, static_cast<const char* const*>(record));
+            });
+        }
+        // Every job, refused ones too, leaves the format at LMD, as the next
+        // caller expects.
         stencil_job_format = stencil_format_lmd;
         return result;
     }
