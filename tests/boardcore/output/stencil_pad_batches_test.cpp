@@ -36,12 +36,20 @@ protected:
     stencil_job job{stencil_job_params{}, stencil_format_lmd};
 };
 
-// n pads: a rectangle of its own size each (distinct), or all alike.
+// n pads: all alike rectangles, or hexagons of their own size each (their
+// kerf offsets go through polycalc on the workers).
 Tbase_shapeEx rect_pads(int n, bool distinct) {
     Tbase_shapeEx pads;
     for (int i = 0; i < n; ++i) {
-        const double w = distinct ? 0.02 + 0.002 * i : 0.02;
-        pads.add_center_rect({0.05 * (i % 40), 0.05 * (i / 40)}, w, 0.012);
+        const geo_point c{0.05 * (i % 40), 0.05 * (i / 40)};
+        if (!distinct) {
+            pads.add_center_rect(c, 0.02, 0.012);
+            continue;
+        }
+        const double r = 0.01 + 0.001 * i;
+        const geo_point hexagon[] = {{c.x + r, c.y},           {c.x + r / 2, c.y + r * 0.8}, {c.x - r / 2, c.y + r * 0.8},
+                                     {c.x - r, c.y},           {c.x - r / 2, c.y - r * 0.8}, {c.x + r / 2, c.y - r * 0.8}};
+        pads.add_polygon(hexagon, 6);
     }
     return pads;
 }
