@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 jobs=${DOVA_JOBS:-$(( $(nproc) / 2 ))}
 [ "$jobs" -ge 1 ] || jobs=1
 programs=(worker_pool_start_tests output_tests layer_regions_tests laser_thread_tests dova_text_outlines_tests
-  dova_text_outlines_fonts_tests cut_order_tests)
+  dova_text_outlines_fonts_tests cut_order_tests stencil_pad_batch_tests)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOVA_SANITIZE_THREAD=ON -DDOVA_WERROR=OFF \
   -DDOVA_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target "${programs[@]}" polycalc polyclip gapraster

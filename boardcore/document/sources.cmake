@@ -182,6 +182,10 @@ list(APPEND BOARDCORE_BOARD_SOURCES
   output/laser/stc_reader.cpp
   output/laser/tcm_reader.cpp
 )
+# The stencil job writer (board layer); its shell is the dispatcher's.
+list(APPEND BOARDCORE_BOARD_SOURCES
+  output/laser/stencil_job_writer.cpp
+)
 list(APPEND BOARDCORE_EXPORTS
   document/exports/output_exports.cpp
 )

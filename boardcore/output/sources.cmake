@@ -49,3 +49,8 @@ list(APPEND BOARDCORE_OUTPUT_SOURCES
 list(APPEND BOARDCORE_OUTPUT_SOURCES
   output/laser/job_lines.cpp
 )
+# The stencil layers' contours: unique pads on the worker pool, outlines
+# and mark fills.
+list(APPEND BOARDCORE_OUTPUT_SOURCES
+  output/laser/stencil_layer_writers.cpp
+)

@@ -92,7 +92,9 @@ std::vector<entry_binding> optional_entries(polycalc_table& t) {
 }
 
 void hand_over_folder() {
-    const std::string folder = dova::platform::program_folder().string();
+    // The program's folder never moves; finding it reads /proc, which the
+    // offsets of many pads on worker threads would do once per pad.
+    static const std::string folder = dova::platform::program_folder().string();
     table.set_folder(folder.c_str(), nullptr, nullptr, nullptr);
 }
 

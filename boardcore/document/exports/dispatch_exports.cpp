@@ -21,6 +21,7 @@
 #include "document/work/settings.h"
 #include "document/parts/pcb_part.h"
 #include "geometry/arc_fit.h"
+#include "output/laser/stencil_job_writer.h"
 
 using namespace dova::boardcore;
 
@@ -287,11 +288,20 @@ DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const
     }
     for (const stencil_op& s : stencil_ops) {
         if (s.op != op) continue;
+        pcb_work* w = work_of(work);
         stencil_job_format = s.format;
-        // The job writer is not built yet; the format goes back to LMD after
-        // every job, as the next caller expects.
+        int32_t result = stencil_job_not_written;
+        if (w && params) {
+            stencil_job_params p;
+            std::memcpy(&p, params, sizeof p);
+            result = guarded<int32_t>(stencil_job_not_written, [&] {
+                return w->write_stencil_job(path, p, static_cast<const char* const*>(record));
+            });
+        }
+        // Every job, refused ones too, leaves the format at LMD, as the next
+        // caller expects.
         stencil_job_format = stencil_format_lmd;
-        return machine_file_not_written;
+        return result;
     }
     return 0;
 }

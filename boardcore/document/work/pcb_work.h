@@ -243,6 +243,13 @@ public:
     // its outlines shrunk by laser_dia, in tour order. 0 written, 1 no
     // layer (no file), 2 the file not written (an old one stays).
     int32_t write_laser_program(const char* path, const stencil_job_params& params);
+    // A stencil job of the ready-pads layer at params.layer_index in the
+    // format stencil_job_format names (output/laser/stencil_job_writer.h:
+    // results and template), its output slots and generator text from the
+    // 48 configuration texts (null: all empty). The file replaces an old one
+    // only once whole; pads without a lead-in point and marks too near pads
+    // then go onto a new error layer, outside the history.
+    int32_t write_stencil_job(const char* path, const stencil_job_params& params, const char* const* config);
     // The first layer's outline as a Gerber file (work_contour_gerber.cpp).
     // With count control points, each shape's box centre is first carried
     // from the measured grid onto the regular grid of pitch [in] (see

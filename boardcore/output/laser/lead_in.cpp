@@ -74,6 +74,10 @@ double clearance_above(std::span<const geo_point> contour, int32_t k, geo_point 
         if (c < floor) return -1.0;
         const geo_point e0 = contour[j], e1 = contour[(j + 1) % n];
         if (segments_intersect(p, v, e0, e1)) return -1.0;
+        // A lead-in that grazes a far vertex runs along the contour there,
+        // and may pass outside between two such vertices, where the
+        // intersection test, exact on a touch, can miss it.
+        if ((j + 1) % n != prev && point_segment_distance(e1, p, v) < edge_min_clearance) return -1.0;
         const double d = point_segment_distance(p, e0, e1);
         if (d < edge_min_clearance) return -1.0;
         if (d < c - clearance_step) c = d;

@@ -23,7 +23,8 @@ inline constexpr int32_t lead_in_fan_points = 18;
 int32_t lead_in_fan(geo_point a, geo_point b, geo_point c, double x, geo_point out[lead_in_fan_points]);
 
 // The distance [in] from p to the closed contour, -1 when the lead-in from p
-// to vertex k would cross or touch an edge not at k, when p comes within
+// to vertex k would cross or touch an edge not at k or pass within 1e-6 of
+// a vertex other than k and its two neighbours, when p comes within
 // 1e-6 of such an edge, when the contour has fewer than 3 points, or when
 // the value reaches 50 (no pad is that large).
 double lead_in_clearance(std::span<const geo_point> contour, int32_t k, geo_point p);

@@ -392,14 +392,14 @@ TEST_F(WorkPadEdits, ProcessingFunctionsKeepTheirSettings) {
     EXPECT_EQ(current_changes(w()), (std::vector<std::pair<int32_t, size_t>>{{edit_op_added, 2}}));
 }
 
-// The stencil job writers are not built: each answers "not written" (its
-// callers take 0 as a file written), and the jobs leave the format at LMD.
-// The laser program without its parameter record writes nothing either.
+// The machine file writers without their parameter record write nothing
+// and say so (their callers take 0 as a file written): the laser program
+// answers 1, a stencil job 2 (no file); the jobs leave the format at LMD.
 TEST_F(WorkPadEdits, MachineFileWritersAnswerNotWrittenAndLeaveTheFormatAtLmd) {
     for (const int32_t op : {62, 63, 6301, 6302}) {
         SCOPED_TRACE(op);
         stencil_job_format = stencil_format_tcm;
-        EXPECT_EQ(_select_test(doc.handle, op, "/nonexistent/job", nullptr, 0, 0, nullptr), 1);
+        EXPECT_EQ(_select_test(doc.handle, op, "/nonexistent/job", nullptr, 0, 0, nullptr), op == 62 ? 1 : 2);
         EXPECT_EQ(stencil_job_format, op == 62 ? stencil_format_tcm : stencil_format_lmd);
     }
 }

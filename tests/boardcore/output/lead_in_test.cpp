@@ -42,6 +42,11 @@ TEST(LeadInClearance, DistanceToTheContourOrMinusOne) {
     // A notch from the top reaching down between x = 0.4 and 0.6 to y = 0.2.
     const std::vector<geo_point> notched{{0, 0}, {0, 1}, {0.4, 1}, {0.4, 0.2}, {0.6, 0.2}, {0.6, 1}, {1, 1}, {1, 0}};
     const std::vector<geo_point> huge{{0, 0}, {0, 120}, {120, 120}, {120, 0}};
+    // A notch at the top right whose mouth corners lie on the line x + y = 1
+    // and whose floor dips below it: a lead-in along that line touches the
+    // two corners and runs outside between them.
+    const std::vector<geo_point> grazed{{0, 0},        {1, 0},     {1, 0.4}, {0.6, 0.4},
+                                        {0.45, 0.45}, {0.4, 0.6}, {0.4, 1}, {0, 1}};
     struct row {
         std::string name;
         const std::vector<geo_point>* contour;
@@ -54,6 +59,7 @@ TEST(LeadInClearance, DistanceToTheContourOrMinusOne) {
         {"nearest to a far edge", &square, 0, {0.3, 0.95}, 0.05},
         {"lead-in crosses the notch", &notched, 0, {0.8, 0.5}, -1},
         {"beside the notch, clear of it", &notched, 0, {0.2, 0.1}, 0.1},
+        {"lead-in grazing two far corners", &grazed, 1, {0.1, 0.9}, -1},
         {"within 1e-6 of a far edge", &square, 0, {0.5, 1 - 5e-7}, -1},
         {"just beyond 1e-6 of a far edge", &square, 0, {0.5, 1 - 2e-6}, 2e-6},
         {"a clearance of 50 or more", &huge, 0, {60, 60}, -1},

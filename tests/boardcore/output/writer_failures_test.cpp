@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "document/work/dispatch_settings.h"
 #include "fixture_board.h"
+#include "output/laser/stencil_job_writer.h"
 #include "fs/fs.h"
 #include "test_support.h"
 
@@ -38,6 +40,15 @@ const writer_row writers[] = {
          double margin = 0.1;
          int32_t width = 0, height = 0;
          return w.write_bitmap(path.c_str(), 100, 100, margin, width, height);
+     }},
+    {"tcm stencil job",
+     [](pcb_work& w, const std::string& path) {
+         stencil_job_params p;
+         p.layer_index = 1;
+         stencil_job_format = stencil_format_tcm;
+         const int32_t result = w.write_stencil_job(path.c_str(), p, nullptr);
+         stencil_job_format = stencil_format_lmd;
+         return result == stencil_job_written ? 1 : 0;
      }},
 };
 

@@ -190,7 +190,8 @@ ExportFixture::ExportFixture() {
     links.focus_board_view = [this] { ++focus_count; };
     links.refresh_layer_panel = [this] { ++refresh_count; };
     links.lmd_header = [] {
-        static const char* const texts[] = {"DOVA V1.0", nullptr};
+        // All 48 texts, as the program hands them: the writer reads the slots.
+        static const char* const texts[48] = {"DOVA V1.0"};
         return static_cast<const char* const*>(texts);
     };
 }

@@ -36,6 +36,19 @@ std::string file_bytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 void read_back_text(const fs::path& file) { EXPECT_FALSE(file_bytes(file).empty()); }
+// Stencil jobs of a board without stencil layers: the LMD header alone,
+// no STC section at all, the TCM header alone.
+void read_back_lmd_header(const fs::path& file) {
+    const std::string bytes = file_bytes(file);
+    EXPECT_EQ(bytes.size(), 200u);
+    EXPECT_EQ(bytes.rfind("DOVA LMD stencil job", 0), 0u);
+}
+void read_back_empty_stc(const fs::path& file) { EXPECT_EQ(file_bytes(file), ""); }
+void read_back_tcm_header(const fs::path& file) {
+    const std::string text = file_bytes(file);
+    EXPECT_EQ(text.rfind("Version, 4.0, made by DOVA, ", 0), 0u);
+    EXPECT_TRUE(text.ends_with("Layer,19,OUTLINE\r\nFoilThickness, 1000\r\n"));
+}
 void read_back_gerber(const fs::path& file) {
     const std::string text = file_bytes(file);
     EXPECT_NE(text.find("%FS"), std::string::npos);
@@ -424,13 +437,13 @@ TEST_F(ExportWritersTest, WritersOfTheRealLibraryReportWhatTheyDid) {
         {"cam", ExportCamFile, "real", "real.cam", "owned Save: cam files saved!", "cam error: Out Put cam file error!",
          read_back_text, {}},
         {"lmd", laser(laser_job::lmd), "real", "real.LMD", "owned Save: lmd files saved!",
-         "lmd error: Out Put lmd file error!", read_back_text,
+         "lmd error: Out Put lmd file error!", read_back_lmd_header,
          "owned lmd info: No Pads on Ready Layer!   Continue ?"},
         {"stc", laser(laser_job::stc), "real", "real.STC", "owned Save: stc files saved!",
-         "stc error: Out Put stc file error!", read_back_text,
+         "stc error: Out Put stc file error!", read_back_empty_stc,
          "owned stc info: No Pads on Ready Layer!   Continue ?"},
         {"tcm", laser(laser_job::tcm), "real", "real.tcm", "owned Save: tcm files saved!",
-         "tcm error: Out Put tcm file error!", read_back_text,
+         "tcm error: Out Put tcm file error!", read_back_tcm_header,
          "owned tcm info: No Pads on Ready Layer!   Continue ?"},
         {"pads to lines", [](const export_links& l) { ExportPadsToLines(l); }, "real", "real.pph",
          "owned Save: pph files saved!", "pph error: Out Put pph file error!", read_back_gerber, {}},

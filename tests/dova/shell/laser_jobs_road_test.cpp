@@ -3,7 +3,10 @@
 // written as an LMD, an STC and a TCM job (x mirrored, as the machines
 // take them); the three import commands open them over the board, their
 // layers join the layer panel and cover the pads; a damaged STC job shows
-// the pop-up and keeps what was read; a queued JOB.TCM opens as a job.
+// the pop-up and keeps what was read; a queued JOB.TCM opens as a job. The
+// export commands write the board's paste pads as the three jobs, with an
+// error layer when a pad is smaller than the kerf, and the LMD job they
+// wrote opens over the board.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include "shell/files/import_file_list.h"
 #include "shell/files/open_files_command.h"
 #include "shell/files/project_commands.h"
+#include "shell/output/export_commands.h"
 
 namespace {
 
@@ -136,9 +140,17 @@ public:
         ADD_FAILURE() << "unexpected dialog";
         return std::nullopt;
     }
-    std::optional<QString> save_file(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-        ADD_FAILURE() << "unexpected dialog";
-        return std::nullopt;
+    std::deque<QString> saves;  // save dialogs, answered in turn
+    std::optional<QString> save_file(QWidget*, const QString& caption, const QString&, const QString&,
+                                     const QString&) override {
+        asked.push_back(("save: " + caption).toStdString());
+        if (saves.empty()) {
+            ADD_FAILURE() << "unexpected save dialog";
+            return std::nullopt;
+        }
+        QString a = saves.front();
+        saves.pop_front();
+        return a;
     }
     std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override {
         ADD_FAILURE() << "unexpected dialog";
@@ -176,6 +188,21 @@ protected:
         p.sync_layer_list = [this] { dlg.SyncLayerList(); };
         FillImportRoutes(routes, p);
         AddProjectCommands(commands, p);
+        // The export commands of the window, the laser settings dialog
+        // skipped, and five output slots, one per layer role.
+        ini.WriteInt("dialog_lmd_config_exp", "m_unshownext", 1);
+        export_links e = WindowExportLinks(dlg, core, settings, ini, links.lookup, links.project_path);
+        e.folders = folders.get();
+        e.lmd_header = [this] { return job_texts.data(); };
+        AddExportCommands(commands, std::move(e));
+        const char* roles[] = {"readypads", "outline", "text", "cornerline", "mark"};
+        job_strings[0] = "DOVA road test";
+        for (int k = 0; k < 5; ++k) {
+            job_strings[static_cast<size_t>(8 + 8 * k)] = roles[k];
+            for (int n = 1; n < 8; ++n)
+                job_strings[static_cast<size_t>(8 + 8 * k + n)] = std::string(roles[k]) + " " + std::to_string(n);
+        }
+        for (size_t i = 0; i < job_texts.size(); ++i) job_texts[i] = job_strings[i].c_str();
         for (int n = 1; n <= layer_type_row_count; ++n) types.rows.push_back(builtin_layer_type(n));
         open_queued = AddOpenFilesCommands(commands, dlg,
                                            WindowImportLinks(dlg, library().bindings, types, links.lookup, folder.path()),
@@ -187,8 +214,8 @@ protected:
     }
 
     // The paste layer of the board read, its pads moved onto the pads
-    // layer (index 0), and their outlines.
-    std::vector<contour> read_paste_pads() {
+    // layer (index 0, or the layer given), and the outlines of layer 0.
+    std::vector<contour> read_paste_pads(double target_layer = 0.0) {
         const BoardcoreExportTable& core = library().table;
         const std::u16string paste = dova::test::fixture("gerber/boards/clockblock/clockblock-F_Paste.gbr").u16string();
         EXPECT_NE(core._readGerbData(work, paste.c_str(), nullptr, gerber_file_type, nullptr), 0);
@@ -196,7 +223,7 @@ protected:
         const int32_t n = core._getLayerNum(work);
         for (int32_t i = 0; i < n; ++i) core._setLayerDraw(work, i, i == n - 1);
         commands.DoCommand(30007);  // select all
-        const double to_pads[] = {0.0, 0.0};
+        const double to_pads[] = {target_layer, 0.0};
         core._EDIT_sellecDO(work, move_selection_to_layer, to_pads, 0.0);
         core._EDIT_sellectClear(work);
         for (int32_t i = 0; i < n; ++i) core._setLayerDraw(work, i, 1);
@@ -236,6 +263,24 @@ protected:
         for (int32_t i = 0; i < n; ++i) core._setLayerDraw(work, i, 1);
         return b;
     }
+    // The layer current, the view two wheel steps closer about a point
+    // left of and below its middle, and the window saved as the picture.
+    void show_current_close_up(const char* layer, const char* picture) {
+        library().table._setCurLayer(work, index_of(layer));
+        dlg.LayerPanel().RefillLayerList();
+        commands.BoardRedraw();
+        const QPoint centre(dlg.ViewSize().width * 2 / 5, dlg.ViewSize().height * 3 / 5);
+        for (int step = 0; step < 2; ++step) {
+            QWheelEvent wheel(QPointF(centre), QPointF(dlg.board_view()->mapToGlobal(centre)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setTimestamp(static_cast<quint64>(1000 + step));
+            QApplication::sendEvent(dlg.board_view(), &wheel);
+        }
+        QApplication::processEvents();
+        const fs::path shots = DOVA_SCREENSHOTS_DIR;
+        fs::create_directories(shots);
+        EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / picture).string())));
+    }
     std::string job(const std::string& name, const std::string& bytes) {
         const std::string path = in_folder(name);
         write(path, bytes);
@@ -253,6 +298,8 @@ protected:
     queued_files_opener open_queued;
     scripted_open_dialogs opens;
     ui::scoped_file_dialogs use_opens{opens};
+    std::array<std::string, 48> job_strings;
+    std::array<const char*, 48> job_texts{};
 };
 
 TEST_F(LaserJobsRoadTest, TheThreeImportsOpenJobsOverTheBoardsPads) {
@@ -314,20 +361,67 @@ TEST_F(LaserJobsRoadTest, TheThreeImportsOpenJobsOverTheBoardsPads) {
     for (const char* hidden : {"STC T02", "READYPADS", "clockblock-F_Paste.gbr"})
         for (size_t i = 0; i < panel_names().size(); ++i)
             if (panel_names()[i] == hidden) core._setLayerDraw(work, static_cast<int32_t>(i), 0);
-    core._setCurLayer(work, index_of("LMD pads"));
-    dlg.LayerPanel().RefillLayerList();
-    commands.BoardRedraw();
-    const QPoint centre(dlg.ViewSize().width * 2 / 5, dlg.ViewSize().height * 3 / 5);
-    for (int step = 0; step < 2; ++step) {
-        QWheelEvent wheel(QPointF(centre), QPointF(dlg.board_view()->mapToGlobal(centre)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        wheel.setTimestamp(static_cast<quint64>(1000 + step));
-        QApplication::sendEvent(dlg.board_view(), &wheel);
+    show_current_close_up("LMD pads", "open_laser_jobs.png");
+}
+
+TEST_F(LaserJobsRoadTest, TheExportsWriteThePastePadsAsJobsThatOpenOverTheBoard) {
+    read_paste_pads(1.0);
+    ASSERT_GT(library().table._getLayerObjNum(work, 1, nullptr), 20) << "the pads did not reach the ready-pads layer";
+    const int32_t layers_before = library().table._getLayerNum(work);
+    // Every pad in the normal block, so that one layer reads back.
+    ini.WriteString("dialog_lmd_config_exp", "m_largepad", "1000");
+    struct row {
+        int32_t command;
+        const char* file;
+        const char* saved;
+    };
+    const row rows[] = {{export_lmd_command, "paste.LMD", "owned Save: lmd files saved!"},
+                        {export_stc_command, "paste.STC", "owned Save: stc files saved!"},
+                        {export_tcm_command, "paste.tcm", "owned Save: tcm files saved!"}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        opens.saves.push_back(QString::fromStdString(in_folder(r.file)));
+        boxes.shown.clear();
+        testing::internal::CaptureStdout();
+        commands.DoCommand(r.command);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(popups.empty());
+        EXPECT_EQ(boxes.shown, std::vector<std::string>{r.saved});
+        EXPECT_GT(read(in_folder(r.file)).size(), 1000u);
     }
-    QApplication::processEvents();
-    const fs::path shots = DOVA_SCREENSHOTS_DIR;
-    fs::create_directories(shots);
-    EXPECT_TRUE(dlg.grab().save(QString::fromStdString((shots / "open_laser_jobs.png").string())));
+    EXPECT_EQ(library().table._getLayerNum(work), layers_before) << "a clean job added a layer";
+
+    // A kerf wider than the smallest paste pads: those pads vanish, and the
+    // job says so on an error layer the panel shows.
+    ini.WriteString("dialog_lmd_config_exp", "m_leaserdia", "0.9");
+    opens.saves.push_back(QString::fromStdString(in_folder("wide.LMD")));
+    boxes.shown.clear();
+    testing::internal::CaptureStdout();
+    commands.DoCommand(export_lmd_command);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"owned Save: lmd files saved!",
+                                                     "owned Save: Errors on lmd errors layer!"}));
+    EXPECT_EQ(panel_names().back(), "LMD errors");
+    EXPECT_EQ(static_cast<int32_t>(dlg.LayerPanel().count()), library().table._getLayerNum(work));
+    EXPECT_GT(items_of("LMD errors"), 0);
+
+    // The first LMD job opens over the board: its pad contours lie on the
+    // ready pads.
+    opens.answers.push_back(QString::fromStdString(in_folder("paste.LMD")));
+    testing::internal::CaptureStdout();
+    commands.DoCommand(import_lmd_command);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(popups.empty());
+    ASSERT_GE(index_of("readypads 3"), 0);
+    const auto ready = box_of(1);
+    const auto cut = box_of(index_of("readypads 3"));
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(cut[k], ready[k], 0.002) << k;
+
+    // The cut contours and, drawn last as the current layer, the error
+    // layer's outlines of the pads the wide kerf left out, over the black
+    // board, the pads themselves hidden.
+    library().table._setLayerDraw(work, 1, 0);
+    show_current_close_up("LMD errors", "output_stencil_jobs.png");
 }
 
 }  // namespace

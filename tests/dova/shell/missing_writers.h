@@ -11,9 +11,7 @@
 
 namespace dova::test {
 
-inline constexpr std::array<std::string_view, 3> known_missing_writers{
-    "lmd", "stc", "tcm",
-};
+inline constexpr std::array<std::string_view, 0> known_missing_writers{};
 
 inline bool writer_known_missing(std::string_view name) {
     return std::find(known_missing_writers.begin(), known_missing_writers.end(), name) != known_missing_writers.end();
