@@ -27,6 +27,7 @@
 #include "shell/output/layer_export_maker.h"
 #include "shell/launch/check_dialogs.h"
 #include "shell/launch/print_dialog_maker.h"
+#include "shell/launch/game_windows.h"
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
@@ -117,6 +118,7 @@ dova_session::~dova_session() {
     RemovePadLayerDialogs();
     RemoveCheckDialogs();
     RemovePrintDialog();
+    RemoveGameWindows();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
     RemoveEditCentreDialog();
@@ -232,6 +234,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
     AddLayerBuildDialogs(dlg, *commands_, settings, context_.files.env_ini(), context_.layer_types, lookup);
     AddCheckDialogs(dlg, *commands_, settings, context_.files.env_ini(), lookup);
     AddPrintDialog(dlg, *commands_, settings, context_.files.env_ini(), lookup, [this] { return projects_.path; });
+    AddGameWindows(dlg, *tools_, *games_, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });
