@@ -1,10 +1,22 @@
 #include "tools/game_tools.h"
 
+#include <string_view>
+
 #include "tools/tool_manager.h"
 
 namespace dova::tools {
 
 namespace {
+
+// The info line's text while the cell tool is current, when tips are on;
+// it is the same in every language.
+constexpr std::u16string_view gobang_tip = u"Gobang ...";
+
+bool show_tip(tool_manager& m) {
+    if (!m.tips_on()) return false;
+    m.host().SetInfoText(gobang_tip);
+    return true;
+}
 
 void leave_game(tool_manager& m) {
     m.SelectDefaultTool();
@@ -13,8 +25,17 @@ void leave_game(tool_manager& m) {
 
 }  // namespace
 
+void dova_doing_addround_Gobang::Activate() {
+    dova_doing_now::Activate();
+    if (show_tip(manager())) {
+        manager().Redraw();
+        manager().host().SyncLayerList();
+    }
+}
+
 void dova_doing_addround_Gobang::OnLButtonUp(device_point, geo_point board, bool, bool) {
     manager().host().ToggleLifeCell(board);
+    show_tip(manager());
     // A cleared cell must leave the picture: it is made again.
     manager().RedrawBoard();
 }

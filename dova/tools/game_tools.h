@@ -11,6 +11,7 @@ namespace dova::tools {
 class dova_doing_addround_Gobang final : public dova_doing_now {
 public:
     explicit dova_doing_addround_Gobang(tool_manager& manager) : dova_doing_now(manager, "dova_doing_addround_Gobang") {}
+    void Activate() override;
     void OnLButtonUp(device_point device, geo_point board, bool ctrl, bool shift) override;
     void OnRButtonUp(device_point device, geo_point board, bool ctrl, bool shift) override;
 };
