@@ -35,6 +35,17 @@ TEST_F(GameTools, TheCellToolTogglesAtTheBoardPointAndRebuildsThePicture) {
     }
 }
 
+TEST_F(GameTools, TheCellToolsCircleIsAStoneAcrossAtTheCursor) {
+    manager.grid_step_x = 0.25;
+    manager.MakeCurrent(tool_id::addround_Gobang);
+    manager.current().OnMouseMove({100, 80}, board_of(100, 80), false, false);
+    // Half the grid step is 0.125 in, 16 pixels at 128 pixels an inch.
+    const std::string circle = "arc" + dova::test::point_text({100, 80}) + ",16,";
+    int arcs = 0;
+    for (const std::string& f : overlay.live()) arcs += f.rfind(circle, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(arcs, 2);
+}
+
 TEST_F(GameTools, KeysGoToTheGameAndTheRightButtonLeavesEitherGame) {
     manager.tetris_mode = true;
     manager.MakeCurrent(tool_id::Tetris);
