@@ -124,6 +124,11 @@ TEST_F(GamesRoad, FallingBlocksTakeTheKeysAndTheRightButtonGivesTheBoardBack) {
     QCoreApplication::processEvents();
     const QImage after = view_image();
     EXPECT_NE(at(after, {3.5 * cm, 14.5 * cm}), piece);
+    // The grid's dots are back at its points (a tenth of an inch apart), not between them.
+    const QRgb dot = at(after, {1.0, 1.0});
+    EXPECT_EQ(at(after, {1.5, 2.0}), dot);
+    EXPECT_NE(at(after, {1.05, 1.05}), dot);
+    EXPECT_NE(at(image, {1.0, 1.0}), dot);
     // Hidden, the game goes on; the keys no longer reach it.
     const int32_t row = games.falling_blocks.row();
     key(Qt::Key_Down);
