@@ -140,6 +140,9 @@ TEST_F(GamesRoad, CellGameClicksOnTheGridAndOneStepShowTheNextGeneration) {
     auto* window = dlg.findChild<cell_game_dialog*>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    // At the main window's right edge, 30 pixels below its top.
+    EXPECT_EQ(window->frameGeometry().right(), dlg.frameGeometry().right());
+    EXPECT_EQ(window->frameGeometry().top(), dlg.frameGeometry().top() + 30);
     EXPECT_TRUE(tools.gobang_mode);
     ASSERT_TRUE(tools.is_current(tool_id::addround_Gobang));
     const double s = tools.grid_step_x;
