@@ -138,6 +138,10 @@ public:
     virtual std::vector<print_frame_point> PrintFrames() const { return {}; }
     virtual std::vector<game_stone> GobangStones() const { return {}; }
     virtual void DrawTetrisBoard() {}
+    // The games' input: the cell tool's left-button release at a board
+    // point [inches], and each key the falling-blocks tool is given.
+    virtual void ToggleLifeCell(geo_point /*board*/) {}
+    virtual void FallingBlocksKeyDown(uint32_t /*virtual_key*/, bool /*ctrl*/, bool /*shift*/) {}
 };
 
 }  // namespace dova::tools

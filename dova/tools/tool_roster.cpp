@@ -2,6 +2,7 @@
 
 #include "tools/arc_tools.h"
 #include "tools/dova_doing_now.h"
+#include "tools/game_tools.h"
 #include "tools/image_pad_tool.h"
 #include "tools/line_tools.h"
 #include "tools/measure_tools.h"
@@ -67,6 +68,8 @@ std::unique_ptr<dova_doing_now> make_tool(tool_id id, tool_manager& manager) {
     case tool_id::ol_delvex: return std::make_unique<dova_doing_ol_delvex>(manager);
     case tool_id::ol_linetoarc: return std::make_unique<dova_doing_ol_linetoarc>(manager);
     case tool_id::IMG_PAD: return std::make_unique<dova_doing_IMG_PAD>(manager);
+    case tool_id::addround_Gobang: return std::make_unique<dova_doing_addround_Gobang>(manager);
+    case tool_id::Tetris: return std::make_unique<dova_doing_Tetris>(manager);
     default: return std::make_unique<dova_doing_now>(manager, tool_class_name(id));
     }
 }

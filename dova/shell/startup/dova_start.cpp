@@ -30,6 +30,7 @@
 #include "shell/launch/laser_settings_maker.h"
 #include "shell/launch/part_display_maker.h"
 #include "services/part_display_settings.h"
+#include "shell/launch/game_windows.h"
 #include "shell/launch/pad_layer_dialogs.h"
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
@@ -126,6 +127,7 @@ dova_session::~dova_session() {
     RemoveLaserSettingsDialog();
     SetPartDisplayLinks({});
     RemovePartDisplayDialog();
+    RemoveGameWindows();
     RemoveLayerTypeSettingsDialog();
     RemovePadToolDialogs();
     RemoveAddTextDialogs();
@@ -253,6 +255,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
                          },
                          [&settings] { return settings.g_xy_txt_height; }});
     AddPartDisplayDialog(context_.files.env_ini(), context_.layer_types, lookup);
+    AddGameWindows(dlg, *tools_, *games_, lookup);
     if (context_.add_command_handlers) context_.add_command_handlers(*commands_);
     ConnectCommandEntry(dlg, *commands_);
     dlg.SetShortcutSource([this] { return std::span<const ShortcutKey>(context_.shortcuts.UserShortcutTable()); });

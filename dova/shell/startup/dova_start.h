@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/games/board_games.h"
 #include "dialogs/pads/pad_editor_settings.h"
 #include "dialogs/pads/standard_shapes.h"
 #include "services/ini_store.h"
@@ -112,6 +113,8 @@ private:
     project_slots projects_;
     project_slot_links slot_links_;
     import_route_table import_routes_;
+    // The games outlive the window, whose game windows drive them.
+    std::unique_ptr<dova::games::board_games> games_ = std::make_unique<dova::games::board_games>();
     // Destroyed in reverse: the tools (which talk to the window) go first.
     std::unique_ptr<CdovaDlg> window_;
     std::unique_ptr<dova::tools::tool_manager> tools_;

@@ -43,6 +43,9 @@ class QTimer;
 namespace dova::tools {
 class tool_manager;
 }
+namespace dova::games {
+struct board_games;
+}
 
 // The picture the window shows as its icon.
 inline constexpr char window_icon_picture[] = "dova_icon.png";
@@ -250,6 +253,14 @@ public:
     void LoadEditCentreObjects(std::span<const host_primitive> records) override;
     void DrawEditCentreObjects() override;
 
+    // The games the board view draws and the game tools drive; they
+    // outlive the window (main_window_games.cpp).
+    void AttachGames(dova::games::board_games* games) { games_ = games; }
+    std::vector<dova::tools::game_stone> GobangStones() const override;
+    void DrawTetrisBoard() override;
+    void ToggleLifeCell(geo_point board) override;
+    void FallingBlocksKeyDown(uint32_t virtual_key, bool ctrl, bool shift) override;
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -335,6 +346,7 @@ private:
     void DeliverOwedMove();
     std::int64_t Now() const;
     dova::tools::tool_manager* tools_ = nullptr;
+    dova::games::board_games* games_ = nullptr;
     std::function<void(const std::vector<std::u16string>&)> drop_handler_;
     main_keys keys_{{}};
     ui::vk_tracker vk_;

@@ -29,6 +29,8 @@
 #include "dialogs/checks/pad_info_list.h"
 #include "dialogs/checks/selection_clearance.h"
 #include "dialogs/checks/print_setting.h"
+#include "dialogs/games/cell_game_dialog.h"
+#include "dialogs/games/falling_blocks.h"
 #include "dialogs/layers/dxf_unit.h"
 #include "dialogs/layers/gerber_format.h"
 #include "dialogs/layers/goto_xy.h"
@@ -369,6 +371,16 @@ const std::vector<dialog_row>& dialogs() {
              l.settings = &w.settings;
              l.preview = &w.edit_objects;
              return made<CSelect_Aname_form>(l, text_lookup{});
+         }},
+        {"falling_blocks_dialog",
+         [](dialog_world&) {
+             static dova::games::board_games games;
+             return made<falling_blocks_dialog>(games.falling_blocks, dova::games::game_window_links{}, text_lookup{});
+         }},
+        {"cell_game_dialog",
+         [](dialog_world&) {
+             static dova::games::board_games games;
+             return made<cell_game_dialog>(games, dova::games::game_window_links{}, fs::path(), text_lookup{});
          }},
     };
     return rows;

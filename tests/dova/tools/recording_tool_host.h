@@ -95,6 +95,12 @@ public:
     std::vector<tools::print_frame_point> PrintFrames() const override { return frames; }
     std::vector<tools::game_stone> GobangStones() const override { return stones; }
     void DrawTetrisBoard() override { record("DrawTetrisBoard()"); }
+    void ToggleLifeCell(geo_point p) override {
+        record("ToggleLifeCell(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")");
+    }
+    void FallingBlocksKeyDown(uint32_t key, bool ctrl, bool shift) override {
+        record("FallingBlocksKeyDown(" + std::to_string(key) + "," + std::to_string(ctrl) + "," + std::to_string(shift) + ")");
+    }
     void MoveCursorToViewPoint(device_point p) override;
     void SetToolOptionPanel(std::u16string_view label, std::u16string_view value) override;
     double ReadToolOptionAngle() override { return panel_exists ? tool_option_angle : 0.0; }
