@@ -169,7 +169,7 @@ TEST(BoardcoreBinding, LibraryInTheWorkingFolderIsNeverLoaded) {
     EXPECT_EQ(r.code, boardcore_required_missing);
     EXPECT_FALSE(r.library_error.empty());
     EXPECT_EQ(r.missing_required.size(), 175u);
-    EXPECT_EQ(empty_bound_slots(b.bindings.boardcore()), 182u);
+    EXPECT_EQ(empty_bound_slots(b.bindings.boardcore()), 183u);
     EXPECT_EQ(b.bindings.outside()._ZA, nullptr);
     ASSERT_EQ(b.trace.size(), 3u);  // drillread, gerberread, boardcore
     EXPECT_EQ(b.trace[2].rfind("GetLastError ", 0), 0u) << b.trace[2];
