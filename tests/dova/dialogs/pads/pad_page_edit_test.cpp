@@ -3,12 +3,14 @@
 // refreshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "dialogs/pads/pad_page_edit.h"
+#include "dialogs/pads/two_pad_page_edit.h"
 #include "test_support.h"
 #include "tool_fixture.h"
 
@@ -60,6 +62,9 @@ protected:
         env.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
         std::ofstream(folder.path() / "env_dova.ini").put('\n');
         env.Load(folder.path() / "env_dova.ini");
+        page = std::make_unique<pad_page_edit>(links());
+    }
+    pad_page_links links() {
         pad_page_links l;
         l.core = &table;
         l.work = [this] { return static_cast<void*>(&work_token); };
@@ -82,7 +87,7 @@ protected:
         l.reload_objects = [this] { journal.push_back("reload objects"); };
         l.update_undo_redo = [this] { journal.push_back("undo items"); };
         l.make_layers_of_empty_board = [this] { manager.MakeLayersOfEmptyBoard(); };
-        page = std::make_unique<pad_page_edit>(std::move(l));
+        return l;
     }
     void load(std::initializer_list<TmpEditEntry> entries) {
         const std::vector<TmpEditEntry> v(entries);
@@ -401,6 +406,89 @@ TEST_F(PadPageEdit, MoveOnABoardWithoutLayersMakesThePadLayersFirst) {
     const std::size_t before = layers.size();
     page->Arrow(arrow::up);
     EXPECT_EQ(layers.size(), before);
+}
+
+// --- The two-pad page ---
+
+class TwoPadPageEdit : public PadPageEdit {
+protected:
+    void SetUp() override {
+        PadPageEdit::SetUp();
+        factor = mm;
+        two = std::make_unique<two_pad_page_edit>(links());
+        // Two 1 x 2 mm pads side by side, 1.0 mm apart.
+        load({rect(-1 / mm, -1 / mm, 0, 1 / mm), rect(1 / mm, -1 / mm, 2 / mm, 1 / mm)});
+    }
+    void expect_mm(const TmpEditEntry& e, geo_rect want) {
+        const geo_rect b = GetBounds(e);
+        EXPECT_NEAR(b.x1 * mm, want.x1, 1e-9);
+        EXPECT_NEAR(b.y1 * mm, want.y1, 1e-9);
+        EXPECT_NEAR(b.x2 * mm, want.x2, 1e-9);
+        EXPECT_NEAR(b.y2 * mm, want.y2, 1e-9);
+    }
+    std::unique_ptr<two_pad_page_edit> two;
+};
+
+TEST_F(TwoPadPageEdit, SpacingMovesOrStretchesThenGrowsTheOuterAndLateralSides) {
+    struct row {
+        const char* name;
+        bool stretch, three_sides;
+        const char *outer, *side;
+        geo_rect a, b;  // [mm]
+    };
+    const row rows[] = {
+        {"move: each pad 0.2 towards the other", false, false, "", "", {-0.8, -1, 0.2, 1}, {0.8, -1, 1.8, 1}},
+        {"stretch: the facing sides 0.2, the outer sides still", true, false, "", "", {-1, -1, 0.2, 1},
+         {0.8, -1, 2, 1}},
+        {"one side: outer 0.1, laterals 0.05", true, false, "0.1", "0.05", {-1.1, -1.05, 0.2, 1.05},
+         {0.8, -1.05, 2.1, 1.05}},
+        {"three sides: laterals 0.1", true, true, "0.1", "0.05", {-1.1, -1.1, 0.2, 1.1}, {0.8, -1.1, 2.1, 1.1}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        two->inner = "0.6";
+        two->outer = r.outer;
+        two->side = r.side;
+        two->stretch = r.stretch;
+        two->three_sides = r.three_sides;
+        two->SizeChanged();
+        EXPECT_EQ(two->side_enabled, !r.three_sides);
+        const auto w = objects.Working();
+        ASSERT_EQ(w.size(), 2u);
+        expect_mm(w[0], r.a);
+        expect_mm(w[1], r.b);
+    }
+}
+
+TEST_F(TwoPadPageEdit, TheSummaryAndAPausedCentreStartNoPreview) {
+    two->ShowSpacing(1.0 / mm);
+    EXPECT_EQ(two->inner, "1.0000");
+    EXPECT_EQ(objects.working, working_list::sources) << "writing the measured gap previews nothing";
+    live = false;
+    two->inner = "0.6";
+    two->SizeChanged();
+    EXPECT_EQ(objects.working, working_list::sources);
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(TwoPadPageEdit, ApplyHandsThePairToTheBoard) {
+    two->inner = "0.6";
+    two->ApplySpacing();
+    const std::vector<TmpEditEntry> got = handed(netobj_replace);
+    ASSERT_EQ(got.size(), 2u);
+    expect_mm(got[0], {-1, -1, 0.2, 1});
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "reload selection"), journal.end());
+    two->ApplyToSelection(netobj_crop);
+    EXPECT_EQ(handed(netobj_crop).size(), 2u);
+
+    const int before = fake.count_calls("_d_select_netobj_s");
+    two->shape_index = -1;
+    two->ApplyToSelection(netobj_replace);
+    EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), before) << "no shape chosen: nothing at all";
+    load({rect(0, 0, 1, 1)});
+    two->shape_index = 0;
+    two->ApplySpacing();
+    EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), before) << "one pad: nothing to hand over";
 }
 
 }  // namespace
