@@ -27,8 +27,10 @@ std::u16string widen(std::string_view text) {
 
 pad_page_edit::pad_page_edit(pad_page_links links) : links_(std::move(links)) {}
 
-double pad_page_edit::unit_factor() const {
-    const double f = links_.unit_factor ? links_.unit_factor() : 1.0;
+double pad_page_edit::unit_factor() const { return UnitFactor(links_); }
+
+double UnitFactor(const pad_page_links& links) {
+    const double f = links.unit_factor ? links.unit_factor() : 1.0;
     return f > 0 ? f : 1.0;
 }
 
@@ -69,15 +71,30 @@ void ReloadAfterBoardChange(const pad_page_links& links) {
 }
 
 void HandWorkingToBoard(const pad_page_links& links, int32_t op) {
-    if (links.objects && links.core && links.core->_d_select_netobj_s) {
-        const std::span<const TmpEditEntry> w = links.objects->Working();
+    HandEntriesToBoard(links, links.objects ? links.objects->Working() : std::span<const TmpEditEntry>{}, op);
+}
+
+void HandEntriesToBoard(const pad_page_links& links, std::span<const TmpEditEntry> entries, int32_t op) {
+    if (!entries.empty() && links.core && links.core->_d_select_netobj_s) {
         void* work = links.work ? links.work() : nullptr;
-        if (!w.empty())
-            links.core->_d_select_netobj_s(work, static_cast<int32_t>(w.size()), const_cast<TmpEditEntry*>(w.data()),
-                                           op, nullptr, 0.0, 0.0, 0.0, 0.0);
+        links.core->_d_select_netobj_s(work, static_cast<int32_t>(entries.size()),
+                                       const_cast<TmpEditEntry*>(entries.data()), op, nullptr, 0.0, 0.0, 0.0, 0.0);
     }
     RefreshSelectionSummary(links);
     ReloadAfterBoardChange(links);
+}
+
+void MoveSelectionBy(const pad_page_links& links, double inches, int32_t direction) {
+    void* work = links.work ? links.work() : nullptr;
+    const BoardcoreExportTable* core = links.core;
+    if (core && core->_getLayerNum && core->_getLayerNum(work) == 0 && links.make_layers_of_empty_board)
+        links.make_layers_of_empty_board();
+    // boardcore reads the step as the first value of one point.
+    const geo_point value{inches, 0.0};
+    if (core && core->_EDIT_bmp_gbr_add)
+        core->_EDIT_bmp_gbr_add(work, move_selection_mode, &value, 1, direction,
+                                links.dark_polarity ? links.dark_polarity() : 1);
+    if (links.update_undo_redo) links.update_undo_redo();
 }
 
 // --- Deform ---
@@ -256,16 +273,8 @@ void pad_page_edit::Arrow(arrow which) {
     const double t_in = t / unit_factor();
     switch (arrows) {
     case arrow_mode::move: {
-        if (core()._getLayerNum && core()._getLayerNum(work()) == 0 && links_.make_layers_of_empty_board)
-            links_.make_layers_of_empty_board();
-        // Move codes: 1 left, 2 right, 3 up, 4 down. boardcore reads the
-        // step as the first value of one point.
-        static constexpr int32_t codes[] = {3, 4, 1, 2};
-        const geo_point value{t_in, 0.0};
-        if (core()._EDIT_bmp_gbr_add)
-            core()._EDIT_bmp_gbr_add(work(), move_selection_mode, &value, 1, codes[static_cast<int>(which)],
-                                     links_.dark_polarity ? links_.dark_polarity() : 1);
-        if (links_.update_undo_redo) links_.update_undo_redo();
+        static constexpr int32_t codes[] = {move_up, move_down, move_left, move_right};
+        MoveSelectionBy(links_, t_in, codes[static_cast<int>(which)]);
         break;
     }
     case arrow_mode::copy: {

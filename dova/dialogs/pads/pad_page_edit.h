@@ -59,6 +59,8 @@ struct pad_page_links {
 // b into the corner cuts; false, nothing changed, when one does not read.
 bool ReadShapeFields(const std::array<std::string, 4>& fields, double unit_factor, standard_shape_cuts& cuts,
                      shape_parameter& x, shape_parameter& y);
+// Display units per inch; 1 when unknown or not positive.
+double UnitFactor(const pad_page_links& links);
 // The selection summary refreshed without a new board picture.
 void RefreshSelectionSummary(const pad_page_links& links);
 // After the board changed: the objects reloaded from its selection, the
@@ -67,6 +69,11 @@ void ReloadAfterBoardChange(const pad_page_links& links);
 // The working entries handed to the board with op (21 replace, 2121 cut;
 // nothing to hand: no call), then both of the above.
 void HandWorkingToBoard(const pad_page_links& links, int32_t op);
+void HandEntriesToBoard(const pad_page_links& links, std::span<const TmpEditEntry> entries, int32_t op);
+// The selection moved by inches in a direction (1 left, 2 right, 3 up,
+// 4 down) as one undo step; a board without layers first gets its pads'.
+inline constexpr int32_t move_left = 1, move_right = 2, move_up = 3, move_down = 4;
+void MoveSelectionBy(const pad_page_links& links, double inches, int32_t direction);
 
 // Control ids of the page (template 171) the logic speaks of.
 namespace pad_page {

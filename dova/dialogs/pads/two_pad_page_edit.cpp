@@ -13,10 +13,7 @@ const BoardcoreExportTable no_boardcore{};
 
 two_pad_page_edit::two_pad_page_edit(pad_page_links links) : links_(std::move(links)) {}
 
-double two_pad_page_edit::unit_factor() const {
-    const double f = links_.unit_factor ? links_.unit_factor() : 1.0;
-    return f > 0 ? f : 1.0;
-}
+double two_pad_page_edit::unit_factor() const { return UnitFactor(links_); }
 
 int two_pad_page_edit::kept_shape() const { return links_.env ? links_.env->GetInt(page_section, "imgid", 1) : 1; }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/pads/pad_page_edit.h"
+#include "dialogs/pads/chamfer_page_edit.h"
 #include "dialogs/pads/two_pad_page_edit.h"
 #include "test_support.h"
 #include "tool_fixture.h"
@@ -489,6 +490,90 @@ TEST_F(TwoPadPageEdit, ApplyHandsThePairToTheBoard) {
     two->shape_index = 0;
     two->ApplySpacing();
     EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), before) << "one pad: nothing to hand over";
+}
+
+// --- The chamfer page ---
+
+// The steps the move arrows hand over, read during the call.
+std::vector<std::pair<double, int32_t>> moved_by;
+void record_move(void*, int32_t mode, const geo_point* value, int32_t, int32_t direction, int32_t) {
+    if (mode == move_selection_mode && value != nullptr) moved_by.push_back({value->x, direction});
+}
+
+class ChamferPageEdit : public PadPageEdit {
+protected:
+    void SetUp() override {
+        PadPageEdit::SetUp();
+        chamfer = std::make_unique<chamfer_page_edit>(links());
+        load({rect(0, 0, 1, 1)});
+        objects.cornerPreview = true;
+        chamfer->width = "0.2";
+        chamfer->straight = true;
+    }
+    std::unique_ptr<chamfer_page_edit> chamfer;
+};
+
+TEST_F(ChamferPageEdit, TheCornerListFollowsTheCountAndKeepsItsChecks) {
+    chamfer->SetCornerCount(8);
+    ASSERT_EQ(chamfer->corners.size(), 8u);
+    EXPECT_FALSE(chamfer->CornerChecked(0));
+    chamfer->corners[2] = true;
+    chamfer->SetCornerCount(8);
+    EXPECT_TRUE(chamfer->CornerChecked(2)) << "the same count keeps the checks";
+    chamfer->SetCornerCount(6);
+    ASSERT_EQ(chamfer->corners.size(), 6u);
+    EXPECT_FALSE(chamfer->CornerChecked(2)) << "a new count rebuilds unchecked";
+    EXPECT_FALSE(chamfer->CornerChecked(6));
+    EXPECT_FALSE(chamfer->CornerChecked(-1));
+
+    // The width sets the chamfer size in inches and fits the list to the
+    // corners the redraw counted.
+    factor = mil;
+    chamfer->width = "5";
+    objects.cornerCount = 4;
+    chamfer->WidthChanged();
+    EXPECT_NEAR(objects.cornerSize, 0.005, 1e-15);
+    EXPECT_EQ(chamfer->corners.size(), 4u);
+}
+
+TEST_F(ChamferPageEdit, ApplyCutsTheCheckedCornersOrHandsTheWorkingEntries) {
+    objects.cornerSize = 0.2;
+    chamfer->SetCornerCount(4);
+    chamfer->SelectAll(true);
+    chamfer->Apply();
+    std::vector<TmpEditEntry> got = handed(netobj_replace);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, host_kind_curve);
+    EXPECT_EQ(got[0].count, 8) << "four corners cut straight";
+    EXPECT_EQ(got[0].tag, 5);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "reload selection"), journal.end());
+
+    chamfer->SelectAll(false);
+    chamfer->Apply();
+    got = handed(netobj_replace);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, host_kind_rect) << "nothing checked: the working entries as they are";
+}
+
+TEST_F(ChamferPageEdit, RoundAllEmptiesTheListFirst) {
+    chamfer->SetCornerCount(4);
+    chamfer->RoundAll();
+    EXPECT_TRUE(chamfer->corners.empty());
+    EXPECT_NEAR(objects.cornerSize, 0.2, 1e-15);
+}
+
+TEST_F(ChamferPageEdit, MoveByTheLeadingNumberOfTheStep) {
+    table._EDIT_bmp_gbr_add = &record_move;
+    factor = mil;
+    chamfer->step = "5 mil";
+    chamfer->Move(move_right);
+    ASSERT_EQ(moved_by.size(), 1u);
+    EXPECT_NEAR(moved_by[0].first, 0.005, 1e-15);
+    EXPECT_EQ(moved_by[0].second, move_right);
+    const auto& layers = fake.work(&work_token).layers;
+    EXPECT_EQ(layers.size(), 2u) << "a board without layers gets its pad layers";
+    for (const fake_layer& l : layers) EXPECT_NE(l.name, "tmplayer");
+    moved_by.clear();
 }
 
 }  // namespace
