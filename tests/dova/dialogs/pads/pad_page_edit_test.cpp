@@ -492,6 +492,28 @@ TEST_F(TwoPadPageEdit, ApplyHandsThePairToTheBoard) {
     EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), before) << "one pad: nothing to hand over";
 }
 
+TEST_F(TwoPadPageEdit, TheShapeIsFittedToThePairAndKept) {
+    two->shape_index = 0;  // a round
+    two->OnShapeChanged();
+    EXPECT_EQ(two->kept_shape(), 0);
+    EXPECT_EQ(env.GetInt("CDialog_editor_2PAD", "imgid", -1), 0);
+    EXPECT_EQ(two->rows_shown, (std::array<bool, 4>{false, false, false, false}));
+    ASSERT_EQ(objects.working, working_list::derived);
+    ASSERT_EQ(objects.Working().size(), 2u);
+    EXPECT_EQ(objects.Working()[0].kind, host_kind_round);
+    EXPECT_EQ(objects.Working()[1].kind, host_kind_round);
+
+    two->shape_index = 12;  // uses a and b
+    two->ApplyTwoPadShape();
+    EXPECT_EQ(two->rows_shown, (std::array<bool, 4>{false, false, true, true}));
+
+    // One pad: the fitting leaves the working entries as they were.
+    load({rect(0, 0, 1, 1)});
+    two->shape_index = 0;
+    two->ApplyTwoPadShape();
+    EXPECT_EQ(objects.working, working_list::sources);
+}
+
 // --- The chamfer page ---
 
 // The steps the move arrows hand over, read during the call.
