@@ -147,6 +147,18 @@ void DrawEditCentreObjects(TmpEditObjSet& set, const tool_manager& view, overlay
         for (const TmpEditEntry& source : set.sources) corner_preview(source, set.cornerCount, set.cornerSize);
 }
 
+corner_preview_hook CornerPreviewHook(std::function<corner_walk()> walk, const tool_manager& view,
+                                      overlay_surface& overlay) {
+    return [walk = std::move(walk), &view, &overlay](const TmpEditEntry& source, int32_t& corners, double size) {
+        corner_walk w = walk ? walk() : corner_walk{};
+        w.outline = nullptr;
+        w.line = [&view, &overlay](geo_point a, geo_point b) {
+            overlay.DrawRubberLine(view.to_device(a), view.to_device(b));
+        };
+        ChamferEditObjCorners(source, corners, size, w);
+    };
+}
+
 void DrawAtCursor(const TmpEditObjSet& set, const tool_manager& view, overlay_surface& overlay) {
     if (set.sources.empty()) return;
     overlay.set_pen(cursor_outline_pen);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "dialogs/pads/chamfer_corners.h"
 #include "dialogs/pads/edit_objects.h"
 #include "tools/overlay_surface.h"
 
@@ -29,6 +30,12 @@ inline constexpr dova::tools::overlay_pen cursor_outline_pen{0x00FFFFFF, dova::t
 // The chamfer page's corner preview of one source entry: draws the checked
 // corners, numbers every corner and counts them in `corners`.
 using corner_preview_hook = std::function<void(const TmpEditEntry& source, int32_t& corners, double size)>;
+
+// The corner preview drawn on the overlay through the view: the walk the
+// chamfer page makes (its checked corners, straight or rounded, its font)
+// with its lines converted to pixels.
+corner_preview_hook CornerPreviewHook(std::function<corner_walk()> walk, const dova::tools::tool_manager& view,
+                                      dova::tools::overlay_surface& overlay);
 
 // The pixel shift of the set's place: its position's pixel less the board
 // origin's pixel.

@@ -27,8 +27,10 @@ std::u16string widen(std::string_view text) {
 
 pad_page_edit::pad_page_edit(pad_page_links links) : links_(std::move(links)) {}
 
-double pad_page_edit::unit_factor() const {
-    const double f = links_.unit_factor ? links_.unit_factor() : 1.0;
+double pad_page_edit::unit_factor() const { return UnitFactor(links_); }
+
+double UnitFactor(const pad_page_links& links) {
+    const double f = links.unit_factor ? links.unit_factor() : 1.0;
     return f > 0 ? f : 1.0;
 }
 
@@ -49,19 +51,50 @@ void pad_page_edit::redraw() {
     if (links_.sync_layer_list) links_.sync_layer_list();
 }
 
+void pad_page_edit::refresh_summary() { RefreshSelectionSummary(links_); }
+
+void pad_page_edit::after_board_change() { ReloadAfterBoardChange(links_); }
+
 // The selection summary refreshed without a new board picture.
-void pad_page_edit::refresh_summary() {
-    if (links_.set_board_view_ready) links_.set_board_view_ready(false);
-    if (links_.show_selection_info) links_.show_selection_info();
-    if (links_.set_board_view_ready) links_.set_board_view_ready(true);
+void RefreshSelectionSummary(const pad_page_links& links) {
+    if (links.set_board_view_ready) links.set_board_view_ready(false);
+    if (links.show_selection_info) links.show_selection_info();
+    if (links.set_board_view_ready) links.set_board_view_ready(true);
 }
 
-// After the board changed: the objects reloaded from its selection.
-void pad_page_edit::after_board_change() {
-    if (links_.reset_selection_marker) links_.reset_selection_marker();
-    if (links_.reload_selection) links_.reload_selection();
-    if (links_.update_undo_redo) links_.update_undo_redo();
-    redraw();
+void ReloadAfterBoardChange(const pad_page_links& links) {
+    if (links.reset_selection_marker) links.reset_selection_marker();
+    if (links.reload_selection) links.reload_selection();
+    if (links.update_undo_redo) links.update_undo_redo();
+    if (links.redraw) links.redraw();
+    if (links.sync_layer_list) links.sync_layer_list();
+}
+
+void HandWorkingToBoard(const pad_page_links& links, int32_t op) {
+    HandEntriesToBoard(links, links.objects ? links.objects->Working() : std::span<const TmpEditEntry>{}, op);
+}
+
+void HandEntriesToBoard(const pad_page_links& links, std::span<const TmpEditEntry> entries, int32_t op) {
+    if (!entries.empty() && links.core && links.core->_d_select_netobj_s) {
+        void* work = links.work ? links.work() : nullptr;
+        links.core->_d_select_netobj_s(work, static_cast<int32_t>(entries.size()),
+                                       const_cast<TmpEditEntry*>(entries.data()), op, nullptr, 0.0, 0.0, 0.0, 0.0);
+    }
+    RefreshSelectionSummary(links);
+    ReloadAfterBoardChange(links);
+}
+
+void MoveSelectionBy(const pad_page_links& links, double inches, int32_t direction) {
+    void* work = links.work ? links.work() : nullptr;
+    const BoardcoreExportTable* core = links.core;
+    if (core && core->_getLayerNum && core->_getLayerNum(work) == 0 && links.make_layers_of_empty_board)
+        links.make_layers_of_empty_board();
+    // boardcore reads the step as the first value of one point.
+    const geo_point value{inches, 0.0};
+    if (core && core->_EDIT_bmp_gbr_add)
+        core->_EDIT_bmp_gbr_add(work, move_selection_mode, &value, 1, direction,
+                                links.dark_polarity ? links.dark_polarity() : 1);
+    if (links.update_undo_redo) links.update_undo_redo();
 }
 
 // --- Deform ---
@@ -78,19 +111,28 @@ void pad_page_edit::ApplyStandardShape() {
     const StandardShape* s = current_shape();
     if (show_shape && s) rows_shown = {s->has_label('x'), s->has_label('y'), s->has_label('a'), s->has_label('b')};
     if (!show_shape || !links_.objects || !links_.shapes) return;
+    standard_shape_cuts& cuts = links_.cuts ? *links_.cuts : own_cuts_;
+    shape_parameter x, y;
+    if (!ReadShapeFields(parameters, unit_factor(), cuts, x, y)) return;
+    const standard_shape_context ctx{*links_.shapes, cuts, links_.box};
+    ApplyStandardShapeToEditObjects(ctx, *links_.objects, oriented(), shape_index, x.value, x.is_length, y.value,
+                                    y.is_length, chamfer_position);
+}
+
+bool ReadShapeFields(const std::array<std::string, 4>& fields, double unit_factor, standard_shape_cuts& cuts,
+                     shape_parameter& x, shape_parameter& y) {
     std::array<shape_parameter, 4> v;
     for (std::size_t i = 0; i < v.size(); ++i) {
         // A ratio over 0 or a value out of range keeps the last fitting.
-        const std::optional<shape_parameter> p = ParseShapeParameter(parameters[i], unit_factor());
-        if (!p) return;
+        const std::optional<shape_parameter> p = ParseShapeParameter(fields[i], unit_factor);
+        if (!p) return false;
         v[i] = *p;
     }
-    standard_shape_cuts& cuts = links_.cuts ? *links_.cuts : own_cuts_;
     cuts.x = {v[2].value, v[2].is_length};
     cuts.y = {v[3].value, v[3].is_length};
-    const standard_shape_context ctx{*links_.shapes, cuts, links_.box};
-    ApplyStandardShapeToEditObjects(ctx, *links_.objects, oriented(), shape_index, v[0].value, v[0].is_length,
-                                    v[1].value, v[1].is_length, chamfer_position);
+    x = v[0];
+    y = v[1];
+    return true;
 }
 
 int pad_page_edit::kept_shape() const { return links_.env ? links_.env->GetInt(page_section, "imgid", 1) : 1; }
@@ -197,14 +239,7 @@ void pad_page_edit::PreviewSize() {
 
 void pad_page_edit::ApplyToBoard(int32_t op) {
     if (shape_index < 0) return;
-    if (links_.objects && core()._d_select_netobj_s) {
-        const std::span<const TmpEditEntry> w = links_.objects->Working();
-        if (!w.empty())
-            core()._d_select_netobj_s(work(), static_cast<int32_t>(w.size()), const_cast<TmpEditEntry*>(w.data()), op,
-                                      nullptr, 0.0, 0.0, 0.0, 0.0);
-    }
-    refresh_summary();
-    after_board_change();
+    HandWorkingToBoard(links_, op);
 }
 
 void pad_page_edit::ApplyResize() {
@@ -238,16 +273,8 @@ void pad_page_edit::Arrow(arrow which) {
     const double t_in = t / unit_factor();
     switch (arrows) {
     case arrow_mode::move: {
-        if (core()._getLayerNum && core()._getLayerNum(work()) == 0 && links_.make_layers_of_empty_board)
-            links_.make_layers_of_empty_board();
-        // Move codes: 1 left, 2 right, 3 up, 4 down. boardcore reads the
-        // step as the first value of one point.
-        static constexpr int32_t codes[] = {3, 4, 1, 2};
-        const geo_point value{t_in, 0.0};
-        if (core()._EDIT_bmp_gbr_add)
-            core()._EDIT_bmp_gbr_add(work(), move_selection_mode, &value, 1, codes[static_cast<int>(which)],
-                                     links_.dark_polarity ? links_.dark_polarity() : 1);
-        if (links_.update_undo_redo) links_.update_undo_redo();
+        static constexpr int32_t codes[] = {move_up, move_down, move_left, move_right};
+        MoveSelectionBy(links_, t_in, codes[static_cast<int>(which)]);
         break;
     }
     case arrow_mode::copy: {

@@ -10,6 +10,7 @@
 #include "dialogs/pads/edit_objects.h"
 #include "dialogs/pads/shape_operations.h"
 #include "dialogs/pads/shape_outlines.h"
+#include "dialogs/pads/shape_parameter.h"
 #include "dialogs/pads/standard_shapes.h"
 #include "services/ini_store.h"
 
@@ -53,6 +54,26 @@ struct pad_page_links {
     // The tool manager's dark-polarity byte.
     std::function<int32_t()> dark_polarity;
 };
+
+// The shape fields x, y, a, b read in the display unit: x and y out, a and
+// b into the corner cuts; false, nothing changed, when one does not read.
+bool ReadShapeFields(const std::array<std::string, 4>& fields, double unit_factor, standard_shape_cuts& cuts,
+                     shape_parameter& x, shape_parameter& y);
+// Display units per inch; 1 when unknown or not positive.
+double UnitFactor(const pad_page_links& links);
+// The selection summary refreshed without a new board picture.
+void RefreshSelectionSummary(const pad_page_links& links);
+// After the board changed: the objects reloaded from its selection, the
+// undo items, the view and the layer list.
+void ReloadAfterBoardChange(const pad_page_links& links);
+// The working entries handed to the board with op (21 replace, 2121 cut;
+// nothing to hand: no call), then both of the above.
+void HandWorkingToBoard(const pad_page_links& links, int32_t op);
+void HandEntriesToBoard(const pad_page_links& links, std::span<const TmpEditEntry> entries, int32_t op);
+// The selection moved by inches in a direction (1 left, 2 right, 3 up,
+// 4 down) as one undo step; a board without layers first gets its pads'.
+inline constexpr int32_t move_left = 1, move_right = 2, move_up = 3, move_down = 4;
+void MoveSelectionBy(const pad_page_links& links, double inches, int32_t direction);
 
 // Control ids of the page (template 171) the logic speaks of.
 namespace pad_page {

@@ -1,5 +1,7 @@
 #include "dialogs/pads/shape_operations.h"
 
+#include "dialogs/pads/edit_measure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -166,6 +168,9 @@ void stretch_curve(TmpEditObjSet& owner, const TmpEditEntry& obj, const stretch_
     out.push_back(e);
 }
 
+void take_outline_answer(TmpEditObjSet& owner, const TmpEditEntry& obj, const void* contour, int32_t n, int32_t type,
+                         std::vector<TmpEditEntry>& out);
+
 // The entry's polygon or curve offset by boardcore, its answer copied.
 void grow_outline(const BoardcoreExportTable& core, TmpEditObjSet& owner, const TmpEditEntry& obj, double d,
                   std::vector<TmpEditEntry>& out) {
@@ -175,6 +180,13 @@ void grow_outline(const BoardcoreExportTable& core, TmpEditObjSet& owner, const 
     if (!contour || obj.count < (curve ? 1 : 3)) return;
     int32_t type = curve ? list_arcs : list_points;
     const int32_t n = core._get_pol_zom(&contour, obj.count, d, &type);
+    take_outline_answer(owner, obj, contour, n, type, out);
+}
+
+// An outline boardcore answered, copied into owner: a curve, or a polygon
+// of at least three points; anything else is dropped.
+void take_outline_answer(TmpEditObjSet& owner, const TmpEditEntry& obj, const void* contour, int32_t n, int32_t type,
+                         std::vector<TmpEditEntry>& out) {
     if (!contour || n < 1) return;
     TmpEditEntry e = obj;
     const auto count = static_cast<std::size_t>(n);
@@ -261,6 +273,41 @@ void resize_area(const BoardcoreExportTable& core, TmpEditObjSet& owner, double 
         if (D < 0.0) (grow ? lo : hi) = g;
         else (grow ? hi : lo) = g;
     }
+}
+
+
+// A pad's frame for the two-pad steps: +x points from the pad through its
+// facing side towards the other pad; extent is the pad's size along it.
+struct facing_frame {
+    geo_point centre;
+    double extent = 0.0;
+    double angle = 0.0;  // [degrees]
+};
+
+bool frame_through_side(const TmpEditEntry& obj, int32_t side, facing_frame& out) {
+    if (side < 0 || side > 3) return false;
+    tools::shape_measure m;
+    if (tools::ShapeCenterAndSize(true, obj, m) == tools::shape_code_none) return false;
+    double w = m.width, h = m.height, a = m.angle;
+    if (h > w * 1.0001) {
+        std::swap(w, h);
+        a += 90.0;
+    }
+    a = FoldSizeAngle(a);
+    for (int32_t k = 0; k < side; ++k) {
+        a += 90.0;
+        std::swap(w, h);
+    }
+    while (a > 359.9999) a -= 360.0;
+    if (std::fabs(a) < 0.001) a = 0.0;
+    out = {m.centre, w, a};
+    return true;
+}
+
+bool facing_frames(const TmpEditEntry& a, const TmpEditEntry& b, facing_frame& fa, facing_frame& fb) {
+    int32_t side_a = -1, side_b = -1;
+    if (!FacingSides(a, b, side_a, side_b)) return false;
+    return frame_through_side(a, side_a, fa) && frame_through_side(b, side_b, fb);
 }
 
 }  // namespace
@@ -390,6 +437,134 @@ void ResizeEditObj(const BoardcoreExportTable& core, TmpEditObjSet& owner, const
     StretchEditObjSides(owner, obj, s, f.centre, f.A, out);
 }
 
+void RoundEditObjCorners(const BoardcoreExportTable& core, TmpEditObjSet& owner, const TmpEditEntry& obj, double r,
+                         std::vector<TmpEditEntry>& out) {
+    if (obj.kind == host_kind_round || obj.kind == host_kind_track) {
+        out.push_back(obj);
+        return;
+    }
+    if (!core._get_pol_anglearc || !is_finite(r)) return;
+    std::vector<geo_point> corners;
+    void* contour = nullptr;
+    int32_t count = obj.count;
+    int32_t type = list_points;
+    switch (obj.kind) {
+    case host_kind_rect:
+        corners = {{obj.x1, obj.y1}, {obj.x1, obj.y2}, {obj.x2, obj.y2}, {obj.x2, obj.y1}};
+        contour = corners.data();
+        count = 4;
+        break;
+    case host_kind_polygon:
+        if (!obj.points || obj.count < 3) return;
+        contour = obj.points;
+        break;
+    case host_kind_curve:
+        if (!obj.arcs || obj.count < 1) return;
+        contour = obj.arcs;
+        type = list_arcs;
+        break;
+    default: return;
+    }
+    const int32_t n = core._get_pol_anglearc(&contour, count, r, &type);
+    if (type == list_points && n < 3) return;
+    take_outline_answer(owner, obj, contour, n, type, out);
+}
+
+TmpEditEntry DeepCopy(TmpEditObjSet& owner, const TmpEditEntry& obj) {
+    TmpEditEntry e = obj;
+    const auto n = static_cast<std::size_t>(std::max(obj.count, 0));
+    const int32_t kind = std::abs(obj.kind);
+    if (kind == host_kind_polygon && obj.points) e.points = owner.OwnPoints({obj.points, n});
+    if (kind == host_kind_curve && obj.arcs) e.arcs = owner.OwnArcs({obj.arcs, n});
+    return e;
+}
+
+void RotateAboutOrigin(TmpEditEntry& obj, double theta) {
+    const auto turn = [theta](double& x, double& y) {
+        const geo_point p = TurnAndMove({x, y}, theta, {});
+        x = p.x;
+        y = p.y;
+    };
+    switch (std::abs(obj.kind)) {
+    case host_kind_round: turn(obj.x1, obj.y1); break;
+    case host_kind_rect:
+    case host_kind_track:
+        turn(obj.x1, obj.y1);
+        turn(obj.x2, obj.y2);
+        break;
+    case host_kind_polygon:
+        if (obj.points)
+            for (int32_t i = 0; i < obj.count; ++i) turn(obj.points[i].x, obj.points[i].y);
+        break;
+    case host_kind_curve:
+        if (obj.arcs)
+            for (int32_t i = 0; i < obj.count; ++i) {
+                arc_vertex& v = obj.arcs[i];
+                turn(v.x, v.y);
+                v.start_angle += theta;
+                v.end_angle += theta;
+            }
+        break;
+    default: return;
+    }
+    obj.angle += theta;
+}
+
+void MoveEditObjAlong(TmpEditObjSet& owner, const TmpEditEntry& obj, double d, double angle,
+                      std::vector<TmpEditEntry>& out) {
+    TmpEditEntry e = DeepCopy(owner, obj);
+    RotateAboutOrigin(e, -angle);
+    switch (std::abs(e.kind)) {
+    case host_kind_round: e.x1 += d; break;
+    case host_kind_rect:
+    case host_kind_track:
+        e.x1 += d;
+        e.x2 += d;
+        break;
+    case host_kind_polygon:
+        if (e.points)
+            for (int32_t i = 0; i < e.count; ++i) e.points[i].x += d;
+        break;
+    case host_kind_curve:
+        if (e.arcs)
+            for (int32_t i = 0; i < e.count; ++i) e.arcs[i].x += d;
+        break;
+    default: break;
+    }
+    RotateAboutOrigin(e, angle);
+    out.push_back(e);
+}
+
+void SetTwoPadInnerGap(TmpEditObjSet& owner, int32_t mode, double gap, const TmpEditEntry& a, const TmpEditEntry& b,
+                       std::vector<TmpEditEntry>& out) {
+    facing_frame fa, fb;
+    if (!is_finite(gap) || !facing_frames(a, b, fa, fb)) return;
+    const double distance = std::hypot(fa.centre.x - fb.centre.x, fa.centre.y - fb.centre.y);
+    const double R = (distance - (fa.extent + fb.extent) / 2.0 - gap) / 2.0;
+    if (std::fabs(R) <= 1e-40) {
+        out.push_back(DeepCopy(owner, a));
+        out.push_back(DeepCopy(owner, b));
+        return;
+    }
+    if (mode == two_pad_move) {
+        MoveEditObjAlong(owner, a, R, fa.angle, out);
+        MoveEditObjAlong(owner, b, R, fb.angle, out);
+        return;
+    }
+    StretchEditObjSides(owner, a, {R, 0.0, 0.0, 0.0}, fa.centre, fa.angle, out);
+    StretchEditObjSides(owner, b, {R, 0.0, 0.0, 0.0}, fb.centre, fb.angle, out);
+}
+
+void ExtendTwoPadOuterSides(TmpEditObjSet& owner, int32_t mode, double outer, double side, const TmpEditEntry& a,
+                            const TmpEditEntry& b, std::vector<TmpEditEntry>& out) {
+    facing_frame fa, fb;
+    if (!facing_frames(a, b, fa, fb)) return;
+    const double lateral = mode == two_pad_three_sides ? outer : side;
+    const side_amounts amounts{0.0, outer, lateral, lateral};
+    StretchEditObjSides(owner, a, amounts, fa.centre, fa.angle, out);
+    StretchEditObjSides(owner, b, amounts, fb.centre, fb.angle, out);
+}
+
 void ApplyShapeOperation(TmpEditObjSet& set, const BoardcoreExportTable& core, const shape_request& r) {
     set.results.clear();
     std::vector<TmpEditEntry> out;
@@ -414,6 +589,21 @@ void ApplyShapeOperation(TmpEditObjSet& set, const BoardcoreExportTable& core, c
             StretchEditObjSides(set, e, {dw, dw, dh, dh}, f.centre, f.A, out);
         }
         break;
+    case shape_op_round_corners:
+        for (const TmpEditEntry& e : set.Sources()) RoundEditObjCorners(core, set, e, set.cornerSize, out);
+        break;
+    case shape_op_two_pads: {
+        if (set.sources.size() != 2) break;
+        // Boardcore's pieces from an earlier bridge request are let go.
+        if (core._get_pol_brage) core._get_pol_brage(nullptr, 0, nullptr);
+        SetTwoPadInnerGap(set, r.n, r.num1, set.sources[0], set.sources[1], out);
+        if ((std::fabs(r.num2) > least_size || std::fabs(r.num3) > least_size) && out.size() == 2) {
+            const std::vector<TmpEditEntry> pads = std::move(out);
+            out.clear();
+            ExtendTwoPadOuterSides(set, r.m, r.num2, r.num3, pads[0], pads[1], out);
+        }
+        break;
+    }
     default: break;
     }
     set.results = std::move(out);

@@ -14,6 +14,8 @@
 inline constexpr int32_t shape_op_grow = 3;
 inline constexpr int32_t shape_op_resize = 5;
 inline constexpr int32_t shape_op_set_size = 6;
+inline constexpr int32_t shape_op_round_corners = 30;
+inline constexpr int32_t shape_op_two_pads = 1101;
 
 // Operation 5's n: what the numbers are.
 inline constexpr int32_t resize_area_percent = 1;
@@ -23,6 +25,13 @@ inline constexpr int32_t resize_value = 3;
 inline constexpr int32_t resize_all_directions = 1;
 inline constexpr int32_t resize_width_height = 2;
 inline constexpr int32_t resize_each_side = 3;
+
+// Operation 1101's n: how the inner gap is reached.
+inline constexpr int32_t two_pad_move = 1;
+inline constexpr int32_t two_pad_stretch = 2;
+// Operation 1101's m: which other sides move.
+inline constexpr int32_t two_pad_one_side = 1;
+inline constexpr int32_t two_pad_three_sides = 2;
 
 // a: 1 when the edit centre's "角度" is checked (the objects are measured
 // along their own orientation), else 0.
@@ -67,3 +76,28 @@ void ResizeEditObj(const BoardcoreExportTable& core, TmpEditObjSet& owner, const
 inline constexpr int area_search_rounds = 1501;
 // Percentage points the area search accepts either side of the target.
 inline constexpr double area_search_tolerance = 0.01;
+
+// Every corner rounded with radius r by boardcore's _get_pol_anglearc
+// (rectangles as their four corners); rounds and tracks are kept as they
+// are; other kinds and answers under three points are dropped.
+void RoundEditObjCorners(const BoardcoreExportTable& core, TmpEditObjSet& owner, const TmpEditEntry& obj, double r,
+                         std::vector<TmpEditEntry>& out);
+
+// The entry with its own copies (owned by owner) of its vertices or nodes.
+TmpEditEntry DeepCopy(TmpEditObjSet& owner, const TmpEditEntry& obj);
+// Points turned counter-clockwise about the origin by theta degrees (a
+// curve's node angles too) and theta added to angle. A rectangle's corners
+// turn but the rectangle does not: callers turn back by -theta.
+void RotateAboutOrigin(TmpEditEntry& obj, double theta);
+// A deep copy of the entry moved by d in the direction angle [degrees].
+void MoveEditObjAlong(TmpEditObjSet& owner, const TmpEditEntry& obj, double d, double angle,
+                      std::vector<TmpEditEntry>& out);
+
+// The two pads' facing sides brought to the gap (moved or stretched by
+// half the difference each); nothing when they do not face each other.
+void SetTwoPadInnerGap(TmpEditObjSet& owner, int32_t mode, double gap, const TmpEditEntry& a, const TmpEditEntry& b,
+                       std::vector<TmpEditEntry>& out);
+// The outer sides moved out by outer, the lateral sides by side (by outer
+// too with three sides); the facing sides stay.
+void ExtendTwoPadOuterSides(TmpEditObjSet& owner, int32_t mode, double outer, double side, const TmpEditEntry& a,
+                            const TmpEditEntry& b, std::vector<TmpEditEntry>& out);

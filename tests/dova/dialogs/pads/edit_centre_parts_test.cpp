@@ -213,6 +213,27 @@ TEST_F(EditObjectDrawing, TheEditCentreSetIsDrawnAsThePartsSay) {
     EXPECT_EQ(overlay.pen(), overlay_pen{});
 }
 
+TEST_F(EditObjectDrawing, TheCornerPreviewDrawsTheChamferPagesCutsInPixels) {
+    view(0.01, 500);
+    TmpEditEntry r{};
+    r.kind = host_kind_rect, r.x2 = 1, r.y2 = 1;
+    set.Load(&r, 1);
+    set.cornerPreview = true;
+    set.cornerSize = 0.2;
+    const auto walk = [] {
+        corner_walk w;
+        w.checked = [](int32_t row) { return row == 0 || row == 2; };
+        w.straight = true;
+        return w;
+    };
+    DrawEditCentreObjects(set, manager, overlay, colours, CornerPreviewHook(walk, manager, overlay));
+    EXPECT_EQ(set.cornerCount, 4);
+    ASSERT_EQ(overlay.figures.size(), 4u + 2u) << "the outline, then the two checked cuts";
+    EXPECT_EQ(overlay.figures[4].what, "line (500,520) (520,500)");
+    EXPECT_EQ(overlay.figures[5].what, "line (600,580) (580,600)");
+    EXPECT_EQ(overlay.figures[5].pen, (overlay_pen{0x00AA00, raster_mode::copy, 2}));
+}
+
 TEST_F(EditObjectDrawing, EntriesByKind) {
     view(0.001, 0);  // 1000 pixels an inch
     std::vector<geo_point> points = {{0.1, 0.1}, {0.2, 0.1}, {0.3, 0.1}};

@@ -3,12 +3,15 @@
 // refreshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "dialogs/pads/pad_page_edit.h"
+#include "dialogs/pads/chamfer_page_edit.h"
+#include "dialogs/pads/two_pad_page_edit.h"
 #include "test_support.h"
 #include "tool_fixture.h"
 
@@ -60,6 +63,9 @@ protected:
         env.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
         std::ofstream(folder.path() / "env_dova.ini").put('\n');
         env.Load(folder.path() / "env_dova.ini");
+        page = std::make_unique<pad_page_edit>(links());
+    }
+    pad_page_links links() {
         pad_page_links l;
         l.core = &table;
         l.work = [this] { return static_cast<void*>(&work_token); };
@@ -82,7 +88,7 @@ protected:
         l.reload_objects = [this] { journal.push_back("reload objects"); };
         l.update_undo_redo = [this] { journal.push_back("undo items"); };
         l.make_layers_of_empty_board = [this] { manager.MakeLayersOfEmptyBoard(); };
-        page = std::make_unique<pad_page_edit>(std::move(l));
+        return l;
     }
     void load(std::initializer_list<TmpEditEntry> entries) {
         const std::vector<TmpEditEntry> v(entries);
@@ -401,6 +407,195 @@ TEST_F(PadPageEdit, MoveOnABoardWithoutLayersMakesThePadLayersFirst) {
     const std::size_t before = layers.size();
     page->Arrow(arrow::up);
     EXPECT_EQ(layers.size(), before);
+}
+
+// --- The two-pad page ---
+
+class TwoPadPageEdit : public PadPageEdit {
+protected:
+    void SetUp() override {
+        PadPageEdit::SetUp();
+        factor = mm;
+        two = std::make_unique<two_pad_page_edit>(links());
+        // Two 1 x 2 mm pads side by side, 1.0 mm apart.
+        load({rect(-1 / mm, -1 / mm, 0, 1 / mm), rect(1 / mm, -1 / mm, 2 / mm, 1 / mm)});
+    }
+    void expect_mm(const TmpEditEntry& e, geo_rect want) {
+        const geo_rect b = GetBounds(e);
+        EXPECT_NEAR(b.x1 * mm, want.x1, 1e-9);
+        EXPECT_NEAR(b.y1 * mm, want.y1, 1e-9);
+        EXPECT_NEAR(b.x2 * mm, want.x2, 1e-9);
+        EXPECT_NEAR(b.y2 * mm, want.y2, 1e-9);
+    }
+    std::unique_ptr<two_pad_page_edit> two;
+};
+
+TEST_F(TwoPadPageEdit, SpacingMovesOrStretchesThenGrowsTheOuterAndLateralSides) {
+    struct row {
+        const char* name;
+        bool stretch, three_sides;
+        const char *outer, *side;
+        geo_rect a, b;  // [mm]
+    };
+    const row rows[] = {
+        {"move: each pad 0.2 towards the other", false, false, "", "", {-0.8, -1, 0.2, 1}, {0.8, -1, 1.8, 1}},
+        {"stretch: the facing sides 0.2, the outer sides still", true, false, "", "", {-1, -1, 0.2, 1},
+         {0.8, -1, 2, 1}},
+        {"one side: outer 0.1, laterals 0.05", true, false, "0.1", "0.05", {-1.1, -1.05, 0.2, 1.05},
+         {0.8, -1.05, 2.1, 1.05}},
+        {"three sides: laterals 0.1", true, true, "0.1", "0.05", {-1.1, -1.1, 0.2, 1.1}, {0.8, -1.1, 2.1, 1.1}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        two->inner = "0.6";
+        two->outer = r.outer;
+        two->side = r.side;
+        two->stretch = r.stretch;
+        two->three_sides = r.three_sides;
+        two->SizeChanged();
+        EXPECT_EQ(two->side_enabled, !r.three_sides);
+        const auto w = objects.Working();
+        ASSERT_EQ(w.size(), 2u);
+        expect_mm(w[0], r.a);
+        expect_mm(w[1], r.b);
+    }
+}
+
+TEST_F(TwoPadPageEdit, TheSummaryAndAPausedCentreStartNoPreview) {
+    two->ShowSpacing(1.0 / mm);
+    EXPECT_EQ(two->inner, "1.0000");
+    EXPECT_EQ(objects.working, working_list::sources) << "writing the measured gap previews nothing";
+    live = false;
+    two->inner = "0.6";
+    two->SizeChanged();
+    EXPECT_EQ(objects.working, working_list::sources);
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(TwoPadPageEdit, ApplyHandsThePairToTheBoard) {
+    two->inner = "0.6";
+    two->ApplySpacing();
+    const std::vector<TmpEditEntry> got = handed(netobj_replace);
+    ASSERT_EQ(got.size(), 2u);
+    expect_mm(got[0], {-1, -1, 0.2, 1});
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "reload selection"), journal.end());
+    two->ApplyToSelection(netobj_crop);
+    EXPECT_EQ(handed(netobj_crop).size(), 2u);
+
+    const int before = fake.count_calls("_d_select_netobj_s");
+    two->shape_index = -1;
+    two->ApplyToSelection(netobj_replace);
+    EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), before) << "no shape chosen: nothing at all";
+    load({rect(0, 0, 1, 1)});
+    two->shape_index = 0;
+    two->ApplySpacing();
+    EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), before) << "one pad: nothing to hand over";
+}
+
+TEST_F(TwoPadPageEdit, TheShapeIsFittedToThePairAndKept) {
+    two->shape_index = 0;  // a round
+    two->OnShapeChanged();
+    EXPECT_EQ(two->kept_shape(), 0);
+    EXPECT_EQ(env.GetInt("CDialog_editor_2PAD", "imgid", -1), 0);
+    EXPECT_EQ(two->rows_shown, (std::array<bool, 4>{false, false, false, false}));
+    ASSERT_EQ(objects.working, working_list::derived);
+    ASSERT_EQ(objects.Working().size(), 2u);
+    EXPECT_EQ(objects.Working()[0].kind, host_kind_round);
+    EXPECT_EQ(objects.Working()[1].kind, host_kind_round);
+
+    two->shape_index = 12;  // uses a and b
+    two->ApplyTwoPadShape();
+    EXPECT_EQ(two->rows_shown, (std::array<bool, 4>{false, false, true, true}));
+
+    // One pad: the fitting leaves the working entries as they were.
+    load({rect(0, 0, 1, 1)});
+    two->shape_index = 0;
+    two->ApplyTwoPadShape();
+    EXPECT_EQ(objects.working, working_list::sources);
+}
+
+// --- The chamfer page ---
+
+// The steps the move arrows hand over, read during the call.
+std::vector<std::pair<double, int32_t>> moved_by;
+void record_move(void*, int32_t mode, const geo_point* value, int32_t, int32_t direction, int32_t) {
+    if (mode == move_selection_mode && value != nullptr) moved_by.push_back({value->x, direction});
+}
+
+class ChamferPageEdit : public PadPageEdit {
+protected:
+    void SetUp() override {
+        PadPageEdit::SetUp();
+        chamfer = std::make_unique<chamfer_page_edit>(links());
+        load({rect(0, 0, 1, 1)});
+        objects.cornerPreview = true;
+        chamfer->width = "0.2";
+        chamfer->straight = true;
+    }
+    std::unique_ptr<chamfer_page_edit> chamfer;
+};
+
+TEST_F(ChamferPageEdit, TheCornerListFollowsTheCountAndKeepsItsChecks) {
+    chamfer->SetCornerCount(8);
+    ASSERT_EQ(chamfer->corners.size(), 8u);
+    EXPECT_FALSE(chamfer->CornerChecked(0));
+    chamfer->corners[2] = true;
+    chamfer->SetCornerCount(8);
+    EXPECT_TRUE(chamfer->CornerChecked(2)) << "the same count keeps the checks";
+    chamfer->SetCornerCount(6);
+    ASSERT_EQ(chamfer->corners.size(), 6u);
+    EXPECT_FALSE(chamfer->CornerChecked(2)) << "a new count rebuilds unchecked";
+    EXPECT_FALSE(chamfer->CornerChecked(6));
+    EXPECT_FALSE(chamfer->CornerChecked(-1));
+
+    // The width sets the chamfer size in inches and fits the list to the
+    // corners the redraw counted.
+    factor = mil;
+    chamfer->width = "5";
+    objects.cornerCount = 4;
+    chamfer->WidthChanged();
+    EXPECT_NEAR(objects.cornerSize, 0.005, 1e-15);
+    EXPECT_EQ(chamfer->corners.size(), 4u);
+}
+
+TEST_F(ChamferPageEdit, ApplyCutsTheCheckedCornersOrHandsTheWorkingEntries) {
+    objects.cornerSize = 0.2;
+    chamfer->SetCornerCount(4);
+    chamfer->SelectAll(true);
+    chamfer->Apply();
+    std::vector<TmpEditEntry> got = handed(netobj_replace);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, host_kind_curve);
+    EXPECT_EQ(got[0].count, 8) << "four corners cut straight";
+    EXPECT_EQ(got[0].tag, 5);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "reload selection"), journal.end());
+
+    chamfer->SelectAll(false);
+    chamfer->Apply();
+    got = handed(netobj_replace);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, host_kind_rect) << "nothing checked: the working entries as they are";
+}
+
+TEST_F(ChamferPageEdit, RoundAllEmptiesTheListFirst) {
+    chamfer->SetCornerCount(4);
+    chamfer->RoundAll();
+    EXPECT_TRUE(chamfer->corners.empty());
+    EXPECT_NEAR(objects.cornerSize, 0.2, 1e-15);
+}
+
+TEST_F(ChamferPageEdit, MoveByTheLeadingNumberOfTheStep) {
+    table._EDIT_bmp_gbr_add = &record_move;
+    factor = mil;
+    chamfer->step = "5 mil";
+    chamfer->Move(move_right);
+    ASSERT_EQ(moved_by.size(), 1u);
+    EXPECT_NEAR(moved_by[0].first, 0.005, 1e-15);
+    EXPECT_EQ(moved_by[0].second, move_right);
+    const auto& layers = fake.work(&work_token).layers;
+    EXPECT_EQ(layers.size(), 2u) << "a board without layers gets its pad layers";
+    for (const fake_layer& l : layers) EXPECT_NE(l.name, "tmplayer");
+    moved_by.clear();
 }
 
 }  // namespace

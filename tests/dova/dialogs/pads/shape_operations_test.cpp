@@ -305,6 +305,145 @@ TEST(ShapeOperations, AreaOfEachKindAndOfTheWorkingEntries) {
     EXPECT_EQ(WorkingArea(set), 0.0);
 }
 
+// --- Two pads ---
+
+shape_request two_pads(int32_t n, int32_t m, double gap, double outer = 0, double side = 0) {
+    return {0, shape_op_two_pads, n, m, gap, outer, side};
+}
+
+struct bounds {
+    double x1, y1, x2, y2;
+};
+
+void expect_bounds(const TmpEditEntry& e, const bounds& want) {
+    const geo_rect b = GetBounds(e);
+    EXPECT_NEAR(b.x1, want.x1, 1e-9);
+    EXPECT_NEAR(b.y1, want.y1, 1e-9);
+    EXPECT_NEAR(b.x2, want.x2, 1e-9);
+    EXPECT_NEAR(b.y2, want.y2, 1e-9);
+}
+
+// Two 1 x 2 chip pads, 1 wide along the line joining them, 3 apart centre
+// to centre: the gap between them is 2.
+TEST(ShapeOperations, TwoPadGapThenOuterAndSideEdges) {
+    struct row {
+        const char* name;
+        shape_request request;
+        bounds a, b;
+    };
+    const row rows[] = {
+        {"move: each pad 0.5 towards the other", two_pads(two_pad_move, two_pad_one_side, 1), {0, -1, 1, 1},
+         {2, -1, 3, 1}},
+        {"stretch: only the facing sides, 0.5 each", two_pads(two_pad_stretch, two_pad_one_side, 1),
+         {-0.5, -1, 1, 1}, {2, -1, 3.5, 1}},
+        {"a wider gap moves them apart", two_pads(two_pad_move, two_pad_one_side, 3), {-1, -1, 0, 1},
+         {3, -1, 4, 1}},
+        {"one side: outer 0.1, laterals 0.05", two_pads(two_pad_stretch, two_pad_one_side, 1, 0.1, 0.05),
+         {-0.6, -1.05, 1, 1.05}, {2, -1.05, 3.6, 1.05}},
+        {"three sides: the laterals take the outer amount",
+         two_pads(two_pad_stretch, two_pad_three_sides, 1, 0.1, 0.05), {-0.6, -1.1, 1, 1.1}, {2, -1.1, 3.6, 1.1}},
+        {"move, then the outer sides", two_pads(two_pad_move, two_pad_one_side, 1, 0.1), {-0.1, -1, 1, 1},
+         {2, -1, 3.1, 1}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TmpEditEntry pads[] = {rect(-0.5, -1, 0.5, 1), rect(2.5, -1, 3.5, 1)};
+        TmpEditObjSet set;
+        set.Load(pads, 2);
+        ApplyShapeOperation(set, no_core, r.request);
+        const auto w = set.Working();
+        ASSERT_EQ(w.size(), 2u);
+        expect_bounds(w[0], r.a);
+        expect_bounds(w[1], r.b);
+        EXPECT_EQ(w[0].tag, 7);
+        EXPECT_NEAR(w[0].angle, 0.0, 1e-12) << "the turn there and back cancels";
+    }
+}
+
+TEST(ShapeOperations, TwoPadsTurnedMoveAlongTheirOwnAxis) {
+    // The same pair turned by 30 degrees: the polygons move along the line
+    // joining them and keep their shape; the sources stay.
+    const double t = 30 * M_PI / 180;
+    auto turned = [t](double x, double y) {
+        return geo_point{x * std::cos(t) - y * std::sin(t), x * std::sin(t) + y * std::cos(t)};
+    };
+    std::vector<geo_point> a{turned(-0.5, -1), turned(0.5, -1), turned(0.5, 1), turned(-0.5, 1)};
+    std::vector<geo_point> b{turned(2.5, -1), turned(3.5, -1), turned(3.5, 1), turned(2.5, 1)};
+    TmpEditEntry pads[] = {polygon(a), polygon(b)};
+    TmpEditObjSet set;
+    set.Load(pads, 2);
+    ApplyShapeOperation(set, no_core, two_pads(two_pad_move, two_pad_one_side, 1));
+    const auto w = set.Working();
+    ASSERT_EQ(w.size(), 2u);
+    for (int i = 0; i < 4; ++i) {
+        const double y = i < 2 ? -1 : 1;
+        const bool right = i == 1 || i == 2;
+        const geo_point wa = turned(right ? 1.0 : 0.0, y), wb = turned(right ? 3.0 : 2.0, y);
+        EXPECT_NEAR(w[0].points[i].x, wa.x, 1e-9);
+        EXPECT_NEAR(w[0].points[i].y, wa.y, 1e-9);
+        EXPECT_NEAR(w[1].points[i].x, wb.x, 1e-9);
+        EXPECT_NEAR(w[1].points[i].y, wb.y, 1e-9);
+    }
+    EXPECT_NE(w[0].points, set.sources[0].points);
+    EXPECT_NEAR(set.sources[0].points[0].x, a[0].x, 1e-15);
+}
+
+TEST(ShapeOperations, TwoPadRoundsAndRequestsThatGiveNothing) {
+    TmpEditEntry rounds[] = {round_at(0, 0, 1), round_at(3, 0, 1)};
+    TmpEditObjSet set;
+    set.Load(rounds, 2);
+    ApplyShapeOperation(set, no_core, two_pads(two_pad_stretch, two_pad_one_side, 1));
+    auto w = set.Working();
+    ASSERT_EQ(w.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(w[i].size, 1.5, 1e-12) << "the diameter changes by the half difference";
+        EXPECT_EQ(w[i].x1, rounds[i].x1);
+        EXPECT_EQ(w[i].y1, rounds[i].y1);
+    }
+
+    TmpEditEntry three[] = {rect(-0.5, -1, 0.5, 1), rect(2.5, -1, 3.5, 1), rect(5.5, -1, 6.5, 1)};
+    set.Load(three, 3);
+    ApplyShapeOperation(set, no_core, two_pads(two_pad_move, two_pad_one_side, 1));
+    EXPECT_TRUE(set.Working().empty());
+    EXPECT_EQ(set.working, working_list::none);
+    set.Load(three, 1);
+    ApplyShapeOperation(set, no_core, two_pads(two_pad_move, two_pad_one_side, 1));
+    EXPECT_TRUE(set.Working().empty());
+    TmpEditEntry stacked[] = {rect(-0.5, -1, 0.5, 1), rect(-0.5, -1, 0.5, 1)};
+    set.Load(stacked, 2);
+    ApplyShapeOperation(set, no_core, two_pads(two_pad_move, two_pad_one_side, 1));
+    EXPECT_TRUE(set.Working().empty()) << "pads on one centre face no side";
+}
+
+TEST(ShapeOperations, RotateAboutOriginAndMoveAlong) {
+    std::vector<arc_vertex> nodes{{0, 1, 0, 0.5, 10, 100}, {0, 0, 1, 0, 0, 0}};
+    TmpEditEntry curve{};
+    curve.kind = host_kind_curve, curve.arcs = nodes.data(), curve.count = 2;
+    RotateAboutOrigin(curve, 90);
+    EXPECT_NEAR(nodes[0].x, 0, 1e-12);
+    EXPECT_NEAR(nodes[0].y, 1, 1e-12);
+    EXPECT_EQ(nodes[0].start_angle, 100);
+    EXPECT_EQ(nodes[0].end_angle, 190);
+    EXPECT_NEAR(nodes[1].x, -1, 1e-12);
+    EXPECT_EQ(curve.angle, 90);
+
+    TmpEditEntry other{};
+    other.kind = 9, other.x1 = 1;
+    RotateAboutOrigin(other, 45);
+    EXPECT_EQ(other.x1, 1);
+    EXPECT_EQ(other.angle, 0) << "unknown kinds are left whole";
+
+    TmpEditObjSet owner;
+    std::vector<TmpEditEntry> out;
+    MoveEditObjAlong(owner, track(0, 0, 1, 0, 0.2), 2, 90, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].x1, 0, 1e-12);
+    EXPECT_NEAR(out[0].y1, 2, 1e-12);
+    EXPECT_NEAR(out[0].x2, 1, 1e-12);
+    EXPECT_NEAR(out[0].y2, 2, 1e-12);
+    EXPECT_NEAR(out[0].angle, 0, 1e-12);
+}
+
 // --- Through the built boardcore ---
 
 TEST(ShapeOperationsRealBoardcore, PolygonsAndCurvesGrowThroughTheOffset) {
@@ -373,6 +512,48 @@ TEST(ShapeOperationsRealBoardcore, AreaSearchOnPolygonsHitsTheTarget) {
         EXPECT_NEAR(b.cx, 3, 1e-4);
         EXPECT_NEAR(b.cy, 2, 1e-4);
     }
+}
+
+TEST(ShapeOperationsRealBoardcore, RoundCornersGivesQuarterArcsOfTheCornerSize) {
+    const BoardcoreExportTable& core = real_core();
+    TmpEditEntry sources[] = {rect(0, 0, 1, 1), round_at(5, 5, 1), track(0, 3, 2, 3, 0.5)};
+    TmpEditObjSet set;
+    set.Load(sources, 3);
+    set.cornerSize = 0.2;
+    ApplyShapeOperation(set, core, {0, shape_op_round_corners});
+    const auto w = set.Working();
+    ASSERT_EQ(w.size(), 3u);
+    ASSERT_EQ(w[0].kind, host_kind_curve);
+    EXPECT_EQ(w[0].tag, 7);
+    // The exact area of the outline: the polygon through the arcs' ends
+    // and plain nodes, plus the circular segment of every (convex) arc.
+    int arcs = 0;
+    std::vector<geo_point> ends;
+    double segments = 0;
+    for (int32_t i = 0; i < w[0].count; ++i) {
+        const arc_vertex& n = w[0].arcs[i];
+        if (n.diameter < 1e-9) {
+            ends.push_back({n.x, n.y});
+            continue;
+        }
+        ++arcs;
+        EXPECT_NEAR(n.diameter, 0.4, 1e-6);
+        const double span = std::fabs(n.end_angle - n.start_angle);
+        EXPECT_NEAR(span, 90, 1e-4);
+        EXPECT_NEAR(std::fabs(n.x - 0.5), 0.3, 1e-6) << "centres 0.2 inside both edges";
+        EXPECT_NEAR(std::fabs(n.y - 0.5), 0.3, 1e-6);
+        const double r = n.diameter / 2, s0 = n.start_angle * M_PI / 180, s1 = n.end_angle * M_PI / 180;
+        ends.push_back({n.x + r * std::cos(s0), n.y + r * std::sin(s0)});
+        ends.push_back({n.x + r * std::cos(s1), n.y + r * std::sin(s1)});
+        segments += r * r / 2 * (span * M_PI / 180 - std::sin(span * M_PI / 180));
+    }
+    EXPECT_EQ(arcs, 4);
+    EXPECT_NEAR(shoelace(ends) + segments, 1 - (4 - M_PI) * 0.04, 1e-4);
+    // The working area flattens the arcs into chords, a little less.
+    EXPECT_NEAR(Area(w[0]), 1 - (4 - M_PI) * 0.04, 5e-4);
+    EXPECT_EQ(w[1].kind, host_kind_round) << "rounds and tracks come back as they are";
+    EXPECT_EQ(w[1].size, 1);
+    EXPECT_EQ(w[2].kind, host_kind_track);
 }
 
 }  // namespace
