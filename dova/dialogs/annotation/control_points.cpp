@@ -194,10 +194,7 @@ bool SaveControlPoints(const std::filesystem::path& path, const control_point_se
     return dova::platform::save_file_atomically(path, ControlPointBytes(set));
 }
 
-std::string ControlPointFileName(std::string name) {
-    if (name.size() > 3 && name[name.size() - 4] == '.') return name;
-    return name + ".cbn";
-}
+std::string ControlPointFileName(std::string name) { return WithExtension(std::move(name), ".cbn"); }
 
 void CheckModeClick(control_point_set& set, int& index, geo_point q) {
     if (index < 0) return;

@@ -58,6 +58,20 @@ double SnapToHalfPixel(double v, int dpi) {
     return int((v + h / 2) / h) * h;
 }
 
+int ImageDpiFromStored(int stored) {
+    return std::find(image_dpis.begin(), image_dpis.end(), stored) != image_dpis.end() ? stored : 600;
+}
+
+double GridPitchFromStored(double stored) {
+    constexpr double inch_match = 0.001;
+    return std::fabs(stored - 1.0) < inch_match ? 1.0 : 0.3937007874015748;
+}
+
+std::string WithExtension(std::string name, std::string_view extension) {
+    if (name.size() > 3 && name[name.size() - 4] == '.') return name;
+    return name.append(extension);
+}
+
 colour_counts CountColours(const image24& image) {
     std::vector<std::uint64_t> seen((std::size_t(1) << 24) / 64, 0);
     std::array<bool, 256> b0{}, b1{}, b2{};

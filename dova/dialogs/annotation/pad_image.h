@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,16 @@ int ColourIndex(const std::uint8_t* pixel, int quantum);
 // Snaps a board coordinate [inches] to half an image pixel, truncating
 // toward zero as the placed points are.
 double SnapToHalfPixel(double v, int dpi);
+
+// The stored picture resolution: one of the offered DPIs, any other 600.
+inline constexpr std::array<int, 7> image_dpis{300, 600, 900, 1200, 1500, 1800, 2800};
+int ImageDpiFromStored(int stored);
+// The stored grid pitch [inches]: within 0.001 of 1 gives 1 inch, any
+// other 10 mm.
+double GridPitchFromStored(double stored);
+// The extension appended unless the name, longer than three characters,
+// has a dot fourth from its end.
+std::string WithExtension(std::string name, std::string_view extension);
 
 struct colour_counts {
     int colours = 0;  // distinct three-byte colours

@@ -59,6 +59,22 @@ TEST(PadImageColours, IndexAndQuantum) {
     }
 }
 
+TEST(PadImageSettings, StoredValuesAndNames) {
+    struct dpi_row { int stored; int dpi; };
+    for (const dpi_row& r : {dpi_row{500, 600}, dpi_row{300, 300}, dpi_row{2800, 2800}, dpi_row{0, 600}, dpi_row{-1200, 600}}) {
+        EXPECT_EQ(ImageDpiFromStored(r.stored), r.dpi) << r.stored;
+    }
+    EXPECT_DOUBLE_EQ(GridPitchFromStored(1.0), 1.0);
+    EXPECT_DOUBLE_EQ(GridPitchFromStored(1.0009), 1.0);
+    EXPECT_NEAR(GridPitchFromStored(0.9), 0.393701, 1e-6);
+    EXPECT_NEAR(GridPitchFromStored(0.393701), 0.393701, 1e-6);
+    struct name_row { const char* in; const char* out; };
+    for (const name_row& r : {name_row{"pads", "pads.gbr"}, name_row{"a.b", "a.b.gbr"}, name_row{"pads.txt", "pads.txt"},
+                              name_row{"", ".gbr"}, name_row{"x.gb", "x.gb.gbr"}}) {
+        EXPECT_EQ(WithExtension(r.in, ".gbr"), r.out);
+    }
+}
+
 TEST(PadImageColours, ImageRowsArePaddedToFourBytes) {
     for (int w : {1, 2, 3, 4, 5}) {
         const auto image = image24::make(w, 2);
