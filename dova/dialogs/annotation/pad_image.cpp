@@ -161,11 +161,42 @@ void pad_picture::Repaint() {
     if (!image) return;
     const colour_class& flags = class_b_active ? class_b : class_a;
     const std::uint8_t paint = class_b_active ? 255 : 0;
-    const int q = quantum;
-    for (int row = 0; row < image->height; ++row) {
-        std::uint8_t* p = image->pixel(0, row);
-        for (int column = 0; column < image->width; ++column, p += 3) {
-            if (flags[ColourIndex(p, q)]) p[0] = p[1] = p[2] = paint;
+    // For each level of the first and second byte, the bit set of third-byte
+    // levels whose colour is marked (26 levels at most, as q >= 10).
+    std::array<std::uint32_t, colour_table_size / colour_levels> level_bits{};
+    for (std::size_t i = 0; i < colour_table_size; ++i) {
+        if (flags[i]) level_bits[i / colour_levels] |= std::uint32_t(1) << (i % colour_levels);
+    }
+    // One look-up for the first two bytes together: a table of 256 KB,
+    // which stays in the second-level cache.
+    std::vector<std::uint32_t> first_two(256 * 256);
+    std::array<std::uint8_t, 256> level{};
+    // Whether any colour is marked for the first two bytes: one bit each,
+    // 8 KB, so most pixels need only the first-level cache.
+    std::array<std::uint8_t, 256 * 256 / 8> any_marked{};
+    for (int a = 0; a < 256; ++a) {
+        level[std::size_t(a)] = std::uint8_t(a / quantum);
+        for (int b = 0; b < 256; ++b) {
+            const std::size_t pair = std::size_t(a << 8 | b);
+            first_two[pair] = level_bits[std::size_t(a / quantum * colour_levels + b / quantum)];
+            if (first_two[pair]) any_marked[pair >> 3] |= std::uint8_t(1 << (pair & 7));
+        }
+    }
+    // Locals: a byte store may alias anything, so members and vector
+    // internals would be reloaded for every pixel.
+    const std::uint32_t* const bits_of = first_two.data();
+    const std::uint8_t* const any_of = any_marked.data();
+    const std::uint8_t* const level_of = level.data();
+    const int width = image->width;
+    const int height = image->height;
+    const std::size_t stride = image->stride;
+    std::uint8_t* const bytes = image->bytes.data();
+    for (int row = 0; row < height; ++row) {
+        std::uint8_t* p = bytes + std::size_t(row) * stride;
+        for (int column = 0; column < width; ++column, p += 3) {
+            const std::size_t pair = std::size_t(p[0] << 8 | p[1]);
+            if (!(any_of[pair >> 3] >> (pair & 7) & 1)) continue;
+            if (bits_of[pair] >> level_of[p[2]] & 1) p[0] = p[1] = p[2] = paint;
         }
     }
 }

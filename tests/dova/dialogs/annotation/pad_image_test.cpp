@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -143,6 +144,34 @@ TEST(PadImageColours, MarkedColoursRepaintEverywhere) {
 
     pic.ClearColorClasses();
     EXPECT_EQ(pic.class_b, colour_class{});
+}
+
+// The table-driven repaint against one colour index per pixel, over random
+// pictures and marks at several quanta, both classes.
+TEST(PadImageColours, RepaintMatchesThePlainRule) {
+    std::mt19937 random(151);
+    for (int q : {10, 13, 37, 100, 256}) {
+        for (bool white : {false, true}) {
+            SCOPED_TRACE(q);
+            pad_picture pic;
+            pic.image = image24::make(61, 17);
+            for (auto& b : pic.image->bytes) b = std::uint8_t(random());
+            pic.quantum = q;
+            pic.class_b_active = white;
+            colour_class& marks = white ? pic.class_b : pic.class_a;
+            for (int i = 0; i < 40; ++i) marks[random() % colour_table_size] = 1;
+            marks[ColourIndex(pic.image->pixel(5, 5), q)] = 1;
+            image24 want = *pic.image;
+            for (int r = 0; r < want.height; ++r) {
+                for (int c = 0; c < want.width; ++c) {
+                    std::uint8_t* px = want.pixel(c, r);
+                    if (marks[ColourIndex(px, q)]) px[0] = px[1] = px[2] = white ? 255 : 0;
+                }
+            }
+            pic.Repaint();
+            EXPECT_EQ(pic.image->bytes, want.bytes);
+        }
+    }
 }
 
 TEST(PadImageColours, CountAndPosterise) {
