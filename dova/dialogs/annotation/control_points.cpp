@@ -196,6 +196,12 @@ bool SaveControlPoints(const std::filesystem::path& path, const control_point_se
 
 std::string ControlPointFileName(std::string name) { return WithExtension(std::move(name), ".cbn"); }
 
+bool CornerClick(control_point_set& set, geo_point p) {
+    if (set.perimeter.size() >= 4) return false;
+    set.perimeter.push_back(p);
+    return set.perimeter.size() == 4;
+}
+
 void CheckModeClick(control_point_set& set, int& index, geo_point q) {
     if (index < 0) return;
     auto& list = set.perimeter;

@@ -62,6 +62,11 @@ bool SaveControlPoints(const std::filesystem::path& path, const control_point_se
 // ".cbn" appended.
 std::string ControlPointFileName(std::string name);
 
+// The corner mode's click: appended while fewer than four corners exist.
+// True when this click added the fourth (the tool then hands back to the
+// default tool).
+bool CornerClick(control_point_set& set, geo_point p);
+
 // The check mode's click: moves the current point to q when q is within
 // reach of it, else makes the first point within reach of q current.
 // Nothing while no point is current.

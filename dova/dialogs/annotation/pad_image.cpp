@@ -16,8 +16,17 @@ constexpr double own_pixel_fraction = 0.4;
 constexpr double fraction_shift = 0.1;
 
 // The last pixel a coordinate [pixels] reaches as a range's end.
+int ToPixel(double v);
 int LastPixel(double f) {
-    return f - int(f + fraction_shift) > own_pixel_fraction ? int(f) : int(f - 1);
+    return f - ToPixel(f + fraction_shift) > own_pixel_fraction ? ToPixel(f) : ToPixel(f - 1);
+}
+
+// Pixel coordinates from board values: far beyond any picture but within
+// int, so sums of two stay within int too.
+constexpr double pixel_limit = 1e9;
+int ToPixel(double v) {
+    if (!(v > -pixel_limit)) return -int(pixel_limit);
+    return v < pixel_limit ? int(v) : int(pixel_limit);
 }
 
 }  // namespace
@@ -126,11 +135,11 @@ bool pad_picture::PickColorsAtPoint(geo_point p) {
     const double y = dpi * p.y;
     // Truncation would take a point just left of or below the picture into
     // its first pixel.
-    if (x < 0 || y < 0) return false;
-    const int c = int(x);
-    const int r = int(y);
-    const int c2 = x - int(x + fraction_shift) > own_pixel_fraction ? c : c - 1;
-    const int r2 = y - int(y + fraction_shift) > own_pixel_fraction ? r : r - 1;
+    if (!(x >= 0) || !(y >= 0)) return false;
+    const int c = ToPixel(x);
+    const int r = ToPixel(y);
+    const int c2 = x - ToPixel(x + fraction_shift) > own_pixel_fraction ? c : c - 1;
+    const int r2 = y - ToPixel(y + fraction_shift) > own_pixel_fraction ? r : r - 1;
     if (c2 >= image->width || r2 >= image->height) return false;
     // Each pixel once: a second look would find it already painted and mark
     // black (or white) as a picked colour.
@@ -146,9 +155,9 @@ bool pad_picture::PickColorsAtPoint(geo_point p) {
 
 bool pad_picture::PickColorsInRect(geo_rect r) {
     if (!image) return false;
-    const int first_row = std::max(0, int(dpi * r.y1));
+    const int first_row = std::max(0, ToPixel(dpi * r.y1));
     const int last_row = std::min(image->height - 1, LastPixel(dpi * r.y2));
-    const int first_column = std::max(0, int(dpi * r.x1));
+    const int first_column = std::max(0, ToPixel(dpi * r.x1));
     const int last_column = std::min(image->width - 1, LastPixel(dpi * r.x2));
     for (int row = first_row; row <= last_row; ++row) {
         for (int column = first_column; column <= last_column; ++column) ClassifyBoardPixel(column, row);
@@ -255,13 +264,13 @@ void pad_picture::DrawMaskPolygon(std::span<const std::array<int, 2>> points) {
             const auto& b = points[(i + 1) % points.size()];
             // Half-open in y so a vertex on the scan line counts once.
             if ((a[1] <= sy) == (b[1] <= sy)) continue;
-            crossings.push_back(a[0] + (sy - a[1]) * double(b[0] - a[0]) / double(b[1] - a[1]));
+            crossings.push_back(a[0] + (sy - a[1]) * (double(b[0]) - a[0]) / (double(b[1]) - a[1]));
         }
         std::sort(crossings.begin(), crossings.end());
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
             // Pixels whose centre x + 0.5 lies in [from, to).
-            const int from = std::max(0, int(std::ceil(crossings[i] - 0.5)));
-            const int to = std::min(mask->width, int(std::ceil(crossings[i + 1] - 0.5)));
+            const int from = std::max(0, ToPixel(std::ceil(crossings[i] - 0.5)));
+            const int to = std::min(mask->width, ToPixel(std::ceil(crossings[i + 1] - 0.5)));
             for (int x = from; x < to; ++x) {
                 std::uint8_t* p = mask->pixel(x, y);
                 p[0] = p[1] = p[2] = 255;
@@ -271,11 +280,11 @@ void pad_picture::DrawMaskPolygon(std::span<const std::array<int, 2>> points) {
 }
 
 std::array<int, 2> pad_picture::CirclePixel(geo_point p) const {
-    return {int(dpi * p.x), image->height - int(dpi * p.y) - 1};
+    return {ToPixel(dpi * p.x), image->height - ToPixel(dpi * p.y) - 1};
 }
 
 std::array<int, 2> pad_picture::PolygonPixel(geo_point p) const {
-    return {int(dpi * p.x), int(image->height - dpi * p.y)};
+    return {ToPixel(dpi * p.x), ToPixel(image->height - dpi * p.y)};
 }
 
 int pad_picture::RasterizeShape(std::span<const double> data, int count, int kind) {
@@ -287,7 +296,7 @@ int pad_picture::RasterizeShape(std::span<const double> data, int count, int kin
         const geo_point centre{data[0], data[1]};
         const double d = std::hypot(data[2] - data[0], data[3] - data[1]);
         const auto c = CirclePixel(centre);
-        DrawMaskCircle(c[0], c[1], int(dpi * d));
+        DrawMaskCircle(c[0], c[1], ToPixel(dpi * d));
         return 0;
     }
     case 5: {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "dialogs/annotation/control_points.h"
@@ -210,12 +211,41 @@ TEST(ControlPointFile, DamagedFilesAreRefusedWhole) {
     EXPECT_TRUE(empty.set->perimeter.empty());
 }
 
+// Random bytes, and random damage to a real file, never read past the end:
+// a file is taken only when its counts account for every byte.
+TEST(ControlPointFile, HostileBytes) {
+    control_point_set full = Corners({{0, 0}, {3, 0}, {3, 3}, {0, 3}});
+    ASSERT_EQ(BuildPerimeter(full, 1.0, dpi), grid_result::done);
+    const std::string good = ControlPointBytes(full);
+    std::mt19937 random(151);
+    for (int i = 0; i < 2000; ++i) {
+        std::string bytes = good.substr(0, random() % (good.size() + 1));
+        for (int k = random() % 4; k > 0 && !bytes.empty(); --k) bytes[random() % bytes.size()] = char(random());
+        const control_point_read read = ParseControlPoints(bytes);
+        if (read.set) {
+            const auto& s = *read.set;
+            EXPECT_EQ(bytes.size(), 20 + 16 * (s.perimeter.size() + s.left.size() + s.right.size() + s.bottom.size() + s.top.size()));
+        } else {
+            EXPECT_FALSE(read.error.empty());
+        }
+    }
+}
+
 TEST(ControlPointFile, Names) {
     struct row { const char* in; const char* out; };
     for (const row& r : {row{"grid", "grid.cbn"}, row{"grid.cbn", "grid.cbn"}, row{"a.bcd", "a.bcd"},
                          row{".cb", ".cb.cbn"}, row{"grid.c", "grid.c.cbn"}}) {
         EXPECT_EQ(ControlPointFileName(r.in), r.out);
     }
+}
+
+TEST(ControlPointCheck, CornerClicksStopAtFour) {
+    control_point_set set;
+    std::vector<bool> fourth;
+    for (int i = 0; i < 6; ++i) fourth.push_back(CornerClick(set, {double(i), 0}));
+    EXPECT_EQ(fourth, (std::vector<bool>{false, false, false, true, false, false}));
+    ASSERT_EQ(set.perimeter.size(), 4u);
+    EXPECT_DOUBLE_EQ(set.perimeter[3].x, 3);
 }
 
 TEST(ControlPointCheck, ClicksAndPageKeys) {

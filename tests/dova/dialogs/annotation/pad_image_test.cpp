@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -272,6 +273,15 @@ TEST(PadImageMask, BoardShapesUseTheirOwnRowRulesAndBox) {
     EXPECT_EQ(pic.RasterizeShape(circle, 2, 42), 0);
     pad_picture none;
     EXPECT_EQ(none.RasterizeShape(circle, 2, 1), -1);
+
+    // Board values far outside any picture, or not numbers, stay defined.
+    ASSERT_TRUE(pic.PreparePadMask());
+    const double far[] = {-1e300, 1e300, 1e300, 1e300, 1e300, -1e300, NAN, 0};
+    EXPECT_EQ(pic.RasterizeShape(far, 4, 6), 0);
+    const double huge_circle[] = {1e300, 0, -1e300, 0};
+    EXPECT_EQ(pic.RasterizeShape(huge_circle, 2, 1), 0);
+    EXPECT_FALSE(pic.PickColorsAtPoint({1e300, 1e300}));
+    EXPECT_FALSE(pic.PickColorsAtPoint({NAN, 0}));
 }
 
 }  // namespace
