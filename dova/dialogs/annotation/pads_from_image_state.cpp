@@ -1,5 +1,13 @@
 #include "dialogs/annotation/pads_from_image_state.h"
 
+namespace {
+
+constexpr std::uint32_t vk_page_up = 0x21;
+constexpr std::uint32_t vk_page_down = 0x22;
+constexpr std::uint32_t vk_space = 0x20;
+
+}  // namespace
+
 std::string pads_from_image_state::LoadPicture(const std::string& path) {
     path_ = path;
     picture.ClearColorClasses();
@@ -52,4 +60,26 @@ pads_from_image_state::click_result pads_from_image_state::LeftButtonUp(geo_poin
     default:
         return click_result::nothing;
     }
+}
+
+pads_from_image_state::key_result pads_from_image_state::KeyUp(std::uint32_t key, bool ctrl, geo_point at, geo_point& show,
+                                                               std::vector<image_pad>& row) {
+    if (ctrl) {
+        if (key == 'R' || key == 'r') rotate_step_index = NextStepIndex(rotate_step_index, rotate_steps.size());
+        if (key == 'S' || key == 's') move_step_index = NextStepIndex(move_step_index, move_steps.size());
+        return key_result::used;
+    }
+    if (mode == 4) {
+        const bool previous = key == vk_page_up || key == 'B' || key == 'b';
+        const bool next = key == vk_page_down || key == 'N' || key == 'n';
+        if (!previous && !next) return key_result::unused;
+        show = CheckModeStep(points, current_point, next);
+        return key_result::show_point;
+    }
+    if (mode >= 11 && mode <= 13) {
+        if (key != vk_space) return key_result::unused;
+        row = ImagePadRow(pad, at);
+        return key_result::pad_row;
+    }
+    return key_result::unused;
 }

@@ -46,6 +46,15 @@ public:
     // Mode 11..13 returns pad_row with the row's pads in `row`.
     click_result LeftButtonUp(geo_point p, std::vector<image_pad>& row);
 
+    // The image-pad tool's key release (virtual keys). Ctrl+R and Ctrl+S
+    // advance the rotate and move steps; mode 4 pages through the points
+    // (the point to bring under the cursor in `show`); modes 11..13 add a
+    // row at `at` on Space. False: the key was not used.
+    enum class key_result { unused, used, show_point, pad_row };
+    key_result KeyUp(std::uint32_t key, bool ctrl, geo_point at, geo_point& show, std::vector<image_pad>& row);
+    int move_step_index = 0;
+    int rotate_step_index = 0;
+
 private:
     picture_loader loader_;
     std::string path_;

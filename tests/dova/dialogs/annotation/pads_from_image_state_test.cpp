@@ -84,4 +84,39 @@ TEST(PadsFromImageState, ClicksByMode) {
     EXPECT_EQ(row[0].kind, 5);
 }
 
+TEST(PadsFromImageState, KeysByMode) {
+    pads_from_image_state state(Picture);
+    using k = pads_from_image_state::key_result;
+    geo_point show{};
+    std::vector<image_pad> row;
+    EXPECT_EQ(state.KeyUp(0x22, false, {}, show, row), k::unused);  // mode 0
+
+    // Ctrl+S five times: 1, 3, 8, 16, then 0.5 pixels.
+    std::vector<double> moves;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(state.KeyUp('s', true, {}, show, row), k::used);
+        moves.push_back(move_steps[std::size_t(state.move_step_index)]);
+    }
+    EXPECT_EQ(moves, (std::vector<double>{1, 3, 8, 16, 0.5}));
+
+    state.mode = 4;
+    state.points.perimeter = {{1, 1}, {2, 2}};
+    std::vector<double> shown;
+    for (std::uint32_t key : {0x22u, std::uint32_t('n'), std::uint32_t('N'), 0x21u, std::uint32_t('b')}) {
+        EXPECT_EQ(state.KeyUp(key, false, {}, show, row), k::show_point);
+        shown.push_back(show.x);
+    }
+    EXPECT_EQ(shown, (std::vector<double>{1, 2, 2, 2, 1}));
+    EXPECT_EQ(state.KeyUp(0x20, false, {}, show, row), k::unused);
+
+    state.mode = 13;
+    state.pad = PadParamsForShape(13, 600, 35, 35);
+    EXPECT_EQ(state.KeyUp('x', false, {}, show, row), k::unused);
+    EXPECT_EQ(state.KeyUp(0x20, false, {0.5, 0.25}, show, row), k::pad_row);
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].kind, 1);
+    EXPECT_DOUBLE_EQ(row[0].data[0], 0.5);
+    EXPECT_DOUBLE_EQ(row[0].data[1], 0.25);
+}
+
 }  // namespace
