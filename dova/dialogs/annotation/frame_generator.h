@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/geo_types.h"
+
+// The marks that position a stencil or panel sheet in its frame: centre and
+// angle lines just outside the board, a frame centred on the board (full,
+// broken or four corner pieces, square or rounded) and where the text block
+// goes. Only the geometry: the dialog hands the elements to boardcore.
+// Lengths are inches.
+namespace dova::dialogs::annotation {
+
+enum class FrameStyle : int32_t { None = 0, FullBorder = 1, BrokenBorder = 2, FourCorners = 3, FrameFile = 4 };
+enum class TextPosition : int32_t { BottomLeft = 1, Middle = 2, BottomRight = 3 };
+
+inline constexpr int32_t frame_kind_polyline = 11;
+inline constexpr int32_t frame_kind_arc_path = 15;
+
+struct frame_request {
+    geo_rect board;  // visible extents; x2 < x1 or y2 < y1 for an empty board
+    double angle_line_length = 0.0;
+    double centre_line_length = 0.0;
+    double line_distance = 0.0;
+    bool centre_lines = false;
+    bool angle_lines = false;
+    double length = 0.0;  // frame along x (the sign is dropped)
+    double width = 0.0;   // along y
+    double corner = 0.0;  // wanted corner radius; below 1e-6 square corners
+    FrameStyle style = FrameStyle::None;
+    int32_t breaks_x = 0;  // breaks in each horizontal side
+    int32_t breaks_y = 0;  // in each vertical side
+    double gap = 0.0;      // width of one break, with its sign
+};
+
+// One drawn item for the corner-lines layer: a polyline (points) or a path
+// with arcs (arcs). The kind is positive for the first element of a run,
+// which empties the layer and opens the undo step, negative for the rest.
+struct frame_element {
+    int32_t kind = frame_kind_polyline;
+    std::vector<geo_point> points;
+    std::vector<arc_vertex> arcs;
+};
+
+enum class TextReference { Board, Lines, Frame };
+
+struct frame_plan {
+    bool empty_board = false;  // nothing at all is made
+    std::vector<frame_element> elements;
+    geo_rect reference;  // what the text block is placed against
+    TextReference reference_kind = TextReference::Board;
+    bool below = true;  // the text goes below the reference, false only against the frame
+};
+
+frame_plan PlanFrame(const frame_request& request);
+
+// The corner radius a rounded frame gets: the wanted one, at most half of
+// either side.
+double FrameCornerRadius(double length, double width, double corner);
+
+// The move that puts a text block of the given bounds against the reference.
+geo_point TextBlockOffset(const geo_rect& reference, bool below, TextPosition position, const geo_rect& text);
+
+// The frame style and text position of the dialog's radio buttons, in the
+// order they are tested (a later ticked button wins for the style).
+FrameStyle FrameStyleOfButtons(bool full, bool broken, bool corners, bool file);
+TextPosition TextPositionOfButtons(bool middle, bool right);
+
+// True when the frame file is a project (".dova" first found at the end of
+// the name), false for a Gerber file.
+bool IsProjectFrameFile(std::string_view file_name);
+
+// The data boardcore takes for a polyline element: the pair (stroke width
+// 0, height 0), then the points.
+std::vector<geo_point> PolylineElementData(const frame_element& element);
+
+}  // namespace dova::dialogs::annotation
