@@ -9,6 +9,7 @@
 #include "tools/plane_geometry.h"
 #include "tools/polygon_geometry.h"
 #include "tools/stroke_text_writer.h"
+#include "tools/text_outlines.h"
 
 namespace dova::tools {
 
@@ -109,6 +110,32 @@ layout choose_layout(geo_point p1, geo_point p2, geo_point l) {
     return aligned(-s, true);
 }
 
+constexpr int32_t service_face = 1;
+constexpr double service_height = 80.0;
+
+// Face 1 of the text outline service, not filled: its point-list records.
+// Empty when the service is not set up or has fewer than two faces.
+std::vector<std::vector<geo_point>> service_label(std::u16string_view label) {
+    std::vector<std::vector<geo_point>> lines;
+    const text_outline_entry_points& entry = TextOutlineEntryPoints();
+    const font_face_list_fn faces = entry.face_list.load();
+    const text_outline_service_fn text = entry.text.load();
+    if (!faces || !text) return lines;
+    int32_t face_count = 0;
+    faces(face_count);
+    if (face_count <= service_face) return lines;
+    const std::u16string owned(label);
+    const char16_t* texts[] = {owned.c_str()};
+    int32_t count = 0;
+    const host_primitive* records = text(service_face, service_height, 0.0, texts, 1, &count, false);
+    for (int32_t i = 0; records && i < count; ++i) {
+        const host_primitive& r = records[i];
+        if (r.kind != host_kind_point_list || !r.points || r.count <= 0) continue;
+        lines.emplace_back(r.points, r.points + r.count);
+    }
+    return lines;
+}
+
 std::vector<std::vector<geo_point>> stroke_font_label(std::u16string_view label) {
     // The writer has ASCII glyphs only; any other character keeps its room.
     std::string text;
@@ -130,6 +157,13 @@ std::vector<std::vector<geo_point>> stroke_font_label(std::u16string_view label)
     }
     writer.Begin("", stroke_reference_scale, 0, 0);  // the text above dies here
     return lines;
+}
+
+// The system face when the program has one, else the stroke font, so a
+// flag never comes without its value.
+std::vector<std::vector<geo_point>> program_label(std::u16string_view label) {
+    std::vector<std::vector<geo_point>> lines = service_label(label);
+    return lines.empty() ? stroke_font_label(label) : lines;
 }
 
 flag_label_source& label_source_slot() {
@@ -170,7 +204,7 @@ void SetFlagLabelSource(flag_label_source source) { label_source_slot() = source
 
 flag_label_source FlagLabelSource() {
     const flag_label_source source = label_source_slot();
-    return source ? source : &stroke_font_label;
+    return source ? source : &program_label;
 }
 
 std::string FlagValueText(double length, double unit_factor, int decimals) {

@@ -1,5 +1,7 @@
 #include "tools/measure_flag.h"
 
+#include "tools/text_outlines.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@ using dova::tools::FlagLabel;
 using dova::tools::FlagValueText;
 using dova::tools::measure_flag_input;
 using dova::tools::MeasureFlag;
+using dova::tools::font_face_entry;
 
 constexpr double tol = 1e-9;
 
@@ -260,6 +263,66 @@ TEST_F(MeasureFlagTest, StrokeFontWritesTheValue) {
         for (geo_point p : flag.polylines()[i]) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
     EXPECT_NEAR(hi - lo, 0.8 * 0.2 * dova::tools::flag_base_max, 1e-9);  // base at its upper limit
     EXPECT_GT(flag.label_width(), 0.1);  // "33.02±0.05" is several letters wide
+}
+
+}  // namespace
+
+namespace {
+
+// A text outline service that records its call: one point-list record
+// 2 wide and 1 high, and a filled record the flag must leave out.
+struct service_call {
+    int32_t face = -1;
+    double height = 0.0;
+    bool filled = true;
+    std::u16string text;
+} last_call;
+geo_point service_points[2] = {{0.0, 0.0}, {2.0, 1.0}};
+geo_point filled_points[2] = {{0.0, 0.0}, {50.0, 50.0}};
+host_primitive service_records[2];
+const font_face_entry faces[2] = {};
+
+const font_face_entry* two_faces(int32_t& count) {
+    count = 2;
+    return faces;
+}
+host_primitive* recording_service(int32_t face, double height, double, const char16_t* const* text, int32_t,
+                                  int32_t* out_count, bool filled) {
+    last_call = {face, height, filled, text[0]};
+    service_records[0] = {};
+    service_records[0].kind = host_kind_point_list;
+    service_records[0].points = service_points;
+    service_records[0].count = 2;
+    service_records[1] = {};
+    service_records[1].kind = 4;
+    service_records[1].points = filled_points;
+    service_records[1].count = 2;
+    *out_count = 2;
+    return service_records;
+}
+
+TEST(MeasureFlagLabels, SystemFaceOneAtSizeEightyWhenTheServiceIsThere) {
+    auto& entry = dova::tools::TextOutlineEntryPoints();
+    const auto old_faces = entry.face_list.load();
+    const auto old_text = entry.text.load();
+    entry.face_list = &two_faces;
+    entry.text = &recording_service;
+    dova::tools::SetFlagLabelSource(nullptr);
+    MeasureFlag flag;
+    measure_flag_input in;
+    in.second = {0.65, 0.0};
+    in.label = {0.3, 1.0};
+    in.value_text = "9.87";  // a label no other test used, so it is not cached
+    in.tolerance_text = "0.1";
+    EXPECT_TRUE(flag.Build(in));
+    entry.face_list = old_faces;
+    entry.text = old_text;
+    EXPECT_EQ(last_call.face, 1);
+    EXPECT_EQ(last_call.height, 80.0);
+    EXPECT_FALSE(last_call.filled);
+    EXPECT_EQ(last_call.text, u"9.87\u00b10.1");
+    // Only the point-list record: letters 2 : 1, so tw = 1.6 th + th / 15.
+    EXPECT_NEAR(flag.label_width(), 0.1 * (1.6 + 1.0 / 15.0), 1e-12);
 }
 
 }  // namespace
