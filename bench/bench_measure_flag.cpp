@@ -3,7 +3,6 @@
 // label should cost at most a tenth of a build whose label is new (the
 // letters come from the cache instead of the outline service). Prints the
 // medians of 5 runs of each and their ratio.
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,8 +10,7 @@
 #include <vector>
 
 #include "tools/measure_flag.h"
-#include "tools/text_outlines.h"
-#include "ui/text_path.h"
+#include "outline_services_app.h"
 
 namespace {
 
@@ -52,10 +50,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    static const gdi::qt_text_path_maker maker;
-    dova::tools::RegisterTextOutlineServices(maker);
+    const auto app = StartOutlineServices(argc, argv);
 
     int serial = 0;
     builds_ms(true, serial);  // the face list and glyph caches filled once
