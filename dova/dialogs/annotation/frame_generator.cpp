@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/boardcore_api.h"
+
 namespace dova::dialogs::annotation {
 
 namespace {
@@ -232,6 +234,28 @@ std::vector<geo_point> PolylineElementData(const frame_element& element) {
     std::vector<geo_point> data{{0.0, 0.0}};
     data.insert(data.end(), element.points.begin(), element.points.end());
     return data;
+}
+
+int AddFrameElements(const BoardcoreExportTable& core, void* work, std::span<const frame_element> elements,
+                     const frame_add_hooks& hooks) {
+    if (!core._EDIT_bmp_gbr_add) return 0;
+    constexpr int32_t dark = 1;
+    int added = 0;
+    for (const frame_element& e : elements) {
+        if (hooks.before_each) hooks.before_each();
+        if (std::abs(e.kind) == frame_kind_arc_path) {
+            // The export takes the arc records through its point pointer.
+            core._EDIT_bmp_gbr_add(work, corner_lines_add_mode, reinterpret_cast<const geo_point*>(e.arcs.data()),
+                                   static_cast<int32_t>(e.arcs.size()), e.kind, dark);
+        } else {
+            const std::vector<geo_point> data = PolylineElementData(e);
+            core._EDIT_bmp_gbr_add(work, corner_lines_add_mode, data.data(), static_cast<int32_t>(data.size()), e.kind,
+                                   dark);
+        }
+        ++added;
+        if (hooks.after_each) hooks.after_each();
+    }
+    return added;
 }
 
 }  // namespace dova::dialogs::annotation

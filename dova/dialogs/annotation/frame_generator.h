@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "common/geo_types.h"
+
+struct BoardcoreExportTable;
 
 // The marks that position a stencil or panel sheet in its frame: centre and
 // angle lines just outside the board, a frame centred on the board (full,
@@ -75,5 +79,20 @@ bool IsProjectFrameFile(std::string_view file_name);
 // The data boardcore takes for a polyline element: the pair (stroke width
 // 0, height 0), then the points.
 std::vector<geo_point> PolylineElementData(const frame_element& element);
+
+// boardcore's add mode for the corner-lines layer.
+inline constexpr int32_t corner_lines_add_mode = -3;
+
+// What the window does around every element: make the two pad layers of a
+// board without layers before it, refresh undo and redo after it.
+struct frame_add_hooks {
+    std::function<void()> before_each;
+    std::function<void()> after_each;
+};
+
+// Adds the elements to the corner-lines layer, dark, in order; returns how
+// many were handed over (none without the export).
+int AddFrameElements(const BoardcoreExportTable& core, void* work, std::span<const frame_element> elements,
+                     const frame_add_hooks& hooks);
 
 }  // namespace dova::dialogs::annotation

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/boardcore_api.h"
+
 namespace {
 
 using namespace dova::dialogs::annotation;
@@ -243,6 +245,60 @@ TEST(FrameGenerator, ButtonsAndFileNames) {
     EXPECT_EQ(data[0].x, 0.0);
     EXPECT_EQ(data[0].y, 0.0);
     EXPECT_EQ(data[2].y, 4.0);
+}
+
+// What boardcore received: mode, kind, polarity and the values sent.
+struct received_add {
+    void* work;
+    int32_t mode, count, kind, polarity;
+    std::vector<double> values;
+};
+std::vector<received_add> received;
+std::vector<std::string> hook_log;
+
+void record_add(void* work, int32_t mode, const geo_point* data, int32_t count, int32_t kind, int32_t polarity) {
+    received_add r{work, mode, count, kind, polarity, {}};
+    const std::size_t per = std::abs(kind) == frame_kind_arc_path ? 6 : 2;
+    const double* v = reinterpret_cast<const double*>(data);
+    r.values.assign(v, v + per * static_cast<std::size_t>(count));
+    received.push_back(std::move(r));
+    hook_log.push_back("add");
+}
+
+TEST(FrameGenerator, ElementsGoToTheCornerLinesLayerDarkWithTheHooksAround) {
+    frame_request q = frame_only(FrameStyle::FullBorder, 6.0, 2.0, 0.5);
+    q.centre_lines = true;
+    q.centre_line_length = 0.25;
+    const frame_plan plan = PlanFrame(q);
+    ASSERT_EQ(plan.elements.size(), 5u);
+    BoardcoreExportTable core{};
+    EXPECT_EQ(AddFrameElements(core, nullptr, plan.elements, {}), 0) << "no export: nothing";
+    core._EDIT_bmp_gbr_add = &record_add;
+    received.clear();
+    hook_log.clear();
+    int work = 0;
+    const frame_add_hooks hooks{[] { hook_log.push_back("before"); }, [] { hook_log.push_back("after"); }};
+    EXPECT_EQ(AddFrameElements(core, &work, plan.elements, hooks), 5);
+    ASSERT_EQ(received.size(), 5u);
+    EXPECT_EQ(hook_log.size(), 15u);
+    EXPECT_EQ(hook_log[0], "before");
+    EXPECT_EQ(hook_log[1], "add");
+    EXPECT_EQ(hook_log[2], "after");
+    // The first centre line: stroke width and height 0, then its two points.
+    EXPECT_EQ(received[0].work, &work);
+    EXPECT_EQ(received[0].mode, -3);
+    EXPECT_EQ(received[0].kind, 11);
+    EXPECT_EQ(received[0].polarity, 1);
+    EXPECT_EQ(received[0].count, 3);
+    EXPECT_EQ(received[0].values, (std::vector<double>{0, 0, 0.25, 2, 0, 2}));
+    // The rounded border: five arc records of six values each.
+    EXPECT_EQ(received[4].kind, -15);
+    EXPECT_EQ(received[4].count, 5);
+    EXPECT_EQ(received[4].values[0], 0.0);
+    EXPECT_EQ(received[4].values[1], 7.5);
+    EXPECT_EQ(received[4].values[3], 1.0);
+    EXPECT_EQ(received[4].values[4], 270.0);
+    EXPECT_EQ(received[4].values[29], 0.0);
 }
 
 }  // namespace
