@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/boardcore_api.h"
+#include "fs/fs.h"
 
 namespace dova::dialogs::annotation {
 
@@ -234,6 +235,20 @@ std::vector<geo_point> PolylineElementData(const frame_element& element) {
     std::vector<geo_point> data{{0.0, 0.0}};
     data.insert(data.end(), element.points.begin(), element.points.end());
     return data;
+}
+
+std::filesystem::path FrameFolder() { return platform::user_files_folder() / "frame"; }
+
+std::vector<std::string> ListFrameFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code kind_error;
+        if (it->is_regular_file(kind_error) && !kind_error) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 int AddFrameElements(const BoardcoreExportTable& core, void* work, std::span<const frame_element> elements,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,14 @@ bool IsProjectFrameFile(std::string_view file_name);
 // The data boardcore takes for a polyline element: the pair (stroke width
 // 0, height 0), then the points.
 std::vector<geo_point> PolylineElementData(const frame_element& element);
+
+// The folder frame files are chosen from: "frame" in the user files.
+std::filesystem::path FrameFolder();
+
+// The names of the regular files in the folder, sorted; folders, links to
+// folders, devices and the like are left out. Empty when the folder cannot
+// be read.
+std::vector<std::string> ListFrameFiles(const std::filesystem::path& folder);
 
 // boardcore's add mode for the corner-lines layer.
 inline constexpr int32_t corner_lines_add_mode = -3;

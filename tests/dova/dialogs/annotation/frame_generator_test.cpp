@@ -1,6 +1,9 @@
 #include "dialogs/annotation/frame_generator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "common/boardcore_api.h"
 
@@ -299,6 +302,27 @@ TEST(FrameGenerator, ElementsGoToTheCornerLinesLayerDarkWithTheHooksAround) {
     EXPECT_EQ(received[4].values[3], 1.0);
     EXPECT_EQ(received[4].values[4], 270.0);
     EXPECT_EQ(received[4].values[29], 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameFolder, ListsOnlyRegularFilesSorted) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "frame_listing";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub.gbr");
+    std::ofstream(folder / "b.gbr") << "G04*";
+    std::ofstream(folder / "a.dova") << "";
+    fs::create_symlink(folder / "sub.gbr", folder / "link_to_folder");
+    fs::create_symlink(folder / "missing", folder / "dangling.gbr");
+    ASSERT_EQ(::mkfifo((folder / "pipe.gbr").c_str(), 0600), 0);
+    EXPECT_EQ(ListFrameFiles(folder), (std::vector<std::string>{"a.dova", "b.gbr"}));
+    EXPECT_TRUE(ListFrameFiles(folder / "none").empty());
+    fs::remove_all(folder);
+
+    EXPECT_EQ(FrameFolder().filename(), "frame");
 }
 
 }  // namespace
