@@ -220,6 +220,8 @@ std::u16string FlagLabel(std::string_view value, std::string_view tolerance) {
     return label;
 }
 
+bool BuildMeasureFlag(MeasureFlag& flag, const measure_flag_input& input) { return flag.Build(input); }
+
 bool MeasureFlag::Build(const measure_flag_input& input) {
     polylines_.clear();
     entries_.clear();

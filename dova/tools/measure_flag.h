@@ -90,6 +90,10 @@ private:
     double label_width_ = 0.0;
 };
 
+// The builder as the tool manager holds it: Build on the given flag.
+using measure_flag_builder_fn = bool (*)(MeasureFlag& flag, const measure_flag_input& input);
+bool BuildMeasureFlag(MeasureFlag& flag, const measure_flag_input& input);
+
 // The value text of a measured length: |length| times the unit factor,
 // rounded to nearest with the given decimals.
 std::string FlagValueText(double length, double unit_factor, int decimals);

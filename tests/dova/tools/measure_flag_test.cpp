@@ -326,3 +326,18 @@ TEST(MeasureFlagLabels, SystemFaceOneAtSizeEightyWhenTheServiceIsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeasureFlagBuilder, TheProgramBuilderBuildsTheFlag) {
+    MeasureFlag flag;
+    measure_flag_input in;
+    in.second = {1.0, 0.0};
+    in.label = {0.5, 1.0};
+    in.value_text = "1";
+    EXPECT_TRUE(dova::tools::BuildMeasureFlag(flag, in));
+    EXPECT_EQ(flag.layout_kind(), dova::tools::flag_layout_horizontal);
+    EXPECT_DOUBLE_EQ(flag.measured_length(), 1.0);
+}
+
+}  // namespace
