@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "common/boardcore_api.h"
+#include "dialogs/annotation/text_template_set.h"
+#include "dialogs/pads/shape_parameter.h"
 #include "fs/fs.h"
+#include "services/ini_store.h"
 
 namespace dova::dialogs::annotation {
 
@@ -235,6 +238,30 @@ std::vector<geo_point> PolylineElementData(const frame_element& element) {
     std::vector<geo_point> data{{0.0, 0.0}};
     data.insert(data.end(), element.points.begin(), element.points.end());
     return data;
+}
+
+namespace {
+
+double inches_of(std::u16string_view text, double unit_factor) {
+    std::string ascii;
+    for (char16_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    const double v = LeadingDecimal(ascii);
+    return unit_factor != 0.0 && std::isfinite(v) ? v / unit_factor : 0.0;
+}
+
+}  // namespace
+
+frame_line_lengths LineLengthsOfTemplates(const TextTemplateSet& set, double unit_factor) {
+    return {inches_of(set.angle_line_length, unit_factor), inches_of(set.centre_line_length, unit_factor),
+            inches_of(set.line_distance, unit_factor)};
+}
+
+void StoreLineLengths(CIni& env, const frame_line_lengths& lengths) {
+    constexpr char section[] = "CDialog_form_addsideline";
+    env.WriteDouble(section, "a", 0.0);
+    env.WriteDouble(section, "b", lengths.angle);
+    env.WriteDouble(section, "c", lengths.distance);
+    env.WriteDouble(section, "d", lengths.centre);
 }
 
 std::filesystem::path FrameFolder() { return platform::user_files_folder() / "frame"; }

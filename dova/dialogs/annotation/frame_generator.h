@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "common/geo_types.h"
+#include "services/ini_store.h"
 
 struct BoardcoreExportTable;
+struct TextTemplateSet;
 
 // The marks that position a stencil or panel sheet in its frame: centre and
 // angle lines just outside the board, a frame centred on the board (full,
@@ -81,6 +83,19 @@ bool IsProjectFrameFile(std::string_view file_name);
 // The data boardcore takes for a polyline element: the pair (stroke width
 // 0, height 0), then the points.
 std::vector<geo_point> PolylineElementData(const frame_element& element);
+
+// The centre and angle line settings of the template set, in inches.
+struct frame_line_lengths {
+    double angle = 0.0;
+    double centre = 0.0;
+    double distance = 0.0;
+};
+// The template set's number texts (display unit; their leading number, 0
+// for none) divided by the unit factor.
+frame_line_lengths LineLengthsOfTemplates(const TextTemplateSet& set, double unit_factor);
+// Kept where the corner-lines tool reads them: "CDialog_form_addsideline"
+// keys "a" (0), "b" (angle), "c" (distance) and "d" (centre).
+void StoreLineLengths(CIni& env, const frame_line_lengths& lengths);
 
 // The folder frame files are chosen from: "frame" in the user files.
 std::filesystem::path FrameFolder();

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "common/boardcore_api.h"
+#include "dialogs/annotation/text_template_set.h"
+#include "services/ini_store.h"
 
 namespace {
 
@@ -323,6 +325,30 @@ TEST(FrameFolder, ListsOnlyRegularFilesSorted) {
     fs::remove_all(folder);
 
     EXPECT_EQ(FrameFolder().filename(), "frame");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameLines, TemplateTextsInTheDisplayUnitBecomeInchesAndAreKept) {
+    TextTemplateSet set;
+    set.angle_line_length = u"25.4mm";
+    set.centre_line_length = u" 12.7";
+    set.line_distance = u"abc";
+    const frame_line_lengths l = LineLengthsOfTemplates(set, 25.4);
+    EXPECT_DOUBLE_EQ(l.angle, 1.0);
+    EXPECT_DOUBLE_EQ(l.centre, 0.5);
+    EXPECT_EQ(l.distance, 0.0);
+    EXPECT_EQ(LineLengthsOfTemplates(set, 0.0).angle, 0.0);
+
+    CIni env;
+    env.WriteDouble("CDialog_form_addsideline", "a", 7.0);
+    StoreLineLengths(env, {1.0, 0.5, 0.25});
+    EXPECT_EQ(env.GetDouble("CDialog_form_addsideline", "a", -1), 0.0);
+    EXPECT_EQ(env.GetDouble("CDialog_form_addsideline", "b", -1), 1.0);
+    EXPECT_EQ(env.GetDouble("CDialog_form_addsideline", "c", -1), 0.25);
+    EXPECT_EQ(env.GetDouble("CDialog_form_addsideline", "d", -1), 0.5);
 }
 
 }  // namespace
