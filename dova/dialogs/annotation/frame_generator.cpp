@@ -278,6 +278,22 @@ std::vector<std::string> ListFrameFiles(const std::filesystem::path& folder) {
     return names;
 }
 
+std::string ReadFrameFile(const BoardcoreExportTable& core, void* work, const std::filesystem::path& folder,
+                          std::string_view name, void* reader_options, int32_t layer_row,
+                          const std::function<int32_t()>& outline_items) {
+    const std::string path = (folder / std::string(name)).string();
+    const std::string failure = "Cannot read frame file " + path;
+    constexpr int32_t gerber_type = 1;
+    bool read = false;
+    if (IsProjectFrameFile(name)) {
+        if (core._add_file_to_lays) read = core._add_file_to_lays(work, path.c_str()) != 0;
+    } else if (core._readGerbData_tolay) {
+        read = core._readGerbData_tolay(work, path.c_str(), nullptr, gerber_type, reader_options, layer_row) != 0;
+    }
+    const bool landed = read && outline_items && outline_items() > 0;
+    return landed ? std::string() : failure;
+}
+
 int AddFrameElements(const BoardcoreExportTable& core, void* work, std::span<const frame_element> elements,
                      const frame_add_hooks& hooks) {
     if (!core._EDIT_bmp_gbr_add) return 0;

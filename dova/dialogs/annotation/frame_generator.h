@@ -105,6 +105,15 @@ std::filesystem::path FrameFolder();
 // be read.
 std::vector<std::string> ListFrameFiles(const std::filesystem::path& folder);
 
+// Reads a frame file onto the outline layer: a project (".dova") merges its
+// items, anything else is read as Gerber. outline_items counts the outline
+// layer's items after the read. Returns the message to show, empty when
+// the frame landed: "Cannot read frame file" and the path when the reader
+// failed or the outline layer holds nothing.
+std::string ReadFrameFile(const BoardcoreExportTable& core, void* work, const std::filesystem::path& folder,
+                          std::string_view name, void* reader_options, int32_t layer_row,
+                          const std::function<int32_t()>& outline_items);
+
 // boardcore's add mode for the corner-lines layer.
 inline constexpr int32_t corner_lines_add_mode = -3;
 

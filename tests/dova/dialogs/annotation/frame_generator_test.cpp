@@ -352,3 +352,57 @@ TEST(FrameLines, TemplateTextsInTheDisplayUnitBecomeInchesAndAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+struct frame_read_log {
+    std::string call, path;
+    int32_t type = 0, row = 0, result = 1;
+    void* options = nullptr;
+} frame_reads;
+
+int32_t record_gerber(void*, const void* path, boardcore_progress_fn, int32_t type, void* options, int32_t row) {
+    frame_reads.call = "gerber";
+    frame_reads.path = static_cast<const char*>(path);
+    frame_reads.type = type;
+    frame_reads.options = options;
+    frame_reads.row = row;
+    return frame_reads.result;
+}
+int32_t record_project(void*, const char* path) {
+    frame_reads.call = "project";
+    frame_reads.path = path;
+    return 1;
+}
+
+TEST(FrameFile, ProjectOrGerberAndAMessageWhenNothingLanded) {
+    BoardcoreExportTable core{};
+    core._readGerbData_tolay = &record_gerber;
+    core._add_file_to_lays = &record_project;
+    int options = 0;
+    int32_t items = 3;
+    const auto count = [&] { return items; };
+    const std::filesystem::path folder = "/u/frame";
+
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "x.dova", &options, 2, count), "");
+    EXPECT_EQ(frame_reads.call, "project");
+    EXPECT_EQ(frame_reads.path, "/u/frame/x.dova");
+
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "x.dova.gbr", &options, 2, count), "");
+    EXPECT_EQ(frame_reads.call, "gerber");
+    EXPECT_EQ(frame_reads.type, 1);
+    EXPECT_EQ(frame_reads.options, &options);
+    EXPECT_EQ(frame_reads.row, 2);
+
+    frame_reads.result = 0;  // the reader failed
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "bad.gbr", &options, 2, count),
+              "Cannot read frame file /u/frame/bad.gbr");
+    frame_reads.result = 1;
+    items = 0;  // a project without items
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "empty.dova", &options, 2, count),
+              "Cannot read frame file /u/frame/empty.dova");
+    EXPECT_NE(ReadFrameFile(BoardcoreExportTable{}, nullptr, folder, "x.gbr", &options, 0, count), "");
+}
+
+}  // namespace
+
