@@ -280,15 +280,18 @@ std::vector<std::string> ListFrameFiles(const std::filesystem::path& folder) {
 
 std::string ReadFrameFile(const BoardcoreExportTable& core, void* work, const std::filesystem::path& folder,
                           std::string_view name, void* reader_options, int32_t layer_row,
-                          const std::function<int32_t()>& outline_items) {
-    const std::string path = (folder / std::string(name)).string();
+                          boardcore_progress_fn progress, const std::function<int32_t()>& outline_items) {
+    const std::filesystem::path file = folder / std::string(name);
+    const std::string path = file.string();
     const std::string failure = "Cannot read frame file " + path;
     constexpr int32_t gerber_type = 1;
     bool read = false;
     if (IsProjectFrameFile(name)) {
         if (core._add_file_to_lays) read = core._add_file_to_lays(work, path.c_str()) != 0;
     } else if (core._readGerbData_tolay) {
-        read = core._readGerbData_tolay(work, path.c_str(), nullptr, gerber_type, reader_options, layer_row) != 0;
+        // The Gerber reader takes its path in UTF-16, as the open command gives it.
+        const std::u16string wide = file.u16string();
+        read = core._readGerbData_tolay(work, wide.c_str(), progress, gerber_type, reader_options, layer_row) != 0;
     }
     const bool landed = read && outline_items && outline_items() > 0;
     return landed ? std::string() : failure;

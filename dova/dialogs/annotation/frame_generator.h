@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/boardcore_api.h"
 #include "common/geo_types.h"
 #include "services/ini_store.h"
 
-struct BoardcoreExportTable;
 struct TextTemplateSet;
 
 // The marks that position a stencil or panel sheet in its frame: centre and
@@ -107,12 +107,12 @@ std::vector<std::string> ListFrameFiles(const std::filesystem::path& folder);
 
 // Reads a frame file onto the outline layer: a project (".dova") merges its
 // items, anything else is read as Gerber. outline_items counts the outline
-// layer's items after the read. Returns the message to show, empty when
+// layer's items after the read; progress goes to the Gerber read. Returns the message to show, empty when
 // the frame landed: "Cannot read frame file" and the path when the reader
 // failed or the outline layer holds nothing.
 std::string ReadFrameFile(const BoardcoreExportTable& core, void* work, const std::filesystem::path& folder,
                           std::string_view name, void* reader_options, int32_t layer_row,
-                          const std::function<int32_t()>& outline_items);
+                          boardcore_progress_fn progress, const std::function<int32_t()>& outline_items);
 
 // boardcore's add mode for the corner-lines layer.
 inline constexpr int32_t corner_lines_add_mode = -3;

@@ -363,7 +363,8 @@ struct frame_read_log {
 
 int32_t record_gerber(void*, const void* path, boardcore_progress_fn, int32_t type, void* options, int32_t row) {
     frame_reads.call = "gerber";
-    frame_reads.path = static_cast<const char*>(path);
+    const std::u16string wide = static_cast<const char16_t*>(path);
+    frame_reads.path.assign(wide.begin(), wide.end());  // ASCII in these tests
     frame_reads.type = type;
     frame_reads.options = options;
     frame_reads.row = row;
@@ -384,24 +385,25 @@ TEST(FrameFile, ProjectOrGerberAndAMessageWhenNothingLanded) {
     const auto count = [&] { return items; };
     const std::filesystem::path folder = "/u/frame";
 
-    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "x.dova", &options, 2, count), "");
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "x.dova", &options, 2, nullptr, count), "");
     EXPECT_EQ(frame_reads.call, "project");
     EXPECT_EQ(frame_reads.path, "/u/frame/x.dova");
 
-    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "x.dova.gbr", &options, 2, count), "");
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "x.dova.gbr", &options, 2, nullptr, count), "");
     EXPECT_EQ(frame_reads.call, "gerber");
+    EXPECT_EQ(frame_reads.path, "/u/frame/x.dova.gbr");
     EXPECT_EQ(frame_reads.type, 1);
     EXPECT_EQ(frame_reads.options, &options);
     EXPECT_EQ(frame_reads.row, 2);
 
     frame_reads.result = 0;  // the reader failed
-    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "bad.gbr", &options, 2, count),
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "bad.gbr", &options, 2, nullptr, count),
               "Cannot read frame file /u/frame/bad.gbr");
     frame_reads.result = 1;
     items = 0;  // a project without items
-    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "empty.dova", &options, 2, count),
+    EXPECT_EQ(ReadFrameFile(core, nullptr, folder, "empty.dova", &options, 2, nullptr, count),
               "Cannot read frame file /u/frame/empty.dova");
-    EXPECT_NE(ReadFrameFile(BoardcoreExportTable{}, nullptr, folder, "x.gbr", &options, 0, count), "");
+    EXPECT_NE(ReadFrameFile(BoardcoreExportTable{}, nullptr, folder, "x.gbr", &options, 0, nullptr, count), "");
 }
 
 }  // namespace
