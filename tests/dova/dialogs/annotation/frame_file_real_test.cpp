@@ -55,4 +55,41 @@ TEST(FrameFileRealBoardcore, GerberFrameLandsAndAnUnreadableFileKeepsIt) {
     EXPECT_EQ(layer_count(work), board_layers + 1);
 }
 
+void no_host_sections(void*, project_block_write_fn) {}
+
+TEST(FrameFileRealBoardcore, ProjectFrameMergesItsItemsAndAnEmptyOneKeepsTheOutline) {
+    ASSERT_TRUE(built_library().ok());
+    dova::platform::temp_folder folder = dova::test::make_test_folder();
+    std::ofstream(folder.path() / "board.gtl", std::ios::binary) << board_gerber;
+    std::ofstream(folder.path() / "frame.gbr", std::ios::binary) << frame_gerber;
+    const auto save = built_library().entry<boardcore_export::_saveLLHfile>();
+    {
+        dova::test::built_document frame(400, 300);
+        ASSERT_NE(built_library().read_board_file(frame.handle(), folder.path() / "frame.gbr"), 0);
+        ASSERT_EQ(save(frame.handle(), (folder.path() / "frame.dova").c_str(), 0, &no_host_sections), 0);
+        dova::test::built_document empty(400, 300);
+        ASSERT_EQ(save(empty.handle(), (folder.path() / "empty.dova").c_str(), 0, &no_host_sections), 0);
+    }
+
+    dova::test::built_document document(400, 300);
+    void* work = document.handle();
+    ASSERT_NE(built_library().read_board_file(work, folder.path() / "board.gtl"), 0);
+    BoardcoreExportTable core{};
+    core._readGerbData_tolay = built_library().entry<boardcore_export::_readGerbData_tolay>();
+    core._add_file_to_lays = built_library().entry<boardcore_export::_add_file_to_lays>();
+    const auto layer_count = built_library().entry<boardcore_export::_getLayerNum>();
+    const auto layer_items = built_library().entry<boardcore_export::_getLayerObjN>();
+    const int32_t board_layers = layer_count(work);
+    const auto outline_items = [&] { return layer_items(work, board_layers); };
+
+    EXPECT_EQ(ReadFrameFile(core, work, folder.path(), "frame.dova", nullptr, 0, nullptr, outline_items), "");
+    const int32_t framed = outline_items();
+    EXPECT_EQ(framed, 4) << "the frame's four draws";
+    // An empty project changes nothing; the message names it only while
+    // the outline layer is empty (it held the frame here).
+    EXPECT_EQ(ReadFrameFile(core, work, folder.path(), "empty.dova", nullptr, 0, nullptr, outline_items), "");
+    EXPECT_EQ(outline_items(), framed);
+}
+
 }  // namespace
+
