@@ -8,6 +8,7 @@
 #include "dialogs/pads/shape_parameter.h"
 #include "fs/fs.h"
 #include "services/ini_store.h"
+#include "services/window_number.h"
 
 namespace dova::dialogs::annotation {
 
@@ -250,6 +251,11 @@ double inches_of(std::u16string_view text, double unit_factor) {
 }
 
 }  // namespace
+
+double FrameSideInches(std::u16string_view side, std::u16string_view adjustment, double unit_factor) {
+    const double v = std::fabs(window_number_combined(side, adjustment).value);
+    return unit_factor != 0.0 && std::isfinite(v) ? v / unit_factor : 0.0;
+}
 
 frame_line_lengths LineLengthsOfTemplates(const TextTemplateSet& set, double unit_factor) {
     return {inches_of(set.angle_line_length, unit_factor), inches_of(set.centre_line_length, unit_factor),

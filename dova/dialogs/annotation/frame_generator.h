@@ -84,6 +84,10 @@ bool IsProjectFrameFile(std::string_view file_name);
 // 0, height 0), then the points.
 std::vector<geo_point> PolylineElementData(const frame_element& element);
 
+// A frame side in inches: the side's field joined with the adjustment
+// field, as typed in the display unit, without its sign.
+double FrameSideInches(std::u16string_view side, std::u16string_view adjustment, double unit_factor);
+
 // The centre and angle line settings of the template set, in inches.
 struct frame_line_lengths {
     double angle = 0.0;

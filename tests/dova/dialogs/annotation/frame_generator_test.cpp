@@ -342,6 +342,11 @@ TEST(FrameLines, TemplateTextsInTheDisplayUnitBecomeInchesAndAreKept) {
     EXPECT_EQ(l.distance, 0.0);
     EXPECT_EQ(LineLengthsOfTemplates(set, 0.0).angle, 0.0);
 
+    // Frame sides: the field joined with the adjustment, in the display unit.
+    EXPECT_DOUBLE_EQ(FrameSideInches(u"300", u"+100", 25.4) * 25.4, 400.0);
+    EXPECT_DOUBLE_EQ(FrameSideInches(u"300", u"", 25.4) * 25.4, 300.0);
+    EXPECT_DOUBLE_EQ(FrameSideInches(u"-300", u"*2", 1.0), 600.0);
+
     CIni env;
     env.WriteDouble("CDialog_form_addsideline", "a", 7.0);
     StoreLineLengths(env, {1.0, 0.5, 0.25});
