@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "outline_services_app.h"
 #include "services/program_texts.h"
 #include "tools/text_outlines.h"
 #include "ui/gdi_objects.h"
@@ -105,10 +106,7 @@ BENCHMARK(BM_QtPathOneText);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    static const gdi::qt_text_path_maker maker;
-    dova::tools::RegisterTextOutlineServices(maker);
+    const auto app = StartOutlineServices(argc, argv);
 
     const std::vector<std::string> texts = make_texts();
     const QFont font = outline_font();

@@ -14,6 +14,7 @@
 #include "common/geo_types.h"
 #include "tools/dova_doing_now.h"
 #include "tools/image_pad_state.h"
+#include "tools/measure_flag.h"
 #include "tools/overlay_surface.h"
 #include "tools/selection_info.h"
 #include "tools/tool_host.h"
@@ -175,6 +176,9 @@ public:
     // window, and that window's side of the tool (null without it).
     image_pad_state image_pad;
     image_pad_actions* image_pad_window = nullptr;
+    // The one builder of measurement flags the flag tools call (a test may
+    // put a recorder in its place).
+    measure_flag_builder_fn measure_flag_builder = &BuildMeasureFlag;
 
     static constexpr std::size_t max_snap_points = 3000;
 

@@ -205,15 +205,17 @@ int32_t pcb_work::read_file_to_outline_layer(const void* path, host_progress_fn 
     if (outline_index < 0) return 0;
     // The read may reorder nothing, but keep the layer itself, not its place.
     const layer_ptr outline = layers[static_cast<size_t>(outline_index)];
-    outline->clear();
 
     const int32_t old_count = layer_count();
     const int32_t result = read_with_plugin(*this, path, progress, type, option);
     const int32_t new_count = layer_count();
-    if (new_count <= old_count || app_mode.load() != app_mode_main) return result;
-
     std::vector<gbr_item*> items;
     for (int32_t i = old_count; i < new_count; ++i) layers[static_cast<size_t>(i)]->collect_items(items);
+    // Only a read that brought items replaces the outline: a frame file
+    // that cannot be read must not wipe the board outline.
+    if (!items.empty()) outline->clear();
+    if (new_count <= old_count || app_mode.load() != app_mode_main) return result;
+
     if (!items.empty() && static_cast<uint32_t>(layer_index) < static_cast<uint32_t>(old_count)) {
         item_list copies;
         outline->add_item_copies(items, copies);

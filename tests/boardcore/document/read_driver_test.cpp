@@ -2,6 +2,7 @@
 // their order and visibility, the parts' angles, names and pin-to-net
 // lists, the outline-layer read, the error layer and the kept DXF read.
 #include <array>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -305,6 +306,24 @@ TEST_F(ReadToOutline, ItemsGoToTheOutlineLayerOnlyForALayerThatWasThere) {
         EXPECT_EQ(_readGerbData_tolay(work.get(), "f", nullptr, gerber, nullptr, r.index), 1);
         EXPECT_EQ(work->layer_count(), count);
         EXPECT_EQ(outline->item_count(), r.items) << "emptied first";
+    }
+}
+
+TEST_F(ReadToOutline, ReadWithoutItemsKeepsTheOutline) {
+    // A file the reader cannot read, and one that opens a layer but draws nothing.
+    const std::function<int32_t(fake_reader_read&)> scripts[] = {
+        [](fake_reader_read&) { return 0; },
+        [](fake_reader_read& r) {
+            r.callbacks.open_layer(r.work, "empty.gbr", 11);
+            return 1;
+        },
+    };
+    const int32_t count = work->layer_count();
+    for (const auto& script : scripts) {
+        dova::test::set_fake_reader_script(script);
+        _readGerbData_tolay(work.get(), "f", nullptr, gerber, nullptr, 0);
+        EXPECT_EQ(work->layer_count(), count);
+        EXPECT_EQ(outline->item_count(), 1) << "the stale item stays";
     }
 }
 
