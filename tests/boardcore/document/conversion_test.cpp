@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -245,6 +246,7 @@ double worst_difference_from_shapely(bool with_round_shapes) {
         dova::platform::process_options options;
         options.capture_output = true;
         const auto answer = dova::platform::run_program("/usr/bin/python3", {"-c", script, path}, options);
+        std::filesystem::remove(path);
         EXPECT_EQ(answer.exit_code, 0) << answer.output;
         const double theirs = std::stod(answer.output);
         const double difference = std::fabs(ours / theirs - 1.0);

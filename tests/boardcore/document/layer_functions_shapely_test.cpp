@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -93,6 +94,7 @@ double worst_relative_error(bool with_circles) {
         const auto answer = dova::platform::run_program(
             "/usr/bin/python3",
             {"-c", std::string("import sys; sys.stdin = open(sys.argv[1])\n") + shapely_areas, path}, options);
+        std::filesystem::remove(path);
         EXPECT_EQ(answer.exit_code, 0) << answer.output;
         std::istringstream out(answer.output);
         double difference = 0, common = 0, whole = 0;
