@@ -172,15 +172,27 @@ TEST(PartsFromPads, RecognitionTurnsEveryGroupIntoParts) {
 TEST(PartsFromPads, PadsFromTheCopperTheMaskOpens) {
     const dova::test::scoped_setting<int32_t> mode(app_mode, app_mode_main);
     ASSERT_EQ(bind_polycalc(), 0);
-    for (const bool with_mask : {true, false}) {
-        SCOPED_TRACE(with_mask);
+    struct row {
+        const char* name;
+        bool copper, mask;
+    };
+    for (const row& r : {row{"copper and mask", true, true}, row{"no mask", true, false},
+                         row{"no copper", false, true}}) {
+        SCOPED_TRACE(r.name);
         pads_board b;
         b.pad(b.top, 0, 0);
         b.pad(b.top, 10, 0);
-        gbr_layer& mask = b.layer(with_mask ? top_mask : 0, "mask");
+        if (!r.copper) b.top.kind = 0;
+        gbr_layer& mask = b.layer(r.mask ? top_mask : 0, "mask");
         b.pad(mask, 0, 0);
         EXPECT_EQ(_s_gbr_to_cad(b.w.get(), 21, nullptr), 0);
-        EXPECT_EQ(b.pads.item_count(), with_mask ? 1 : 0);
+        const bool made = r.copper && r.mask;
+        ASSERT_EQ(b.pads.item_count(), made ? 1 : 0);
+        if (made) {
+            const gbr_item& pad = *b.pads.first_sublayer().items.front();
+            EXPECT_EQ(pad.kind(), item_kind_flash);
+            EXPECT_EQ(near_mm(pad.ref_point()), (mm_pair{0, 0}));
+        }
         EXPECT_EQ(b.w->history.step_count(), 0u);
     }
 }
