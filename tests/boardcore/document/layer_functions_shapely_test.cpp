@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -38,12 +39,46 @@ a, b = unary_union(layers[0]), unary_union(layers[1])
 print(repr(a.difference(b).area), repr(a.intersection(b).area), repr(a.area))
 )";
 
+// The exact area inside an outline of arcs and straight edges [in^2], by
+// Green's theorem: the shapes' own area measure follows the arcs' chords,
+// which would hide a result's round edges behind their flattening.
+double arc_polygon_area(const shape_arc_polygon& g) {
+    if (!g.vertices || g.count < 1) return 0.0;
+    const auto point_at = [](const arc_vertex& v, double degrees) {
+        const double r = v.diameter / 2, a = degrees * std::numbers::pi / 180;
+        return geo_point{v.x + r * std::cos(a), v.y + r * std::sin(a)};
+    };
+    const auto start = [&](const arc_vertex& v) {
+        return arc_vertex_is_plain(v) ? geo_point{v.x, v.y} : point_at(v, v.start_angle);
+    };
+    const auto end = [&](const arc_vertex& v) {
+        return arc_vertex_is_plain(v) ? geo_point{v.x, v.y} : point_at(v, v.end_angle);
+    };
+    double twice = 0.0;  // the integral of x dy - y dx round the outline
+    for (int32_t i = 0; i < g.count; ++i) {
+        const arc_vertex& v = g.vertices[i];
+        const geo_point from = end(g.vertices[(i + g.count - 1) % g.count]), to = start(v);
+        twice += from.x * to.y - to.x * from.y;
+        if (arc_vertex_is_plain(v)) continue;
+        const double r = v.diameter / 2, a = v.start_angle * std::numbers::pi / 180,
+                     b = v.end_angle * std::numbers::pi / 180;
+        twice += r * v.x * (std::sin(b) - std::sin(a)) - r * v.y * (std::cos(b) - std::cos(a)) + r * r * (b - a);
+    }
+    return std::fabs(twice) / 2;
+}
+
 // The area the layer covers, its items united and clear ones cut away
 // [in^2].
 double layer_area(gbr_layer& l) {
     Tbase_shapeEx merged;
     EXPECT_TRUE(l.get_merged_outline(merged));
-    return merged.get_total_area();
+    double area = 0.0;
+    for (int32_t i = 0; i < merged.size(); ++i) {
+        const shape_value& s = merged.at(i);
+        const shape_arc_polygon* g = s.payload_as<shape_arc_polygon>();
+        area += g ? arc_polygon_area(*g) : s.get_area();
+    }
+    return area;
 }
 
 // The largest relative error of the two result areas over three seeds;
@@ -121,11 +156,7 @@ TEST(LayerFunctionsShapely, RectanglesMatchShapelysAreas) {
 }
 
 TEST(LayerFunctionsShapely, CirclesMatchShapelysAreas) {
-    const double worst = worst_relative_error(true);
-    // polycalc returns arcs as chords, which cut a little off every round
-    // edge: far below any pad's tolerance, not yet within 1e-6.
-    EXPECT_LE(worst, 1e-3);
-    if (worst > relative_tolerance) GTEST_SKIP() << "arcs come back as chords: relative error " << worst;
+    EXPECT_LE(worst_relative_error(true), relative_tolerance);
 }
 
 }  // namespace

@@ -89,6 +89,28 @@ TEST(PartsFromPads, HoleOnThePadsEdges) {
     }
 }
 
+// Holes of equal x stay in layer and item order: of a column of holes
+// inside one pad, the first drilled gives the pin its hole, whatever the
+// sort does with equal keys.
+TEST(PartsFromPads, HolesOfEqualXKeepTheirDrillOrder) {
+    pads_board b;
+    constexpr int32_t small_drill = 20;  // 0.5 mm
+    b.w->shared_dcode_table.start(small_drill, "C");
+    ASSERT_TRUE(b.w->shared_dcode_table.add_circle(1, 0, 0, mm(0.5)));
+    b.w->shared_dcode_table.commit();
+    gbr_layer& second = b.layer(drill, "drill 2");
+    // Enough holes that a sort of unequal stability would move them.
+    for (int i = 0; i < 40; ++i)
+        b.pad(i < 20 ? b.holes : second, 0, -0.5 + i * 0.02, i == 0 ? dova::test::hole_aperture : small_drill);
+    b.pad(b.pads, 0, 0);
+    b.pads.select_all();
+    b.w->make_parts_from_pads(0, 0, false);
+    ASSERT_EQ(b.w->parts.size(), 1u);
+    const pcb_pin& pin = *b.w->parts[0].package->pins[0];
+    EXPECT_NEAR(pin.hole, mm(0.8), 1e-12);
+    EXPECT_EQ(near_mm(pin.pos), (mm_pair{0, -0.5}));
+}
+
 TEST(PartsFromPads, DrillSpansAndCopperLayersDecideTheHoles) {
     struct row {
         const char* name;
@@ -172,15 +194,27 @@ TEST(PartsFromPads, RecognitionTurnsEveryGroupIntoParts) {
 TEST(PartsFromPads, PadsFromTheCopperTheMaskOpens) {
     const dova::test::scoped_setting<int32_t> mode(app_mode, app_mode_main);
     ASSERT_EQ(bind_polycalc(), 0);
-    for (const bool with_mask : {true, false}) {
-        SCOPED_TRACE(with_mask);
+    struct row {
+        const char* name;
+        bool copper, mask;
+    };
+    for (const row& r : {row{"copper and mask", true, true}, row{"no mask", true, false},
+                         row{"no copper", false, true}}) {
+        SCOPED_TRACE(r.name);
         pads_board b;
         b.pad(b.top, 0, 0);
         b.pad(b.top, 10, 0);
-        gbr_layer& mask = b.layer(with_mask ? top_mask : 0, "mask");
+        if (!r.copper) b.top.kind = 0;
+        gbr_layer& mask = b.layer(r.mask ? top_mask : 0, "mask");
         b.pad(mask, 0, 0);
         EXPECT_EQ(_s_gbr_to_cad(b.w.get(), 21, nullptr), 0);
-        EXPECT_EQ(b.pads.item_count(), with_mask ? 1 : 0);
+        const bool made = r.copper && r.mask;
+        ASSERT_EQ(b.pads.item_count(), made ? 1 : 0);
+        if (made) {
+            const gbr_item& pad = *b.pads.first_sublayer().items.front();
+            EXPECT_EQ(pad.kind(), item_kind_flash);
+            EXPECT_EQ(near_mm(pad.ref_point()), (mm_pair{0, 0}));
+        }
         EXPECT_EQ(b.w->history.step_count(), 0u);
     }
 }
