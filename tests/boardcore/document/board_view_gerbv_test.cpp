@@ -149,7 +149,9 @@ TEST_P(BoardViewAgainstGerbv, EachLayerAloneMatches) {
         ASSERT_TRUE(folder.ok());
         const fs::path png = folder.path() / "gerbv.png";
         std::string error;
-        ASSERT_TRUE(dova::test::render_with_gerbv(dova::test::fixture(f.fixture), win, png, &error)) << error;
+        ASSERT_TRUE(dova::test::render_with_gerbv(dova::test::fixture(f.fixture), dova::test::centred_on_canvas_pixels(win),
+                                                  png, &error))
+            << error;
         const QImage theirs(QString::fromStdString(png.string()));
         const dova::test::image_difference d =
             dova::test::compare_masks(ours, dova::test::mask_of(theirs, qRgb(255, 255, 255)));
