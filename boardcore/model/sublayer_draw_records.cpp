@@ -68,6 +68,9 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
             gbr_item& item = *items[end];
             notes.address[end] = &item;
             notes.first[end] = static_cast<uint32_t>(s.records.size());
+            // Noted while the item is at hand: a second walk to find the
+            // texts waited for every item again, most of a collection.
+            if (item.kind() == item_kind_text) s.texts.push_back(end);
             if (!apart) {
                 item.collect_draw_shapes(s.records);
                 continue;
@@ -84,8 +87,6 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
         s.runs.push_back({first, s.records.size() - first, polarity});
         run = end;
     }
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i]->kind() == item_kind_text) s.texts.push_back(i);
 }
 
 // Which of `owners` jobs turns the flashes of an aperture: each aperture's
