@@ -5,7 +5,8 @@
 //
 // Goals (figures, not tests): the 1 % clear draw at most 2x the all-dark
 // draw; the first drawing of 1,000 flashes at 1,000 angles at most 2x the
-// same at angle 0; get_outline at most 1.1x items_to_shapes; 200 bytes per item for
+// same at angle 0 (both reported as ratios of one run by the *Ratio
+// benchmarks); get_outline at most 1.1x items_to_shapes; 200 bytes per item for
 // flash and track layers (reported).
 //
 // "bytes_per_item" of a fixture layer: live bytes after the file was read
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,6 +139,75 @@ void BM_LayerFirstDrawingOfFlashes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * first_drawing_flashes);
 }
 BENCHMARK(BM_LayerFirstDrawingOfFlashes)->ArgName("turned")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The goals' ratios, each measured within one run: every iteration times
+// both arms in turn, so that the load of the machine weighs on both alike.
+// "ratio" is the second arm's time over the first's, summed over the
+// iterations.
+struct arm_clock {
+    double first_ms = 0, second_ms = 0;
+    template <class Draw> static double time_ms(Draw&& draw) {
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    void report(benchmark::State& state, const char* first, const char* second) const {
+        const double n = static_cast<double>(state.iterations());
+        state.counters[first] = first_ms / n;
+        state.counters[second] = second_ms / n;
+        state.counters["ratio"] = first_ms > 0 ? second_ms / first_ms : 0.0;
+    }
+};
+
+// The first drawing of 1,000 flashes at 1,000 angles over the same at angle
+// 0: fresh layers, made with the timer paused, drawn in turn.
+void BM_LayerFirstDrawingTurnedRatio(benchmark::State& state) {
+    static bench_canvas c;
+    if (!c.o) {
+        state.SkipWithError("boardpaint.so not bound");
+        return;
+    }
+    arm_clock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto upright = std::make_unique<flash_layer>(false);
+        auto turned = std::make_unique<flash_layer>(true);
+        state.ResumeTiming();
+        clock.first_ms += arm_clock::time_ms([&] { upright->layer.draw(c.o); });
+        clock.second_ms += arm_clock::time_ms([&] { turned->layer.draw(c.o); });
+        state.PauseTiming();
+        upright.reset();
+        turned.reset();
+        state.ResumeTiming();
+    }
+    clock.report(state, "upright_ms", "turned_ms");
+}
+BENCHMARK(BM_LayerFirstDrawingTurnedRatio)->Unit(benchmark::kMicrosecond);
+
+// A redraw of the layer with every 100th item clear over the same layer all
+// dark, both drawn once before.
+void BM_LayerDrawOnePercentClearRatio(benchmark::State& state) {
+    static bench_canvas c;
+    if (!c.o) {
+        state.SkipWithError("boardpaint.so not bound");
+        return;
+    }
+    // Made and drawn once for every run of this benchmark.
+    static board_layer dark(clear_items::none), spread(clear_items::spread);
+    static const bool drawn = [] {
+        dark.layer.draw(c.o);
+        spread.layer.draw(c.o);
+        return true;
+    }();
+    static_cast<void>(drawn);
+    arm_clock clock;
+    for (auto _ : state) {
+        clock.first_ms += arm_clock::time_ms([&] { dark.layer.draw(c.o); });
+        clock.second_ms += arm_clock::time_ms([&] { spread.layer.draw(c.o); });
+    }
+    clock.report(state, "all_dark_ms", "one_percent_clear_ms");
+}
+BENCHMARK(BM_LayerDrawOnePercentClearRatio)->Unit(benchmark::kMillisecond);
 
 // The clear items after the dark ones: two runs.
 void BM_LayerDrawOnePercentClearLast(benchmark::State& state) { draw_layer(state, clear_items::last); }

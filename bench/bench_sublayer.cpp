@@ -5,7 +5,9 @@
 //
 // Goals (figures, not tests): at most 200 bytes per flash and per round
 // track; the forwarding read at most 1.5x the recording read; batched
-// drawing at most 1.3x the bare boardpaint call.
+// drawing at most 1.3x the bare boardpaint call; the draw after a removal
+// and after a whole collection at most 1.3x a redraw (the ratios of one run
+// by BM_DrawSublayerAfterEditRatio).
 //
 // The "bytes_per_item" counters are live bytes per item after adding n
 // items to an empty sub-layer: the item with its make_shared control block
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -240,6 +243,41 @@ void BM_DrawSublayerAfterEdit(benchmark::State& state) {
     draw_after_edits(state, d);
 }
 BENCHMARK(BM_DrawSublayerAfterEdit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The goal's ratios within one run: each iteration times a redraw, makes
+// the edit of `kind` (4 a removal, 5 a change that has the records
+// collected whole) untimed, and times the draw after it. "ratio" is the
+// draws after the edits over the redraws, summed over the iterations, so
+// that the machine's load weighs on both alike.
+void BM_DrawSublayerAfterEditRatio(benchmark::State& state) {
+    draw_setup& d = drawing();
+    if (!d.canvas.o) {
+        state.SkipWithError("boardpaint.so not bound");
+        return;
+    }
+    batched_draw_enabled.store(true);
+    d.sub.draw(d.canvas.o, 0x00ffff, 0);
+    edit_loop loop{d, state.range(0)};
+    const auto time_ms = [&d] {
+        const auto start = std::chrono::steady_clock::now();
+        d.sub.draw(d.canvas.o, 0x00ffff, 0);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    double redraw_ms = 0, after_edit_ms = 0;
+    for (auto _ : state) {
+        redraw_ms += time_ms();
+        state.PauseTiming();
+        loop.edit();
+        state.ResumeTiming();
+        after_edit_ms += time_ms();
+    }
+    loop.finish(state);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["redraw_ms"] = redraw_ms / n;
+    state.counters["after_edit_ms"] = after_edit_ms / n;
+    state.counters["ratio"] = redraw_ms > 0 ? after_edit_ms / redraw_ms : 0.0;
+}
+BENCHMARK(BM_DrawSublayerAfterEditRatio)->ArgName("edit")->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The same behind a painter that draws nothing: what bringing the records
 // up to date adds to the redraw (goal: at most 0.3x the direct draw).

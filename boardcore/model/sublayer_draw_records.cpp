@@ -68,6 +68,9 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
             gbr_item& item = *items[end];
             notes.address[end] = &item;
             notes.first[end] = static_cast<uint32_t>(s.records.size());
+            // Noted while the item is at hand: a second walk to find the
+            // texts waited for every item again, most of a collection.
+            if (item.kind() == item_kind_text) s.texts.push_back(end);
             if (!apart) {
                 item.collect_draw_shapes(s.records);
                 continue;
@@ -84,8 +87,6 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
         s.runs.push_back({first, s.records.size() - first, polarity});
         run = end;
     }
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i]->kind() == item_kind_text) s.texts.push_back(i);
 }
 
 // Which of `owners` jobs turns the flashes of an aperture: each aperture's
@@ -125,14 +126,18 @@ bool fill_waiting_flashes(std::vector<slice_records>& slices, worker_pool& pool,
 bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices) {
     worker_pool& pool = start_worker_pool();
     const size_t count = slices.size();
-    std::vector<std::function<void()>> jobs;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t from = items.size() * i / count;
-        const size_t to = items.size() * (i + 1) / count;
-        jobs.emplace_back([&slices, items, notes, i, from, to] {
+    // Each thread takes the next slice left until none is: a worker that
+    // wakes late (a busy machine) leaves its share to those already running
+    // instead of holding up the whole collection by a slice.
+    std::atomic<size_t> next{0};
+    const auto take_slices = [&slices, &next, items, notes, count] {
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            const size_t from = items.size() * i / count;
+            const size_t to = items.size() * (i + 1) / count;
             collect_slice(items.subspan(from, to - from), {notes.address + from, notes.first + from}, slices[i], true);
-        });
-    }
+        }
+    };
+    const std::vector<std::function<void()>> jobs(count, take_slices);
     pool.run(jobs);
     const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
     for (const slice_records& s : slices)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -96,6 +97,21 @@ void zoom(draw_object& o, double factor, int32_t x, int32_t y);
 // px(): a logical point to canvas pixels, rounded half away from zero.
 inline geo_point to_pixels(const view_transform& v, double x, double y) {
     return {round_half_away(x / v.scale_x + v.ox), round_half_away(y / v.scale_y + v.oy)};
+}
+// The point of a stroke whose pen is wx by wy pixels. An odd pen is
+// centred on its point's pixel, so the point is the nearest pixel. An even
+// pen's middle lies on the corner above and right of its point's pixel: its
+// point is the pixel below the corner nearest the exact point, so the band
+// lies within half a pixel of the line it draws, as an odd one does. (The
+// nearest pixel put an even band up to a whole pixel up and right of it.)
+// A point on a pixel centre but for the last bits of its division keeps
+// that pixel.
+inline constexpr double pen_pixel_slack = 1e-6;
+inline double to_pen_pixel(double exact, int32_t pen) {
+    return pen >= 2 && pen % 2 == 0 ? std::floor(exact + pen_pixel_slack) : round_half_away(exact);
+}
+inline geo_point to_pen_pixels(const view_transform& v, double x, double y, int32_t wx, int32_t wy) {
+    return {to_pen_pixel(x / v.scale_x + v.ox, wx), to_pen_pixel(y / v.scale_y + v.oy, wy)};
 }
 // A logical length in whole pixels.
 int32_t to_pixel_length(const view_transform& v, double length);

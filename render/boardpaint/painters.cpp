@@ -45,6 +45,9 @@ struct painter {
     const raster_entry_table& r() const { return *o.raster; }
     raster_canvas* c() const { return o.canvas; }
     geo_point px(double x, double y) const { return to_pixels(o.view, x + pos.x, y + pos.y); }
+    geo_point pen_px(double x, double y, int32_t wx, int32_t wy) const {
+        return to_pen_pixels(o.view, x + pos.x, y + pos.y, wx, wy);
+    }
     int32_t len(double l) const { return to_pixel_length(o.view, l); }
     geo_point* points(int32_t n) const { return grow_points(buf, n); }
 
@@ -76,8 +79,13 @@ struct painter {
     void stroke(const geo_point* src, int32_t n, double w, double h, int32_t rect_pen) const {
         if (n <= 0 || !src) return;
         geo_point* p = points(n);
-        for (int32_t i = 0; i < n; ++i) p[i] = px(src[i].x, src[i].y);
         const int32_t pw = len(w), ph = len(h);
+        if (st == style::centreline) {
+            for (int32_t i = 0; i < n; ++i) p[i] = px(src[i].x, src[i].y);
+        } else {
+            const int32_t wy = rect_pen ? ph : pw;
+            for (int32_t i = 0; i < n; ++i) p[i] = pen_px(src[i].x, src[i].y, pw, wy);
+        }
         if (st == style::centreline)
             paint_lineOnly(r(), c(), p, n);
         else if (st == style::filled)
@@ -152,8 +160,8 @@ struct painter {
         geo_point prev{};
         auto segment = [&](geo_point a, geo_point b) {
             geo_point* p = points(2);
-            p[0] = px(a.x, a.y);
-            p[1] = px(b.x, b.y);
+            p[0] = pen_px(a.x, a.y, w, w);
+            p[1] = pen_px(b.x, b.y, w, w);
             st == style::filled ? paint_solidLineC(r(), c(), p, 2, w) : paint_sideLineC(r(), c(), p, 2, w);
         };
         for (int32_t i = 0; i < s.count; ++i) {
@@ -398,8 +406,9 @@ void draw_arc_at(const draw_object& o, const shape_arc& a, const geo_point& posi
     v.y += position.y;
     geo_point pts[max_arc_points + 1];
     const int32_t n = arc_centre_points(v, pts, o.view.scale);
-    for (int32_t i = 0; i < n; ++i) pts[i] = to_pixels(o.view, pts[i].x, pts[i].y);
     const int32_t w = to_pixel_length(o.view, a.width);
+    const int32_t pen = o.draw_mode == DRAW_FILLED || o.draw_mode == DRAW_OUTLINE ? w : 1;
+    for (int32_t i = 0; i < n; ++i) pts[i] = to_pen_pixels(o.view, pts[i].x, pts[i].y, pen, pen);
     const raster_entry_table& r = *o.raster;
     if (o.draw_mode == DRAW_FILLED)
         paint_solidLineC(r, o.canvas, pts, n, w);

@@ -21,6 +21,17 @@ struct render_window {
 bool render_with_gerbv(const std::filesystem::path& file, const render_window& window,
                        const std::filesystem::path& png_out, std::string* error = nullptr);
 
+// gerbv's window for a boardpaint canvas over `window`: gerbv's pixel i
+// spans [i, i + 1) pixels from its origin, while boardpaint's pixel i is
+// centred on i (a point rounds to its pixel). Half a pixel down and left,
+// gerbv's pixels cover what boardpaint's cover, so that a band of a whole
+// number of pixels lands on the same pixels in both pictures.
+inline render_window centred_on_canvas_pixels(render_window window) {
+    window.origin_x -= 0.5 / window.dpi;
+    window.origin_y -= 0.5 / window.dpi;
+    return window;
+}
+
 // Pixels that are not the background colour.
 struct ink_mask {
     int width = 0;

@@ -4,7 +4,8 @@
 // to gerbv's window, drawn with _draw in the filled mode through the built
 // boardpaint.so and copied out with _display, against gerbv's rendering of
 // the same file. Edge pixels are left out; at most 1 % of the inked pixels
-// may differ.
+// may differ. A layer of hairlines, with too few pixels off the edges, is
+// compared again close up.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -35,6 +36,9 @@ constexpr double max_differing_share = 0.01;
 constexpr int canvas_px = 1200;  // the document's draw object, square
 constexpr double margin_share = 0.05;
 constexpr uint32_t ink_colour = 0x00C0FF;
+// Below this many inked pixels compared, a layer is compared again close up.
+constexpr long min_inked_px = 2000;
+constexpr double close_up_factor = 4;
 
 template <boardcore_export E>
 boardcore_export_fn<E> entry() {
@@ -119,6 +123,29 @@ void show_only(void* work, const std::vector<const gbr_layer*>& shown) {
     }
 }
 
+// The view over the window against gerbv's rendering of the file, edge
+// pixels left out.
+dova::test::image_difference view_against_gerbv(void* work, const std::string& fixture,
+                                                const dova::test::render_window& win) {
+    const dova::test::ink_mask ours = draw_view(work, win);
+    const dova::platform::temp_folder folder;
+    EXPECT_TRUE(folder.ok());
+    const fs::path png = folder.path() / "gerbv.png";
+    std::string error;
+    if (!dova::test::render_with_gerbv(dova::test::fixture(fixture), dova::test::centred_on_canvas_pixels(win), png,
+                                       &error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    const QImage theirs(QString::fromStdString(png.string()));
+    const dova::test::image_difference d =
+        dova::test::compare_masks(ours, dova::test::mask_of(theirs, qRgb(255, 255, 255)));
+    EXPECT_TRUE(d.same_size);
+    std::printf("%s: %g dpi, %ld inked, %ld differ (%.3f %%)\n", fixture.c_str(), win.dpi, d.inked, d.differing,
+                100 * d.share());
+    return d;
+}
+
 class BoardViewAgainstGerbv : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BoardViewAgainstGerbv, EachLayerAloneMatches) {
@@ -143,19 +170,18 @@ TEST_P(BoardViewAgainstGerbv, EachLayerAloneMatches) {
         entry<boardcore_export::_getPCBDrawLayRect>()(work, b.data());
         const geo_rect box{b[0], b[1], b[2], b[3]};
         if (f.layers.empty() || !(box.x1 < box.x2)) continue;  // a file without items
-        const dova::test::render_window win = window_for(box);
-        const dova::test::ink_mask ours = draw_view(work, win);
-        const dova::platform::temp_folder folder;
-        ASSERT_TRUE(folder.ok());
-        const fs::path png = folder.path() / "gerbv.png";
-        std::string error;
-        ASSERT_TRUE(dova::test::render_with_gerbv(dova::test::fixture(f.fixture), win, png, &error)) << error;
-        const QImage theirs(QString::fromStdString(png.string()));
-        const dova::test::image_difference d =
-            dova::test::compare_masks(ours, dova::test::mask_of(theirs, qRgb(255, 255, 255)));
-        EXPECT_TRUE(d.same_size);
-        std::printf("%s: %g dpi, %ld inked, %ld differ (%.3f %%)\n", f.fixture.c_str(), win.dpi, d.inked,
-                    d.differing, 100 * d.share());
+        dova::test::image_difference d = view_against_gerbv(work, f.fixture, window_for(box));
+        if (d.inked < min_inked_px) {
+            // Strokes a pixel or two wide leave no ink off their edges: the
+            // view closes in on the box's lower left corner, which the
+            // drawing reaches on two sides, at four times the resolution.
+            dova::test::render_window close = window_for(box);
+            close.dpi *= close_up_factor;
+            close.origin_x = std::floor((box.x1 - 0.01) * close.dpi) / close.dpi;
+            close.origin_y = std::floor((box.y1 - 0.01) * close.dpi) / close.dpi;
+            d = view_against_gerbv(work, f.fixture, close);
+            EXPECT_GT(d.inked, 0) << "nothing compared even close up";
+        }
         const char* shortfall = dova::test::gerbv_shortfall_of(f.fixture);
         if (shortfall && d.share() > max_differing_share) {
             shortfalls += f.fixture + ": " + std::to_string(100 * d.share()) + " % differ: " + shortfall + "; ";

@@ -7,9 +7,9 @@
 namespace dova::test {
 
 // Fixture files whose drawing falls short of gerbv's, each with the reason:
-// gerbv's reading, strokes too thin for a comparison that leaves edge
-// pixels out, or one case of ours still open. Tests compare them all the
-// same and pass them over visibly when they differ.
+// gerbv's reading, or strokes too thin for a comparison that leaves edge
+// pixels out. Tests compare them all the same and pass them over visibly
+// when they differ.
 struct gerbv_shortfall {
     const char* file;
     const char* reason;
@@ -19,11 +19,6 @@ inline constexpr gerbv_shortfall board_gerbv_shortfalls[] = {
      "gerbv reads the leading-zero coordinates whose trailing zeros are left out as a tenth of their value: "
      "line 14, X03185Y028071 under INCH,LZ and ;FILE_FORMAT=2:4, is x = 3.185 in, which gerbv places at "
      "0.3185, so four holes land outside the board"},
-    // Not gerbv's: left open, named so that it shows.
-    {"gerber/boards/clockblock/clockblock-F_SilkS.gbr",
-     "not a gerbv fault: in the board view at 267 dpi 16 of about 1,500 inked pixels (1.02 %) differ around "
-     "the 2 to 4 px silkscreen strokes since pens draw their own width, not yet explained; the layer "
-     "comparison of the same file at its own resolution matches"},
     {"drill/pads-marsrover2011/Drill.drl",
      "no header: gerbv guesses another number format than the drill reader's detection gives, so its holes land "
      "elsewhere"},

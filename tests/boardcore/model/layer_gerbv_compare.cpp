@@ -58,7 +58,7 @@ image_difference compare_tile(const fs::path& file, const std::vector<layer_ptr>
     EXPECT_TRUE(folder.ok());
     const fs::path png = folder.path() / "gerbv.png";
     std::string error;
-    if (!render_with_gerbv(file, win, png, &error)) {
+    if (!render_with_gerbv(file, centred_on_canvas_pixels(win), png, &error)) {
         ADD_FAILURE() << error;
         return d;
     }

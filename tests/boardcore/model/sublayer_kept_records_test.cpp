@@ -308,13 +308,30 @@ TEST(SublayerKeptRecords, LargeListsGiveTheRecordsOfOneWalk) {
         pieces.push_back(std::make_unique<gbr_sublayer>("piece", &walked_table));
         add_mixed_items(*pieces.back(), from, from + 10000);
     }
+    // Texts among the last piece's items, in the middle and at the ends of
+    // the slices there: drawn after the runs, in item order (the walked
+    // pieces draw their texts after their own runs, so the last piece's
+    // come after all of them too).
+    for (const size_t at : {30000, 31234, 34999, 35000, 36666, 39999}) {
+        const text_record t{0.05, 0.04, 0.01, 0, 0.1 * static_cast<double>(at % 7), 0.3, 0, 0, "T", 0};
+        const auto insert = [&t](gbr_sublayer& s, size_t where) {
+            s.add_text(t);
+            std::rotate(s.items.begin() + static_cast<std::ptrdiff_t>(where), s.items.end() - 1, s.items.end());
+            s.bounds = geo_rect_empty;
+        };
+        insert(large, at);
+        insert(*pieces[at / 10000], at % 10000);
+    }
     std::vector<gbr_sublayer*> walked;
     for (auto& p : pieces) walked.push_back(p.get());
     gbr_sublayer* const large_only[] = {&large};
 
     const std::vector<coloured_record> expected = coloured_records(walked);
     ASSERT_GT(expected.size(), static_cast<size_t>(large_list_items));
-    EXPECT_TRUE(coloured_records(large_only) == expected);
+    const std::vector<coloured_record> sliced = coloured_records(large_only);
+    EXPECT_TRUE(sliced == expected);
+    EXPECT_EQ(std::count_if(sliced.begin(), sliced.end(), [](const coloured_record& r) { return r.record.shape_type == -1; }),
+              6);
     EXPECT_EQ(large_table.apertures().find(20)->rotated_cache_size(),
               walked_table.apertures().find(20)->rotated_cache_size());
 

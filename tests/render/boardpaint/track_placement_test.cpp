@@ -139,3 +139,56 @@ TEST(TrackPlacement, CentreLinesAndBandsLieOnTheTrack) {
         }
     }
 }
+
+// A track whose centre line falls between pixel centres: its band, w pixels
+// across, is centred within half a pixel of the exact line for odd and even
+// pens alike, round or square, drawn as a line or as a flash.
+TEST(TrackPlacement, BandsLieWithinHalfAPixelOfAnyCentreLine) {
+    raster_entry_table table;
+    ASSERT_EQ(load_raster_file(dova::platform::program_folder() / "rasterpaint.so", table), 0);
+    constexpr double dpi = 100, base_px = 400, length_px = 200;
+    for (const int32_t w : {1, 2, 3, 4, 7, 8}) {
+        for (const double frac : {-0.45, -0.3, -0.1, 0.0, 0.1, 0.3, 0.45}) {
+            for (const bool vertical : {false, true}) {
+                for (const int32_t rect_pen : {0, 1}) {
+                    for (const bool as_flash : {false, true}) {
+                        SCOPED_TRACE("width " + std::to_string(w) + ", centre at +" + std::to_string(frac) +
+                                     (vertical ? " px, vertical" : " px, horizontal") + (rect_pen ? ", square pen" : "") +
+                                     (as_flash ? ", as a flash" : ""));
+                        auto o = make_draw_object(table, side, side);
+                        ASSERT_TRUE(o);
+                        o->view.scale = o->view.scale_x = o->view.scale_y = 1 / dpi;
+                        o->view.ox = o->view.oy = 0;
+                        o->draw_mode = DRAW_FILLED;
+                        table._setC(o->canvas, 0xffffff);
+                        const double across = (base_px + frac) / dpi, from = 300 / dpi, to = (300 + length_px) / dpi;
+                        const double pen = w / dpi;
+                        shape_track s = vertical ? shape_track{pen, pen, across, from, across, to, rect_pen, 0}
+                                                 : shape_track{pen, pen, from, across, to, across, rect_pen, 0};
+                        const shape_entry e{SHAPE_TRACK, 0, &s};
+                        if (as_flash) {
+                            // The same track about its own middle, flashed there.
+                            const geo_point middle{(s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2};
+                            s.x1 -= middle.x, s.x2 -= middle.x, s.y1 -= middle.y, s.y2 -= middle.y;
+                            draw_flash_shape(*o, e, middle);
+                        } else {
+                            draw_line_shape(*o, e);
+                        }
+                        // The perpendicular scan through the track's middle.
+                        int first = -1, last = -1;
+                        for (int k = 0; k < side; ++k) {
+                            const int mid = static_cast<int>(300 + length_px / 2);
+                            if ((vertical ? o->canvas->row_table[mid][k] : o->canvas->row_table[k][mid]) == 0) continue;
+                            if (first < 0) first = k;
+                            last = k;
+                        }
+                        ASSERT_GE(first, 0);
+                        EXPECT_EQ(last - first + 1, w);
+                        EXPECT_LE(std::abs((first + last) / 2.0 - (base_px + frac)), 0.5 + 1e-9);
+                        destroy_draw_object(std::move(o));
+                    }
+                }
+            }
+        }
+    }
+}
