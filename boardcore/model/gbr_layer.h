@@ -368,6 +368,12 @@ public:
     int32_t mirror_selected(draw_handle o, geo_point centre, int32_t direction, item_list& out);
     // Turns the selection by angle [deg] about centre.
     int32_t rotate_selected(draw_handle o, geo_point centre, double angle, item_list& out);
+    // The three above on items the caller already holds as this layer's
+    // selection (marks refreshed, sub-layer and item order), with values it
+    // has checked: a whole board's selection is not gathered twice.
+    void move_items(draw_handle o, geo_point offset, std::span<const item_ptr> items);
+    void mirror_items(draw_handle o, geo_point centre, int32_t direction, std::span<const item_ptr> items);
+    void rotate_items(draw_handle o, geo_point centre, double angle, std::span<const item_ptr> items);
     // gbr_sublayer::array_copy_selected on every sub-layer (undrawn).
     int32_t array_copy_selected(int32_t type, double p, double q, double c, double d, item_list& out);
     // --- end of selection and editing

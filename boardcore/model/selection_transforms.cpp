@@ -28,7 +28,7 @@ bool finite_values(std::initializer_list<double> values) {
     return true;
 }
 
-void draw_all(gbr_layer::draw_handle o, const item_list& items, uint32_t colour) {
+void draw_all(gbr_layer::draw_handle o, std::span<const item_ptr> items, uint32_t colour) {
     if (!o) return;
     for (const item_ptr& item : items) item->draw(o, colour, colour);
 }
@@ -55,13 +55,17 @@ int32_t gbr_layer::move_selected(draw_handle o, geo_point offset, item_list& out
     if (!finite_values({offset.x, offset.y})) return 0;
     refresh_selection_marks();
     const item_list items = selected_item_list();
+    move_items(o, offset, items);
+    return hand_out(items, out);
+}
+
+void gbr_layer::move_items(draw_handle o, geo_point offset, std::span<const item_ptr> items) {
     draw_all(o, items, erase_colour);
     for (const item_ptr& item : items) {
         item->move(offset);
         item->update_bounds();
     }
     draw_all(o, items, selection_colour);
-    return hand_out(items, out);
 }
 
 int32_t gbr_layer::copy_selected(draw_handle o, geo_point offset, item_list& out) {
@@ -109,6 +113,12 @@ int32_t gbr_layer::mirror_selected(draw_handle o, geo_point centre, int32_t dire
     if (!finite_values({centre.x, centre.y}) || !dcode_table) return 0;
     refresh_selection_marks();
     const item_list items = selected_item_list();
+    mirror_items(o, centre, direction, items);
+    return hand_out(items, out);
+}
+
+void gbr_layer::mirror_items(draw_handle o, geo_point centre, int32_t direction, std::span<const item_ptr> items) {
+    if (!dcode_table) return;
     draw_all(o, items, erase_colour);
     dcode_table->mirror_items(centre, direction, items);
     // Texts stay readable: the insertion point moves to its mirror image
@@ -123,13 +133,17 @@ int32_t gbr_layer::mirror_selected(draw_handle o, geo_point centre, int32_t dire
         text->update_bounds();
     }
     draw_all(o, items, selection_colour);
-    return hand_out(items, out);
 }
 
 int32_t gbr_layer::rotate_selected(draw_handle o, geo_point centre, double angle, item_list& out) {
     if (!finite_values({centre.x, centre.y, angle})) return 0;
     refresh_selection_marks();
     const item_list items = selected_item_list();
+    rotate_items(o, centre, angle, items);
+    return hand_out(items, out);
+}
+
+void gbr_layer::rotate_items(draw_handle o, geo_point centre, double angle, std::span<const item_ptr> items) {
     draw_all(o, items, erase_colour);
     for (const item_ptr& item : items) {
         item->move({-centre.x, -centre.y});
@@ -138,7 +152,6 @@ int32_t gbr_layer::rotate_selected(draw_handle o, geo_point centre, double angle
         item->update_bounds();
     }
     draw_all(o, items, selection_colour);
-    return hand_out(items, out);
 }
 
 int32_t gbr_layer::array_copy_selected(int32_t type, double p, double q, double c, double d, item_list& out) {

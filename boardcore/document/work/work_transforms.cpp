@@ -113,8 +113,8 @@ bool pcb_work::change_selection_in_place(const edit_change& record, Change chang
         }
         item_list before, after;
         copy_selection_in_place(*l, before, after);
-        item_list out;
-        change(*l, out);
+        // The copies are the layer's selection now, in its order.
+        change(*l, std::span<const item_ptr>(after));
         l->note_items_edited();
         if (before.empty()) continue;
         edit_change c = record;
@@ -131,22 +131,27 @@ bool pcb_work::change_selection_in_place(const edit_change& record, Change chang
 bool pcb_work::move_selected(geo_point offset) {
     if (!finite(offset)) return false;
     change_selection_in_place(edit_change::moved(nullptr, {}, offset),
-                              [&](gbr_layer& l, item_list& out) { l.move_selected(draw_obj, offset, out); });
+                              [&](gbr_layer& l, std::span<const item_ptr> items) {
+                                  l.move_items(draw_obj, offset, items);
+                              });
     return true;
 }
 
 bool pcb_work::rotate_selected(geo_point centre, double angle) {
     if (!finite(centre) || !std::isfinite(angle)) return false;
-    change_selection_in_place(edit_change::rotated(nullptr, {}, centre, angle), [&](gbr_layer& l, item_list& out) {
-        l.rotate_selected(draw_obj, centre, angle, out);
-    });
+    change_selection_in_place(edit_change::rotated(nullptr, {}, centre, angle),
+                              [&](gbr_layer& l, std::span<const item_ptr> items) {
+                                  l.rotate_items(draw_obj, centre, angle, items);
+                              });
     return true;
 }
 
 bool pcb_work::mirror_selected(geo_point centre, int32_t direction) {
     if (!finite(centre)) return false;
     change_selection_in_place(edit_change::mirrored(nullptr, {}, centre, mirror_negates_x(direction)),
-                              [&](gbr_layer& l, item_list& out) { l.mirror_selected(draw_obj, centre, direction, out); });
+                              [&](gbr_layer& l, std::span<const item_ptr> items) {
+                                  l.mirror_items(draw_obj, centre, direction, items);
+                              });
     return true;
 }
 
