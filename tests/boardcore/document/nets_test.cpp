@@ -241,4 +241,28 @@ TEST(Nets, ArcsAndPolygonsSurviveTheRebuild) {
     EXPECT_EQ(b.w->nets.size(), 2u);
 }
 
+TEST(Nets, PadInsideAPourClearanceIsItsOwnNet) {
+    // The pour's clearance is a contour of the pour: it must neither join
+    // the pad it surrounds nor answer for the pin on that pad.
+    ASSERT_EQ(bind_polycalc(), 0);
+    net_board b;
+    gbr_layer& top = b.layer(top_kind);
+    const auto square = [](double half) {
+        return std::vector<geo_point>{dova::test::mm_point(10 - half, 10 - half), dova::test::mm_point(10 + half, 10 - half),
+                                      dova::test::mm_point(10 + half, 10 + half), dova::test::mm_point(10 - half, 10 + half)};
+    };
+    const std::vector<geo_point> pour = square(10), clearance = square(3);
+    top.first_sublayer().add_polygon(polarity_dark, pour.data(), 4);
+    top.first_sublayer().add_polygon(polarity_clear, clearance.data(), 4);
+    net_board::pad(top, 10, 10);
+    b.part("U1", 10, 10, 0, b.package("ONE", {{0, 0}}), 0);
+    ASSERT_TRUE(b.w->extract_nets());
+    ASSERT_EQ(b.w->nets.size(), 2u);
+    EXPECT_EQ(net_board::tag_at(top, 10, 10), 1) << "the pad with the pin";
+    EXPECT_EQ(net_board::tag_at(top, 2, 2), 2) << "the pour";
+    EXPECT_EQ(net_board::tag_at(top, 8, 10), -1) << "the clearance stays clear";
+    EXPECT_EQ(b.w->parts[0].pin_nets, (std::vector<int32_t>{1, 1}));
+    expect_items_tagged(*b.w);
+}
+
 }  // namespace
