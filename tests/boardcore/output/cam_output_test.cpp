@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,4 +221,37 @@ TEST(CamOutput, RefusalsLeaveNoFileOrTheOldOne) {
         EXPECT_EQ(board->write_cam(file.c_str()), 0);
         EXPECT_FALSE(fs::exists(file));
     }
+}
+
+// A site's own template in the user-files folder is read before the
+// program's, and its long lines are copied whole.
+TEST(CamOutput, SiteTemplateIsReadFirstAndLongLinesKept) {
+    const dova::platform::temp_folder folder;
+    const numbered_template program(folder.path(), 560);
+    // A user-files folder of this test's own, so that the other cases,
+    // which may run at the same time, never see the site template.
+    const dova::platform::temp_folder config;
+    const char* old_config = std::getenv("XDG_CONFIG_HOME");
+    const bool had_config = old_config != nullptr;
+    const std::string saved_config = had_config ? old_config : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const fs::path site_folder = dova::platform::user_files_folder() / "userfiles";
+    fs::create_directories(site_folder);
+    const fs::path site = site_folder / "dfcam.cam";
+    const std::string long_line = "S100 " + std::string(20000, 'x');
+    std::string text;
+    for (int n = 1; n <= 560; ++n) text += (n == 100 ? long_line : "S" + std::to_string(n)) + "\r\n";
+    ASSERT_TRUE(dova::platform::save_file_atomically(site, text));
+    fixture_board board(true);
+    const fs::path file = folder.path() / "site.cam";
+    const int32_t written = board->write_cam(file.c_str());
+    if (had_config)
+        ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(written, 1);
+    const std::vector<std::string> lines = cam_lines(file);
+    EXPECT_NE(find_line(lines, long_line), std::string::npos);
+    EXPECT_NE(find_line(lines, "S560"), std::string::npos);
+    EXPECT_EQ(find_line(lines, numbered(1)), std::string::npos) << "the program's template is not read";
 }

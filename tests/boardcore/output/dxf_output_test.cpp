@@ -311,3 +311,49 @@ TEST(DxfOutput, RefusalsLeaveNoFile) {
     board->layer(0)->visible = 1;
     EXPECT_EQ(board->write_dxf(1.0, (folder.path() / "no_folder" / "x.dxf").c_str()), 0);
 }
+
+// Layer by layer nothing is dropped: arcs keep their bulges, and an arc
+// element too short to bulge keeps its start point on the arc, not its
+// centre. A pen of width 0 keeps the outlines on the centre lines.
+TEST(DxfOutput, PadLayerArcsKeepTheirBulges) {
+    const dova::platform::temp_folder folder;
+    std::unique_ptr<pcb_work> doc = small_board([](gbr_layer& l) { l.visible = 0; });
+    gbr_layer& pads = *doc->layer(0);
+    const int32_t pen = round_dcode(pads, 0.0);
+    pads.first_sublayer().add_arc(pen, polarity_dark, {0, 0}, 1.0, 0.0, 90.0);
+    const arc_vertex path[] = {
+        {0, 1, 1, 0, 0, 0},          // a plain point
+        {0, 2, 1, 1.0, 180.0, 0.0},  // a half circle turning clockwise: (1.5, 1) to (2.5, 1)
+        {0, 4, 1, 1.0, 10.0, 10.3},  // 0.3 degrees: its start (4.492404, 1.086824)
+    };
+    pads.first_sublayer().add_arc_polyline(pen, polarity_dark, path, 3);
+    const std::string text = write(*doc, 1, folder.path() / "arcs.dxf");
+    EXPECT_EQ(count_of(text, "INSERT\r\n"), 0u);
+    EXPECT_EQ(count_of(text, "SOLID\r\n"), 0u);
+    const auto vertex = [](const char* x, const char* y) {
+        return std::string("VERTEX\r\n  8\r\nPADS\r\n 10\r\n") + x + "\r\n 20\r\n" + y + "\r\n 30\r\n0.0000\r\n";
+    };
+    EXPECT_NE(text.find(vertex("0.500000", "0.000000") + " 42\r\n0.414214\r\n  0\r\n" + vertex("0.000000", "0.500000")),
+              std::string::npos)
+        << "the quarter arc";
+    EXPECT_NE(text.find(vertex("1.500000", "1.000000") + " 42\r\n-1.000000\r\n  0\r\n" + vertex("2.500000", "1.000000")),
+              std::string::npos)
+        << "the half circle";
+    EXPECT_NE(text.find(vertex("4.492404", "1.086824")), std::string::npos) << "the short arc's start";
+    EXPECT_EQ(text.find("4.000000"), std::string::npos) << "no centre of the short arc";
+}
+
+// A polygon on two heights is cut into triangles of its whole area, and the
+// merged export still prints the trace it always printed for one.
+TEST(DxfOutput, TwoHeightPolygonIsTracedAndKept) {
+    const dova::platform::temp_folder folder;
+    auto doc = small_board([](gbr_layer& l) {
+        const geo_point zig[] = {{0, 0}, {0.1, 0.1}, {0.2, 0}, {0.3, 0.1}, {0.4, 0}};
+        l.first_sublayer().add_polygon(polarity_dark, zig, 5);
+    });
+    testing::internal::CaptureStdout();
+    const std::string text = write(*doc, 1, folder.path() / "zig.dxf");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("error of polygon"), std::string::npos);
+    EXPECT_EQ(count_of(text, "SOLID\r\n"), 2u);
+}
