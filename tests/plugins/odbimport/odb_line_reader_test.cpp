@@ -75,7 +75,8 @@ TEST(OdbLineReader, OverlongLinesAreSkippedWholeAndCounted) {
 
 TEST(OdbLineReader, LineNumbersCountSkippedLines) {
     const std::string huge(odb_line_reader::max_line_bytes + 1, 'x');
-    auto lines = odb_line_reader::from_bytes("A\n" + huge + "\r\nB\r\n\nC");
+    const std::string bytes = "A\n" + huge + "\r\nB\r\n\nC";  // outlives the reader, as it must
+    auto lines = odb_line_reader::from_bytes(bytes);
     std::vector<std::pair<std::string, std::size_t>> got;
     for (std::string_view l; lines.next(l);) got.emplace_back(std::string(l), lines.line_number());
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::size_t>>{{"A", 1}, {"B", 3}, {"", 4}, {"C", 5}}));
