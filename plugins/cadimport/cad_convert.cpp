@@ -61,6 +61,8 @@ void expand_insert(cad_pass& pass, void* layer, const dxf::dxf_insert& e, const 
     const geo_point base =
         turn_by_record(record, {e.scale_x * block.block.base.x, e.scale_y * block.block.base.y});
     pass.expanding.push_back(&block);
+    pass.inherited.push_back({std::string(pass.drawing.entity_layer(e, pass.around())),
+                              pass.drawing.line_type_of(e, pass.around())});
     pass.stack.push(record);
     for (int32_t c = 0; c < e.columns && !pass.stopped; ++c) {
         for (int32_t r = 0; r < e.rows; ++r) {
@@ -72,6 +74,7 @@ void expand_insert(cad_pass& pass, void* layer, const dxf::dxf_insert& e, const 
         }
     }
     pass.stack.pop();
+    pass.inherited.pop_back();
     pass.expanding.pop_back();
 }
 
@@ -146,7 +149,7 @@ void send_arc_trace(cad_pass& pass, void* layer, int32_t dcode, std::vector<arc_
 }
 
 std::vector<double> host_dash_pattern(const cad_pass& pass, const dxf::dxf_entity_common& e) {
-    const std::vector<double>& pattern = pass.drawing.dash_pattern(e);
+    const std::vector<double>& pattern = pass.drawing.dash_pattern(e, pass.around());
     if (pattern.empty()) return {};
     const dxf::dxf_header_variable* ltscale = pass.drawing.header.find("$LTSCALE");
     const double drawing_scale = ltscale && ltscale->real > 0 ? ltscale->real : 1.0;
@@ -172,7 +175,8 @@ bool send_dashes(cad_pass& pass, void* layer, int32_t dcode, const std::vector<d
 }
 
 void* entity_layer(cad_pass& pass, void* passed, const dxf::dxf_entity_common& entity) {
-    if (entity.layer.empty() && passed) return passed;
+    // Inside a block, an entity of layer "0" (or of none) draws on the insert's layer.
+    if (passed && (entity.layer.empty() || std::string_view(entity.layer.c_str()) == "0")) return passed;
     return pass.drawing.host_layer_for(entity.layer, pass.host.open_layer);
 }
 

@@ -34,6 +34,7 @@ struct cad_pass {
     round_aperture_cache& cache;
 
     std::vector<const dx_ifaceBlock*> expanding;  // blocks being expanded, outermost first
+    std::vector<dx_inherited> inherited;          // what each of their inserts hands down, alike
     uint64_t sent = 0;       // entities converted and block placements so far
     uint64_t limit;
     uint64_t points_sent = 0;  // points handed to the host so far
@@ -52,6 +53,8 @@ struct cad_pass {
     // Whether count more points would still fit, without counting them;
     // false stops the pass as charge_points does.
     bool points_fit(uint64_t count);
+    // What the innermost insert being expanded hands down; null in model space.
+    const dx_inherited* around() const { return inherited.empty() ? nullptr : &inherited.back(); }
 };
 
 // False when the pass stopped at its entity or point limit.
@@ -60,8 +63,9 @@ void convert_block(cad_pass& pass, const dx_ifaceBlock& block, void* layer);
 // layer: the host layer an enclosing insert passes down, or null.
 void convert_entity(cad_pass& pass, void* layer, const dxf::dxf_entity& entity);
 
-// The host layer of an entity: its own layer's when it names one, else the
-// one passed down, else the layer of the empty name. Null: skip the entity.
+// The host layer of an entity: its own layer's when it names one other than
+// "0", else the one passed down, else the layer of its name. Null: skip the
+// entity.
 void* entity_layer(cad_pass& pass, void* passed, const dxf::dxf_entity_common& entity);
 
 }  // namespace dova::cad

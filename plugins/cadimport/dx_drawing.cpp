@@ -36,14 +36,27 @@ void dx_drawing::add_line_type(const dxf::dxf_line_type& type) {
     patterns_.emplace(upper(type.name), type.pattern);
 }
 
-const std::vector<double>& dx_drawing::dash_pattern(const dxf::dxf_entity_common& entity) const {
-    static const std::vector<double> solid;
+std::string_view dx_drawing::entity_layer(const dxf::dxf_entity_common& entity, const dx_inherited* around) const {
+    if (around && (entity.layer.empty() || c_name(entity.layer) == "0")) return around->layer;
+    return entity.layer;
+}
+
+std::string dx_drawing::line_type_of(const dxf::dxf_entity_common& entity, const dx_inherited* around) const {
     std::string name = upper(entity.line_type);
+    if (name == "BYBLOCK") return around ? around->line_type : std::string("CONTINUOUS");
     if (name.empty() || name == "BYLAYER") {
-        const auto layer = layer_index_.find(c_name(entity.layer));
+        const auto layer = layer_index_.find(c_name(entity_layer(entity, around)));
         name = layer == layer_index_.end() ? std::string() : upper(layers_[layer->second].layer.line_type);
+        // A layer's own line type cannot be "BYBLOCK" or "BYLAYER": drawn solid.
+        if (name == "BYBLOCK" || name == "BYLAYER") name.clear();
     }
-    const auto found = patterns_.find(name);
+    return name.empty() ? std::string("CONTINUOUS") : name;
+}
+
+const std::vector<double>& dx_drawing::dash_pattern(const dxf::dxf_entity_common& entity,
+                                                    const dx_inherited* around) const {
+    static const std::vector<double> solid;
+    const auto found = patterns_.find(line_type_of(entity, around));
     return found == patterns_.end() ? solid : found->second;
 }
 

@@ -30,6 +30,15 @@ struct dx_ifaceBlock {
     std::deque<dxf::dxf_entity> entities;
 };
 
+// What an INSERT hands the entities of its block: the layer that entities
+// of layer "0" draw on, and the line type that "BYBLOCK" stands for (upper
+// case; "CONTINUOUS" when the INSERT draws solid). Inside nested inserts
+// each INSERT's own values are resolved through the one around it first.
+struct dx_inherited {
+    std::string layer;
+    std::string line_type;
+};
+
 class dx_drawing {
 public:
     dxf::dxf_header header;
@@ -44,11 +53,19 @@ public:
     void add_line_type(const dxf::dxf_line_type& type);
     dx_ifaceBlock& add_block(const dxf::dxf_block& block);
 
-    // The dash pattern an entity draws with [drawing units]: its own line
-    // type, or its layer's when it names none or "BYLAYER". Empty for a
-    // solid line: "CONTINUOUS", "BYBLOCK", a name the table lacks, or a
-    // pattern of no length. Names compare regardless of case.
-    const std::vector<double>& dash_pattern(const dxf::dxf_entity_common& entity) const;
+    // The layer an entity draws on: its own, or for an entity of layer
+    // "0" (or of none) inside an insert, the insert's (around: the
+    // innermost insert being expanded, or null in model space).
+    std::string_view entity_layer(const dxf::dxf_entity_common& entity, const dx_inherited* around) const;
+    // The upper-case name of the line type an entity draws with: its own,
+    // its layer's when it names none or "BYLAYER", the insert's for
+    // "BYBLOCK" ("CONTINUOUS" outside any insert).
+    std::string line_type_of(const dxf::dxf_entity_common& entity, const dx_inherited* around) const;
+    // The dash pattern of that line type [drawing units]. Empty for a
+    // solid line: "CONTINUOUS", a name the table lacks, or a pattern of no
+    // length. Names compare regardless of case.
+    const std::vector<double>& dash_pattern(const dxf::dxf_entity_common& entity,
+                                            const dx_inherited* around = nullptr) const;
 
     // The host sub-layer for entities of the named layer, opened through
     // open_layer (with host_context, the name in code page 936, kind 0) the

@@ -207,6 +207,28 @@ void ipc_reader_context::region_mark(void* sub, int32_t marker) {
     if (sub && host_.add_region) host_.add_region(sub, -1, 0, nullptr, marker);
 }
 
+// ---- values that cannot be placed
+
+bool ipc_reader_context::unplaceable(const xml_element& e, std::size_t line, std::string_view where) {
+    const ipc_unplaceable found = ipc_find_unplaceable(e, ipc_max_length_in / factor_);
+    if (!found.element) return false;
+    if (++unplaceable_ <= ipc_reported_unplaceable_max) {
+        const std::string path = std::string(where) + "/" + ipc_path_below(e, *found.element);
+        constexpr std::size_t shown = 40;  // bytes of the value's text
+        const std::string_view text = found.text.substr(0, shown);
+        std::printf("ipcimport: %s:%zu: %s: %s=\"%.*s\" cannot be placed, %s skipped\r\n", file_name.c_str(),
+                    line + static_cast<std::size_t>(std::max(found.element->Row(), 1)) - 1, path.c_str(),
+                    found.attribute, static_cast<int>(text.size()), text.data(), e.Value());
+    }
+    return true;
+}
+
+void ipc_reader_context::end_unplaceable_report() const {
+    if (unplaceable_ > ipc_reported_unplaceable_max)
+        std::printf("ipcimport: %s: %zu more elements with values that cannot be placed skipped\r\n", file_name.c_str(),
+                    unplaceable_ - ipc_reported_unplaceable_max);
+}
+
 // ---- packages and parts
 
 void* ipc_reader_context::add_package(const std::string& utf8_name) {

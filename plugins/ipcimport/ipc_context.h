@@ -49,6 +49,11 @@ double ipc_units_factor(const std::string* units);
 inline constexpr std::size_t ipc_host_text_max = 1023;
 // Names echoed in log lines are cut to this many bytes.
 inline constexpr int ipc_logged_name_max = 64;
+// Coordinates (and turns) of larger magnitude cannot be placed [inch].
+inline constexpr double ipc_max_length_in = 1e6;
+// A read reports at most this many values that cannot be placed, one line
+// each, and then how many more there were.
+inline constexpr std::size_t ipc_reported_unplaceable_max = 100;
 // Diameters closer than this are one line width [inch].
 inline constexpr double same_width_in = 1e-8;
 
@@ -109,6 +114,18 @@ public:
     // mirror flag) or 17.
     void add_part(const ipc_part& part);
 
+    // ---- values that cannot be placed
+    // Whether the element e (a feature, pad, outline, component or pin that
+    // starts at line of the file, below the path where) holds a coordinate
+    // or turn that cannot be placed: if so a line on standard output names
+    // the file, the line and the element's path, and the caller skips e
+    // and reads on.
+    bool unplaceable(const xml_element& e, std::size_t line, std::string_view where);
+    // Ends the read's report: how many values went unreported.
+    void end_unplaceable_report() const;
+    std::string file_name;  // named in those lines
+    std::string step_path;  // the Step being read, as a path: "Step[@name='pcb']"
+
     int pads_placed = 0;  // numbers the trace lines of placed pads
     int pins_placed = 0;  // and those of pin pads
 
@@ -122,6 +139,7 @@ private:
     double factor_ = 1.0;
     double self_scale_ = 1.0;  // what this side multiplies by when the host cannot
     bool building_ = false;
+    std::size_t unplaceable_ = 0;
 
     std::vector<ipc_layer_entry> layers_;
     std::unordered_map<std::string, std::size_t> layer_by_name_;

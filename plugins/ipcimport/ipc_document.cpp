@@ -91,7 +91,7 @@ void read_root(ipc_reader_context& ctx, streamed_element& root) {
 
 }  // namespace
 
-int32_t ipc_read_text(std::string buffer, const reader_callbacks& host, void* work) {
+int32_t ipc_read_text(std::string buffer, const reader_callbacks& host, void* work, std::string_view file_name) {
     // A byte order mark is not part of the document.
     const std::size_t start = buffer.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     xml_text text(std::move(buffer));
@@ -104,10 +104,13 @@ int32_t ipc_read_text(std::string buffer, const reader_callbacks& host, void* wo
     if (!for_root_element(text, start, "IPC-2581", true, check_element)) return 0;
 
     ipc_reader_context ctx(host, work);
+    ctx.file_name = file_name;
     ctx.aperture_sub = ctx.open_layer("Profile");
     // Every piece read here was read without error above.
     const auto read = [&](streamed_element& root) { read_root(ctx, root); };
-    return for_root_element(text, start, "IPC-2581", false, read) ? 1 : 0;
+    const bool read_whole = for_root_element(text, start, "IPC-2581", false, read);
+    ctx.end_unplaceable_report();
+    return read_whole ? 1 : 0;
 }
 
 int32_t ipc_read_file(std::string_view gbk_path, const reader_callbacks& host, void* work) {
@@ -116,7 +119,7 @@ int32_t ipc_read_file(std::string_view gbk_path, const reader_callbacks& host, v
     std::string bytes;
     if (platform::read_file_bounded(platform::path_from_gbk(gbk_path), max_file_bytes, bytes) != platform::bounded_read::ok)
         return 0;
-    return ipc_read_text(std::move(bytes), host, work);
+    return ipc_read_text(std::move(bytes), host, work, platform::path_from_gbk(gbk_path).filename().string());
 }
 
 }  // namespace dova::ipc

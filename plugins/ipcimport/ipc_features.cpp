@@ -1,6 +1,7 @@
 #include "ipc_features.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "ipc_poly.h"
@@ -10,6 +11,7 @@ namespace {
 
 struct location {
     double x = 0, y = 0;
+    bool placed = true;  // false after a Location that cannot be placed: nothing flashes there
 };
 
 location read_location(const xml_element& e) { return {attr_double(e, "x"), attr_double(e, "y")}; }
@@ -70,6 +72,7 @@ void read_arc(ipc_reader_context& ctx, void* sub, const xml_element& arc) {
 }
 
 void flash_reference(ipc_reader_context& ctx, void* sub, const xml_element& ref, location at) {
+    if (!at.placed) return;
     if (const int32_t dcode = referenced_dcode(ctx, ref)) ctx.flash(sub, dcode, at.x, at.y);
 }
 
@@ -114,14 +117,21 @@ void read_feature(ipc_reader_context& ctx, void* sub, const xml_element& c, loca
     }
 }
 
-void read_features(ipc_reader_context& ctx, void* sub, streamed_element& features) {
+// A feature with a value that cannot be placed is reported and skipped; a
+// Location so skipped places no feature after it until the next one.
+void read_features(ipc_reader_context& ctx, void* sub, streamed_element& features, const std::string& where) {
     location at;
     features.for_each_child([&](streamed_element& c) {
         // A group of features (silkscreen texts and fabrication drawings)
         // drawn as if they stood in the list itself. The nesting is
         // bounded by the depth checked before parsing.
-        if (is(c, "UserSpecial")) read_features(ctx, sub, c);
-        else read_feature(ctx, sub, c.whole(), at);
+        if (is(c, "UserSpecial")) {
+            read_features(ctx, sub, c, where + "/UserSpecial");
+            return;
+        }
+        const xml_element& e = c.whole();
+        if (!ctx.unplaceable(e, c.line(), where)) read_feature(ctx, sub, e, at);
+        else if (is(e, "Location")) at.placed = false;
     });
 }
 
@@ -131,11 +141,16 @@ void ipc_read_layer_feature(ipc_reader_context& ctx, streamed_element& feature) 
     const std::string* ref = attr_text(feature.head(), "layerRef");
     void* sub = ref ? ctx.layer_sub(*ref) : nullptr;
     if (!sub) return;
+    const std::string where = ctx.step_path + "/LayerFeature[@layerRef='" + *ref + "']/Set";
     feature.for_each_child([&](streamed_element& set) {
         if (!is(set, "Set")) return;
         set.for_each_child([&](streamed_element& c) {
-            if (is(c, "Pad")) read_pad(ctx, sub, c.whole());
-            else if (is(c, "Features")) read_features(ctx, sub, c);
+            if (is(c, "Pad")) {
+                const xml_element& pad = c.whole();
+                if (!ctx.unplaceable(pad, c.line(), where)) read_pad(ctx, sub, pad);
+            } else if (is(c, "Features")) {
+                read_features(ctx, sub, c, where + "/Features");
+            }
         });
     });
 }

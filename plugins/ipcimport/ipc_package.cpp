@@ -38,7 +38,7 @@ private:
 const std::string* non_empty(const std::string* text) { return text && !text->empty() ? text : nullptr; }
 
 void read_pin(ipc_reader_context& ctx, void* package, const std::string& package_name, const xml_element& pin,
-              pin_numbering& numbering) {
+              pin_numbering& numbering, std::size_t line) {
     const std::string* name = non_empty(attr_text(pin, "name"));
     const std::string* number_text = non_empty(attr_text(pin, "number"));
     if (!name && !number_text) {
@@ -51,6 +51,7 @@ void read_pin(ipc_reader_context& ctx, void* package, const std::string& package
                     (name ? name : number_text)->c_str(), ipc_logged_name_max, package_name.c_str());
         return;
     }
+    if (ctx.unplaceable(pin, line, ctx.step_path + "/Package[@name='" + package_name + "']")) return;
     void* sub = ctx.pin_layer(package, *number, name ? *name : *number_text);
 
     double rotation = 0, x = 0, y = 0;
@@ -91,7 +92,7 @@ std::optional<int32_t> ipc_pin_number(std::string_view text) {
     return static_cast<int32_t>(v);
 }
 
-void ipc_read_package(ipc_reader_context& ctx, const xml_element& package) {
+void ipc_read_package(ipc_reader_context& ctx, const xml_element& package, std::size_t line) {
     const std::string* name = non_empty(attr_text(package, "name"));
     if (!name) {
         std::printf("package without a name skipped\r\n");
@@ -101,7 +102,7 @@ void ipc_read_package(ipc_reader_context& ctx, const xml_element& package) {
     if (!handle) return;
     pin_numbering numbering(package);
     for_each_child(package, [&](const xml_element& c) {
-        if (is(c, "Pin")) read_pin(ctx, handle, *name, c, numbering);
+        if (is(c, "Pin")) read_pin(ctx, handle, *name, c, numbering, line);
     });
 }
 

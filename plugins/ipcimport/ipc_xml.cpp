@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 namespace dova::ipc {
 
@@ -36,6 +38,40 @@ int attr_int(const xml_element& e, const char* name, int fallback, int low, int 
 bool attr_flag(const xml_element& e, const char* name) {
     const std::string* text = attr_text(e, name);
     return text && (*text == "TRUE" || *text == "true");
+}
+
+namespace {
+
+// The attributes that say where something lies or how it turns.
+constexpr const char* placing_attributes[] = {"x",    "y",       "startX",  "startY",  "endX",
+                                              "endY", "centerX", "centerY", "rotation"};
+
+}  // namespace
+
+ipc_unplaceable ipc_find_unplaceable(const xml_element& e, double reach) {
+    for (const char* name : placing_attributes) {
+        const char* text = e.Attribute(name);
+        if (!text) continue;
+        const double v = attr_double(e, name, std::numeric_limits<double>::quiet_NaN());
+        if (!(std::fabs(v) <= reach)) return {&e, name, text};
+    }
+    for (const xml_element* c = e.FirstChildElement(); c; c = c->NextSiblingElement())
+        if (const ipc_unplaceable found = ipc_find_unplaceable(*c, reach); found.element) return found;
+    return {};
+}
+
+std::string ipc_path_below(const xml_element& root, const xml_element& element) {
+    std::vector<const char*> names;
+    for (const TiXmlNode* n = &element; n; n = n->Parent()) {
+        names.push_back(n->Value());
+        if (n == &root) break;
+    }
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += *it;
+    }
+    return path;
 }
 
 }  // namespace dova::ipc

@@ -33,4 +33,17 @@ int attr_int(const xml_element& e, const char* name, int fallback, int low, int 
 // A flag: set when the text is exactly "TRUE" or "true".
 bool attr_flag(const xml_element& e, const char* name);
 
+// The first attribute of e or of an element below it that places something
+// (a coordinate or a turn) and cannot be placed: present, but no number, not
+// finite, or of a magnitude beyond reach. element is null when there is none.
+struct ipc_unplaceable {
+    const xml_element* element = nullptr;
+    const char* attribute = nullptr;
+    std::string_view text;
+};
+ipc_unplaceable ipc_find_unplaceable(const xml_element& e, double reach);
+
+// The names from root down to element, which lies below it: "Contour/Polygon/PolyStepCurve".
+std::string ipc_path_below(const xml_element& root, const xml_element& element);
+
 }  // namespace dova::ipc

@@ -1,5 +1,7 @@
 #include "xml_stream.h"
 
+#include <algorithm>
+
 namespace dova::ipc {
 namespace {
 
@@ -31,6 +33,18 @@ std::unique_ptr<TiXmlDocument> parse_text(const char* text) {
 xml_text::xml_text(std::string text) : text_(std::move(text)) {
     const std::size_t zero = text_.find('\0');
     if (zero != none) text_.resize(zero);
+}
+
+std::size_t xml_text::line_of(std::size_t offset) {
+    offset = std::min(offset, text_.size());
+    if (offset < counted_to_) {
+        counted_to_ = 0;
+        lines_ = 1;
+    }
+    lines_ += static_cast<std::size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_to_),
+                                                  text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    counted_to_ = offset;
+    return lines_;
 }
 
 std::unique_ptr<TiXmlDocument> xml_text::parse_element(std::size_t begin, std::size_t end) {

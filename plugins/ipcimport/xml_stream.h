@@ -35,6 +35,10 @@ public:
     // element without it ("<name attributes/>").
     std::unique_ptr<TiXmlDocument> parse_start_tag(std::size_t begin, std::size_t end);
 
+    // The line (from 1) that the byte at offset stands on. Counted on from
+    // the last offset asked, so a walk in document order counts the text once.
+    std::size_t line_of(std::size_t offset);
+
     // Set once a piece cannot be read; every walk stops there.
     bool failed() const { return failed_; }
     void fail() { failed_ = true; }
@@ -42,6 +46,8 @@ public:
 private:
     std::string text_;
     bool failed_ = false;
+    std::size_t counted_to_ = 0;  // line_of: the newlines before this offset are counted
+    std::size_t lines_ = 1;       // the line at counted_to_
 };
 
 // One element of the text, read on demand: its attributes alone, the
@@ -56,6 +62,8 @@ public:
     streamed_element& operator=(const streamed_element&) = delete;
 
     std::string_view name() const { return tag_.name; }
+    // The line of the file its start tag begins on.
+    std::size_t line() { return text_.line_of(begin_); }
     // The start tag alone: the element's attributes, no children.
     const xml_element& head();
     // The whole element.

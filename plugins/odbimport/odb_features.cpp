@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -17,6 +18,9 @@
 
 namespace dova::odb {
 namespace {
+
+// A layer reports at most this many records beyond reach, one line each.
+constexpr std::size_t reported_beyond_reach_max = 100;
 
 // Mirror codes of the host's flashes.
 constexpr int32_t mirror_none = 0;
@@ -58,6 +62,19 @@ public:
                           int32_t kind)
         : state_(state), library_(library), first_(first), current_(first), kind_(kind) {}
 
+    // The file and line of the records that follow, for what is reported.
+    void at(const std::string* file, std::size_t line) {
+        file_ = file;
+        line_ = line;
+    }
+
+    // Ends the report of records beyond reach: how many went unreported.
+    void end_report() const {
+        if (beyond_reach_ > reported_beyond_reach_max)
+            std::printf("odbimport: %s: %zu more records beyond reach passed over\r\n", file_->c_str(),
+                        beyond_reach_ - reported_beyond_reach_max);
+    }
+
     void record(const odb_line_words& words) {
         const int32_t code = word_code(words.word(1));
         switch (code) {
@@ -83,6 +100,15 @@ public:
     }
 
 private:
+    // Whether every length fits; if not, the record (of kind what) is
+    // reported with its file and line, and passed over.
+    bool fits(std::initializer_list<double> lengths, const char* what) {
+        if (odb_lengths_fit(lengths)) return true;
+        if (file_ && ++beyond_reach_ <= reported_beyond_reach_max)
+            std::printf("odbimport: %s:%zu: %s beyond reach passed over\r\n", file_->c_str(), line_, what);
+        return false;
+    }
+
     double number(const odb_line_words& words, std::size_t k) const {
         return leading_double(odb_field(words, k)) * factor_;
     }
@@ -112,7 +138,7 @@ private:
         // Only "P" is dark; an empty polarity field is clear.
         const bool dark = upper_copy(odb_field(words, 5)) == "P";
         const double x = number(words, 2), y = number(words, 3);
-        if (!odb_lengths_fit({x, y})) return;
+        if (!fits({x, y}, "pad")) return;
         // A host that registered only the older slots takes the pad
         // through slot 8, which has no mirror code.
         if (state_.host.add_flash_ex)
@@ -129,7 +155,7 @@ private:
         if (!s || !current_ || !state_.host.add_trace) return;
         std::array<geo_point, 2> points{geo_point{number(words, 2), number(words, 3)},
                                         geo_point{number(words, 4), number(words, 5)}};
-        if (!odb_lengths_fit({points[0].x, points[0].y, points[1].x, points[1].y})) return;
+        if (!fits({points[0].x, points[0].y, points[1].x, points[1].y}, "line")) return;
         state_.host.add_trace(current_, -1, s->dcode, polarity(stroke_dark(odb_field(words, 7))), points.data(), 2);
     }
 
@@ -141,7 +167,7 @@ private:
         // Angles from file units: the factor only scales.
         const contour_vertex v = contour_arc({number(words, 2), number(words, 3)}, {number(words, 4), number(words, 5)},
                                              {number(words, 6), number(words, 7)}, odb_is_clockwise(flag));
-        if (!odb_lengths_fit({v.x, v.y, 2 * v.radius})) return;
+        if (!fits({v.x, v.y, 2 * v.radius}, "arc")) return;
         state_.host.add_arc(current_, -1, s->dcode, polarity(stroke_dark(odb_field(words, 9))), v.x, v.y,
                             2 * v.radius, v.start_angle, v.start_angle + v.sweep);
     }
@@ -180,6 +206,9 @@ private:
     std::vector<arc_vertex> segments_;  // scratch of contour_end
     std::map<std::string, int32_t, std::less<>> user_apertures_;  // by user symbol name
     std::size_t text_strokes_left_ = odb_max_layer_text_strokes;
+    const std::string* file_ = nullptr;  // null: nothing is reported
+    std::size_t line_ = 0;
+    std::size_t beyond_reach_ = 0;
 };
 
 }  // namespace
@@ -192,6 +221,7 @@ void odb_read_layer_features(odb_module_state& state, const odb_user_symbol_libr
 
 void odb_read_layer_features(odb_module_state& state, const odb_user_symbol_library& library,
                              const std::string& layer_name, odb_line_reader& lines) {
+    const std::string file = "steps/" + state.odb_step_name + "/layers/" + layer_name + "/features";
     state.odb_layer_name = layer_name;
     const auto& drills = state.odb_drill_layers;
     const int32_t kind =
@@ -207,9 +237,11 @@ void odb_read_layer_features(odb_module_state& state, const odb_user_symbol_libr
     std::string_view line;
     while (lines.next(line)) {
         if (split_line_words(words, line) == 0) continue;
+        reader.at(&file, lines.line_number());
         reader.record(words);
     }
     reader.surface_end();
+    reader.end_report();
 }
 
 }  // namespace dova::odb

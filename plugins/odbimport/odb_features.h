@@ -21,7 +21,10 @@ inline constexpr int32_t odb_drill_layer_kind = 50;
 // texts as strokes of the job's font. Lengths reach the host in inches.
 //
 // A record whose symbol lies outside the table, or that cannot be read, is
-// passed over and the rest read; a file that cannot be opened leaves the
+// passed over and the rest read; a pad, line or arc beyond reach is passed
+// over with a line "odbimport: FILE:LINE: ..." on standard output (FILE:
+// steps/STEP/layers/LAYER/features; the first hundred of a layer, then
+// their count); a file that cannot be opened leaves the
 // layer empty; a layer or surface sub-layer the host refuses is not read.
 void odb_read_layer_features(odb_module_state& state, const odb_user_symbol_library& library,
                              const std::string& layer_name, const std::filesystem::path& path);

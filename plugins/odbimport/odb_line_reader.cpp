@@ -51,6 +51,7 @@ bool odb_line_reader::next(std::string_view& line) {
         const std::size_t end = rest.find('\n');
         if (end != std::string_view::npos) {
             pos_ += end + 1;
+            ++line_;
             if (skipping_ || end > max_line_bytes) {
                 skipping_ = false;
                 ++skipped_;
@@ -64,9 +65,11 @@ bool odb_line_reader::next(std::string_view& line) {
             if (skipping_ || rest.size() > max_line_bytes) {
                 skipping_ = false;
                 ++skipped_;
+                ++line_;
                 continue;
             }
             if (rest.empty()) return false;
+            ++line_;
             line = without_cr(rest);
             return true;
         }

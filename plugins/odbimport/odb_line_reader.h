@@ -31,6 +31,8 @@ public:
     // The next line, valid until the following call; false at the end.
     bool next(std::string_view& line);
     std::size_t skipped_lines() const { return skipped_; }
+    // The number (from 1) of the line next() gave last, skipped lines counted.
+    std::size_t line_number() const { return line_; }
 
 private:
     odb_line_reader() = default;
@@ -48,6 +50,7 @@ private:
     bool at_end_ = false;
     bool skipping_ = false;  // inside an over-long line, dropping its bytes
     std::size_t skipped_ = 0;
+    std::size_t line_ = 0;
 };
 
 }  // namespace dova::odb

@@ -419,5 +419,35 @@ TEST(CadEzdxfDashes, DashedLinesArriveAsTheirDashes) {
     import.end();
 }
 
+// Entities of a block take what their INSERT gives: those of layer "0" its
+// layer, those of line type BYBLOCK its line type and those of BYLAYER the
+// line type of the layer they land on, through a nested insert too; an
+// entity of a layer of its own keeps that. Each dash lands on the layer
+// and where the script's own resolution puts it.
+TEST(CadEzdxfInserts, LayerZeroAndByBlockTakeTheInsertsLayerAndLineType) {
+    test::fake_host host;
+    cad_import import;
+    const auto pieces = read_ezdxf_drawing("inherit", host, import);
+    ASSERT_GT(pieces.size(), 20u);
+    ASSERT_EQ(host.items.size(), pieces.size());
+    constexpr double within = 1e-3;  // [inch]
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i]);
+        std::istringstream in(pieces[i]);
+        std::string layer;
+        double x0, y0, x1, y1;
+        in >> layer >> x0 >> y0 >> x1 >> y1;
+        const test::host_item& item = host.items[i];
+        EXPECT_EQ(host.layers.at(static_cast<std::size_t>(item.layer)).name, layer);
+        ASSERT_EQ(item.type, test::host_item::kind::trace);
+        ASSERT_GE(item.points.size(), 2u);
+        EXPECT_NEAR(item.points.front().x, x0, within);
+        EXPECT_NEAR(item.points.front().y, y0, within);
+        EXPECT_NEAR(item.points.back().x, x1, within);
+        EXPECT_NEAR(item.points.back().y, y1, within);
+    }
+    import.end();
+}
+
 }  // namespace
 }  // namespace dova::cad

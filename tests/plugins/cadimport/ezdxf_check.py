@@ -20,6 +20,10 @@ on PATH may lack the package.
                                     where the pattern cuts them (see dashes())
   ezdxf_check.py below OUT PTS      OUT: entities seen from below (extrusion
                                     (0, 0, -1)); PTS: where ezdxf places them
+  ezdxf_check.py inherit OUT PIECES OUT: blocks whose entities of layer "0"
+                                    and line type BYBLOCK take their INSERT's,
+                                    nested too; PIECES: "layer x0 y0 x1 y1"
+                                    per dash, in the order they are drawn
   ezdxf_check.py texts OUT CODEPAGE TEXT...
                                     OUT: an R2000 drawing in CODEPAGE with one
                                     TEXT per TEXT on a layer named by the first
@@ -312,9 +316,12 @@ def expect(path, dst):
     bounds = {}
     hidden = {layer.dxf.name for layer in doc.layers if layer.dxf.flags == 1 and layer.dxf.color < 0}
 
-    def walk(entities, depth):
+    def walk(entities, depth, inherited=None):
         for e in entities:
             layer = e.dxf.layer
+            # Inside a block, layer "0" is the INSERT's layer.
+            if layer == "0" and inherited is not None:
+                layer = inherited
             if layer in hidden:
                 continue
             if e.dxftype() == "INSERT":
@@ -322,7 +329,7 @@ def expect(path, dst):
                     continue
                 counts[layer]["trace"] += 0
                 for placed in e.multi_insert():
-                    walk(placed.virtual_entities(), depth + 1)
+                    walk(placed.virtual_entities(), depth + 1, layer)
                 continue
             counts[layer]["trace"] += 0
             kind, points = classify(e, k)
@@ -498,6 +505,62 @@ def dashes(dst, pieces_dst):
             out.write("END\n")
 
 
+def inherit(dst, pieces_dst):
+    """Block entities of layer "0" and of line type BYBLOCK or BYLAYER, and
+    one of a layer of its own, inserted on a dashed layer with a line type
+    of its own, through a nested insert of layer "0" and line type BYBLOCK,
+    and on a solid layer with none. PIECES: per drawn dash (a whole line
+    when solid) "layer x0 y0 x1 y1", resolved by the rules every DXF reader
+    follows, not by ezdxf."""
+    from ezdxf import path
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 1
+    doc.linetypes.add("DASHED", pattern=[0.75, 0.5, -0.25], description="dashed")
+    doc.linetypes.add("DASHDOT", pattern=[1.0, 0.5, -0.25, 0.0, -0.25], description="dash dot")
+    doc.layers.add("DASHES", linetype="DASHED")
+    doc.layers.add("PADS")
+    doc.layers.add("OWN")
+    b = doc.blocks.new("B")
+    b.add_line((0, 0), (3.3, 0), dxfattribs={"layer": "0", "linetype": "BYBLOCK"})
+    b.add_line((0, 1), (3.3, 1), dxfattribs={"layer": "0"})
+    b.add_line((0, 2), (3.3, 2), dxfattribs={"layer": "OWN"})
+    outer = doc.blocks.new("OUTER")
+    outer.add_blockref("B", (0, 5), dxfattribs={"layer": "0", "linetype": "BYBLOCK"})
+    msp = doc.modelspace()
+    msp.add_blockref("B", (0, 0), dxfattribs={"layer": "DASHES", "linetype": "DASHDOT"})
+    msp.add_blockref("OUTER", (10, 0), dxfattribs={"layer": "PADS", "linetype": "DASHED"})
+    msp.add_blockref("B", (20, 0), dxfattribs={"layer": "PADS"})
+    doc.saveas(dst)
+    layer_types = {layer.dxf.name: layer.dxf.linetype.upper() for layer in doc.layers}
+
+    def resolve(e, around):
+        layer = e.dxf.layer
+        if layer == "0" and around is not None:
+            layer = around[0]
+        line_type = e.dxf.get("linetype", "BYLAYER").upper()
+        if line_type == "BYBLOCK":
+            line_type = around[1] if around is not None else "CONTINUOUS"
+        elif line_type == "BYLAYER":
+            line_type = layer_types.get(layer, "CONTINUOUS")
+        return layer, line_type
+
+    with open(pieces_dst, "w", encoding="utf-8", newline="\n") as out:
+        def walk(entities, around):
+            for e in entities:
+                layer, line_type = resolve(e, around)
+                if e.dxftype() == "INSERT":
+                    walk(e.virtual_entities(), (layer, line_type))
+                    continue
+                points = [(p.x, p.y) for p in path.make_path(e).flattening(distance=1e-6)]
+                elements = [t.value for t in doc.linetypes.get(line_type).pattern_tags.tags if t.code == 49] \
+                    if line_type != "CONTINUOUS" else []
+                pieces = dash(points, elements) if elements else [(points[0], points[-1])]
+                for a, b in pieces:
+                    out.write(" ".join([layer] + [num(v) for v in (*a, *b)]) + "\n")
+
+        walk(msp, None)
+
+
 def readtime(path):
     import time
     start = time.perf_counter()
@@ -516,6 +579,8 @@ def main(argv):
         inserts(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "dashes":
         dashes(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "inherit":
+        inherit(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "below":
         below(argv[2], argv[3])
     elif len(argv) == 3 and argv[1] == "readtime":

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "dynlib/dynlib.h"
 #include "fake_host.h"
 #include "fs/fs.h"
 #include "ipc_test_util.h"
+#include "test_painter.h"
 #include "test_support.h"
 
 namespace {
@@ -109,6 +113,68 @@ TEST_F(IpcBinding, ReadsThroughTheShortRegistrationToo) {
     EXPECT_EQ(host.parts[0].angle, 270);
     EXPECT_EQ(host.parts[0].side, 1);
     EXPECT_EQ(host.packages.size(), 1u);
+}
+
+// The assembly fixture gives the same board through the 18-argument
+// registration as through the full table: the same layers, packages and
+// parts (slot 18 for 21, which has no mirror flag), and each layer the same
+// items, drawing the same within 1 % of its inked pixels.
+TEST_F(IpcBinding, TheAssemblyFixtureReadsTheSameThroughEitherRegistration) {
+    const std::string path = platform::gbk_from_path(test::fixture("ipc2581/kicad9-dm0002/DM0002-IPC-2518.xml"));
+    test::fake_host full;
+    e.rbk(full.table().data());
+    ASSERT_EQ(e.ab(path.c_str(), full.work(), nullptr, nullptr), 1);
+
+    test::fake_host host;
+    const reader_callbacks c = host.callbacks();
+    e.rbk(std::vector<void*>(reader_host_table_size, nullptr).data());
+    e.ac(c.open_layer, c.begin_aperture, c.aperture_circle, c.aperture_rect, c.aperture_polygon, c.aperture_track,
+         c.end_aperture, c.add_flash, c.add_trace, c.add_region, c.add_arc, c.add_text, nullptr, c.progress,
+         c.add_package, c.package_element, c.add_part, c.add_part_texts);
+    ASSERT_EQ(e.ab(path.c_str(), host.work(), nullptr, nullptr), 1);
+    EXPECT_EQ(host.calls_out_of_order, 0);
+
+    ASSERT_EQ(host.layers.size(), full.layers.size());
+    for (std::size_t i = 0; i < host.layers.size(); ++i) EXPECT_EQ(host.layers[i].name, full.layers[i].name);
+    ASSERT_EQ(host.packages.size(), full.packages.size());
+    ASSERT_FALSE(host.packages.empty());
+    for (std::size_t i = 0; i < host.packages.size(); ++i) {
+        EXPECT_EQ(host.packages[i].name, full.packages[i].name);
+        EXPECT_EQ(host.packages[i].pins.size(), full.packages[i].pins.size());
+    }
+    ASSERT_EQ(host.parts.size(), full.parts.size());
+    ASSERT_FALSE(host.parts.empty());
+    for (std::size_t i = 0; i < host.parts.size(); ++i) {
+        const test::host_part &a = host.parts[i], &b = full.parts[i];
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(a.slot, 18);
+        EXPECT_EQ(b.slot, 21);
+        EXPECT_EQ(std::tie(a.name, a.x, a.y, a.angle, a.side, a.package, a.text1, a.text2, a.value),
+                  std::tie(b.name, b.x, b.y, b.angle, b.side, b.package, b.text1, b.text2, b.value));
+    }
+
+    const auto count = [](const test::fake_host& h, int layer, kind k) {
+        return std::count_if(h.items.begin(), h.items.end(),
+                             [&](const test::host_item& it) { return it.layer == layer && it.type == k; });
+    };
+    // The board's layers drawn within its outline (the traces on "Profile").
+    geo_rect board = geo_rect_empty;
+    for (const test::host_item& it : full.items)
+        if (it.layer == 0)
+            for (const geo_point& p : it.points)
+                board = {std::min(board.x1, p.x), std::min(board.y1, p.y), std::max(board.x2, p.x), std::max(board.y2, p.y)};
+    const test::render_window window = test::window_around(board, 1200, 1000);
+    for (int layer = 0; layer < static_cast<int>(host.layers.size()); ++layer) {
+        SCOPED_TRACE(host.layers[layer].name);
+        for (const kind k : {kind::flash, kind::trace, kind::region}) EXPECT_EQ(count(host, layer, k), count(full, layer, k));
+        if (host.layers[layer].package >= 0) continue;
+        const std::initializer_list<kind> drawn = {kind::flash, kind::trace, kind::region};
+        const auto diff = test::compare_masks(test::mask_of(test::paint_host_layer(host, layer, drawn, window), qRgb(255, 255, 255)),
+                                              test::mask_of(test::paint_host_layer(full, layer, drawn, window), qRgb(255, 255, 255)));
+        EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        if (diff.inked > 0)
+            std::printf("%s: %ld of %ld inked pixels differ\n", host.layers[layer].name.c_str(), diff.differing, diff.inked);
+    }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ std::map<std::string, int> python_counts(const std::filesystem::path& file) {
 std::vector<std::string> python_lines(const char* mode, const std::filesystem::path& file) {
     platform::process_options opt;
     opt.capture_output = true;
+    opt.output_limit = std::size_t{64} << 20;  // the rigid-flex board's drawing is some 30 MB
     const auto r = platform::run_program("python3", {DOVA_IPC_COUNTS_SCRIPT, mode, file.string()}, opt);
     std::vector<std::string> lines;
     if (!r.started || r.exit_code != 0) return lines;
@@ -225,19 +226,29 @@ TEST(IpcFixture, AssemblyBoardAsPythonCountsIt) {
 
 // Each board layer's lines, arcs, polylines and contours, drawn from what
 // the host received and from the script's own reading of the file: at
-// most 1 % of the inked pixels differ.
-TEST(IpcFixture, AssemblyBoardLayersDrawAsTheFileSays) {
-    const auto file = test::fixture(dm0002);
+// most 1 % of the inked pixels differ, in both fixtures that have them.
+struct drawn_fixture {
+    const char* file;
+    std::size_t layers;  // layers whose features draw something
+    const char* saved;   // the layer whose picture is kept, and its file name
+    const char* picture;
+};
+
+class IpcFixtureLayers : public ::testing::TestWithParam<drawn_fixture> {};
+
+TEST_P(IpcFixtureLayers, DrawAsTheFileSays) {
+    const drawn_fixture& f = GetParam();
+    const auto file = test::fixture(f.file);
     std::string text;
     for (const std::string& line : python_lines("--drawing", file)) text += line + "\n";
     const std::vector<test::reference_item> drawing = test::parse_reference_drawing(text);
-    if (drawing.empty()) GTEST_SKIP() << "python3 could not read the file";
+    ASSERT_FALSE(drawing.empty()) << "python3 could not read the file";
     fake_host host;
     ASSERT_EQ(read(host, file), 1);
     const test::render_window window = test::window_around(test::reference_bounds(drawing), 1600, 1000);
     std::set<std::string> layers;
     for (const test::reference_item& d : drawing) layers.insert(d.layer);
-    EXPECT_EQ(layers.size(), 10u);
+    EXPECT_EQ(layers.size(), f.layers);
     for (const std::string& name : layers) {
         SCOPED_TRACE(name);
         int index = -1;
@@ -252,11 +263,18 @@ TEST(IpcFixture, AssemblyBoardLayersDrawAsTheFileSays) {
         EXPECT_GT(diff.inked, 0);
         EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
         std::printf("%s: %ld of %ld inked pixels differ\n", name.c_str(), diff.differing, diff.inked);
-        if (name == "F.Fab") {
+        if (name == f.saved) {
             std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
-            EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/ipc2581-dm0002-ffab.png")));
+            EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/" + f.picture)));
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, IpcFixtureLayers,
+                         ::testing::Values(drawn_fixture{dm0002, 10, "F.Fab", "ipc2581-dm0002-ffab.png"},
+                                           drawn_fixture{testcase11, 6, "FLEX_2", "ipc2581-testcase11-flex2.png"}),
+                         [](const ::testing::TestParamInfo<drawn_fixture>& info) {
+                             return info.index == 0 ? std::string("DM0002") : std::string("Testcase11");
+                         });
 
 }  // namespace

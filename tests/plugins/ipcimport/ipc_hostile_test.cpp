@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_host.h"
 #include "fs/fs.h"
 #include "ipc_context.h"
 #include "ipc_document.h"
 #include "ipc_test_util.h"
+#include "process/output_capture.h"
 #include "test_support.h"
 
 namespace {
@@ -72,8 +77,7 @@ TEST(IpcHostile, AHundredMegabyteAttribute) {
     EXPECT_EQ(ipc::ipc_read_file(platform::gbk_from_path(path), host.callbacks(), host.work()), 1);
     ASSERT_EQ(host.layers.size(), 3u);
     EXPECT_EQ(host.layers[1].name.size(), ipc::ipc_host_text_max);  // the name handed over is cut
-    ASSERT_EQ(host.items.size(), 1u);
-    EXPECT_EQ(host.items[0].points[0].x, 0);  // a number past the double range reads as its default
+    EXPECT_TRUE(host.items.empty());  // a number past the double range cannot be placed: the line is skipped
 }
 
 TEST(IpcHostile, AMillionEmptyFeatures) {
@@ -145,6 +149,120 @@ TEST(IpcHostile, AFaultLateInTheFileRefusesItBeforeAnyCallback) {
         EXPECT_TRUE(host.items.empty());
         EXPECT_TRUE(host.apertures.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The line (from 1) of the first occurrence of what in text.
+std::size_t line_of(const std::string& text, const std::string& what) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// An element holding a coordinate or turn that cannot be placed (no
+// number, not finite, beyond a million inches) is skipped with a line that
+// names the file, the line the value stands on and the element's path; the
+// read goes on, and every sound element arrives. A flash after a Location
+// that cannot be placed is not put at the last good one.
+TEST(IpcHostile, ValuesThatCannotBePlacedAreReportedAndTheReadGoesOn) {
+    const std::string content =
+        "<DictionaryStandard units=\"INCH\"><EntryStandard id=\"R\"><Circle diameter=\"0.05\"/></EntryStandard>"
+        "</DictionaryStandard>";
+    const std::string cad_data =
+        "<Layer name=\"L\"/><Step name=\"s\">\n"
+        "<Package name=\"P\">\n<Pin number=\"1\"><Location x=\"0\" y=\"0\"/><StandardPrimitiveRef id=\"R\"/></Pin>\n"
+        "<Pin number=\"2\"><Location x=\"zz\" y=\"0\"/><StandardPrimitiveRef id=\"R\"/></Pin>\n</Package>\n"
+        "<Component refDes=\"U1\" packageRef=\"P\" layerRef=\"L\"><Location x=\"1\" y=\"1\"/></Component>\n"
+        "<Component refDes=\"U2\" packageRef=\"P\" layerRef=\"L\">\n<Xform rotation=\"1e999\"/><Location x=\"1\" y=\"1\"/>"
+        "</Component>\n"
+        "<LayerFeature layerRef=\"L\"><Set><Features>\n"
+        "<Line startX=\"0\" startY=\"0\" endX=\"1\" endY=\"0\"/>\n"
+        "<Line startX=\"abc\" startY=\"0\" endX=\"1\" endY=\"0\"/>\n"
+        "<Arc startX=\"1\" startY=\"0\" endX=\"1\" endY=\"0\" centerX=\"1e400\" centerY=\"0\"/>\n"
+        "<Contour><Polygon><PolyBegin x=\"0\" y=\"0\"/>\n<PolyStepSegment x=\"2e6\" y=\"0\"/>"
+        "<PolyStepSegment x=\"0\" y=\"1\"/></Polygon></Contour>\n"
+        "<Location x=\"nan\" y=\"0\"/>\n<StandardPrimitiveRef id=\"R\"/>\n"
+        "<Location x=\"3\" y=\"4\"/>\n<StandardPrimitiveRef id=\"R\"/>\n"
+        "<UserSpecial><Line startX=\"0\" startY=\"0\" endX=\"-inf\" endY=\"0\"/></UserSpecial>\n"
+        "</Features></Set>\n"
+        "<Set><Pad><Location x=\"1\" y=\"2e7\"/><StandardPrimitiveRef id=\"R\"/></Pad></Set>\n"
+        "<Set><Pad><Location x=\"5\" y=\"6\"/><StandardPrimitiveRef id=\"R\"/></Pad></Set>\n"
+        "</LayerFeature></Step>";
+    const std::string text = test::ipc_doc(content, cad_data);
+
+    fake_host host;
+    platform::output_capture capture;
+    const int32_t result = ipc::ipc_read_text(text, host.callbacks(), host.work(), "board.xml");
+    const std::string said = capture.finish();
+    ASSERT_EQ(result, 1);
+
+    // What arrived: the sound line, the flash at (3, 4), the pad at (5, 6),
+    // pin 1 and part U1.
+    EXPECT_EQ(host.count(test::host_item::kind::trace), 1);
+    EXPECT_EQ(host.regions_begun, 0);
+    std::vector<std::pair<double, double>> board_flashes;
+    int pin_flashes = 0;
+    for (const auto& item : host.items) {
+        if (item.type != test::host_item::kind::flash) continue;
+        if (host.layers.at(static_cast<std::size_t>(item.layer)).package >= 0) ++pin_flashes;
+        else board_flashes.emplace_back(item.x, item.y);
+    }
+    EXPECT_EQ(board_flashes, (std::vector<std::pair<double, double>>{{3, 4}, {5, 6}}));
+    EXPECT_EQ(pin_flashes, 1);
+    ASSERT_EQ(host.parts.size(), 1u);
+    EXPECT_EQ(host.parts[0].name, "U1");
+
+    const std::string features = "Step[@name='s']/LayerFeature[@layerRef='L']/Set";
+    struct row {
+        const char* marker;  // the value's text in the file
+        std::string path, value, skipped;
+    };
+    const row rows[] = {
+        {"x=\"zz\"", "Step[@name='s']/Package[@name='P']/Pin/Location", "x=\"zz\"", "Pin"},
+        {"rotation=\"1e999\"", "Step[@name='s']/Component/Xform", "rotation=\"1e999\"", "Component"},
+        {"startX=\"abc\"", features + "/Features/Line", "startX=\"abc\"", "Line"},
+        {"centerX=\"1e400\"", features + "/Features/Arc", "centerX=\"1e400\"", "Arc"},
+        {"x=\"2e6\"", features + "/Features/Contour/Polygon/PolyStepSegment", "x=\"2e6\"", "Contour"},
+        {"x=\"nan\"", features + "/Features/Location", "x=\"nan\"", "Location"},
+        {"endX=\"-inf\"", features + "/Features/UserSpecial/Line", "endX=\"-inf\"", "Line"},
+        {"y=\"2e7\"", features + "/Pad/Location", "y=\"2e7\"", "Pad"},
+    };
+    std::vector<std::string> expected;
+    for (const row& r : rows)
+        expected.push_back("ipcimport: board.xml:" + std::to_string(line_of(text, r.marker)) + ": " + r.path + ": " +
+                           r.value + " cannot be placed, " + r.skipped + " skipped");
+    std::vector<std::string> reported;
+    std::istringstream lines(said);
+    for (std::string l; std::getline(lines, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.rfind("ipcimport:", 0) == 0) reported.push_back(l);
+    }
+    EXPECT_EQ(reported, expected);
+}
+
+// Past a hundred, the elements that cannot be placed are counted in one
+// last line instead of one line each.
+TEST(IpcHostile, ManyValuesThatCannotBePlacedEndInOneCount) {
+    fake_host host;
+    platform::output_capture capture;
+    const int32_t result = ipc::ipc_read_text(
+        test::ipc_doc("", test::ipc_layer_with("<Set><Features>" +
+                                               repeated("<Line startX=\"x\" startY=\"0\" endX=\"1\" endY=\"0\"/>", 250) +
+                                               "</Features></Set>")),
+        host.callbacks(), host.work(), "many.xml");
+    const std::string said = capture.finish();
+    ASSERT_EQ(result, 1);
+    EXPECT_TRUE(host.items.empty());
+    std::size_t each = 0;
+    for (std::size_t at = said.find("cannot be placed, Line skipped"); at != std::string::npos;
+         at = said.find("cannot be placed, Line skipped", at + 1))
+        ++each;
+    EXPECT_EQ(each, 100u);
+    EXPECT_NE(said.find("ipcimport: many.xml: 150 more elements with values that cannot be placed skipped"),
+              std::string::npos);
 }
 
 }  // namespace

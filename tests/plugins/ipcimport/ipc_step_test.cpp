@@ -80,7 +80,6 @@ TEST(IpcStep, ComponentsOnTheirPackagesAndSides) {
         {"Bottom names no bottom layer: top", "Bottom", "<Xform rotation=\"30\" mirror=\"true\"/>", 30, 1, 0},
         {"a mirror once set stays set", "B.Cu", "<Xform mirror=\"true\"/><Xform rotation=\"45\" mirror=\"false\"/>",
          315, 1, 1},
-        {"unreadable rotation reads as 0", "F.Cu", "<Xform rotation=\"ninety\"/>", 0, 0, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -108,11 +107,13 @@ TEST(IpcStep, ComponentsThatCannotBePlacedAreSkipped) {
                               "<Package>" + pin("number=\"1\"") + "</Package>" +
                               component("NOPKG", "", "F.Cu") + component("OTHER", "QQ", "F.Cu") +
                               "<Component packageRef=\"PK\"/><Component refDes=\"X\"/>" +
-                              component("LATE", "PK", "F.Cu")));
+                              component("LATE", "PK", "F.Cu") +
+                              component("TURN", "PK", "F.Cu", "<Xform rotation=\"ninety\"/>")));
     // Every named Package adds a host package; the first of a name is used.
     ASSERT_EQ(host.packages.size(), 2u);
     EXPECT_EQ(host.packages[0].name, "PK");
     EXPECT_EQ(host.packages[1].name, "PK");
+    // An unreadable turn cannot be placed: that part is skipped too.
     ASSERT_EQ(host.parts.size(), 1u);
     EXPECT_EQ(host.parts[0].name, "LATE");
     EXPECT_EQ(host.parts[0].package, 0);

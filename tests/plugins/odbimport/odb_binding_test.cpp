@@ -283,7 +283,8 @@ TEST_F(OdbBinding, SurfacesKeepTheirHoles) {
     capture.capture_output = true;
     const auto counted = platform::run_program("python3", {DOVA_ODB_COUNTS_SCRIPT, "counts", fixture_zip().string()}, capture);
     const auto drawn = platform::run_program("python3", {DOVA_ODB_COUNTS_SCRIPT, "drawing", fixture_zip().string()}, capture);
-    if (counted.exit_code != 0 || drawn.exit_code != 0) GTEST_SKIP() << "python3 could not read the archive";
+    ASSERT_EQ(counted.exit_code, 0) << "python3 could not read the archive";
+    ASSERT_EQ(drawn.exit_code, 0) << "python3 could not read the archive";
     test::fake_host host;
     host.keep_numbers = true;
     ASSERT_EQ(read(host, fixture_zip()), 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "odb_features.h"
 #include "odb_feature_record.h"
 #include "odb_feature_text.h"
+#include "process/output_capture.h"
 
 namespace dova::odb {
 namespace {
@@ -251,6 +253,29 @@ TEST(OdbFeatures, BadRecordsAreSkippedAndTheRestRead) {
     ASSERT_EQ(no_surface.host.items.size(), 1u);
     EXPECT_EQ(no_surface.host.items[0].x, 2);
     EXPECT_EQ(no_surface.host.calls_out_of_order, 0);
+}
+
+// Pads, lines and arcs beyond reach are passed over, each named with its
+// file and line; the rest of the layer is read.
+TEST(OdbFeatures, RecordsBeyondReachAreReportedWithTheirLine) {
+    feature_host h;
+    h.state.odb_step_name = "pcb";
+    platform::output_capture capture;
+    h.read("top", "$0 r10\nP 2e7 0 0 P 0 0\nL 0 0 1e9 1 0 P 0\n\nA 1 0 -1 0 0 1e300 0 P 0 N\nP 1 2 0 P 0 0\n");
+    const std::string said = capture.finish();
+    const host_item pad = only(h, kind::flash);
+    EXPECT_EQ(pad.x, 1);
+    EXPECT_EQ(h.host.count(kind::trace) + h.host.count(kind::arc), 0);
+    std::vector<std::string> reported;
+    std::istringstream lines(said);
+    for (std::string l; std::getline(lines, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.rfind("odbimport:", 0) == 0) reported.push_back(l);
+    }
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "odbimport: steps/pcb/layers/top/features:2: pad beyond reach passed over",
+                            "odbimport: steps/pcb/layers/top/features:3: line beyond reach passed over",
+                            "odbimport: steps/pcb/layers/top/features:5: arc beyond reach passed over"}));
 }
 
 TEST(OdbFeatures, TextVariables) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,15 @@ TEST(OdbLineReader, OverlongLinesAreSkippedWholeAndCounted) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], longest);
     EXPECT_EQ(kept.skipped_lines(), 0u);
+}
+
+TEST(OdbLineReader, LineNumbersCountSkippedLines) {
+    const std::string huge(odb_line_reader::max_line_bytes + 1, 'x');
+    const std::string bytes = "A\n" + huge + "\r\nB\r\n\nC";  // outlives the reader, as it must
+    auto lines = odb_line_reader::from_bytes(bytes);
+    std::vector<std::pair<std::string, std::size_t>> got;
+    for (std::string_view l; lines.next(l);) got.emplace_back(std::string(l), lines.line_number());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::size_t>>{{"A", 1}, {"B", 3}, {"", 4}, {"C", 5}}));
 }
 
 TEST(OdbLineReader, WhatIsNoRegularFileHasNoLines) {
