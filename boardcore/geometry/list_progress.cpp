@@ -1,5 +1,7 @@
 #include "geometry/list_progress.h"
 
+#include <algorithm>
+
 #include "common/progress_stop.h"
 
 namespace dova::boardcore {
@@ -10,6 +12,9 @@ namespace {
 
 // Set by the host's stop answer, cleared when the next export begins.
 std::atomic<bool> stop_asked{false};
+// The highest percentage report_host_progress_growing passed on since the
+// export began.
+std::atomic<int32_t> highest_growing{0};
 
 }  // namespace
 
@@ -24,8 +29,16 @@ bool report_host_progress(int32_t percent) {
     return false;
 }
 
+bool report_host_progress_growing(int32_t percent) {
+    int32_t highest = highest_growing.load(std::memory_order_relaxed);
+    while (percent > highest && !highest_growing.compare_exchange_weak(highest, percent, std::memory_order_relaxed)) {
+    }
+    return report_host_progress(std::max(percent, highest));
+}
+
 void begin_host_progress(host_progress_fn fn) {
     host_progress_callback.store(fn);
+    highest_growing.store(0, std::memory_order_relaxed);
     stop_asked.store(false, std::memory_order_release);
 }
 
