@@ -164,7 +164,8 @@ void CImageView::ShowBitmap(const QImage& bitmap) {
 }
 
 void CImageView::paint_now() {
-    if (!CanBeSeen()) {
+    // Long work may be changing the board: the composition waits for its end.
+    if (!CanBeSeen() || long_work_running()) {
         // Overlays drawn before would go with the composition.
         compose_waits_ = true;
         waiting_size_ = VisibleSize();
