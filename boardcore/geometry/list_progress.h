@@ -23,6 +23,10 @@ bool report_list_progress(size_t i, size_t n);
 bool host_asked_to_stop();
 // Reports percent to the host, remembering a stop; false once stopped.
 bool report_host_progress(int32_t percent);
+// The same, but never below the highest percentage reported this way since
+// the export began (that one is reported again instead): the operations of
+// one export each count from 0, and the host is to see one growing figure.
+bool report_host_progress_growing(int32_t percent);
 // At the start of an export that hands the host's callback down: the
 // callback, and no stop asked yet.
 void begin_host_progress(host_progress_fn fn);

@@ -25,8 +25,10 @@ enum class merge_result : uint8_t { pending, merged, failed };
 
 // Unions one region; with a limit, a region whose list holds that many
 // objects or more is left pending. Runs on worker threads: it touches only
-// its own region and lists of its own.
-merge_result merge_region(outline_region& region, int64_t object_limit) {
+// its own region and lists of its own. Only a union on the thread that
+// drives the document reports to the host (progress), which may stop it:
+// the region then failed.
+merge_result merge_region(outline_region& region, int64_t object_limit, polycalc_api::progress_fn progress = nullptr) {
     const polycalc_table& pc = polycalc();
     const auto unite = reinterpret_cast<polycalc_api::side_polygons_fn>(pc.side_polygons);
     region.union_outline.clear();
@@ -53,7 +55,9 @@ merge_result merge_region(outline_region& region, int64_t object_limit) {
     bool has_clear = false;
     calc_list_add_outline(view, source.get(), capacity, has_clear);
     if (object_limit > 0 && pc.size && pc.size(source.get()) >= object_limit) return merge_result::pending;
-    if (unite(source.get(), result.get(), 0) != 1) return merge_result::failed;
+    if (host_asked_to_stop()) return merge_result::failed;
+    if (unite(source.get(), result.get(), progress ? polycalc_api::progress_word(progress) : 0) != 1)
+        return merge_result::failed;
     calc_list_read_outline(result.get(), region.union_outline);
     return merge_result::merged;
 }
@@ -282,7 +286,7 @@ bool regions_merge_outlines(region_list& regions, const std::function<worker_poo
         if (r.union_outline.size() > 0) continue;
         const int32_t count = r.contours.size();
         if (count >= merge_alone_from_shapes)
-            alone.emplace_back(i, merge_region(r, 0));
+            alone.emplace_back(i, merge_region(r, 0, forward_progress_to_host));
         else if (count == 1)
             ++lone;
     }
@@ -313,7 +317,7 @@ bool regions_merge_outlines(region_list& regions, const std::function<worker_poo
     ops.shapes_merged_before = static_cast<int64_t>(lone - lone_left);
     ops.contour_shapes = [&](int32_t i) { return shapes[at(i)]; };
     ops.merged = [&](int32_t i) { return state[at(i)] != merge_result::pending; };
-    ops.merge_one = [&](int32_t i) { state[at(i)] = merge_region(*regions[at(i)], 0); };
+    ops.merge_one = [&](int32_t i) { state[at(i)] = merge_region(*regions[at(i)], 0, forward_progress_to_host); };
     const auto record = [&state](size_t i, merge_result result) { state[i] = result; };
     ops.merge_serial = [&] {
         merge_sequence sequence(0, record);

@@ -109,6 +109,19 @@ int32_t export_selected(pcb_work& w, int32_t index, void* record, double* out) {
     return n;
 }
 
+// The selection conversions take the host's progress callback in the
+// record (null: the one the host set last), and a stop through it leaves
+// the board as it was.
+void convert_reporting(pcb_work& w, int32_t mode, const void* record) {
+    host_progress_fn progress = host_progress_callback.load();
+    if (record) std::memcpy(&progress, record, sizeof progress);
+    const host_progress_scope reporting(progress);
+    w.convert_selection(mode);
+    // The host sees the end, which polycalc's last report need not be (the
+    // polarity resolution's is not); a stop answered now comes too late.
+    if (!host_asked_to_stop()) report_host_progress_growing(100);
+}
+
 int32_t netobj_dispatch(pcb_work& w, int32_t index, void* record, int32_t op, double* out, double value,
                         double c2, double c3) {
     const auto* records = static_cast<const host_primitive*>(record);
@@ -158,16 +171,16 @@ int32_t netobj_dispatch(pcb_work& w, int32_t index, void* record, int32_t op, do
         if (op == netobj_to_pads ? w.selection_to_pads_layer() : w.pads_to_ready_pads()) w.clear_selection();
         return 1;
     case netobj_to_apertures:
-        w.convert_selection(convert_apertures);
+        convert_reporting(w, convert_apertures, record);
         return 0;
     case netobj_to_contours:
-        w.convert_selection(convert_contours);
+        convert_reporting(w, convert_contours, record);
         return 0;
     case netobj_to_outline:
-        w.convert_selection(convert_outline);
+        convert_reporting(w, convert_outline, record);
         return 0;
     case netobj_rebuild_layer:
-        if (index >= 0) w.convert_selection(index);
+        if (index >= 0) convert_reporting(w, index, record);
         return 0;
     case netobj_export_selected:
         return export_selected(w, index, record, out);

@@ -699,7 +699,10 @@ public:
     // (opened also when nothing is selected). A mode of 0 or more rebuilds
     // that layer from its merged regions (layer 0 then also becomes traces
     // of its outline) outside the history, which is then reset.
-    // Without polycalc nothing is taken and nothing changes.
+    // Without polycalc nothing is taken and nothing changes. Its polycalc
+    // work reports to the host's progress callback; when the host answers
+    // stop, the board, its apertures and its history stay as they were (no
+    // step is opened).
     void convert_selection(int32_t mode);
 
     // --- Selection queries (work_selection_queries.cpp). Active layers are

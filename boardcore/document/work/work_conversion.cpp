@@ -80,18 +80,22 @@ void outline_traces(Tbase_shapeEx& outline, item_list& out) {
     take_shapes_as_traces(outline, out);
 }
 
-// One flash of a new custom aperture per merged region, at the region's
-// box centre. False when polycalc failed.
-bool to_aperture_flashes(const polycalc_table& pc, gbr_layer& l, std::span<const item_ptr> items, item_list& out) {
-    if (!l.dcode_table) return false;
+// The merged regions of the items, each to become one flash of a new
+// custom aperture (aperture_flashes). False when polycalc failed.
+bool to_aperture_regions(const polycalc_table& pc, std::span<const item_ptr> items, region_list& regions) {
     const calc_switch_guard primitives(calc_read_as_regions, false);
     outline_lists lists;
     if (!load_outline(pc, items, lists)) return false;
     Tbase_shapeEx merged;
     calc_list_read_outline(lists.result(), merged);
     renumber_ids(merged);
-    region_list regions;
-    if (!outline_split_regions(merged, regions)) return false;
+    return outline_split_regions(merged, regions);
+}
+
+// One flash of a new custom aperture per merged region, at the region's
+// box centre. False when the table refused an aperture.
+bool aperture_flashes(gbr_layer& l, region_list& regions, item_list& out) {
+    if (!l.dcode_table) return false;
     for (const auto& region : regions) {
         if (region->contours.size() == 0) continue;
         geo_rect box;
@@ -123,7 +127,7 @@ bool merged_by_union(const polycalc_table& pc, std::span<const item_ptr> items, 
     calc_list_handle merged(pc);
     if (!merged.get()) return false;
     const auto unite = reinterpret_cast<polycalc_api::side_polygons_fn>(pc.side_polygons);
-    if (unite(lists.result(), merged.get(), 0) != 1) return false;
+    if (unite(lists.result(), merged.get(), polycalc_api::progress_word(forward_progress_to_host)) != 1) return false;
     calc_list_read_outline(merged.get(), out);
     return true;
 }
@@ -167,7 +171,7 @@ void pcb_work::convert_selection(int32_t mode) {
         gbr_layer& l = *layers[static_cast<size_t>(mode)];
         l.forget_regions();
         Tbase_shapeEx regions;
-        if (!l.collect_region_outlines(regions)) return;
+        if (!l.collect_region_outlines(regions) || host_asked_to_stop()) return;
         calc_list_handle list(pc);
         if (!list.get()) return;
         int32_t capacity = 0;
@@ -201,20 +205,41 @@ void pcb_work::convert_selection(int32_t mode) {
         return;
     }
 
-    action_recording recording(*this);
-    edit_step& step = *history.begin_step();
+    // First every layer's result, with nothing of the document touched: a
+    // stop, which may come in any layer's polycalc work, then leaves the
+    // board, its apertures and its history as they were.
+    struct layer_result {
+        layer_ptr layer;
+        item_list chosen;
+        item_list made;
+        region_list regions;  // the apertures' regions
+    };
+    std::vector<layer_result> todo;
     for (const layer_ptr& l : layers) {
         if (!active(*l)) continue;
         item_list chosen = selected_in_item_order(*l);
-        if (chosen.empty()) continue;
-        edit_change change = taken_out_from(l, chosen);
-        item_list made;
+        if (!chosen.empty()) todo.push_back({l, std::move(chosen), {}, {}});
+    }
+    std::vector<layer_result> results;
+    for (size_t k = 0; k < todo.size(); ++k) {
+        layer_result& r = todo[k];
+        const layer_ptr& l = r.layer;
+        const host_progress_part part(k, todo.size());
         bool ok = false;
-        if (mode == mode_apertures) ok = to_aperture_flashes(pc, *l, chosen, made);
-        if (mode == mode_contours) ok = to_contour_traces(pc, chosen, made);
-        if (mode == mode_outline) ok = to_outline_traces(pc, *l, chosen, made);
+        if (mode == mode_apertures) ok = to_aperture_regions(pc, r.chosen, r.regions);
+        if (mode == mode_contours) ok = to_contour_traces(pc, r.chosen, r.made);
+        if (mode == mode_outline) ok = to_outline_traces(pc, *l, r.chosen, r.made);
+        if (host_asked_to_stop()) return;
         // A layer polycalc failed on keeps its items and its selection.
-        if (!ok) continue;
+        if (ok) results.push_back(std::move(r));
+    }
+
+    action_recording recording(*this);
+    edit_step& step = *history.begin_step();
+    for (layer_result& r : results) {
+        const layer_ptr& l = r.layer;
+        if (mode == mode_apertures && !aperture_flashes(*l, r.regions, r.made)) continue;
+        edit_change change = taken_out_from(l, r.chosen);
         item_list taken;
         if (mode == mode_apertures) {
             for (const auto& sub : l->sublayers) sub->extract_selected(draw_obj, taken);
@@ -222,9 +247,9 @@ void pcb_work::convert_selection(int32_t mode) {
             l->remove_selected_items(draw_obj, taken);
         }
         step.changes.push_back(std::move(change));
-        if (!made.empty()) {
-            l->first_sublayer().add_items(made);
-            step.changes.push_back(edit_change::added(l, std::move(made)));
+        if (!r.made.empty()) {
+            l->first_sublayer().add_items(r.made);
+            step.changes.push_back(edit_change::added(l, std::move(r.made)));
         }
         l->note_items_edited();
     }

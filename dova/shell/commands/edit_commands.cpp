@@ -11,6 +11,7 @@
 #include "dialogs/layers/gerber_input_edit.h"
 #include "dialogs/layers/layer_picker.h"
 #include "services/gbk_text.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "shell/launch/ask_for_text.h"
 #include "shell/launch/launched_windows.h"
@@ -203,6 +204,19 @@ void select_net_objects(edit_family& f, int32_t op, double a = 0.0, double b = 0
     f.core()._d_select_netobj_s(f.work(), 0, nullptr, op, nullptr, 0.0, 0.0, a, b);
 }
 
+// The selection conversions unite the selection, which for a pour of many
+// thousand shapes takes seconds to minutes: they run off the window's
+// thread behind the progress strip, the board's progress callback handed
+// over in the record, and Cancel or Esc leaves the board as it was.
+void convert_selection(edit_family& f, int32_t op) {
+    const BoardcoreExportTable& core = f.core();
+    void* const board = f.work();
+    boardcore_progress_fn progress = LongWorkProgress;
+    long_work_options options;
+    options.title = u"Convert selection";
+    run_long_work([&] { core._d_select_netobj_s(board, 0, &progress, op, nullptr, 0.0, 0.0, 0.0, 0.0); }, options);
+}
+
 // Part recognition: name the parts by the matching precision, convert, and
 // show the part list.
 void recognise_parts(edit_family& f, int32_t op, int32_t list_mode) {
@@ -339,9 +353,13 @@ std::vector<std::pair<int32_t, command_body>> edit_rows() {
             if (redraw_board) f.tools().RedrawBoard();
         };
     };
+    // Ops -2001, -2002 and -3001 convert the selection.
     auto net = [](int32_t op, int after) {
         return [op, after](edit_family& f) {
-            select_net_objects(f, op);
+            if (op == -2001 || op == -2002 || op == -3001)
+                convert_selection(f, op);
+            else
+                select_net_objects(f, op);
             if (after == 0) {
                 f.tools().RedrawBoard();
             } else {

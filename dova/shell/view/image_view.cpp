@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -33,6 +34,16 @@ CImageView::CImageView(QWidget* parent) : QWidget(parent) {
     // Every pixel comes from the screen image or the background.
     setAttribute(Qt::WA_OpaquePaintEvent);
     report_ = view_report::FromEnvironment();
+    if (report_) {
+        // The test hook's heartbeat: while long work runs the view asks for a
+        // paint every 100 ms, and the report counts those paints, which only
+        // a window whose thread is free can make.
+        auto* beat = new QTimer(this);
+        connect(beat, &QTimer::timeout, this, [this] {
+            if (long_work_running()) update();
+        });
+        beat->start(100);
+    }
 }
 
 CImageView::~CImageView() {
@@ -153,7 +164,8 @@ void CImageView::ShowBitmap(const QImage& bitmap) {
 }
 
 void CImageView::paint_now() {
-    if (!CanBeSeen()) {
+    // Long work may be changing the board: the composition waits for its end.
+    if (!CanBeSeen() || long_work_running()) {
         // Overlays drawn before would go with the composition.
         compose_waits_ = true;
         waiting_size_ = VisibleSize();
@@ -168,10 +180,16 @@ void CImageView::paint_now() {
 }
 
 void CImageView::paintEvent(QPaintEvent*) {
+    // Long work may be changing the board on its own thread: meanwhile the
+    // view shows the picture it has and composes again once the work ended.
+    const bool working = long_work_running();
     // A waiting composition of another size would be composed again here,
     // without its overlays.
-    if (compose_waits_ && waiting_size_ == VisibleSize()) ComposeWaiting();
-    else if (compose_waits_ || screen_.isNull() || screen_.size() != VisibleSize()) Compose();
+    const bool size_changed = screen_.isNull() || screen_.size() != VisibleSize();
+    if (!working && compose_waits_ && waiting_size_ == VisibleSize())
+        ComposeWaiting();
+    else if (!working && (compose_waits_ || size_changed))
+        Compose();
     QPainter p(this);
     // The picture covers its own part: only the band beside and below it
     // takes the background (a full fill would write every pixel twice).
@@ -181,7 +199,8 @@ void CImageView::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, shown.height(), shown.width(), std::max(0, height() - shown.height())), background);
     p.drawImage(QPoint(0, 0), screen_);
     // The report reads the board's layers, which long work may be changing.
-    if (report_ && !long_work_running())
+    if (report_ && working) report_->PaintedWhileWorking();
+    if (report_ && !working)
         report_->Painted(*this, screen_.size(), Background(),
                          {links_.core, links_.host != nullptr ? links_.host->Work() : nullptr});
 }

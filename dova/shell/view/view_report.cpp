@@ -43,12 +43,21 @@ QJsonArray board_layers(const view_report::board& b) {
     if (b.core == nullptr || b.core->_getLayerParaEx == nullptr || b.work == nullptr) return layers;
     // Boardcore's own cursor walks the layers and starts again after the 0.
     layer_para_ex r;
-    while (b.core->_getLayerParaEx(b.work, &r) != 0)
-        layers.append(QJsonObject{
+    while (b.core->_getLayerParaEx(b.work, &r) != 0) {
+        QJsonObject layer{
             {QStringLiteral("name"), QString::fromStdU16String(GbkToWide(r.name != nullptr ? r.name : ""))},
             {QStringLiteral("kind"), r.kind},
             {QStringLiteral("colour"), colour_name(r.colour)},
-            {QStringLiteral("visible"), r.visible != 0}});
+            {QStringLiteral("visible"), r.visible != 0}};
+        // What the items are is not told, but an edit of the board shows in
+        // how many there are and how many are selected.
+        if (b.core->_getLayerObjNum != nullptr) {
+            int32_t selected = 0;
+            layer[QStringLiteral("items")] = b.core->_getLayerObjNum(b.work, r.index, &selected);
+            layer[QStringLiteral("selected")] = selected;
+        }
+        layers.append(layer);
+    }
     return layers;
 }
 
@@ -87,6 +96,17 @@ void view_report::Painted(const QWidget& view, QSize visible, QRgb background, b
     if (!grab) return;
     state_ = grab_state::done;
     GrabLater(QRect(at, visible));
+}
+
+void view_report::PaintedWhileWorking() {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - program_loaded);
+    QJsonObject line;
+    line[QStringLiteral("ms")] = static_cast<qint64>(ms.count());
+    line[QStringLiteral("paint")] = ++paints_;
+    line[QStringLiteral("busy")] = true;
+    QFile f(path_);
+    if (f.open(QIODevice::Append | QIODevice::Text)) f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
 }
 
 void view_report::GrabLater(QRect on_screen) {

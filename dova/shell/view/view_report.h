@@ -45,6 +45,10 @@ public:
     };
     // A completed paint of the view whose visible part has the size.
     void Painted(const QWidget& view, QSize visible, QRgb background, board b);
+    // A paint while long work runs, which leaves the board alone: its line
+    // has the time, the paint's number and "busy": true. While work runs the
+    // view asks for a paint every 100 ms, so these lines show a live window.
+    void PaintedWhileWorking();
 
     const QString& path() const { return path_; }
 

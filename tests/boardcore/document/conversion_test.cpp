@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/progress_stop.h"
+#include "edit_check.h"
 #include "model/gbr_item_flash.h"
 #include "net_objects_fixture.h"
 #include "process/process.h"
@@ -188,6 +190,91 @@ TEST_F(Conversion, LayerRebuildTouchesLayerZeroOnlyForIndexZero) {
     const int32_t layers = w().layer_count();
     convert(doc.handle, -10, 99);
     EXPECT_EQ(w().layer_count(), layers);
+}
+
+// The host's progress callback of the stop tests: every percentage it is
+// shown, and a stop answered from stop_from on.
+std::vector<int32_t> shown;
+int32_t stop_from = 101;
+int32_t host_progress(int32_t percent) {
+    shown.push_back(percent);
+    return percent >= stop_from ? boardcore_progress_stop : boardcore_progress_go_on;
+}
+
+void convert_reporting(void* work, int32_t op, int32_t index = 0) {
+    boardcore_progress_fn fn = host_progress;
+    EXPECT_EQ(_d_select_netobj_s(work, index, &fn, op, nullptr, 0, 0, 0, 0), 0);
+}
+
+// lines x lines overlapping rectangles, one net of many holes, with a clear
+// square over a corner: a union and a polarity resolution long enough for
+// polycalc to report between its steps.
+void add_hatch(gbr_layer& l, int lines) {
+    constexpr double pitch = 0.04, width = 0.008;
+    for (int i = 0; i < lines; ++i) {
+        const double a = i * pitch;
+        add_rect(l, {0, a, lines * pitch, a + width});
+        add_rect(l, {a, 0, a + width, lines * pitch});
+    }
+    add_rect(l, {0, 0, 0.1, 0.1}, polarity_clear);
+}
+
+bool non_decreasing(const std::vector<int32_t>& v) { return std::is_sorted(v.begin(), v.end()); }
+
+struct stop_case {
+    const char* name;
+    int32_t op;
+    int32_t index;
+    int32_t stop_from;  // in the second layer's half for the two-layer conversions
+};
+const stop_case stop_cases[] = {
+    {"apertures", -3001, 0, 60},
+    {"contours", -2002, 0, 60},
+    {"outline through regions", -2001, 0, 60},
+    {"layer rebuild", -10, 3, 30},
+};
+
+// A conversion the host stops leaves the board, its aperture tables, its
+// history and its modified mark as they were, even when the first of two
+// layers had been converted whole; run again without a stop it converts.
+TEST(ConversionStop, AStoppedConversionLeavesTheDocumentAsItWas) {
+    for (const stop_case& c : stop_cases) {
+        SCOPED_TRACE(c.name);
+        host_document d;
+        for (const char* name : {"first", "second"}) {
+            gbr_layer& l = new_layer(*d, name);
+            add_hatch(l, 150);
+            l.select_all();
+        }
+        d->history.begin_step();
+        d->history.begin_step();
+        ASSERT_TRUE(d->history.undo(nullptr));
+        d->modified = 0;
+        const std::string before = project_bytes(*d);
+        ASSERT_FALSE(before.empty());
+        const int32_t apertures = d->layers[2]->dcode_table->apertures().size();
+
+        shown.clear();
+        stop_from = c.stop_from;
+        convert_reporting(d.handle, c.op, c.index);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_GE(shown.back(), c.stop_from) << "the conversion must have been stopped";
+        EXPECT_LT(shown.back(), 100);
+        EXPECT_TRUE(non_decreasing(shown));
+        EXPECT_TRUE(project_bytes(*d) == before) << "the stopped conversion changed the board";
+        EXPECT_EQ(d->layers[2]->dcode_table->apertures().size(), apertures);
+        EXPECT_EQ(d->history.step_count(), 2u);
+        EXPECT_EQ(d->history.index(), 0) << "the step to redo is kept";
+        EXPECT_EQ(d->modified, 0);
+
+        shown.clear();
+        stop_from = 101;
+        convert_reporting(d.handle, c.op, c.index);
+        EXPECT_TRUE(project_bytes(*d) != before) << "the stop was the conversion's own";
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(non_decreasing(shown));
+        EXPECT_EQ(shown.back(), 100);
+    }
 }
 
 // The merged outline of seeded random shapes against Shapely's union area;

@@ -29,7 +29,8 @@ fail() { echo "$1"; cat "$work/log"; kill $pid 2>/dev/null; wait $pid 2>/dev/nul
 alive() { kill -0 $pid 2>/dev/null; }
 # The number of paints reported so far, and the layers of the last one.
 paints() { [ -f "$report" ] && wc -l < "$report" || echo 0; }
-last_layers() { tail -n 1 "$report" | sed 's/.*"layers":\(\[[^]]*\]\).*/\1/'; }
+# Paints while long work runs leave the board alone and tell no layers.
+last_layers() { grep '"layers"' "$report" | tail -n 1 | sed 's/.*"layers":\(\[[^]]*\]\).*/\1/'; }
 
 i=0
 while ! xdotool search --onlyvisible --name "^Load " >/dev/null 2>&1; do
