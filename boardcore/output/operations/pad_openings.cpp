@@ -139,12 +139,15 @@ int32_t pcb_work::make_pad_openings(pad_opening_params& p) {
             calc_list_handle pad(pc);
             calc_list_handle placed(pc);
             if (!pad.get() || !placed.get()) return 0;
+            // Pad and openings at their true size: the openings are cut to
+            // the pad's own edge and keep the size asked for, not the
+            // margin polycalc adds so that abutting shapes touch.
             pc.set_tag(pad.get(), opening_tag);
-            add_shape_to_calc(pad.get(), pads.at(i));
+            add_shape_to_calc_true_size(pad.get(), pads.at(i));
             Tbase_shapeEx holes;
             shape.place(*f, holes);
             pc.set_tag(placed.get(), opening_tag);
-            for (int32_t k = 0; k < holes.size(); ++k) add_shape_to_calc(placed.get(), holes.at(k));
+            for (int32_t k = 0; k < holes.size(); ++k) add_shape_to_calc_true_size(placed.get(), holes.at(k));
             if (overlap(pad.get(), placed.get(), openings.get(), ignore_progress) != 1) return 0;
         }
 
