@@ -582,18 +582,25 @@ TEST_F(openings, KeepOutObjectsAreSubtractedGrownByTheClearance) {
         double gap;       // [mm]
         double min_size;  // [mm]
         double expected;  // area [sq in]
+        std::vector<int32_t> reports;  // to the host's progress: one 0 before each object grown
+    };
+    static std::vector<int32_t> reported;
+    host_progress_callback = [](int32_t percent) {
+        reported.push_back(percent);
+        return int32_t{0};
     };
     const double grown = pi * std::pow((0.15 + 0.1) * mm, 2);
     const double beside = pi * std::pow(0.1 * mm, 2) / 2;  // half of the flash beside lies on the pad
     const std::vector<row> rows{
-        {"no pattern: the pad less the grown via", 0, 3, 0.1, 0.0, pad_area - grown},
-        {"kind 7 subtracts only", 7, 3, 0.1, 0.0, pad_area - grown},
-        {"no keep-out layer: the pad as it was", 0, -1, 0.1, 0.0, pad_area},
-        {"a via under the least size is ignored", 0, 3, 0.0, 0.35, pad_area},
-        {"the layer count: the pad layer's unselected items", 0, -2, 0.0, 0.0, pad_area - beside},
+        {"no pattern: the pad less the grown via", 0, 3, 0.1, 0.0, pad_area - grown, {0}},
+        {"kind 7 subtracts only", 7, 3, 0.1, 0.0, pad_area - grown, {0}},
+        {"no keep-out layer: the pad as it was", 0, -1, 0.1, 0.0, pad_area, {}},
+        {"a via under the least size is ignored, not grown", 0, 3, 0.1, 0.35, pad_area, {}},
+        {"the layer count: the pad layer's unselected items", 0, -2, 0.0, 0.0, pad_area - beside, {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        reported.clear();
         host_document fresh;
         gbr_layer& l = new_layer(*fresh, "pads");
         shape_value pad;
@@ -613,8 +620,10 @@ TEST_F(openings, KeepOutObjectsAreSubtractedGrownByTheClearance) {
         // its area behind.
         const double via_r = (0.15 + r.gap) * mm;
         EXPECT_NEAR(total_area(step->changes.at(1).items), r.expected, chord_share(via_r) * pi * via_r * via_r);
+        EXPECT_EQ(reported, r.reports);
         EXPECT_EQ(broken_invariant(fresh.handle), "");
     }
+    host_progress_callback = nullptr;
 }
 
 TEST_F(openings, RefusedRequestsChangeNothing) {
