@@ -446,9 +446,9 @@ double enclosed_area(const gbr_item& item) {
     return std::fabs(twice / 2 + segments);
 }
 
-// A circle that went through polycalc flattened comes back as chords
-// within 0.0005 mm of its arc, so it loses at most its perimeter times
-// that: 2 x 0.0005 mm / r of its area.
+// An item's own area measures arcs along chords within 0.0005 mm of them,
+// so a circle's part reads at most its perimeter times that short:
+// 2 x 0.0005 mm / r of the circle's area.
 double chord_share(double r) { return 2 * 0.0005 * mm / r; }
 
 double total_area(const item_list& items) {
