@@ -566,6 +566,29 @@ TEST_F(openings, SquaresAndHexagonsLieInsideThePad) {
     }
 }
 
+TEST_F(openings, RoundOpeningsKeepClearOfTheGrownKeepOutObjects) {
+    // The via of 0.3 mm under the pad's centre, grown by 0.1 mm on every
+    // side, bites a lens out of each of the two openings above and below
+    // it, 0.35 mm from its centre; the openings further out stay whole.
+    pad_opening_params p = request(1, 0.5 * mm, 0.2 * mm);
+    p.keepout_layer = 3;
+    p.keepout_gap = 0.1 * mm;
+    run(p);
+    const double r = 0.25 * mm, via_r = 0.25 * mm, d = 0.35 * mm, pitch = 0.7 * mm;
+    const geo_rect box{1.0 - mm, 1.0 - 0.5 * mm, 1.0 + mm, 1.0 + 0.5 * mm};
+    double expected = 0.0;
+    for (int i = -2; i <= 2; ++i)
+        for (int j = -1; j <= 1; ++j) expected += disc_in_box({1.0 + i * pitch, 1.0 - d + j * pitch}, r, box);
+    // Two circles of equal radius r, centres d apart, share a lens.
+    const double lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
+    expected -= 2 * lens;
+    double enclosed = 0.0;
+    for (const item_ptr& item : added()) enclosed += enclosed_area(*item);
+    // The keep-out enters polycalc as chords of its circle.
+    EXPECT_NEAR(enclosed, expected, chord_share(via_r) * pi * via_r * via_r);
+    EXPECT_LT(enclosed, expected + 2 * lens * 0.5) << "the lenses are cut out";
+}
+
 TEST_F(openings, APadTooSmallForOneOpeningIsRemovedInTheStep) {
     run(request(1, 1 * mm, 0.2 * mm));
     EXPECT_EQ(current_changes(doc), (std::vector<std::pair<int32_t, size_t>>{{1, 1}, {2, 0}}));
