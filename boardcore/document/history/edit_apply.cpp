@@ -2,8 +2,8 @@
 // their layer, or are moved, mirrored or rotated back or again.
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/history/edit_history.h"
@@ -269,33 +269,27 @@ edit_change placed(int32_t op, std::shared_ptr<gbr_layer> layer, edit_change::it
     c.layer = std::move(layer);
     c.items = std::move(items);
     if (!c.layer || c.items.empty()) return c;
-    std::unordered_map<const gbr_item*, item_slot> where;
-    where.reserve(c.items.size());
-    for (const item_ptr& item : c.items) where.emplace(item.get(), item_slot{-1, -1});
-    size_t found = 0;
-    for (size_t s = 0; s < c.layer->sublayers.size(); ++s) {
+    std::unordered_set<const gbr_item*> wanted;
+    wanted.reserve(c.items.size());
+    for (const item_ptr& item : c.items) wanted.insert(item.get());
+    if (wanted.size() != c.items.size()) return c;
+    // Walking the layer meets the items in the order of their places:
+    // nothing to sort (a sort asking a table of places for every
+    // comparison slowed large edits down more than their size).
+    edit_change::item_vector sorted;
+    std::vector<item_slot> places;
+    sorted.reserve(c.items.size());
+    places.reserve(c.items.size());
+    for (size_t s = 0; s < c.layer->sublayers.size() && !wanted.empty(); ++s) {
         const item_list& list = c.layer->sublayers[s]->items;
-        for (size_t i = 0; i < list.size(); ++i) {
-            auto it = where.find(list[i].get());
-            if (it == where.end() || it->second.sublayer >= 0) continue;
-            it->second = {static_cast<int32_t>(s), static_cast<int32_t>(i)};
-            ++found;
+        for (size_t i = 0; i < list.size() && !wanted.empty(); ++i) {
+            if (!wanted.erase(list[i].get())) continue;
+            sorted.push_back(list[i]);
+            places.push_back({static_cast<int32_t>(s), static_cast<int32_t>(i)});
         }
     }
-    if (found != where.size() || where.size() != c.items.size()) return c;
-    std::vector<size_t> order(c.items.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    const auto key = [&](size_t k) {
-        const item_slot s = where.at(c.items[k].get());
-        return std::pair(s.sublayer, s.index);
-    };
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
-    edit_change::item_vector sorted;
-    sorted.reserve(order.size());
-    for (const size_t k : order) {
-        sorted.push_back(c.items[k]);
-        c.places.push_back(where.at(c.items[k].get()));
-    }
+    if (!wanted.empty()) return c;
+    c.places = std::move(places);
     c.items = std::move(sorted);
     return c;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_set>
 #include <vector>
 
 #include "document/history/action_recording.h"
@@ -21,16 +20,23 @@ namespace {
 // start a new group; closer ones share a pen.
 constexpr double same_width_in = 1e-9;
 
-// The selected strokes of the layer, each once, in list order.
+// The selected strokes of the layer, each once, in list order. The items'
+// scratch marks say which were found (a table of a large layer's strokes
+// would cost a cache miss per item).
 item_list selected_strokes(const gbr_layer& l) {
     std::vector<gbr_item*> found;
     l.collect_stroked_traces(found);
-    const std::unordered_set<const gbr_item*> chosen(found.begin(), found.end());
+    for (const auto& sub : l.sublayers)
+        for (const item_ptr& item : sub->items) item->mark = 0;
+    for (gbr_item* item : found) item->mark = 1;
     item_list out;
-    out.reserve(chosen.size());
+    out.reserve(found.size());
     for (const auto& sub : l.sublayers)
         for (const item_ptr& item : sub->items)
-            if (chosen.contains(item.get())) out.push_back(item);
+            if (item->mark == 1) {
+                item->mark = 0;
+                out.push_back(item);
+            }
     return out;
 }
 

@@ -128,6 +128,13 @@ int32_t pcb_work::make_pad_openings(pad_opening_params& p) {
     const auto resolve = reinterpret_cast<polycalc_api::polarity_fn>(pc.polarity);
     {
         const calc_switch_guard flat(calc_flatten_arcs, true);
+        const int32_t keepout = p.keepout_layer == layer_count() ? source : p.keepout_layer;
+        const bool keep_out = keepout >= 0 && keepout < layer_count();
+        // Without a keep-out each pad's openings are read back at once:
+        // polycalc holds a flattened copy of every arc it keeps, and on a
+        // board of many pads the copies of all of them would crowd the heap
+        // every later pad's cut works in.
+        Tbase_shapeEx shapes;
         pc.set_tag(openings.get(), opening_tag);
         for (int32_t i = 0; i < pads.size(); ++i) {
             if (!pattern) {
@@ -139,18 +146,28 @@ int32_t pcb_work::make_pad_openings(pad_opening_params& p) {
             calc_list_handle pad(pc);
             calc_list_handle placed(pc);
             if (!pad.get() || !placed.get()) return 0;
+            // Pad and openings at their true size: the openings are cut to
+            // the pad's own edge and keep the size asked for, not the
+            // margin polycalc adds so that abutting shapes touch.
             pc.set_tag(pad.get(), opening_tag);
-            add_shape_to_calc(pad.get(), pads.at(i));
+            add_shape_to_calc_true_size(pad.get(), pads.at(i));
             Tbase_shapeEx holes;
             shape.place(*f, holes);
             pc.set_tag(placed.get(), opening_tag);
-            for (int32_t k = 0; k < holes.size(); ++k) add_shape_to_calc(placed.get(), holes.at(k));
-            if (overlap(pad.get(), placed.get(), openings.get(), ignore_progress) != 1) return 0;
+            for (int32_t k = 0; k < holes.size(); ++k) add_shape_to_calc_true_size(placed.get(), holes.at(k));
+            if (keep_out) {
+                if (overlap(pad.get(), placed.get(), openings.get(), ignore_progress) != 1) return 0;
+                continue;
+            }
+            calc_list_handle cut(pc);
+            if (!cut.get() || overlap(pad.get(), placed.get(), cut.get(), ignore_progress) != 1) return 0;
+            calc_list_read_outline(cut.get(), shapes);
         }
 
+        // What the list still holds: the pads without a pattern, or every
+        // pad's openings when a keep-out is subtracted from them.
         polycalc_api::list made = openings.get();
-        const int32_t keepout = p.keepout_layer == layer_count() ? source : p.keepout_layer;
-        if (keepout >= 0 && keepout < layer_count()) {
+        if (keep_out) {
             Tbase_shapeEx objects;
             collect_keepout(*this, keepout, source, p, objects);
             int32_t capacity = 0;
@@ -159,7 +176,6 @@ int32_t pcb_work::make_pad_openings(pad_opening_params& p) {
             if (resolve(openings.get(), result.get(), ignore_progress, p.subtract_distance) != 1) return 0;
             made = result.get();
         }
-        Tbase_shapeEx shapes;
         calc_list_read_outline(made, shapes);
         item_list traces;
         take_shapes_as_traces(shapes, traces);

@@ -400,17 +400,55 @@ TEST_F(part_arrays, CountsRoundAndRefusalsChangeNothing) {
 
 // --- Openings in large pads.
 
-// The part of a disc of radius r on the near side of a line at distance d
-// from its centre (d >= 0): the disc less the segment beyond the line.
-double disc_within(double r, double d) {
-    if (d >= r) return pi * r * r;
-    return pi * r * r - (r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d));
+// The part of a disc of radius r about the origin below y and left of x,
+// in closed form: the integral over the disc's vertical chords cut at y.
+double disc_below_left(double r, double x, double y) {
+    x = std::clamp(x, -r, r);
+    y = std::clamp(y, -r, r);
+    // The integral of the half chord sqrt(r^2 - t^2) from 0 to t.
+    const auto half = [r](double t) { return (t * std::sqrt(r * r - t * t) + r * r * std::asin(t / r)) / 2; };
+    const double s = std::sqrt(r * r - y * y);  // where the line y meets the circle
+    // From a to min(x, b): whole chords (2 h) or chords cut at y (y + h).
+    const auto whole = [&](double a, double b) { b = std::min(x, b); return b > a ? 2 * (half(b) - half(a)) : 0.0; };
+    const auto cut = [&](double a, double b) { b = std::min(x, b); return b > a ? y * (b - a) + half(b) - half(a) : 0.0; };
+    if (y < 0) return cut(-s, s);
+    return whole(-r, -s) + cut(-s, s) + whole(s, r);
 }
 
-// polycalc hands back the common part of a circle and a pad as a polygon
-// whose chords lie within 0.0005 mm of the arc, so a clipped circle of
-// radius r loses at most its perimeter times that: 2 x 0.0005 mm / r of its
-// area.
+// The part of the disc (centre c, radius r) inside the box.
+double disc_in_box(geo_point c, double r, const geo_rect& b) {
+    const double x1 = b.x1 - c.x, x2 = b.x2 - c.x, y1 = b.y1 - c.y, y2 = b.y2 - c.y;
+    return disc_below_left(r, x2, y2) - disc_below_left(r, x1, y2) - disc_below_left(r, x2, y1) +
+           disc_below_left(r, x1, y1);
+}
+
+// The area an opening encloses, its arcs taken as arcs: the polygon of the
+// arcs' end points plus each arc's segment beyond its chord. (The item's
+// own area measures arcs along chords.)
+double enclosed_area(const gbr_item& item) {
+    const shape_value& shape = static_cast<const gbr_item_trace&>(item).shape;
+    const auto* g = shape.payload_as<shape_arc_polygon>();
+    if (!g) return item.area();  // whole circles and polygons are measured exactly
+    std::vector<geo_point> corners;
+    double segments = 0.0;
+    for (int32_t k = 0; k < g->count; ++k) {
+        const arc_vertex& v = g->vertices[k];
+        const double r = v.diameter / 2, a = v.start_angle * pi / 180, e = v.end_angle * pi / 180;
+        corners.push_back({v.x + r * std::cos(a), v.y + r * std::sin(a)});
+        corners.push_back({v.x + r * std::cos(e), v.y + r * std::sin(e)});
+        segments += r * r / 2 * ((e - a) - std::sin(e - a));
+    }
+    double twice = 0.0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const geo_point p = corners[i], q = corners[(i + 1) % corners.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice / 2 + segments);
+}
+
+// An item's own area measures arcs along chords within 0.0005 mm of them,
+// so a circle's part reads at most its perimeter times that short:
+// 2 x 0.0005 mm / r of the circle's area.
 double chord_share(double r) { return 2 * 0.0005 * mm / r; }
 
 double total_area(const item_list& items) {
@@ -445,25 +483,61 @@ struct openings : documents {
 };
 
 TEST_F(openings, RoundOpeningsAreClippedCirclesWhoseAreaIsTheClosedForm) {
+    // The Part's step on the fixture's 2 x 1 mm pad: of the 5 x 3 circles
+    // of pitch 0.7 mm about (cx, cy - 0.35 mm), the middle three columns of
+    // the upper two rows meet the pad; one deletion, six additions, and
+    // undo gives the pad back.
     const std::string before = project_bytes(*doc);
     pad_opening_params p = request(1, 0.5 * mm, 0.2 * mm);
     p.source_layer = 77;
     EXPECT_EQ(_get_pol_xor(doc.handle, &p), 0);
     EXPECT_EQ(p.source_layer, 2);
-    // Of the 5 x 3 circles of pitch 0.7 mm about (cx, cy - 0.35 mm), the
-    // middle three columns of the upper two rows meet the pad, each cut by
-    // the pad's long edge 0.15 mm from its centre.
     ASSERT_EQ(current_changes(doc), (std::vector<std::pair<int32_t, size_t>>{{1, 1}, {2, 6}}));
-    const double r = 0.25 * mm;
-    const double expected = 6 * disc_within(r, 0.15 * mm);
-    EXPECT_LE(total_area(added()), expected);
-    EXPECT_NEAR(total_area(added()) / expected, 1.0, chord_share(r));
-    for (const item_ptr& item : added()) {
-        EXPECT_GE(item->bounds.x1, 1.0 - mm - 1e-9);
-        EXPECT_LE(item->bounds.y2, 1.0 + 0.5 * mm + 1e-7);
-    }
     _EDIT_UNDO(doc.handle);
     EXPECT_EQ(project_bytes(*doc), before);
+
+    // The area the openings enclose against the circles' overlaps with the
+    // pad in closed form. polycalc clips on a micro-inch grid, so the pads'
+    // edges are given on it: the Part's pad in inches (0.0787 x 0.0394, its
+    // circles cut by the long edges only), and a larger pad whose pattern
+    // holds whole circles, circles cut by one edge and circles cut at a
+    // corner.
+    struct row {
+        const char* name;
+        double width, height;  // [in]
+        size_t pieces;
+    };
+    const double size = 0.5 * mm, pitch = 0.7 * mm, r = size / 2;
+    for (const row& t : {row{"the Part's pad", 0.0787, 0.0394, 6}, row{"whole, cut and corner", 0.15, 0.09, 24}}) {
+        SCOPED_TRACE(t.name);
+        host_document fresh;
+        gbr_layer& l = new_layer(*fresh, "pads");
+        shape_value pad;
+        pad.set_center_rect({1.0, 1.0}, t.width, t.height);
+        l.first_sublayer().add_items(item_list{bare_trace(std::move(pad))});
+        select_every(l);
+        pad_opening_params q = request(1, size, pitch - size);
+        _get_pol_xor(fresh.handle, &q);
+        const item_list& made = fresh->history.step_at_index()->changes.at(1).items;
+        EXPECT_EQ(made.size(), t.pieces);
+        // The pattern of the Part, placed here independently.
+        const geo_rect box{1.0 - t.width / 2, 1.0 - t.height / 2, 1.0 + t.width / 2, 1.0 + t.height / 2};
+        const int nx = static_cast<int>(t.width / pitch), ny = static_cast<int>(t.height / pitch);
+        const double x0 = 1.0 - (nx % 2 ? pitch / 2 : 0.0), y0 = 1.0 - (ny % 2 ? pitch / 2 : 0.0);
+        double expected = 0.0;
+        for (int i = -(nx / 2 + 1); i <= nx / 2 + 1; ++i)
+            for (int j = -(ny / 2 + 1); j <= ny / 2 + 1; ++j)
+                expected += disc_in_box({x0 + i * pitch, y0 + j * pitch}, r, box);
+        double enclosed = 0.0;
+        for (const item_ptr& item : made) {
+            enclosed += enclosed_area(*item);
+            EXPECT_GE(item->bounds.x1, box.x1 - 1e-9);
+            EXPECT_LE(item->bounds.x2, box.x2 + 1e-9);
+            EXPECT_GE(item->bounds.y1, box.y1 - 1e-9);
+            EXPECT_LE(item->bounds.y2, box.y2 + 1e-9);
+        }
+        EXPECT_NEAR(enclosed / expected, 1.0, 1e-6);
+    }
 }
 
 TEST_F(openings, SquaresAndHexagonsLieInsideThePad) {
@@ -492,6 +566,29 @@ TEST_F(openings, SquaresAndHexagonsLieInsideThePad) {
     }
 }
 
+TEST_F(openings, RoundOpeningsKeepClearOfTheGrownKeepOutObjects) {
+    // The via of 0.3 mm under the pad's centre, grown by 0.1 mm on every
+    // side, bites a lens out of each of the two openings above and below
+    // it, 0.35 mm from its centre; the openings further out stay whole.
+    pad_opening_params p = request(1, 0.5 * mm, 0.2 * mm);
+    p.keepout_layer = 3;
+    p.keepout_gap = 0.1 * mm;
+    run(p);
+    const double r = 0.25 * mm, via_r = 0.25 * mm, d = 0.35 * mm, pitch = 0.7 * mm;
+    const geo_rect box{1.0 - mm, 1.0 - 0.5 * mm, 1.0 + mm, 1.0 + 0.5 * mm};
+    double expected = 0.0;
+    for (int i = -2; i <= 2; ++i)
+        for (int j = -1; j <= 1; ++j) expected += disc_in_box({1.0 + i * pitch, 1.0 - d + j * pitch}, r, box);
+    // Two circles of equal radius r, centres d apart, share a lens.
+    const double lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
+    expected -= 2 * lens;
+    double enclosed = 0.0;
+    for (const item_ptr& item : added()) enclosed += enclosed_area(*item);
+    // The keep-out enters polycalc as chords of its circle.
+    EXPECT_NEAR(enclosed, expected, chord_share(via_r) * pi * via_r * via_r);
+    EXPECT_LT(enclosed, expected + 2 * lens * 0.5) << "the lenses are cut out";
+}
+
 TEST_F(openings, APadTooSmallForOneOpeningIsRemovedInTheStep) {
     run(request(1, 1 * mm, 0.2 * mm));
     EXPECT_EQ(current_changes(doc), (std::vector<std::pair<int32_t, size_t>>{{1, 1}, {2, 0}}));
@@ -508,18 +605,25 @@ TEST_F(openings, KeepOutObjectsAreSubtractedGrownByTheClearance) {
         double gap;       // [mm]
         double min_size;  // [mm]
         double expected;  // area [sq in]
+        std::vector<int32_t> reports;  // to the host's progress: one 0 before each object grown
+    };
+    static std::vector<int32_t> reported;
+    host_progress_callback = [](int32_t percent) {
+        reported.push_back(percent);
+        return int32_t{0};
     };
     const double grown = pi * std::pow((0.15 + 0.1) * mm, 2);
     const double beside = pi * std::pow(0.1 * mm, 2) / 2;  // half of the flash beside lies on the pad
     const std::vector<row> rows{
-        {"no pattern: the pad less the grown via", 0, 3, 0.1, 0.0, pad_area - grown},
-        {"kind 7 subtracts only", 7, 3, 0.1, 0.0, pad_area - grown},
-        {"no keep-out layer: the pad as it was", 0, -1, 0.1, 0.0, pad_area},
-        {"a via under the least size is ignored", 0, 3, 0.0, 0.35, pad_area},
-        {"the layer count: the pad layer's unselected items", 0, -2, 0.0, 0.0, pad_area - beside},
+        {"no pattern: the pad less the grown via", 0, 3, 0.1, 0.0, pad_area - grown, {0}},
+        {"kind 7 subtracts only", 7, 3, 0.1, 0.0, pad_area - grown, {0}},
+        {"no keep-out layer: the pad as it was", 0, -1, 0.1, 0.0, pad_area, {}},
+        {"a via under the least size is ignored, not grown", 0, 3, 0.1, 0.35, pad_area, {}},
+        {"the layer count: the pad layer's unselected items", 0, -2, 0.0, 0.0, pad_area - beside, {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        reported.clear();
         host_document fresh;
         gbr_layer& l = new_layer(*fresh, "pads");
         shape_value pad;
@@ -539,8 +643,10 @@ TEST_F(openings, KeepOutObjectsAreSubtractedGrownByTheClearance) {
         // its area behind.
         const double via_r = (0.15 + r.gap) * mm;
         EXPECT_NEAR(total_area(step->changes.at(1).items), r.expected, chord_share(via_r) * pi * via_r * via_r);
+        EXPECT_EQ(reported, r.reports);
         EXPECT_EQ(broken_invariant(fresh.handle), "");
     }
+    host_progress_callback = nullptr;
 }
 
 TEST_F(openings, RefusedRequestsChangeNothing) {
