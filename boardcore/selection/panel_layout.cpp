@@ -1,12 +1,13 @@
 // The pieces of the two-up panel: tables, mirrored copies and layer order.
 #include "selection/panel_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 #include "model/gbr_dcode_table.h"
+#include "model/sublayer_edit_p.h"
 
 namespace dova::boardcore {
 
@@ -55,13 +56,28 @@ bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t
 }
 
 void add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items, int32_t arrangement,
-                         item_list& clones) {
-    item_list made;
-    target.add_item_copies(items, made);
-    if (target.dcode_table)
-        target.dcode_table->mirror_items(
-            {0, 0}, arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal, made);
-    clones.insert(clones.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+                         std::vector<gbr_item*>& clones, geo_rect& clone_box) {
+    gbr_dcode_table* table = target.dcode_table;
+    const int32_t direction = arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal;
+    // Every aperture is homed before the first twin is made, so that the
+    // table numbers homes and twins as when all copies are made first.
+    if (table)
+        for (const gbr_item* item : items)
+            if (item && item->dcode) table->apertures().find_or_add(item->dcode);
+    gbr_sublayer& sub = target.first_sublayer();
+    if (sub.items.capacity() < sub.items.size() + items.size())
+        sub.items.reserve(std::max(sub.items.size() + items.size(), 2 * sub.items.capacity()));
+    clones.reserve(clones.size() + items.size());
+    for (const gbr_item* item : items) {
+        if (!item) continue;
+        item_ptr copy = clone_for_table(*item, table);
+        if (!copy) continue;
+        if (table) table->mirror_items({0, 0}, direction, std::span<const item_ptr>(&copy, 1));
+        unite_box(clone_box, copy->bounds);
+        clones.push_back(copy.get());
+        sub.items.push_back(std::move(copy));
+    }
+    sub.bounds.reset_after_append();
 }
 
 geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement) {
@@ -69,17 +85,13 @@ geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double g
     return {0, content.y2 + gap - clones.y1};
 }
 
-void move_items(std::span<const item_ptr> items, geo_point offset) {
+void move_items(std::span<gbr_item* const> items, geo_point offset) {
     // An item's move computes its box again.
-    for (const item_ptr& item : items) item->move(offset);
+    for (gbr_item* item : items) item->move(offset);
 }
 
 void unite_item_bounds(std::span<gbr_item* const> items, geo_rect& box) {
     for (const gbr_item* item : items) unite_box(box, item->bounds);
-}
-
-void unite_item_bounds(std::span<const item_ptr> items, geo_rect& box) {
-    for (const item_ptr& item : items) unite_box(box, item->bounds);
 }
 
 void exchange_sort_by_key(std::vector<layer_ptr>& layers, std::vector<int32_t>& keys, size_t from) {

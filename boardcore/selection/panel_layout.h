@@ -49,20 +49,21 @@ bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t
 // Copies of the items added to the target (apertures re-homed into its
 // table) and mirrored through the origin, across a vertical line for the
 // side-by-side arrangement, else across a horizontal one; the copies are
-// appended to clones.
+// appended to clones and their boxes merged into clone_box. Each copy is
+// made, mirrored and filed in one step, while it is still in the cache: on
+// a large layer a pass per step costs a cache miss per item and step.
 void add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items, int32_t arrangement,
-                         item_list& clones);
+                         std::vector<gbr_item*>& clones, geo_rect& clone_box);
 
 // How far the mirrored image moves so that it stands gap [in] right of the
 // content (side by side) or above it.
 geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement);
 
 // The items moved and their boxes computed again.
-void move_items(std::span<const item_ptr> items, geo_point offset);
+void move_items(std::span<gbr_item* const> items, geo_point offset);
 
 // The cached boxes of the items merged into box.
 void unite_item_bounds(std::span<gbr_item* const> items, geo_rect& box);
-void unite_item_bounds(std::span<const item_ptr> items, geo_rect& box);
 
 // Sorts layers (and keys beside them) from index `from` on: for each
 // position a, every later position b whose key is strictly smaller is

@@ -16,14 +16,15 @@ namespace {
 struct panel_pair {
     int32_t top = -1, bottom = -1;
     std::vector<gbr_item*> top_items, bottom_items;
-    item_list clones_in_top, clones_in_bottom;
+    // Owned by the layers they were added to.
+    std::vector<gbr_item*> clones_in_top, clones_in_bottom;
 };
 
 struct panel_other {
     int32_t entry = 0;
     int32_t index = -1;
     std::vector<gbr_item*> items;
-    item_list clones;
+    std::vector<gbr_item*> clones;
 };
 
 void name_and_kind(gbr_layer& l, const char* name, int32_t kind) {
@@ -105,23 +106,20 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         gbr_layer* bottom = layer(p.bottom);
         if (!p.bottom_items.empty() && top) {
             name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
-            add_mirrored_copies(*top, p.bottom_items, arrangement, p.clones_in_top);
+            add_mirrored_copies(*top, p.bottom_items, arrangement, p.clones_in_top, clone_box);
         }
         if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
         if (!p.top_items.empty() && bottom) {
             name_and_kind(*bottom, names[e], panel_pair_kind(e));
-            add_mirrored_copies(*bottom, p.top_items, arrangement, p.clones_in_bottom);
+            add_mirrored_copies(*bottom, p.top_items, arrangement, p.clones_in_bottom, clone_box);
         }
-        unite_item_bounds(p.clones_in_top, clone_box);
-        unite_item_bounds(p.clones_in_bottom, clone_box);
     }
     for (panel_other& o : other_list) {
         gbr_layer& l = *layer(o.index);
         set_colour(l, others[panel_colour_offset + o.entry]);
         name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
         order.push_back(layers[static_cast<size_t>(o.index)]);
-        add_mirrored_copies(l, o.items, arrangement, o.clones);
-        unite_item_bounds(o.clones, clone_box);
+        add_mirrored_copies(l, o.items, arrangement, o.clones, clone_box);
     }
 
     const geo_point offset = panel_offset(content, clone_box, gap, arrangement);
