@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 # At most half the machine's processors, for the build and the tests alike:
-# each sanitized test takes several times its usual memory and time.
-jobs=$(( $(nproc) / 2 ))
+# each sanitized test takes several times its usual memory and time. DOVA_JOBS
+# sets fewer on a shared machine.
+jobs=${DOVA_JOBS:-$(( $(nproc) / 2 ))}
 [ "$jobs" -ge 1 ] || jobs=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOVA_SANITIZE=ON -DDOVA_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

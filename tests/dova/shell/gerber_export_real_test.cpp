@@ -288,10 +288,6 @@ TEST_F(GerberExportWithTheBuiltLibraries, ExportedLayersMatchTheirDrawingAndRead
         export_layers(chosen, format, out);
         std::vector<fs::path> files;
         for (const std::string& n : names) files.push_back(out / n);
-        const bool none_written = std::none_of(files.begin(), files.end(), [](const fs::path& f) { return fs::exists(f); });
-        if (none_written && player.popups == std::vector<std::string>{"Out Put gerber file error!"} &&
-            boxes.shown.empty())
-            GTEST_SKIP() << "boardcore writes no Gerber yet";
         ASSERT_TRUE(player.popups.empty()) << player.popups.front();
         ASSERT_EQ(boxes.shown.size(), 1u) << "no success box";
 

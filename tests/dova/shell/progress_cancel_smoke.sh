@@ -2,7 +2,7 @@
 # The built program on a real X server reads a large generated copper pour
 # given on its command line: the progress strip "Load ..." shows,
 # Esc stops the read, the strip goes, the board keeps its layers as before
-# the read, and the program answers the next key. Run inside xvfb-run.
+# the read, and the program answers the next key. Run on an X server of its own (with_xvfb.sh).
 # Arguments: dova, screen_grab, picture, shapes (pads; a trace per row of
 # 500 pads).
 set -u
@@ -34,9 +34,7 @@ last_layers() { grep '"layers"' "$report" | tail -n 1 | sed 's/.*"layers":\(\[[^
 
 i=0
 while ! xdotool search --onlyvisible --name "^Load " >/dev/null 2>&1; do
-  if grep -q "boardcore.so cannot be used" "$work/log"; then
-    echo "skipped: the built boardcore.so lacks required exports"; kill $pid; wait $pid 2>/dev/null; exit 0
-  fi
+  grep -q "boardcore.so cannot be used" "$work/log" && fail "the built boardcore.so lacks required exports"
   alive || fail "dova ended before the progress strip showed"
   i=$((i + 1)); [ $i -lt 300 ] || fail "no progress strip within 30 s"
   sleep 0.1

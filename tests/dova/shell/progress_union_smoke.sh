@@ -71,8 +71,7 @@ strip_shown() { xdotool search --onlyvisible --name "^Convert selection" >/dev/n
 strip_gone() { ! strip_shown; }
 
 if ! wait_for 600 pour_read; then
-  grep -q "boardcore.so cannot be used" "$work/log" && {
-    echo "skipped: the built boardcore.so lacks required exports"; kill $pid; wait $pid 2>/dev/null; exit 0; }
+  grep -q "boardcore.so cannot be used" "$work/log" && fail "the built boardcore.so lacks required exports"
   fail "the pour was not read within 60 s"
 fi
 load_gone() { ! xdotool search --onlyvisible --name "^Load " >/dev/null 2>&1; }

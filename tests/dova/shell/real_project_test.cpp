@@ -169,7 +169,7 @@ TEST_F(RealProject, ATruncatedProjectIsReportedAndSaveAsksForAName) {
 // writes into a read-only folder anyway; for root a folder that does not
 // exist makes the save fail the same way.
 TEST_F(RealProject, AFailedSaveAsKeepsNameTitleAndModifiedState) {
-    if (!real_boardcore()) GTEST_SKIP() << "boardcore.so lacks a project entry";
+    ASSERT_NE(real_boardcore(), nullptr) << "boardcore.so lacks a project entry";
     const BoardcoreExportTable& core = *real_boardcore();
     read_gerber("mixtape.gtl");
     choose(in_folder("named"));

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Starts the built program on a real X server with a board's copper and drill
 # files: its window must map within 10 s and the process live 3 s more.
-# Run inside xvfb-run. Arguments: dova, screen_grab, picture, files...
+# Run on an X server of its own (with_xvfb.sh). Arguments: dova, screen_grab, picture, files...
 set -u
 dova=$1; grab=$2; picture=$3; shift 3
 log=$(mktemp)
@@ -12,9 +12,9 @@ found=""
 i=0
 while [ $i -lt 100 ]; do
   if xdotool search --name "^DOVA : " >/dev/null 2>&1; then found=1; break; fi
-  # Until boardcore exports its whole table, start-up stops at its box.
+  # A boardcore.so that lacks required exports stops start-up at its box.
   if grep -q "boardcore.so cannot be used" "$log"; then
-    echo "skipped: the built boardcore.so lacks required exports"; kill $pid; wait $pid 2>/dev/null; exit 0
+    echo "the built boardcore.so lacks required exports"; cat "$log"; kill $pid; wait $pid 2>/dev/null; exit 1
   fi
   if ! kill -0 $pid 2>/dev/null; then echo "dova ended before its window mapped"; cat "$log"; exit 1; fi
   sleep 0.1; i=$((i + 1))

@@ -253,10 +253,7 @@ TEST_F(PadChecksRoad, SelectionClearanceSeparatesTheSelectedPads) {
     });
     commands.DoCommand(selection_clearance_command);
     EXPECT_DOUBLE_EQ(env.GetDouble("DOVA_MAIN", "default_area_sel_safe_gap", 0), 0.005);
-    if (items() == before)
-        GTEST_SKIP() << "boardcore's _EDIT_sellecDO operation 5106 (shield lines) left the board as it was: "
-                        "not built in this boardcore.so";
-    EXPECT_GT(items(), before);
+    EXPECT_GT(items(), before) << "the selection clearance left the board as it was";
 }
 
 TEST_F(PadChecksRoad, ReadyPadsAreListedAndCopiedAsTheirMeasuresSay) {

@@ -106,8 +106,8 @@ TEST(ReplaceByNameOverBoardcore, AStoredPadReplacesAnotherAtItsCentreAndOneUndoR
     char name[] = "PAD_A";
     entry<E::_select_Named>()(work, named_store, 0, 0, 0, nullptr, reinterpret_cast<void**>(name));
     void* names = nullptr;
-    if (entry<E::_select_Named>()(work, named_list, 0, 0, 0, nullptr, &names) < 1)
-        GTEST_SKIP() << "boardcore's named-object library is not built yet";
+    ASSERT_GE(entry<E::_select_Named>()(work, named_list, 0, 0, 0, nullptr, &names), 1)
+        << "the stored pad is not in the named-object library";
 
     entry<E::_EDIT_sellectClear>()(work);
     select_around(work, second_box);

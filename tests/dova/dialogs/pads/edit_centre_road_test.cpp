@@ -99,7 +99,7 @@ protected:
         mouse(QEvent::MouseButtonRelease, {d.x, d.y}, Qt::LeftButton, Qt::NoButton);
     }
     // The edit centre opened from its toolbar button; null (the test
-    // skipped or failed) when it did not open.
+    // failed) when it did not open.
     void open_edit_centre(CDialog_editor_aa*& out) {
         out = nullptr;
         QAction* button = toolbar_action(60027);
@@ -114,8 +114,7 @@ protected:
         // Whether boardcore hands out the selection as objects being edited.
         void* records = nullptr;
         const int32_t n = core()._d_select_netobj_s(work, 0, &records, 1, nullptr, 0, 0, 0, 0);
-        if (n == 0) GTEST_SKIP() << "_d_select_netobj_s operation 1 (the net-object layer) answers 0 in boardcore.so";
-        FAIL() << "boardcore handed out " << n << " objects, but the edit centre did not open";
+        FAIL() << "the edit centre did not open (boardcore handed out " << n << " objects being edited)";
     }
     // The main window with the edit centre drawn over it where it stands.
     // beside: the edit centre right of the window, so the board shows whole.
