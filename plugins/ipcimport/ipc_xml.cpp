@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace dova::ipc {
@@ -53,7 +54,10 @@ ipc_unplaceable ipc_find_unplaceable(const xml_element& e, double reach) {
         const char* text = e.Attribute(name);
         if (!text) continue;
         const double v = attr_double(e, name, std::numeric_limits<double>::quiet_NaN());
-        if (!(std::fabs(v) <= reach)) return {&e, name, text};
+        // A turn of any finite size is brought into range when it is placed;
+        // only a length can lie out of reach.
+        const bool turn = std::string_view(name) == "rotation";
+        if (turn ? !std::isfinite(v) : !(std::fabs(v) <= reach)) return {&e, name, text};
     }
     for (const xml_element* c = e.FirstChildElement(); c; c = c->NextSiblingElement())
         if (const ipc_unplaceable found = ipc_find_unplaceable(*c, reach); found.element) return found;

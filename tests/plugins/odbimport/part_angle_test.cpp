@@ -115,8 +115,9 @@ TEST_F(PartAngles, IpcComponentReadsWithItsAngleInRange) {
         SCOPED_TRACE(row.name);
         const test::built_document doc(64, 64);
         ASSERT_EQ(read_into(doc, write_ipc(folder.path(), row.text), ipc_read_type), 1);
-        // A rotation that is no number is no rotation: the part stands at 0.
-        ASSERT_EQ(work_of(doc).parts.size(), 1u);
+        // A turn of any finite size is placed; one that is no number cannot
+        // be, so the reader reports the component and passes it over.
+        ASSERT_EQ(work_of(doc).parts.size(), std::isfinite(row.value) ? 1u : 0u);
         expect_parts_in_range(work_of(doc));
     }
 }
