@@ -327,6 +327,14 @@ TEST_F(EditCentreRoad, CropKeepsThePartOfThePadInsideTheWorkingShape) {
     moved = GetBounds(edited_object(launch));
     EXPECT_NEAR(moved.y2, 1.015 + 0.02, 1e-5);
     EXPECT_NEAR(moved.y1, 0.985, 1e-5);
+    // In "复制" the arrows copy the pad by the step onto the work layer (the
+    // last): one more item there for each click.
+    const int32_t work_layer = core()._getLayerNum(work) - 1;
+    const int32_t before = core()._getLayerObjN(work, work_layer);
+    dova::test::click(*page, pad_page::id_copy);
+    qobject_cast<QLineEdit*>(page->item(pad_page::id_step))->setText("2.54");
+    dova::test::click(*page, pad_page::id_up);
+    EXPECT_EQ(core()._getLayerObjN(work, work_layer), before + 1);
     dova::test::click(*centre, CDialog_editor_aa::id_cancel);
 }
 
