@@ -105,10 +105,16 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         const int32_t before = core._getLayerNum(work);
         show_progress_item(f.path);
         // The read runs off the user-interface thread; a read the user
-        // stopped left the board as it was and ends the loop quietly.
+        // stopped leaves the board as it was and ends the loop quietly.
+        // A stop asked after the read's last look at it still finds the
+        // layers the read added: they go too, so Esc always means "as
+        // before this file" rather than depending on when it landed.
         layer_file_read result = layer_file_read::failed;
         dova::platform::output_capture capture;
-        if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); })) break;
+        if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); })) {
+            for (int32_t i = core._getLayerNum(work) - 1; i >= before; --i) core._removeLayer(work, i);
+            break;
+        }
         const std::string said = capture.finish();
         if (result == layer_file_read::drill_failed) show_error(nullptr, refusal_text(f.path, said));
         // A Gerber file read only in part (cut short, no end code) came in

@@ -19,6 +19,7 @@
 #include "fake_boardcore.h"
 #include "gerber_input_test_support.h"
 #include "recorded_lookup.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "services/progress_window.h"
 #include "shell/commands/command_dispatcher.h"
@@ -317,6 +318,27 @@ TEST_F(ReadingLoop, ARefusedFileShowsWhyBelowItsPath) {
               gtl.u16string() + u"\nline 7: an aperture size beyond what a drawing can hold");
     EXPECT_NE(trace.find("drillread: the file holds more than 2000000"), std::string::npos) << trace;
     EXPECT_NE(trace.find("gerberread: line 7"), std::string::npos) << trace;
+}
+
+// A stop the read never looked at again: Esc lands after the reader's last
+// progress check, so the read runs to its end and adds its layers. The board
+// still ends as it was before the file, and no later file is read.
+int32_t read_then_stop_asked(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
+                             void* options) noexcept {
+    const int32_t result = recording_read(w, path, progress, type, options);
+    cancel_long_work();
+    return result;
+}
+
+TEST_F(ReadingLoop, AStopAskedAfterTheReadsLastCheckTakesItsLayersOffAgain) {
+    core._readGerbData = read_then_stop_asked;
+    added_per_read = 2;
+    traced_read({file_of(gtl), file_of(drill)});
+    EXPECT_EQ(reads.size(), 1u);
+    ASSERT_EQ(fake.work(work).layers.size(), 2u);
+    EXPECT_EQ(fake.work(work).layers[0].name, "PADS");
+    EXPECT_EQ(fake.work(work).layers[1].name, "ReadyPads");
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(ReadingLoop, ANameCodePage936CannotHoldIsReadThroughItsUtf16Path) {
