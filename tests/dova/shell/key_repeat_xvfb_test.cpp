@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint32_t keysym_f = 0x66;
 constexpr int repeats_in_a_second = 30;
+constexpr int key_up_wait_ms = 50;
 
 // Counts the presses and releases of a key the application sees, repeats
 // included, and the releases marked as repeats.
@@ -58,6 +59,12 @@ protected:
         dova::test::fake_boardcore::instance().reset();
         dova::test::fill_boardcore_table(table);
         dlg.SetWork(&work_token);
+        // The server's own auto-repeat writes each release and its press to
+        // the program together; these sent pairs are separate requests, and
+        // a loaded server may flush between the two of a pair. The key-up
+        // wait is widened so that such a split cannot pass for a real
+        // release; the pairing under test is the same at any wait.
+        dlg.SetKeyUpWait(key_up_wait_ms);
         manager.attach(dlg, dlg.Overlays());
         dlg.AttachTools(&manager);
         dlg.setGeometry(0, 0, 1000, 700);
@@ -78,7 +85,7 @@ protected:
         // release has come and its key-up wait is over.
         for (int t = 0; t < 5000 && f_counter.plain_releases + f_counter.marked_releases < repeats + 1; t += 10)
             QTest::qWait(10);
-        QTest::qWait(50);
+        QTest::qWait(2 * key_up_wait_ms);
         return fake.count_calls("_draw(");
     }
 
