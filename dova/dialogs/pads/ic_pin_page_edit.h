@@ -124,6 +124,7 @@ public:
 
     int kept_shape() const;
     const StandardShape* current_shape() const;
+    const StandardShapeTable* shapes() const { return page_.shapes; }
     bool live() const { return !page_.live || page_.live(); }
 
 private:
