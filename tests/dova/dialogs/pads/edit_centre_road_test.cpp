@@ -500,12 +500,18 @@ TEST_F(IcPinPageRoad, ANewLibraryTakesTheSavedShapeAndListsIt) {
     EXPECT_EQ(boxes.texts[0].toStdString(), library + " : SOIC8");
     EXPECT_EQ(page->text(ic_pin_page::id_shape_name_edit), "SOIC9");
 
+    // The menu command saves the next name the same way.
+    boxes.expect(ui::id_yes);
+    commands.DoCommand(81008);
+    EXPECT_EQ(page->text(ic_pin_page::id_shape_name_edit), "SOIC10");
+
     PartTemplateSummary* rows = nullptr;
     const std::string path = WideToGbk(file.u16string());
     const int64_t n = core()._select_Named_Part(work, 2, 0, 0, 0, 0, 0, &rows, path.c_str(), nullptr, nullptr, nullptr);
-    ASSERT_EQ(n, 1);
-    EXPECT_STREQ(rows[0].name, "SOIC8");
-    EXPECT_EQ(rows[0].pads_count, 8);
+    ASSERT_EQ(n, 2);
+    EXPECT_STREQ(rows[0].name, "SOIC9");  // newest first
+    EXPECT_STREQ(rows[1].name, "SOIC8");
+    EXPECT_EQ(rows[1].pads_count, 8);
     std::filesystem::remove(file);
     dova::test::click(*centre, CDialog_editor_aa::id_cancel);
 }

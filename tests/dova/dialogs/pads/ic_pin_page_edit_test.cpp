@@ -340,6 +340,21 @@ TEST_F(IcPinPageEdit, AddAndConfirm) {
     ASSERT_TRUE(converted);
     EXPECT_EQ(std::get<1>(*converted), 2);
     EXPECT_EQ(static_cast<const TmpEditEntry*>(std::get<2>(*converted))[0].kind, host_kind_track);
+    page->ConvertPins(pin_to_circle);  // the hidden "转圆形"
+    EXPECT_EQ(static_cast<const TmpEditEntry*>(std::get<2>(*fake.last_args<boardcore_export::_d_select_netobj_s>()))[0].kind,
+              host_kind_round);
+
+    // The hidden layer replace: item k is board layer k + 1; none chosen, nothing.
+    fake.clear_log();
+    page->layer_selected = -1;
+    page->LayerReplace();
+    EXPECT_EQ(fake.count_calls("_d_select_netobj_s"), 0);
+    page->layer_selected = 2;
+    page->LayerReplace();
+    const auto replaced = fake.last_args<boardcore_export::_d_select_netobj_s>();
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(std::get<1>(*replaced), 3);
+    EXPECT_EQ(std::get<3>(*replaced), netobj_copy_layer);
 }
 
 TEST_F(IcPinPageEdit, NewLibrary) {
