@@ -12,7 +12,6 @@
 #include "services/gbk_text.h"
 #include "services/icon_combo.h"
 #include "services/number_edit.h"
-#include "ui/gdi_dc.h"
 
 namespace {
 
@@ -90,8 +89,6 @@ constexpr ui::dialog_template page_template{CDialog_editor_a1::template_id, "", 
 
 // The picture's place: right of the shape list, inside the deform group.
 constexpr dlu_rect picture_place{72, 8, 82, 52};
-// Room [px] round the drawn frame: its left and top offsets and the letters.
-constexpr int picture_margin = 14;
 
 constexpr int parameter_ids[] = {P::id_x, P::id_y, P::id_a, P::id_b};
 constexpr int parameter_labels[] = {P::id_x_label, P::id_y_label, P::id_a_label, P::id_b_label};
@@ -265,19 +262,8 @@ void CDialog_editor_a1::paintEvent(QPaintEvent* event) {
     edit_centre_page::paintEvent(event);
     const StandardShape* shape = edit_.current_shape();
     if (!edit_.show_shape || shape == nullptr) return;
-    // Drawn at its own offsets with frame and letters, then fitted into
-    // its place with its proportions kept.
-    const QSize drawn(static_cast<int>(shape->width * standard_shape_scale) + picture_margin,
-                      static_cast<int>(shape->height * standard_shape_scale) + picture_margin);
-    auto canvas = std::make_shared<gdi::bitmap>(QImage(drawn, QImage::Format_RGB32));
-    canvas->image.fill(palette().color(QPalette::Window));
-    gdi::dc dc(canvas);
-    DrawStandardShape(dc, *shape, true, standard_shape_scale);
-    const QRect place = picture_rect();
-    const QSize fitted = drawn.scaled(place.size(), Qt::KeepAspectRatio);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(place.topLeft(), fitted), dc.image());
+    PaintStandardShapePicture(painter, *shape, picture_rect(), palette().color(QPalette::Window));
 }
 
 edit_page_maker PadPageMaker(pad_page_links links, text_lookup lookup) {

@@ -1,6 +1,7 @@
 #include "dialogs/pads/shape_operations.h"
 
 #include "dialogs/pads/edit_measure.h"
+#include "dialogs/pads/pin_bridge_operations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,12 @@ void stretch_track(const TmpEditEntry& obj, const stretch_frame& frame, std::vec
     tools::SquareEndLineCorners({obj.x1, obj.y1}, {obj.x2, obj.y2}, obj.size / 2.0, c);
     std::vector<geo_point> points(c.begin(), c.end());
     frame.apply(points);
+    out.push_back(TrackFromOutline(obj, points));
+}
+
+}  // namespace
+
+TmpEditEntry TrackFromOutline(const TmpEditEntry& obj, std::span<const geo_point> points) {
     const tools::min_rect box = tools::MinAreaRect(points);
     double L = box.width, S = box.height, B = box.angle;
     if (L < S) {
@@ -116,8 +123,10 @@ void stretch_track(const TmpEditEntry& obj, const stretch_frame& frame, std::vec
     e.x2 = box.centre.x + along.x;
     e.y2 = box.centre.y + along.y;
     e.size = S;
-    out.push_back(e);
+    return e;
 }
+
+namespace {
 
 bool is_arc_node(const arc_vertex& n) { return n.diameter >= arc_node_least_diameter; }
 
@@ -311,6 +320,13 @@ bool facing_frames(const TmpEditEntry& a, const TmpEditEntry& b, facing_frame& f
 }
 
 }  // namespace
+
+bool MeasureLongFirst(const TmpEditEntry& obj, long_first_measure& out) {
+    frame_size f;
+    if (!measure(obj, true, f)) return false;
+    out = {f.centre, f.L, f.S, f.A};
+    return true;
+}
 
 double Area(const TmpEditEntry& obj) {
     switch (obj.kind) {
@@ -566,6 +582,17 @@ void ExtendTwoPadOuterSides(TmpEditObjSet& owner, int32_t mode, double outer, do
 }
 
 void ApplyShapeOperation(TmpEditObjSet& set, const BoardcoreExportTable& core, const shape_request& r) {
+    switch (r.op) {
+    case shape_op_ic_pin_ends:
+    case shape_op_convert_pins:
+    case shape_op_bridges:
+    case shape_op_hole_bridges: {
+        shape_op_context defaults;
+        ApplyShapeOperation(set, core, r, defaults);
+        return;
+    }
+    default: break;
+    }
     set.results.clear();
     std::vector<TmpEditEntry> out;
     switch (r.op) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/boardcore_api.h"
@@ -101,3 +102,17 @@ void SetTwoPadInnerGap(TmpEditObjSet& owner, int32_t mode, double gap, const Tmp
 // too with three sides); the facing sides stay.
 void ExtendTwoPadOuterSides(TmpEditObjSet& owner, int32_t mode, double outer, double side, const TmpEditEntry& a,
                             const TmpEditEntry& b, std::vector<TmpEditEntry>& out);
+
+// The oriented measure long side first: L along angle A [degrees, folded],
+// S across it; false for kinds the measure does not know.
+struct long_first_measure {
+    geo_point centre;
+    double L = 0.0;
+    double S = 0.0;
+    double A = 0.0;
+};
+bool MeasureLongFirst(const TmpEditEntry& obj, long_first_measure& out);
+// A track along the smallest rectangle round the points: its long side
+// less its short side between the ends, the short side as the width; the
+// other fields (the kind too) of obj kept.
+TmpEditEntry TrackFromOutline(const TmpEditEntry& obj, std::span<const geo_point> points);

@@ -38,6 +38,14 @@ void DrawStandardShapeOutline(gdi::dc& dc, const StandardShapeTable& table, int 
 // The 149 x 83 picture of a shape list's item.
 QImage StandardShapePicture(const StandardShape& shape);
 
+// The editor pages' picture: the shape with its frame and letters on the
+// background, fitted into place (pixels) with its proportions kept.
+class QPainter;
+class QRect;
+class QColor;
+void PaintStandardShapePicture(QPainter& painter, const StandardShape& shape, const QRect& place,
+                               const QColor& background);
+
 // The table with one picture per entry of the user's order.
 struct standard_shape_set {
     StandardShapeTable table;

@@ -2,7 +2,10 @@
 
 #include "dialogs/layers/layer_picker.h"
 #include "dialogs/pads/board_layer_names.h"
+#include "dialogs/pads/ic_pin_page.h"
 #include "dialogs/pads/pad_page.h"
+#include "dialogs/pads/shape_library_names.h"
+#include "fs/fs.h"
 #include "services/gbk_text.h"
 #include "services/main_settings.h"
 #include "shell/commands/command_dispatcher.h"
@@ -33,8 +36,8 @@ int32_t PickTargetLayer(CdovaDlg& window, const BoardcoreExportTable& core, cons
 
 // The pages built so far over the program's window, tools and objects.
 edit_page_maker ProgramPages(CdovaDlg& window, dova::tools::tool_manager& tools, edit_centre_launch& launch,
-                             main_settings& settings, CIni& env, const StandardShapeTable* shapes,
-                             const text_lookup& lookup) {
+                             main_settings& settings, CIni& env, PadEditorSettings& pad_settings,
+                             const StandardShapeTable* shapes, const text_lookup& lookup) {
     pad_page_links p;
     p.core = &tools.boardcore();
     p.work = [&window] { return window.Work(); };
@@ -54,7 +57,24 @@ edit_page_maker ProgramPages(CdovaDlg& window, dova::tools::tool_manager& tools,
     p.update_undo_redo = [&window] { window.UpdateUndoRedoItems(); };
     p.make_layers_of_empty_board = [&tools] { tools.MakeLayersOfEmptyBoard(); };
     p.dark_polarity = [&tools] { return tools.add_polarity ? 1 : 0; };
-    return PadPageMaker(std::move(p), lookup);
+    // The IC-pin page's shape libraries: one list, kept by the page's own
+    // links for as long as the page lives (the maker goes after use).
+    // A user-files folder not seeded yet gets its libraries' folder here.
+    const std::filesystem::path folder = dova::platform::user_files_folder() / "userfiles";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    auto libraries = std::make_shared<ShapeLibraryList>(folder, LocaleLibraryCollation());
+    ic_pin_page_links ic;
+    ic.libraries = libraries.get();
+    ic.settings = &pad_settings;
+    ic.select_library_item = [&launch, libraries](int i) { launch.SelectEditCentreShapeItem(i); };
+    ic.redraw_board = [&tools] { tools.RedrawBoard(); };
+    edit_page_maker ic_pin = IcPinPageMaker(p, std::move(ic), lookup);
+    edit_page_maker pad_pages = PadPageMaker(std::move(p), lookup);
+    return [ic_pin, pad_pages](int tab, const edit_centre_edit& centre, QWidget* parent) -> QWidget* {
+        if (QWidget* page = ic_pin(tab, centre, parent)) return page;
+        return pad_pages(tab, centre, parent);
+    };
 }
 
 }  // namespace
@@ -89,7 +109,7 @@ void AddEditCentreDialog(CdovaDlg& window, command_dispatcher& commands, edit_ce
         l.measurement = [&launch] { return launch.measurement(); };
         auto* centre = new CDialog_editor_aa(
             std::move(l), [&window](int vk, bool ctrl, bool shift) { window.Keys().HandleKeyUp(vk, ctrl, shift); },
-            lookup, parent, pages ? pages : ProgramPages(window, tools, launch, settings, env, shapes, lookup));
+            lookup, parent, pages ? pages : ProgramPages(window, tools, launch, settings, env, pad_settings, shapes, lookup));
         centre->position_store = &env;
         return centre;
     });

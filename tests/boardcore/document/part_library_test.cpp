@@ -201,6 +201,16 @@ TEST_F(PartLibrary, StoredFromTheSelectionsOfTheTwoPadLayers) {
     EXPECT_EQ(one.part(store_selections, 0, "s", path.c_str()), 0);
 }
 
+TEST_F(PartLibrary, AnEmptyFileIsAnEmptyLibraryThatTakesTheGroup) {
+    write_bytes(file, "");
+    gbr_layer& work = b.layer(layer_kind_net_objects, "tmp");
+    rect(work, {0, 0}, 0.1, 0.1);
+    work.net_values = work.first_sublayer().items;
+    work.net_values_split = 1;
+    EXPECT_EQ(b.part(store_group, 0, "new", file.string().c_str()), 1);
+    EXPECT_EQ(names_in(file), (std::vector<std::string>{"new"}));
+}
+
 TEST_F(PartLibrary, UnreadableFilesAreKept) {
     const std::string good = library_bytes({make_template("kept", 2)});
     const std::string path = file.string();

@@ -53,6 +53,7 @@
 #include "dialogs/pads/edit_centre_dialog.h"
 #include "dialogs/pads/pad_align.h"
 #include "dialogs/pads/pad_openings.h"
+#include "dialogs/pads/ic_pin_page.h"
 #include "dialogs/pads/pad_page.h"
 #include "dialogs/pads/pad_shape_change.h"
 #include "dialogs/pads/pad_tidy.h"
@@ -348,6 +349,22 @@ const std::vector<dialog_row>& dialogs() {
              p.objects = &w.edit_objects;
              return made<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
                                             PadPageMaker(p, text_lookup{}));
+         }},
+        {"CDialog_editor_a2",
+         [](dialog_world& w) {
+             // The IC-pin page as the edit centre's second tab.
+             edit_centre_edit_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             l.objects = &w.edit_objects;
+             pad_page_links p;
+             p.core = &w.core;
+             p.work = l.work;
+             p.objects = &w.edit_objects;
+             auto centre = std::make_unique<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
+                                                               IcPinPageMaker(p, ic_pin_page_links{}, text_lookup{}));
+             centre->SetActivePage(pad_page_multiple);
+             return std::unique_ptr<QWidget>(std::move(centre));
          }},
         {"CDialog_addtext",
          [](dialog_world& w) {

@@ -19,13 +19,18 @@
 #include <fstream>
 #include <string>
 
+#include "common/part_template_summary.h"
 #include "dialogs/pads/edit_centre_dialog.h"
+#include "dialogs/pads/ic_pin_page.h"
 #include "dialogs/pads/pad_page.h"
 #include "dialogs/pads/shape_operations.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
 #include "road_library.h"
 #include "services/definition_files.h"
+#include "services/gbk_text.h"
+#include "services/small_dialogs.h"
+#include "services/tab_pages.h"
 #include "services/ini_store.h"
 #include "services/language_table.h"
 #include "shell/commands/command_dispatcher.h"
@@ -335,6 +340,179 @@ TEST_F(EditCentreRoad, CropKeepsThePartOfThePadInsideTheWorkingShape) {
     qobject_cast<QLineEdit*>(page->item(pad_page::id_step))->setText("2.54");
     dova::test::click(*page, pad_page::id_up);
     EXPECT_EQ(core()._getLayerObjN(work, work_layer), before + 1);
+    dova::test::click(*centre, CDialog_editor_aa::id_cancel);
+}
+
+
+// --- The IC-pin page ---
+
+constexpr int32_t add_rectangle = 2;  // _EDIT_add's type
+constexpr double pin_w = 0.024, pin_h = 0.06;  // [in]
+
+// Every item of the work layer (the last) as the objects being edited.
+std::span<const TmpEditEntry> work_layer_objects(edit_centre_launch& launch, const BoardcoreExportTable& core,
+                                                 void* work) {
+    core._EDIT_sellectLayObjectAll(work, core._getLayerNum(work) - 1);
+    launch.ReloadEditCentreSelection();
+    return launch.objects().Sources();
+}
+
+void type_into(ui::dlg_base& d, int id, const char* text) {
+    if (auto* c = qobject_cast<QComboBox*>(d.item(id))) c->setEditText(QString::fromUtf8(text));
+    else d.set_text(id, QString::fromUtf8(text));
+}
+
+class IcPinPageRoad : public EditCentreRoad {
+protected:
+    // Two rows of four upright pins, selected by clicks, and the edit
+    // centre opened on them: the IC-pin page.
+    CDialog_editor_a2* open_on_eight_pins() {
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < 4; ++k) pin(1.0 + 0.05 * k, 1.0 + 0.2 * row, pin_w, pin_h);
+        dlg.FitViewToBoard();
+        tools.RedrawBoard();
+        commands.DoCommand(1);  // the select tool
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < 4; ++k) click_board({1.0 + 0.05 * k, 1.0 + 0.2 * row});
+        EXPECT_EQ(tools.selected_count, 8);
+        open_edit_centre(centre);
+        if (centre == nullptr) return nullptr;
+        EXPECT_EQ(centre->CurrentPage(), pad_page_multiple);
+        return dynamic_cast<CDialog_editor_a2*>(centre->page_widget(pad_page_multiple));
+    }
+    void pin(double cx, double cy, double w, double h) {
+        const double g[] = {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+        core()._EDIT_add(work, pads_layer, 0, g, 0, add_rectangle);
+    }
+    CDialog_editor_aa* centre = nullptr;
+};
+
+TEST_F(IcPinPageRoad, PinEndsAndWidthChangeTheEdgePinsOnTheBoardAndOneUndoRestoresThem) {
+    CDialog_editor_a2* page = open_on_eight_pins();
+    ASSERT_NE(page, nullptr) << "the second tab is not the IC-pin page";
+    edit_centre_launch& launch = *handlers->edit_centre;
+    // Front 0.1, back 0.2, width 0.3 mm: each pin's inner end 0.1 in, its
+    // outer end 0.2 out, its width 0.3.
+    type_into(*page, ic_pin_page::id_front, "0.1");
+    type_into(*page, ic_pin_page::id_back, "0.2");
+    type_into(*page, ic_pin_page::id_width, "0.3");
+    ASSERT_EQ(launch.objects().Working().size(), 8u);
+    dlg.FitViewToBoard();
+    QCoreApplication::processEvents();
+    save_with_centre(*centre, "ic_pin_page", true);
+    dova::test::click(*page, ic_pin_page::id_pin_ok);
+
+    const double mm = 1 / 25.4;
+    std::span<const TmpEditEntry> pins = work_layer_objects(launch, core(), work);
+    ASSERT_EQ(pins.size(), 8u);
+    for (const TmpEditEntry& p : pins) {
+        const geo_rect b = GetBounds(p);
+        SCOPED_TRACE((b.x1 + b.x2) / 2);
+        EXPECT_NEAR(b.x2 - b.x1, 0.3 * mm, 1e-5);
+        EXPECT_NEAR(b.y2 - b.y1, pin_h + 0.3 * mm, 1e-5);
+        const bool upper = b.y1 > 1.1;
+        // The outer end moved out by 0.2 mm, the inner one in by 0.1 mm.
+        EXPECT_NEAR(upper ? b.y2 : -b.y1, upper ? 1.2 + pin_h / 2 + 0.2 * mm : -(1.0 - pin_h / 2 - 0.2 * mm), 1e-5);
+    }
+
+    edit_command_links history;
+    history.lookup = defaults;
+    AddEditCommands(commands, std::move(history));
+    commands.DoCommand(30001);  // one undo
+    pins = work_layer_objects(launch, core(), work);
+    ASSERT_EQ(pins.size(), 8u);
+    for (const TmpEditEntry& p : pins) {
+        const geo_rect b = GetBounds(p);
+        EXPECT_NEAR(b.x2 - b.x1, pin_w, 1e-5);
+        EXPECT_NEAR(b.y2 - b.y1, pin_h, 1e-5);
+    }
+    dova::test::click(*centre, CDialog_editor_aa::id_cancel);
+}
+
+TEST_F(IcPinPageRoad, BridgesOnALargePadGiveItsPiecesOnTheBoard) {
+    pin(1.0, 1.0, 0.4, 0.2);
+    dlg.FitViewToBoard();
+    tools.RedrawBoard();
+    commands.DoCommand(1);
+    click_board({1.0, 1.0});
+    ASSERT_EQ(tools.selected_count, 1);
+    open_edit_centre(centre);
+    if (centre == nullptr) return;
+    auto* page = dynamic_cast<CDialog_editor_a2*>(centre->page_widget(pad_page_multiple));
+    ASSERT_NE(page, nullptr);
+    centre->tabs().setCurrentIndex(pad_page_multiple);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(centre->CurrentPage(), pad_page_multiple);
+    edit_centre_launch& launch = *handlers->edit_centre;
+    const double selected = core()._getObjsArea(work, std::vector<double>(256).data());
+
+    // One 0.5 mm gap across the long axis, none along it; a ratio of 100 %
+    // leaves the pad at its size.
+    type_into(*page, ic_pin_page::id_ratio, "100");
+    type_into(*page, ic_pin_page::id_count_y, "0");
+    type_into(*page, ic_pin_page::id_count_x, "1");
+    type_into(*page, ic_pin_page::id_angle, "auto");
+    type_into(*page, ic_pin_page::id_gap_x, "0.5");
+    ASSERT_EQ(launch.objects().Working().size(), 2u);
+    const double gap = 0.5 / 25.4;
+    EXPECT_EQ(page->text(ic_pin_page::id_piece_size).toStdString(),
+              QString::asprintf("%.4fX%.4f", 0.2 * 25.4, (0.4 - gap) / 2 * 25.4).toStdString());
+    dlg.FitViewToBoard();
+    QCoreApplication::processEvents();
+    // The pieces are 95.1 % of the pad: below the 100 % asked, so only the
+    // gaps are cut.
+    ASSERT_GT(selected, 0) << "the selection's area on the work layer";
+    EXPECT_EQ(page->text(ic_pin_page::id_ratio_done).toStdString(),
+              QString::asprintf("%.1f", (0.4 - gap) * 0.2 * 100 / selected).toStdString());
+    save_with_centre(*centre, "bridges", true);
+
+    // 60 %: the pieces are shrunk until they cover 60 % of the pad.
+    type_into(*page, ic_pin_page::id_ratio, "60");
+    EXPECT_EQ(page->text(ic_pin_page::id_ratio_done), "60.0");
+    dova::test::click(*page, ic_pin_page::id_bridge_ok);
+    const std::span<const TmpEditEntry> pieces = work_layer_objects(launch, core(), work);
+    ASSERT_EQ(pieces.size(), 2u);
+    double area = 0;
+    for (const TmpEditEntry& p : pieces) area += Area(p);
+    EXPECT_NEAR(area * 100 / selected, 60.0, bridge_ratio_tolerance);
+    EXPECT_EQ(pad_settings.value("pedt_bragebili"), 60.0);
+    dova::test::click(*centre, CDialog_editor_aa::id_cancel);
+}
+
+TEST_F(IcPinPageRoad, ANewLibraryTakesTheSavedShapeAndListsIt) {
+    CDialog_editor_a2* page = open_on_eight_pins();
+    ASSERT_NE(page, nullptr);
+    const std::string library = "ic_pin_road_" + std::to_string(QCoreApplication::applicationPid());
+    const std::filesystem::path file = dova::platform::user_files_folder() / "userfiles" / (library + ".gsp");
+    runner.expect([library](QDialog& q) {
+        auto& ask = static_cast<CDialog_GetA_String&>(q);
+        EXPECT_EQ(ask.text(CDialog_GetA_String::id_edit), "newLib");
+        ask.set_text(CDialog_GetA_String::id_edit, QString::fromStdString(library));
+        dova::test::click(ask, 1);
+    });
+    dova::test::click(*page, ic_pin_page::id_new_library);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(page->text(ic_pin_page::id_library).toStdString(), library);
+    type_into(*page, ic_pin_page::id_shape_name_edit, "SOIC8");
+    boxes.expect(ui::id_yes);
+    dova::test::click(*page, ic_pin_page::id_save);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].toStdString(), library + " : SOIC8");
+    EXPECT_EQ(page->text(ic_pin_page::id_shape_name_edit), "SOIC9");
+
+    // The menu command saves the next name the same way.
+    boxes.expect(ui::id_yes);
+    commands.DoCommand(81008);
+    EXPECT_EQ(page->text(ic_pin_page::id_shape_name_edit), "SOIC10");
+
+    PartTemplateSummary* rows = nullptr;
+    const std::string path = WideToGbk(file.u16string());
+    const int64_t n = core()._select_Named_Part(work, 2, 0, 0, 0, 0, 0, &rows, path.c_str(), nullptr, nullptr, nullptr);
+    ASSERT_EQ(n, 2);
+    EXPECT_STREQ(rows[0].name, "SOIC9");  // newest first
+    EXPECT_STREQ(rows[1].name, "SOIC8");
+    EXPECT_EQ(rows[1].pads_count, 8);
+    std::filesystem::remove(file);
     dova::test::click(*centre, CDialog_editor_aa::id_cancel);
 }
 

@@ -9,24 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "bound_boardcore.h"
 #include "dialogs/pads/shape_operations.h"
-#include "dynlib/dynlib.h"
-#include "services/gbk_text.h"
-#include "services/library_bindings.h"
 
 namespace {
-
-struct bound_libraries {
-    std::string folder = WideToGbk(dova::platform::program_folder().u16string());
-    LibraryBindings bindings{folder, [](std::string_view) {}};
-    boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
-};
-
-const BoardcoreExportTable& real_core() {
-    static bound_libraries libraries;
-    EXPECT_TRUE(libraries.bound.library_error.empty()) << libraries.bound.library_error;
-    return libraries.bindings.boardcore();
-}
 
 // No boardcore at all: kinds 1 to 3 must not need it.
 const BoardcoreExportTable no_core{};
