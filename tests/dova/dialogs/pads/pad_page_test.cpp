@@ -81,6 +81,7 @@ protected:
     // walks the sources with the page's checks asked through the edit
     // centre, and the lines it draws are kept.
     void redraw() {
+        ++redraws;
         corner_lines.clear();
         objects.cornerCount = 0;
         if (!centre || !objects.cornerPreview) return;
@@ -104,6 +105,7 @@ protected:
     CIni env;
     std::vector<key_record> keys;
     std::vector<std::pair<geo_point, geo_point>> corner_lines;
+    int redraws = 0;
     std::unique_ptr<CDialog_editor_aa> centre;
     CDialog_editor_a1* page = nullptr;
 };
@@ -297,6 +299,11 @@ TEST_F(PadPageWindow, TheChamferPageListsTheCornersThePreviewNumbersAndCutsTheCh
         EXPECT_GE(std::min(a.x, b.x), 2.0 - 1e-9) << "row 5 is the second square's first corner";
         EXPECT_LE(std::max(a.y, b.y), 1.0 + 1e-9);
     }
+    // A released key redraws the preview before the key filter runs.
+    const int before = redraws;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier);
+    QApplication::sendEvent(chamfer->item(C::id_width), &release);
+    EXPECT_GT(redraws, before);
     // The same count again keeps the list; another count rebuilds it.
     choose_tab(pad_page_single);
     choose_tab(pad_page_chamfer);
