@@ -28,9 +28,9 @@ enum group : int { no_group = 0, corner_group = 1 };
 constexpr ui::control_row page_rows[] = {
     {-1, control_kind::static_text, "\xe5\x80\x92\xe8\xa7\x92\xe4\xbd\x8d\xe7\xbd\xae", dlu_rect{6, 6, 70, 8}},  // 倒角位置
     {C::id_corners, control_kind::custom, "", dlu_rect{6, 16, 70, 156}, 0, false, make_corner_list},
-    {C::id_width, control_kind::custom, "", dlu_rect{140, 14, 50, 12}, 0, false, make_number},
+    {C::id_width, control_kind::custom, "", dlu_rect{152, 14, 50, 12}, 0, false, make_number},
     {C::id_width_label, control_kind::static_text, "\xe5\x80\x92\xe8\xa7\x92\xe5\xae\xbd\xe5\xba\xa6",
-     dlu_rect{86, 16, 52, 8}},                                                                                // 倒角宽度
+     dlu_rect{86, 16, 64, 8}},                                                                                // 倒角宽度
     {C::id_select_all, control_kind::check, "\xe5\x85\xa8\xe9\x80\x89", dlu_rect{86, 34, 60, 10}},            // 全选
     {C::id_apply, control_kind::push, "\xe7\xa1\xae\xe5\xae\x9a", dlu_rect{86, 100, 52, 14}},                 // 确定
     {-1, control_kind::group_box, "", dlu_rect{86, 50, 104, 42}},

@@ -46,11 +46,11 @@ constexpr ui::control_row page_rows[] = {
     {T::id_outer, control_kind::custom, "", dlu_rect{46, 111, 50, 12}, 0, false, make_number},
     {T::id_side_label, control_kind::static_text, "\xe4\xbe\xa7\xe8\xbe\xb9", dlu_rect{8, 131, 36, 8}},  // 侧边
     {T::id_side, control_kind::custom, "", dlu_rect{46, 129, 50, 12}, 0, false, make_number},
-    {T::id_stretch, control_kind::radio, "\xe6\x8b\x89\xe4\xbc\xb8", dlu_rect{110, 94, 50, 10}, gap_group},  // 拉伸
-    {T::id_move, control_kind::radio, "\xe7\xa7\xbb\xe5\x8a\xa8", dlu_rect{166, 94, 50, 10}, gap_group},     // 移动
+    {T::id_stretch, control_kind::radio, "\xe6\x8b\x89\xe4\xbc\xb8", dlu_rect{110, 94, 54, 10}, gap_group},  // 拉伸
+    {T::id_move, control_kind::radio, "\xe7\xa7\xbb\xe5\x8a\xa8", dlu_rect{166, 94, 56, 10}, gap_group},     // 移动
     {-1, control_kind::group_box, "", dlu_rect{106, 106, 116, 26}},
-    {T::id_one_side, control_kind::radio, "\xe5\x8d\x95\xe8\xbe\xb9", dlu_rect{110, 116, 50, 10}, side_group},     // 单边
-    {T::id_three_sides, control_kind::radio, "\xe4\xb8\x89\xe8\xbe\xb9", dlu_rect{166, 116, 50, 10}, side_group},  // 三边
+    {T::id_one_side, control_kind::radio, "\xe5\x8d\x95\xe8\xbe\xb9", dlu_rect{110, 116, 54, 10}, side_group},     // 单边
+    {T::id_three_sides, control_kind::radio, "\xe4\xb8\x89\xe8\xbe\xb9", dlu_rect{166, 116, 56, 10}, side_group},  // 三边
     {T::id_size_apply, control_kind::push, "\xe7\xa1\xae\xe5\xae\x9a", dlu_rect{174, 154, 48, 14}},               // 确定
     {1, control_kind::push, "\xe7\xa1\xae\xe5\xae\x9a", dlu_rect{0, 0, 10, 10}, 0, true},  // 确定
     {2, control_kind::push, "\xe5\x8f\x96\xe6\xb6\x88", dlu_rect{0, 0, 10, 10}, 0, true},  // 取消
