@@ -11,7 +11,7 @@ chamfer_page_edit::chamfer_page_edit(pad_page_links links) : links_(std::move(li
 
 double chamfer_page_edit::unit_factor() const { return UnitFactor(links_); }
 
-void chamfer_page_edit::redraw() const {
+void chamfer_page_edit::Redraw() const {
     if (links_.redraw) links_.redraw();
     if (links_.sync_layer_list) links_.sync_layer_list();
 }
@@ -24,14 +24,14 @@ void chamfer_page_edit::SetCornerCount(int32_t count) {
 
 void chamfer_page_edit::WidthChanged() {
     if (links_.objects) links_.objects->cornerSize = pad_page_edit::Number(width) / unit_factor();
-    redraw();
+    Redraw();
     if (links_.objects) SetCornerCount(links_.objects->cornerCount);
     if (links_.repaint) links_.repaint();
 }
 
 void chamfer_page_edit::SelectAll(bool on) {
     std::fill(corners.begin(), corners.end(), on);
-    redraw();
+    Redraw();
 }
 
 bool chamfer_page_edit::CornerChecked(int32_t row) const {
@@ -63,11 +63,11 @@ void chamfer_page_edit::RoundAll() {
         links_.objects->cornerSize = pad_page_edit::Number(width) / unit_factor();
         ApplyShapeOperation(*links_.objects, links_.core ? *links_.core : no_boardcore, {0, shape_op_round_corners});
     }
-    redraw();
+    Redraw();
     if (links_.repaint) links_.repaint();
 }
 
 void chamfer_page_edit::Move(int32_t direction) {
     MoveSelectionBy(links_, LeadingDecimal(step) / unit_factor(), direction);
-    redraw();
+    Redraw();
 }

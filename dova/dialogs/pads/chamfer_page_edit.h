@@ -47,10 +47,12 @@ public:
     void RoundAll();
     // The hidden arrows: the selection moved by the step's leading number.
     void Move(int32_t direction);
+    // The view redrawn (the preview counts the corners again), the layer
+    // list synchronised: a check, a radio, a released key.
+    void Redraw() const;
 
 private:
     double unit_factor() const;
-    void redraw() const;
 
     pad_page_links links_;
 };

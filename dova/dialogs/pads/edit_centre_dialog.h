@@ -34,6 +34,16 @@ public:
 protected:
     // A field's text changed while the live handlers run.
     virtual void OnFieldEdited(int /*control*/) {}
+    // A built page copies its controls into its logic before each handler
+    // and back after it.
+    virtual void store() {}
+    virtual void load() {}
+    template <class F>
+    void run(F handler) {
+        store();
+        handler();
+        load();
+    }
     const edit_centre_edit& centre_;
 };
 

@@ -105,6 +105,12 @@ public:
     // back; Save reads them and writes the file once.
     void ShowPadEditorSettings();
     void SavePadEditorSettings();
+    // The chamfer page's corner walk the corner preview draws with: the
+    // page's checks asked through here; none without a chamfer page.
+    corner_walk ChamferWalk() const {
+        const edit_page* p = page(pad_page_chamfer);
+        return p ? p->CornerWalk() : corner_walk{};
+    }
     // The measured size into the two-pad spacing field, the live handlers off.
     void SetTwoPadText(const std::string& text);
 

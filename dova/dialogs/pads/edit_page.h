@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/geo_types.h"
+#include "dialogs/pads/chamfer_corners.h"
 #include "dialogs/pads/edit_measure.h"
 #include "dialogs/pads/pad_editor_settings.h"
 
@@ -63,4 +64,7 @@ public:
     virtual void SetCornerCount(int32_t) {}
     // Whether the chamfer page's corner i is checked.
     virtual bool CornerChecked(int32_t) const { return false; }
+    // The chamfer page's corner walk (its checks, straight or rounded);
+    // other pages: none checked.
+    virtual corner_walk CornerWalk() const { return {}; }
 };

@@ -329,7 +329,7 @@ void CDialog_editor_a2::paintEvent(QPaintEvent* event) {
     const StandardShape* shape = edit_.shape_live ? edit_.current_shape() : nullptr;
     if (shape == nullptr) return;
     QPainter painter(this);
-    PaintStandardShapePicture(painter, *shape, picture_rect(), palette().color(QPalette::Window));
+    PaintStandardShapeInto(painter, *shape, picture_rect(), palette().color(QPalette::Window));
 }
 
 edit_page_maker IcPinPageMaker(pad_page_links page, ic_pin_page_links links, text_lookup lookup) {

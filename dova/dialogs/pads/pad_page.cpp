@@ -8,7 +8,10 @@
 #include <memory>
 #include <utility>
 
+#include "dialogs/pads/chamfer_page.h"
+#include "dialogs/pads/shape_page_controls.h"
 #include "dialogs/pads/standard_shape_pictures.h"
+#include "dialogs/pads/two_pad_page.h"
 #include "services/gbk_text.h"
 #include "services/icon_combo.h"
 #include "services/number_edit.h"
@@ -87,8 +90,6 @@ constexpr ui::control_row page_rows[] = {
 };
 constexpr ui::dialog_template page_template{CDialog_editor_a1::template_id, "", {0, 0, 228, 172}, page_rows};
 
-// The picture's place: right of the shape list, inside the deform group.
-constexpr dlu_rect picture_place{72, 8, 82, 52};
 
 constexpr int parameter_ids[] = {P::id_x, P::id_y, P::id_a, P::id_b};
 constexpr int parameter_labels[] = {P::id_x_label, P::id_y_label, P::id_a_label, P::id_b_label};
@@ -102,9 +103,6 @@ constexpr std::pair<int, arrow_mode> arrow_modes[] = {
     {P::id_percent, arrow_mode::percent}};
 constexpr std::pair<int, arrow> arrow_buttons[] = {
     {P::id_up, arrow::up}, {P::id_down, arrow::down}, {P::id_left, arrow::left}, {P::id_right, arrow::right}};
-
-constexpr const char* xy_ratios[] = {"1 / 3", "1 / 4", "1 / 5", "1 / 2"};
-constexpr const char* ab_ratios[] = {"1 / 4", "1 / 3", "1 / 5", "1 / 2"};
 
 QComboBox* combo(const ui::dlg_base& d, int id) { return qobject_cast<QComboBox*>(d.item(id)); }
 
@@ -128,14 +126,6 @@ CDialog_editor_a1::CDialog_editor_a1(pad_page_links links, const edit_centre_edi
     set_checked(P::id_area, true);
     set_checked(P::id_all, true);
     set_checked(P::id_move, true);
-    for (int i = 0; i < 4; ++i) {
-        QComboBox* c = combo(*this, parameter_ids[i]);
-        c->setEditable(true);
-        for (const char* r : i < 2 ? xy_ratios : ab_ratios) c->addItem(QString::fromLatin1(r));
-        c->setCurrentIndex(0);
-        // A chosen item and typed text both fit the shape again.
-        connect(c, &QComboBox::currentTextChanged, this, [this] { ShapeChanged(); });
-    }
     // The exchange buttons' captions laid out again.
     for (int id : swap_ids) {
         const QString caption = text(id);
@@ -145,17 +135,10 @@ CDialog_editor_a1::CDialog_editor_a1(pad_page_links links, const edit_centre_edi
     for (int id : {P::id_area, P::id_length, P::id_value, P::id_all, P::id_width_height, P::id_each_side})
         connect(qobject_cast<QAbstractButton*>(item(id)), &QAbstractButton::clicked, this,
                 [this] { run([this] { edit_.UpdateSizeControls(); }); });
-    auto* shape_list = static_cast<CSmallIconComboBox*>(item(P::id_shape));
-    if (const StandardShapeTable* shapes = edit_.shapes())
-        for (const StandardShape& s : shapes->entries) {
-            auto data = std::make_unique<IconComboItem>();
-            data->picture = StandardShapePicture(s);
-            shape_list->add_item(std::move(data));
-        }
-    // The shape kept from the last run (the first one by default).
-    const int kept = edit_.kept_shape();
-    shape_list->setCurrentIndex(kept < shape_list->count() ? kept : -1);
-    connect(shape_list, &QComboBox::activated, this, [this] { ShapeChanged(); });
+    // The shape kept from the last run (the first one by default); a chosen
+    // shape or ratio, or typed text, fits the shape again.
+    SetUpShapeControls(*this, P::id_shape, parameter_ids, edit_.shapes(), edit_.kept_shape(),
+                       [this] { ShapeChanged(); });
     // The resize fields for the checked mode; no preview runs while the
     // edit centre is not live yet.
     run([this] { edit_.UpdateSizeControls(); });
@@ -166,10 +149,7 @@ void CDialog_editor_a1::ShapeChanged() {
     run([this] { edit_.OnShapeChanged(); });
 }
 
-QRect CDialog_editor_a1::picture_rect() const {
-    return {ui::dlu_to_px_x(picture_place.x), ui::dlu_to_px_y(picture_place.y), ui::dlu_to_px_x(picture_place.w),
-            ui::dlu_to_px_y(picture_place.h)};
-}
+QRect CDialog_editor_a1::picture_rect() const { return ShapePicturePlace(); }
 
 void CDialog_editor_a1::store() {
     edit_.shape_index = cur_sel(P::id_shape);
@@ -263,12 +243,14 @@ void CDialog_editor_a1::paintEvent(QPaintEvent* event) {
     const StandardShape* shape = edit_.current_shape();
     if (!edit_.show_shape || shape == nullptr) return;
     QPainter painter(this);
-    PaintStandardShapePicture(painter, *shape, picture_rect(), palette().color(QPalette::Window));
+    PaintStandardShapeInto(painter, *shape, picture_rect(), palette().color(QPalette::Window));
 }
 
 edit_page_maker PadPageMaker(pad_page_links links, text_lookup lookup) {
     return [links = std::move(links), lookup = std::move(lookup)](int tab, const edit_centre_edit& centre,
                                                                    QWidget* parent) -> QWidget* {
+        if (tab == pad_page_chamfer) return new CDialog_editor_a4(links, centre, lookup, parent);
+        if (tab == pad_page_two_pads) return new CDialog_editor_2PAD(links, centre, lookup, parent);
         if (tab != pad_page_single) return nullptr;
         return new CDialog_editor_a1(links, centre, lookup, parent);
     };

@@ -34,23 +34,17 @@ protected:
     void on_cancel() override {}
     void OnFieldEdited(int control) override;
     void paintEvent(QPaintEvent* event) override;
+    void load() override;
+    void store() override;
 
 private:
-    void load();
-    void store();
-    // Runs a handler between store() and load().
-    template <class F>
-    void run(F handler) {
-        store();
-        handler();
-        load();
-    }
     void ShapeChanged();
 
     pad_page_edit edit_;
     bool loading_ = false;
 };
 
-// The edit centre's page maker: the pad page on tab 0 over these links
-// (their objects, shapes and boardcore), the other tabs not built yet.
+// The edit centre's page maker over these links (their objects, shapes and
+// boardcore): the pad page on tab 0, the chamfer page on tab 2, the
+// two-pad page on tab 3; a tab not built yet gets none.
 edit_page_maker PadPageMaker(pad_page_links links, text_lookup lookup);

@@ -37,6 +37,22 @@ void draw_lists(gdi::dc& dc, const std::vector<std::vector<int32_t>>& lists, dou
 
 }  // namespace
 
+void PaintStandardShapeInto(QPainter& painter, const StandardShape& shape, QRect place, QColor background) {
+    // Room [px] round the drawn frame: its left and top offsets and the letters.
+    constexpr int margin = 14;
+    const QSize drawn(static_cast<int>(shape.width * standard_shape_scale) + margin,
+                      static_cast<int>(shape.height * standard_shape_scale) + margin);
+    auto canvas = std::make_shared<gdi::bitmap>(QImage(drawn, QImage::Format_RGB32));
+    canvas->image.fill(background);
+    gdi::dc dc(canvas);
+    DrawStandardShape(dc, shape, true, standard_shape_scale);
+    const QSize fitted = drawn.scaled(place.size(), Qt::KeepAspectRatio);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(place.topLeft(), fitted), dc.image());
+    painter.restore();
+}
+
 QImage StandardShapePicture(const StandardShape& shape) {
     auto canvas = std::make_shared<gdi::bitmap>(QImage(shape.width, shape.height, QImage::Format_RGB32));
     canvas->image.fill(Qt::white);
@@ -117,20 +133,4 @@ int32_t FindStandardShapeRowOrTell(const StandardShapeTable& table, int32_t kind
     const int32_t row = FindStandardShapeRow(table, kind);
     if (row < 0) ui::current_message_box().show(nullptr, QString(), QStringLiteral("error Bgetshapeinitindex"), ui::box_buttons::ok);
     return row;
-}
-
-void PaintStandardShapePicture(QPainter& painter, const StandardShape& shape, const QRect& place,
-                               const QColor& background) {
-    // Room [px] round the drawn frame: its left and top offsets and the letters.
-    constexpr int margin = 14;
-    // Drawn at its own offsets with frame and letters, then fitted.
-    const QSize drawn(static_cast<int>(shape.width * standard_shape_scale) + margin,
-                      static_cast<int>(shape.height * standard_shape_scale) + margin);
-    auto canvas = std::make_shared<gdi::bitmap>(QImage(drawn, QImage::Format_RGB32));
-    canvas->image.fill(background);
-    gdi::dc dc(canvas);
-    DrawStandardShape(dc, shape, true, standard_shape_scale);
-    const QSize fitted = drawn.scaled(place.size(), Qt::KeepAspectRatio);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(place.topLeft(), fitted), dc.image());
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <filesystem>
 #include <vector>
 
 #include "dialogs/pads/standard_shapes.h"
+
+class QPainter;
 
 namespace gdi {
 class dc;
@@ -35,16 +39,14 @@ void DrawStandardShape(gdi::dc& dc, const StandardShape& shape, bool with_frame,
 // kind outside the table.
 void DrawStandardShapeOutline(gdi::dc& dc, const StandardShapeTable& table, int kind, double scale);
 
+// The editor pages' picture of a shape: drawn at its own offsets with frame
+// and letters on the background, then fitted into place with its
+// proportions kept.
+void PaintStandardShapeInto(QPainter& painter, const StandardShape& shape, QRect place, QColor background);
+
 // The 149 x 83 picture of a shape list's item.
 QImage StandardShapePicture(const StandardShape& shape);
 
-// The editor pages' picture: the shape with its frame and letters on the
-// background, fitted into place (pixels) with its proportions kept.
-class QPainter;
-class QRect;
-class QColor;
-void PaintStandardShapePicture(QPainter& painter, const StandardShape& shape, const QRect& place,
-                               const QColor& background);
 
 // The table with one picture per entry of the user's order.
 struct standard_shape_set {

@@ -20,8 +20,9 @@ int two_pad_page_edit::kept_shape() const { return links_.env ? links_.env->GetI
 void two_pad_page_edit::ApplyTwoPadShape() {
     if (shape_index < 0) return;
     rows_shown = {};
-    if (!links_.shapes || shape_index >= static_cast<int>(links_.shapes->entries.size())) return;
-    const StandardShape& s = links_.shapes->entries[static_cast<std::size_t>(shape_index)];
+    const StandardShape* shape = current_shape();
+    if (!shape) return;
+    const StandardShape& s = *shape;
     rows_shown = {s.has_label('x'), s.has_label('y'), s.has_label('a'), s.has_label('b')};
     if (!links_.objects) return;
     standard_shape_cuts& cuts = links_.cuts ? *links_.cuts : own_cuts_;
@@ -62,9 +63,19 @@ void two_pad_page_edit::SizeChanged() {
 void two_pad_page_edit::ShowSpacing(double inches) {
     char text[64];
     std::snprintf(text, sizeof text, "%.4f", inches * unit_factor());
+    ShowSpacingText(text);
+}
+
+void two_pad_page_edit::ShowSpacingText(const std::string& text) {
     fields_live = false;
     inner = text;
     fields_live = true;
+}
+
+const StandardShape* two_pad_page_edit::current_shape() const {
+    if (!links_.shapes || shape_index < 0 || shape_index >= static_cast<int>(links_.shapes->entries.size()))
+        return nullptr;
+    return &links_.shapes->entries[static_cast<std::size_t>(shape_index)];
 }
 
 void two_pad_page_edit::ApplySpacing() {

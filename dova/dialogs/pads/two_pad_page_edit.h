@@ -46,13 +46,17 @@ public:
     // A size field's text changed, or a radio was clicked.
     void SizeChanged();
     // The selection summary's side-to-side distance [inches] written into
-    // the inner spacing, without a preview.
+    // the inner spacing, without a preview; or its text as measured.
     void ShowSpacing(double inches);
+    void ShowSpacingText(const std::string& text);
     // "确定": previewed, then replaced.
     void ApplySpacing();
     // The working entries onto the board: 21 replace, 2121 cut.
     void ApplyToSelection(int32_t op);
     int kept_shape() const;
+    const StandardShapeTable* shapes() const { return links_.shapes; }
+    // The shape of shape_index; null when it is not a row of the table.
+    const StandardShape* current_shape() const;
 
 private:
     bool live() const { return !links_.live || links_.live(); }

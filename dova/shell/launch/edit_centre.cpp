@@ -187,7 +187,7 @@ void edit_centre_launch::RunEditCentreCommand(int32_t command) {
         }
     if (command != 80011 && command != 80012) return;
     const int page = CallWindowIntSlot(centre_, "CurrentPage").value_or(current_page_);
-    if (page != two_pad_page) return;
+    if (page != two_pad_tab) return;
     CallWindowSlot(centre_, "ReadShapeParameters");
     CallWindowSlot(centre_, "ApplyToSelection", {command == 80011 ? two_pad_apply_op : two_pad_apply_keep_op});
 }

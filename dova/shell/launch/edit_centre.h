@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -81,6 +82,10 @@ public:
     // The text of the last measured size.
     const std::string& measurement() const { return measurement_; }
     const std::vector<int32_t>& saved_edit_flags() const { return saved_flags_; }
+    // The chamfer page's corner preview, once its window is made.
+    void set_corner_preview(std::function<void(const TmpEditEntry&, int32_t&, double)> hook) {
+        links_.corner_preview = std::move(hook);
+    }
     bool auto_flag() const { return auto_flag_; }
 
 private:
@@ -105,7 +110,7 @@ inline constexpr int edit_centre_template = 170;
 inline constexpr int32_t net_object_layer_kind = 600;
 inline constexpr int edit_centre_command = 60027;
 // The two-pad page's index among the tabs; 80011 and 80012 act only there.
-inline constexpr int two_pad_page = 3;
+inline constexpr int two_pad_tab = 3;
 // _d_select_netobj_s's operations of the two apply commands.
 inline constexpr int32_t two_pad_apply_op = 21;
 inline constexpr int32_t two_pad_apply_keep_op = 2121;

@@ -1,6 +1,9 @@
 #include "shell/launch/edit_centre_maker.h"
 
+#include <QPointer>
+
 #include "dialogs/layers/layer_picker.h"
+#include "dialogs/pads/edit_object_drawing.h"
 #include "dialogs/pads/board_layer_names.h"
 #include "dialogs/pads/ic_pin_page.h"
 #include "dialogs/pads/pad_page.h"
@@ -12,6 +15,7 @@
 #include "shell/launch/edit_centre.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_window.h"
+#include "tools/stroke_text_writer.h"
 #include "tools/tool_manager.h"
 #include "ui/seams.h"
 
@@ -111,6 +115,15 @@ void AddEditCentreDialog(CdovaDlg& window, command_dispatcher& commands, edit_ce
             std::move(l), [&window](int vk, bool ctrl, bool shift) { window.Keys().HandleKeyUp(vk, ctrl, shift); },
             lookup, parent, pages ? pages : ProgramPages(window, tools, launch, settings, env, pad_settings, shapes, lookup));
         centre->position_store = &env;
+        // The corner preview asks the chamfer page of this window for its
+        // checks and writes its numbers in the program's stroke font.
+        launch.set_corner_preview(CornerPreviewHook(
+            [guarded = QPointer<CDialog_editor_aa>(centre)] {
+                corner_walk walk = guarded ? guarded->edit().ChamferWalk() : corner_walk{};
+                walk.font = &dova::tools::SharedStrokeTextWriter();
+                return walk;
+            },
+            tools, tools.overlay()));
         return centre;
     });
 }

@@ -166,6 +166,22 @@ std::unique_ptr<QWidget> made(A&&... args) {
     return std::make_unique<D>(std::forward<A>(args)...);
 }
 
+// The edit centre with the program's pages, the tab shown.
+std::unique_ptr<QWidget> edit_centre_on_tab(dialog_world& w, int tab) {
+    edit_centre_edit_links l;
+    l.core = &w.core;
+    l.work = [&w] { return static_cast<void*>(&w.work); };
+    l.objects = &w.edit_objects;
+    pad_page_links p;
+    p.core = &w.core;
+    p.work = l.work;
+    p.objects = &w.edit_objects;
+    auto centre = std::make_unique<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
+                                                      PadPageMaker(p, text_lookup{}));
+    centre->SetActivePage(tab);
+    return centre;
+}
+
 // Every shipped dialog, with what it needs to open. Bases whose subclasses
 // stand here (the tidy and cut families, the shortcut pages inside their
 // frame) are named in shown_through.
@@ -336,20 +352,6 @@ const std::vector<dialog_row>& dialogs() {
              return made<CDialog_pns_v_f>(w.designator_sort, std::function<void(int32_t)>{}, std::function<double()>{},
                                           text_lookup{});
          }},
-        {"CDialog_editor_a1",
-         [](dialog_world& w) {
-             // The pad page as the edit centre's first tab.
-             edit_centre_edit_links l;
-             l.core = &w.core;
-             l.work = [&w] { return static_cast<void*>(&w.work); };
-             l.objects = &w.edit_objects;
-             pad_page_links p;
-             p.core = &w.core;
-             p.work = l.work;
-             p.objects = &w.edit_objects;
-             return made<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
-                                            PadPageMaker(p, text_lookup{}));
-         }},
         {"CDialog_editor_a2",
          [](dialog_world& w) {
              // The IC-pin page as the edit centre's second tab.
@@ -366,6 +368,11 @@ const std::vector<dialog_row>& dialogs() {
              centre->SetActivePage(pad_page_multiple);
              return std::unique_ptr<QWidget>(std::move(centre));
          }},
+        // The pad page, the chamfer page and the two-pad page as the edit
+        // centre's tabs, each shown.
+        {"CDialog_editor_a1", [](dialog_world& w) { return edit_centre_on_tab(w, pad_page_single); }},
+        {"CDialog_editor_a4", [](dialog_world& w) { return edit_centre_on_tab(w, pad_page_chamfer); }},
+        {"CDialog_editor_2PAD", [](dialog_world& w) { return edit_centre_on_tab(w, pad_page_two_pads); }},
         {"CDialog_addtext",
          [](dialog_world& w) {
              add_text_links l;

@@ -50,6 +50,12 @@ void click(ui::dlg_base& dialog, int id) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+void tick(ui::dlg_base& dialog, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(dialog.item(id));
+    ASSERT_NE(b, nullptr) << "no button " << id;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
 void save_screenshot(QWidget& widget, const std::string& name) { save_picture(widget.grab().toImage(), name); }
 
 void save_picture(const QImage& picture, const std::string& name) {

@@ -46,6 +46,9 @@ private:
 
 // Clicks the push button, check box or radio button of the id.
 void click(ui::dlg_base& dialog, int id);
+// Clicks a check box or radio button on its box: a click in the middle of
+// a control wider than its text misses it.
+void tick(ui::dlg_base& dialog, int id);
 
 // Saves a picture of the widget into the build's screenshots folder.
 void save_screenshot(QWidget& widget, const std::string& name);

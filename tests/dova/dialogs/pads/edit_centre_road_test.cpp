@@ -13,16 +13,24 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/part_template_summary.h"
+#include "dialogs/pads/chamfer_corners.h"
+#include "dialogs/pads/chamfer_page.h"
 #include "dialogs/pads/edit_centre_dialog.h"
 #include "dialogs/pads/ic_pin_page.h"
 #include "dialogs/pads/pad_page.h"
+#include "dialogs/pads/two_pad_page.h"
 #include "dialogs/pads/shape_operations.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
@@ -44,6 +52,7 @@
 #include "services/view_toolbar.h"
 #include "common/layer_para_ex.h"
 #include "test_support.h"
+#include "ui/check_list.h"
 #include "ui/seams.h"
 #include "ui_test_support.h"
 
@@ -51,6 +60,7 @@ namespace {
 
 constexpr int32_t pads_layer = 0, ready_layer = 1;
 constexpr int32_t add_round_by_radius = 3;  // _EDIT_add's type
+constexpr int32_t add_rectangle = 2;        // _EDIT_add: a rectangle flash of the box
 constexpr int32_t net_object_kind = 600;
 constexpr int page_up_key = 0x21;  // zooms out at the cursor
 
@@ -90,6 +100,22 @@ protected:
     void round_pad(double x, double y, double diameter) {
         const double g[] = {x, y, diameter / 2};
         core()._EDIT_add(work, pads_layer, 0, g, 0, add_round_by_radius);
+    }
+    void rect_pad(double x1, double y1, double x2, double y2) {
+        const double box[] = {x1, y1, x2, y2};
+        core()._EDIT_add(work, pads_layer, 0, box, 0, add_rectangle);
+    }
+    // The board fitted, the select tool on and the points clicked.
+    void select_at(std::initializer_list<geo_point> points) {
+        dlg.FitViewToBoard();
+        tools.RedrawBoard();
+        commands.DoCommand(1);  // the select tool
+        for (const geo_point& p : points) click_board(p);
+    }
+    // A tab of the edit centre chosen by a click on its title.
+    void choose_tab(CDialog_editor_aa& centre, int tab) {
+        QTest::mouseClick(&centre.tabs(), Qt::LeftButton, {}, centre.tabs().tabRect(tab).center());
+        QCoreApplication::processEvents();
     }
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QWidget* view = dlg.board_view();
@@ -346,7 +372,6 @@ TEST_F(EditCentreRoad, CropKeepsThePartOfThePadInsideTheWorkingShape) {
 
 // --- The IC-pin page ---
 
-constexpr int32_t add_rectangle = 2;  // _EDIT_add's type
 constexpr double pin_w = 0.024, pin_h = 0.06;  // [in]
 
 // Every item of the work layer (the last) as the objects being edited.
@@ -513,6 +538,112 @@ TEST_F(IcPinPageRoad, ANewLibraryTakesTheSavedShapeAndListsIt) {
     EXPECT_STREQ(rows[1].name, "SOIC8");
     EXPECT_EQ(rows[1].pads_count, 8);
     std::filesystem::remove(file);
+    dova::test::click(*centre, CDialog_editor_aa::id_cancel);
+}
+
+// The bounds of the objects being edited, left to right; with select_all
+// every object of the work layer (undo brings items back unselected).
+std::vector<geo_rect> edited_bounds(edit_centre_launch& launch, const BoardcoreExportTable* select_all = nullptr,
+                                    void* work = nullptr) {
+    if (select_all) select_all->_EDIT_sellectLayObjectAll(work, select_all->_getLayerNum(work) - 1);
+    launch.ReloadEditCentreSelection();
+    std::vector<geo_rect> out;
+    for (const TmpEditEntry& e : launch.objects().Sources()) out.push_back(GetBounds(e));
+    std::sort(out.begin(), out.end(), [](const geo_rect& a, const geo_rect& b) { return a.x1 < b.x1; });
+    return out;
+}
+
+// Two chip pads 1.016 mm (0.04 inch) apart, 1.016 x 1.524 mm each.
+constexpr geo_rect chip_left{0.96, 0.97, 1.00, 1.03}, chip_right{1.04, 0.97, 1.08, 1.03};
+
+TEST_F(EditCentreRoad, TwoChipPadsGetTheirGapOnTheTwoPadPageAndOneUndoRestoresThem) {
+    rect_pad(chip_left.x1, chip_left.y1, chip_left.x2, chip_left.y2);
+    rect_pad(chip_right.x1, chip_right.y1, chip_right.x2, chip_right.y2);
+    select_at({{0.98, 1.0}, {1.06, 1.0}});
+    ASSERT_EQ(tools.selected_count, 2);
+    CDialog_editor_aa* centre = nullptr;
+    open_edit_centre(centre);
+    if (centre == nullptr) return;
+    ASSERT_EQ(centre->CurrentPage(), pad_page_two_pads);
+    auto* page = dynamic_cast<CDialog_editor_2PAD*>(centre->page_widget(pad_page_two_pads));
+    ASSERT_NE(page, nullptr) << "the fourth tab is not the two-pad page";
+    edit_centre_launch& launch = *handlers->edit_centre;
+    // The selection summary measured the gap; the page shows it as it opens.
+    EXPECT_EQ(page->text(two_pad_page::id_inner), "1.0160");
+
+    // Typed: the preview stretches the facing sides (the default).
+    auto* inner = qobject_cast<QLineEdit*>(page->item(two_pad_page::id_inner));
+    inner->setText("0.5");
+    const std::span<const TmpEditEntry> preview = launch.objects().Working();
+    ASSERT_EQ(preview.size(), 2u);
+    save_with_centre(*centre, "two_pad_page", true);
+
+    // The pad-page commands of the two-pad page do nothing on another tab.
+    choose_tab(*centre, pad_page_chamfer);
+    ASSERT_EQ(centre->CurrentPage(), pad_page_chamfer);
+    commands.DoCommand(80012);
+    commands.DoCommand(80011);
+    uint8_t can_undo = 1, can_redo = 1;
+    core()._EDIT_canUnDoReDo(work, &can_undo, &can_redo);
+    EXPECT_EQ(can_undo, 0) << "a two-pad command acted on the chamfer tab";
+    choose_tab(*centre, pad_page_two_pads);
+
+    dova::test::click(*page, two_pad_page::id_size_apply);
+    std::vector<geo_rect> b = edited_bounds(launch);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NEAR(b[1].x1 - b[0].x2, 0.5 / 25.4, 1e-5) << "the gap on the board";
+    EXPECT_NEAR(b[0].x1, chip_left.x1, 1e-5) << "outer sides stay";
+    EXPECT_NEAR(b[1].x2, chip_right.x2, 1e-5);
+    EXPECT_NEAR(b[0].y2 - b[0].y1, 0.06, 1e-5);
+
+    edit_command_links history;
+    history.lookup = defaults;
+    AddEditCommands(commands, std::move(history));
+    commands.DoCommand(30001);  // one undo
+    b = edited_bounds(launch, &core(), work);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NEAR(b[0].x2, chip_left.x2, 1e-5);
+    EXPECT_NEAR(b[1].x1, chip_right.x1, 1e-5);
+    dova::test::click(*centre, CDialog_editor_aa::id_cancel);
+}
+
+// The corners the chamfer page numbers on an entry.
+int32_t corners_of(const TmpEditEntry& e) {
+    int32_t n = 0;
+    ChamferEditObjCorners(e, n, 1e-4, corner_walk{});
+    return n;
+}
+
+TEST_F(EditCentreRoad, ARectanglePadWithEveryCornerCutStraightHasEightCornersOnTheBoard) {
+    rect_pad(0.95, 0.97, 1.05, 1.03);  // 2.54 x 1.524 mm
+    select_at({{1.0, 1.0}});
+    ASSERT_EQ(tools.selected_count, 1);
+    CDialog_editor_aa* centre = nullptr;
+    open_edit_centre(centre);
+    if (centre == nullptr) return;
+    auto* page = dynamic_cast<CDialog_editor_a4*>(centre->page_widget(pad_page_chamfer));
+    ASSERT_NE(page, nullptr) << "the third tab is not the chamfer page";
+    edit_centre_launch& launch = *handlers->edit_centre;
+
+    choose_tab(*centre, pad_page_chamfer);
+    ASSERT_EQ(centre->CurrentPage(), pad_page_chamfer);
+    qobject_cast<QLineEdit*>(page->item(chamfer_page::id_width))->setText("0.2");
+    ui::check_list& list = page->corner_list();
+    ASSERT_EQ(list.count(), 4) << "the preview counted the rectangle's corners";
+    EXPECT_EQ(list.item(3)->text(), "4");
+    dova::test::tick(*page, chamfer_page::id_straight);
+    dova::test::tick(*page, chamfer_page::id_select_all);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(list.is_checked(i)) << i;
+    save_with_centre(*centre, "chamfer_page", true);
+
+    dova::test::click(*page, chamfer_page::id_apply);
+    const std::span<const TmpEditEntry> s = (launch.ReloadEditCentreSelection(), launch.objects().Sources());
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(corners_of(s[0]), 8);
+    const double cut = 0.2 / 25.4;
+    EXPECT_NEAR(Area(s[0]), 0.1 * 0.06 - 2 * cut * cut, 1e-7) << "four corners of " << cut << " inch cut off";
+    const geo_rect b = GetBounds(s[0]);
+    EXPECT_NEAR(b.x2 - b.x1, 0.1, 1e-6);
     dova::test::click(*centre, CDialog_editor_aa::id_cancel);
 }
 

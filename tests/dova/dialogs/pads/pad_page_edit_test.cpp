@@ -522,10 +522,23 @@ void record_move(void*, int32_t mode, const geo_point* value, int32_t, int32_t d
     if (mode == move_selection_mode && value != nullptr) moved_by.push_back({value->x, direction});
 }
 
+// The entries of a replace, copied during the call: the chamfered entries
+// are the page's own and gone once the apply returns.
+std::vector<TmpEditEntry> replaced;
+int32_t record_replace(void*, int32_t count, void* entries, int32_t op, double*, double, double, double, double) {
+    if (op == netobj_replace && entries != nullptr) {
+        const auto* first = static_cast<const TmpEditEntry*>(entries);
+        replaced.assign(first, first + count);
+    }
+    return count;
+}
+
 class ChamferPageEdit : public PadPageEdit {
 protected:
     void SetUp() override {
         PadPageEdit::SetUp();
+        table._d_select_netobj_s = &record_replace;
+        replaced.clear();
         chamfer = std::make_unique<chamfer_page_edit>(links());
         load({rect(0, 0, 1, 1)});
         objects.cornerPreview = true;
@@ -563,18 +576,16 @@ TEST_F(ChamferPageEdit, ApplyCutsTheCheckedCornersOrHandsTheWorkingEntries) {
     chamfer->SetCornerCount(4);
     chamfer->SelectAll(true);
     chamfer->Apply();
-    std::vector<TmpEditEntry> got = handed(netobj_replace);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].kind, host_kind_curve);
-    EXPECT_EQ(got[0].count, 8) << "four corners cut straight";
-    EXPECT_EQ(got[0].tag, 5);
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].kind, host_kind_curve);
+    EXPECT_EQ(replaced[0].count, 8) << "four corners cut straight";
+    EXPECT_EQ(replaced[0].tag, 5);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "reload selection"), journal.end());
 
     chamfer->SelectAll(false);
     chamfer->Apply();
-    got = handed(netobj_replace);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].kind, host_kind_rect) << "nothing checked: the working entries as they are";
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].kind, host_kind_rect) << "nothing checked: the working entries as they are";
 }
 
 TEST_F(ChamferPageEdit, RoundAllEmptiesTheListFirst) {
