@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QVariant>
 
+#include <filesystem>
+
+#include "fs/fs.h"
+#include "services/edited_library.h"
 #include "services/gbk_text.h"
 #include "services/number_edit.h"
 #include "services/tab_pages.h"
@@ -296,10 +300,12 @@ void CDialog_editor_aa::OnBnClickedFind2() {
         edit_.Find(true, checked(id_other_layers));
         return;
     }
-    // The shape library window names the file it edits.
+    // The shape library window names the file it edits (the program-wide
+    // edited library path, unless the window was given one).
     const QVariant path = property("library_path");
-    const std::string bytes = path.typeId() == QMetaType::QByteArray ? path.toByteArray().toStdString()
-                                                                    : WideToGbk(path.toString().toStdU16String());
+    const std::string bytes = !path.isValid() ? dova::platform::gbk_from_path(std::filesystem::path(EditedLibraryPath()))
+                              : path.typeId() == QMetaType::QByteArray ? path.toByteArray().toStdString()
+                                                                       : WideToGbk(path.toString().toStdU16String());
     const close_batch batch(position_store);
     edit_.SaveLibraryShape(bytes);
     FinishClose();
