@@ -40,7 +40,7 @@ const ui::dialog_template table_template{CDialog_Named_table::template_id, U8("�
                                          table_rows};
 
 const ui::control_row choice_rows[] = {
-    {CDialog_sel_aname_only::id_names, control_kind::combo, "", dlu_rect{7, 7, 150, 120}},
+    {CDialog_sel_aname_only::id_names, control_kind::combo, "", dlu_rect{7, 7, 150, 13}},
     {1, control_kind::push, U8("确定"), dlu_rect{60, 28, 46, 14}},
     {2, control_kind::push, U8("取消"), dlu_rect{111, 28, 46, 14}},
 };

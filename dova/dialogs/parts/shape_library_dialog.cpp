@@ -94,7 +94,7 @@ const ui::control_row rows[] = {
     {dlg::id_add_selection, control_kind::push, U8("选择新建添加"), dlu_rect{249, 194, 63, 14}},
     {dlg::id_edit, control_kind::push, U8("编辑"), dlu_rect{318, 212, 58, 14}},
     {1, control_kind::push, U8("确定"), dlu_rect{380, 212, 58, 14}},
-    {dlg::id_layer_box, control_kind::combo, "", dlu_rect{318, 144, 120, 100}},
+    {dlg::id_layer_box, control_kind::combo, "", dlu_rect{318, 144, 120, 13}},
     {dlg::id_precision_label, control_kind::static_text, U8("查找精度:"), dlu_rect{318, 162, 40, 10}, 0, true},
     {dlg::id_precision, control_kind::custom, "", dlu_rect{360, 160, 78, 13}, 0, true, cEdit_setx::make},
     {dlg::id_find_all, control_kind::push, U8("查找替换"), dlu_rect{318, 176, 58, 14}, 0, true},
