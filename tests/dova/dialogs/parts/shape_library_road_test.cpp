@@ -25,7 +25,7 @@
 #include "dialogs/parts/named_list.h"
 #include "dialogs/parts/shape_library_dialog.h"
 #include "fs/fs.h"
-#include "placement_road.h"
+#include "parts_road.h"
 #include "services/small_dialogs.h"
 #include "shell/commands/edit_commands.h"
 #include "shell/commands/handler_commands.h"
@@ -44,7 +44,6 @@ namespace {
 using D = CDialog_LibShape_table;
 
 constexpr int32_t show_library = 60056, name_selection = 60045, named_list = 60047, copy_to_layer = 50006;
-constexpr int32_t inside_box = (1 << 16) | (1 << 17) | (1 << 18);
 // The group's pads: centre offsets and sizes [in]; no turn maps it onto
 // itself, so each placement has one angle.
 struct pad {
@@ -54,16 +53,6 @@ constexpr pad group[] = {{0.0, 0.0, 0.06, 0.03}, {0.2, 0.0, 0.06, 0.03}, {0.05, 
 // Where the placements are, and their turns [quarter turns].
 constexpr double place_x[] = {1.0, 2.0, 3.0};
 constexpr int quarter_turns[] = {0, 1, 2};
-
-std::u16string english(std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); }
-
-void region(std::ostream& out, double x, double y, double w, double h) {
-    const double c[4][2] = {{x - w / 2, y - h / 2}, {x + w / 2, y - h / 2}, {x + w / 2, y + h / 2}, {x - w / 2, y + h / 2}};
-    out << "G36*\n";
-    for (int k = 0; k <= 4; ++k)
-        out << "X" << std::lround(c[k % 4][0] * 1e4) << "Y" << std::lround(c[k % 4][1] * 1e4) << (k == 0 ? "D02*\n" : "D01*\n");
-    out << "G37*\n";
-}
 
 // The group at three places, turned by quarter turns (coordinates swapped,
 // never through sines).
@@ -79,38 +68,24 @@ std::string three_placements() {
                 y = t;
                 std::swap(w, h);
             }
-            region(out, place_x[i] + x, 1.0 + y, w, h);
+            dova::test::pad_region(out, place_x[i] + x, 1.0 + y, w, h);
         }
     out << "M02*\n";
     return out.str();
 }
 
-class ShapeLibraryRoad : public dova::test::placement_road {
+class ShapeLibraryRoad : public dova::test::parts_road {
 protected:
     void SetUp() override {
-        placement_road::SetUp();
+        parts_road::SetUp();
         if (HasFatalFailure()) return;
-        env.Load(folder.path() / "env_dova.ini");
-        edit_command_links edit;
-        edit.lookup = english;
-        edit.parent = &dlg;
-        edit.settings = &env;
-        AddEditCommands(commands, std::move(edit));
-        AddLayerEditCommands(commands, dlg, nullptr, {});
-        state = AddHandlerCommands(commands, dlg, {});
-        AddShapeLibraryDialogs(dlg, commands, *state->edit_centre, settings, env, pad_settings, libs, english);
+        AddShapeLibraryDialogs(dlg, commands, *state->edit_centre, settings, env, pad_settings, libs,
+                               dova::test::english_text);
         fs::create_directories(libs);
     }
     void TearDown() override {
         RemoveShapeLibraryDialogs();
-        state.reset();
-        placement_road::TearDown();
-    }
-    void select_box(double x1, double y1, double x2, double y2) {
-        const double box[4] = {x1, y1, x2, y2};
-        int32_t counts[8] = {};
-        int32_t code = 0;
-        library.table._EDIT_sellectObjectRect(0, work, 0, box, inside_box, counts, &code);
+        parts_road::TearDown();
     }
     // The pads of all three placements on the pads layer, and the first
     // placement's pads as its drawing on the ready-pads layer.
@@ -145,14 +120,10 @@ protected:
         return -1;
     }
 
-    CIni env;
     PadEditorSettings pad_settings;
     fs::path libs = folder.path() / "userfiles";
-    std::shared_ptr<handler_commands> state;
     dova::test::scripted_runner runner;
     ui::scoped_modal_runner use_runner{runner};
-    dova::test::scripted_box box;
-    ui::scoped_message_box use_box{box};
 };
 
 TEST_F(ShapeLibraryRoad, StoredTemplateFoundAtThreeAnglesAndLibrariesMerged) {
