@@ -35,6 +35,7 @@ public:
     std::vector<template_row> templates;  // in list order (index 0 first)
     std::deque<int64_t> match_results;    // code 6, one per call; -1 when empty
     int64_t store_result = 3;             // code 11
+    int64_t open_result = 1;              // code 31
     std::vector<std::string> names;       // named objects, newest first
     std::vector<part_list_record> parts;  // the board's parts
     std::vector<int32_t> pads_left;       // _getLayerObjNum(0) per call; the last repeats
@@ -95,6 +96,9 @@ private:
             s.sent.push_back(std::string("store ") + static_cast<const char*>(p8));
             if (s.store_result >= 3) s.templates.insert(s.templates.begin(), {static_cast<const char*>(p8), 2, 1});
             return s.store_result;
+        case 31:
+            s.sent.push_back("open " + std::to_string(e));
+            return s.open_result;
         case 366: {
             std::string line = "merge";
             const auto* paths = static_cast<const char* const*>(p8);

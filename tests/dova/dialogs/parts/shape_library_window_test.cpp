@@ -24,6 +24,7 @@
 #include "dialogs/parts/shape_library_dialog.h"
 #include "fs/fs.h"
 #include "scripted_library.h"
+#include "services/edited_library.h"
 #include "services/ini_store.h"
 #include "test_support.h"
 #include "ui/check_list.h"
@@ -514,6 +515,84 @@ TEST(NamedChoice, OkOnAnEmptyListChoosesNothing) {
         dova::test::click(c, 1);
         EXPECT_EQ(c.property("chosen_index").toInt(), names.isEmpty() ? -1 : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TemplateList, TemplateRenamedInPlace) {
+    select_row(1);  // CAP1, index 1
+    d->templates().setCurrentItem(d->templates().topLevelItem(1));
+    key_on(d->templates(), Qt::Key_Return);
+    auto* editor = qobject_cast<QLineEdit*>(d->item(D::id_template_rename));
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "CAP1");
+    editor->setText("C100");
+    key_on(*editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(cell(1, D::col_name), "C100");
+    EXPECT_EQ(sent(), std::vector<std::string>{"edit 1 op 10 " + dova::platform::gbk_from_path(libs_folder / "parts.gsp") +
+                                               " C100"});
+    // Esc leaves the name.
+    key_on(d->templates(), Qt::Key_Return);
+    editor->setText("X");
+    key_on(*editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(cell(1, D::col_name), "C100");
+    EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST_F(TemplateList, EditOpensTheTemplateUnlessTheCentreIsOpen) {
+    // Rebuilt with the edit centre's links.
+    bool centre_open = true;
+    int centre_opens = 0;
+    d.reset();
+    shape_library_links l;
+    l.core = &core;
+    l.work = [this] { return static_cast<void*>(&work); };
+    l.libraries = &libraries;
+    l.settings = &settings;
+    l.preview_index = &preview;
+    l.edit_centre_open = [&] { return centre_open; };
+    l.open_edit_centre = [&] { ++centre_opens; };
+    l.lookup = english;
+    d = std::make_unique<D>(std::move(l));
+    d->show();
+    EditedLibraryPath() = u"old";
+    box.expect(ui::id_ok);
+    dova::test::click(*d, D::id_edit);
+    EXPECT_EQ(box.texts.back().toStdU16String(), u"\u8bf7\u5148\u9000\u51fa\u7f16\u8f91\u4e2d\u5fc3");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(EditedLibraryPath(), u"old");
+
+    centre_open = false;
+    select_row(2);  // R2, index 2
+    scripted_library::instance().open_result = 0;
+    dova::test::click(*d, D::id_edit);
+    EXPECT_EQ(EditedLibraryPath(), (libs_folder / "parts.gsp").u16string());
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(sent(), std::vector<std::string>{"open 2"});
+    EXPECT_EQ(centre_opens, 0) << "boardcore opened nothing";
+    d->show();
+    scripted_library::instance().open_result = 1;
+    dova::test::click(*d, D::id_edit);
+    EXPECT_EQ(centre_opens, 1);
+    // Shown again after the edit, the window keeps its filter.
+    set_filter(D::id_library_filter, "par");
+    d->show();
+    EXPECT_EQ(d->text(D::id_library_filter), "par");
+}
+
+TEST_F(TemplateList, AddSelectionCommandActsOnlyOnAShownWindow) {
+    d->set_text(D::id_new_name, "N1");
+    d->hide();
+    QMetaObject::invokeMethod(d.get(), "AddSelectionToOpenLibrary");
+    EXPECT_TRUE(sent().empty());
+    d->show();
+    QMetaObject::invokeMethod(d.get(), "AddSelectionToOpenLibrary");
+    ASSERT_FALSE(sent().empty());
+    EXPECT_EQ(sent()[0], "store N1");
 }
 
 }  // namespace
