@@ -382,7 +382,7 @@ void CDialog_LibShape_table::OnBnClickedDeleteTemplate() {
     const ShapeTemplateEntry& e = entries_[static_cast<std::size_t>(row)];
     if (e.index < 0 || links_.core == nullptr) return;
     // A deleted template is gone from the file: asked first, by name.
-    const QString question = QStringLiteral("%1 %2 ?").arg(q(text_of(u"del_info", u"Delete ?")), from_gbk(e.name));
+    const QString question = QStringLiteral("%1 %2").arg(q(text_of(u"del_info", u"Delete ?")), from_gbk(e.name));
     if (ui::current_message_box().show(this, question, q(text_of(u"del_info", u"Delete ?")), ui::box_buttons::yes_no) !=
         ui::id_yes)
         return;

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,12 +80,18 @@ protected:
     void SetUp() override {
         parts_road::SetUp();
         if (HasFatalFailure()) return;
+        // The named objects' file is the user's: this test's own, so tests
+        // running beside it keep theirs.
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_config_ = old;
+        setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
         AddShapeLibraryDialogs(dlg, commands, *state->edit_centre, settings, env, pad_settings, libs,
                                dova::test::english_text);
         fs::create_directories(libs);
     }
     void TearDown() override {
         RemoveShapeLibraryDialogs();
+        if (saved_config_.empty()) unsetenv("XDG_CONFIG_HOME");
+        else setenv("XDG_CONFIG_HOME", saved_config_.c_str(), 1);
         parts_road::TearDown();
     }
     // The pads of all three placements on the pads layer, and the first
@@ -124,6 +131,7 @@ protected:
     fs::path libs = folder.path() / "userfiles";
     dova::test::scripted_runner runner;
     ui::scoped_modal_runner use_runner{runner};
+    std::string saved_config_;
 };
 
 TEST_F(ShapeLibraryRoad, StoredTemplateFoundAtThreeAnglesAndLibrariesMerged) {
@@ -196,8 +204,7 @@ TEST_F(ShapeLibraryRoad, NamedObjectStoredRenamedAndDeleted) {
     read_pads_to_pads_layer(three_placements(), 9);
     if (HasFatalFailure()) return;
     const fs::path file = dova::platform::user_files_folder() / "userfiles" / "gobjs.bn";
-    // A library left by an earlier run goes first.
-    core._select_Named(work, -1, 0, 0, 0, nullptr, nullptr);
+    ASSERT_EQ(file.parent_path().parent_path().parent_path(), folder.path()) << "the test's own user folder";
     const auto bytes = [&file] {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -258,6 +258,9 @@ TEST_F(TemplateList, FilteredRowsKeepTheirIndexes) {
     EXPECT_EQ(column(D::col_id), (std::vector<std::string>{"4", "2", "3", "1"})) << "most pads, then most ready pads";
     EXPECT_EQ(column(D::col_counts), (std::vector<std::string>{"6-2", "4-1", "2-3", "2-1"}));
     EXPECT_EQ(preview, 3) << "row 0 previewed";
+    set_filter(D::id_template_filter, "none");
+    EXPECT_EQ(d->templates().topLevelItemCount(), 0);
+    EXPECT_EQ(preview, -1) << "no row, no picture";
     set_filter(D::id_template_filter, "cap");
     EXPECT_EQ(column(D::col_id), (std::vector<std::string>{"4", "2"}));
 
