@@ -1,7 +1,6 @@
 #include "dialogs/pads/edit_centre_dialog.h"
 
 #include <QAbstractButton>
-#include <QByteArray>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,12 +299,8 @@ void CDialog_editor_aa::OnBnClickedFind2() {
         edit_.Find(true, checked(id_other_layers));
         return;
     }
-    // The shape library window names the file it edits (the program-wide
-    // edited library path, unless the window was given one).
-    const QVariant path = property("library_path");
-    const std::string bytes = !path.isValid() ? dova::platform::gbk_from_path(std::filesystem::path(EditedLibraryPath()))
-                              : path.typeId() == QMetaType::QByteArray ? path.toByteArray().toStdString()
-                                                                       : WideToGbk(path.toString().toStdU16String());
+    // The shape library window names the file it edits.
+    const std::string bytes = dova::platform::gbk_from_path(std::filesystem::path(EditedLibraryPath()));
     const close_batch batch(position_store);
     edit_.SaveLibraryShape(bytes);
     FinishClose();
