@@ -136,12 +136,14 @@ bool ContainsFolded(std::u16string_view text, std::u16string_view filter) {
     return false;
 }
 
+bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix) { return same_folded_at(text, 0, prefix); }
+
 std::vector<std::u16string> NamesMatchingFilter(const std::vector<std::u16string>& names, std::u16string_view filter) {
     if (filter.empty()) return names;
     std::vector<std::u16string> rows;
     for (const std::u16string& name : names)
-        if (same_folded_at(name, 0, filter)) rows.push_back(name);
+        if (StartsWithFolded(name, filter)) rows.push_back(name);
     for (const std::u16string& name : names)
-        if (!same_folded_at(name, 0, filter) && ContainsFolded(name, filter)) rows.push_back(name);
+        if (!StartsWithFolded(name, filter) && ContainsFolded(name, filter)) rows.push_back(name);
     return rows;
 }

@@ -62,8 +62,10 @@ inline constexpr char16_t default_library_name[] = u"defaultlib";
 // other character exactly): first, in list order, those that begin with
 // it, then the others. An empty filter keeps every name.
 std::vector<std::u16string> NamesMatchingFilter(const std::vector<std::u16string>& names, std::u16string_view filter);
-// Whether text holds the filter anywhere, compared as above.
+// Whether text holds the filter anywhere, or begins with it, compared as
+// above.
 bool ContainsFolded(std::u16string_view text, std::u16string_view filter);
+bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix);
 
 // The name with its trailing decimal number one higher ("NEWPT" gives
 // "NEWPT1", "A007" gives "A8"), however many digits it has.
