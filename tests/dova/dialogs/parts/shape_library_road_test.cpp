@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dialogs/layers/layer_picker.h"
+#include "dialogs/pads/edit_centre_dialog.h"
 #include "dialogs/pads/pad_editor_settings.h"
 #include "dialogs/parts/library_merge.h"
 #include "dialogs/parts/named_list.h"
@@ -31,6 +32,8 @@
 #include "shell/commands/edit_commands.h"
 #include "shell/commands/handler_commands.h"
 #include "shell/launch/dialog_launchers.h"
+#include "shell/launch/edit_centre.h"
+#include "shell/launch/edit_centre_maker.h"
 #include "shell/launch/shape_library_makers.h"
 #include "shell/layers/layer_edit_commands.h"
 #include "ui/check_list.h"
@@ -89,6 +92,7 @@ protected:
         fs::create_directories(libs);
     }
     void TearDown() override {
+        RemoveEditCentreDialog();
         RemoveShapeLibraryDialogs();
         if (saved_config_.empty()) unsetenv("XDG_CONFIG_HOME");
         else setenv("XDG_CONFIG_HOME", saved_config_.c_str(), 1);
@@ -242,6 +246,47 @@ TEST_F(ShapeLibraryRoad, NamedObjectStoredRenamedAndDeleted) {
     });
     commands.DoCommand(named_list);
     EXPECT_TRUE(runner.done());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapeLibraryRoad, EditedTemplateGoesBackIntoItsLibrary) {
+    const BoardcoreExportTable& core = library.table;
+    AddEditCentreDialog(dlg, commands, *state->edit_centre, settings, env, pad_settings, nullptr,
+                        dova::test::english_text);
+    board_of_three();
+    if (HasFatalFailure()) return;
+    commands.DoCommand(show_library);
+    D* w = library_window();
+    ASSERT_NE(w, nullptr);
+    select_box(0.9, 0.9, 1.3, 1.2);
+    w->set_text(D::id_new_name, "R12");
+    dova::test::click(*w, D::id_add_selection);
+    ASSERT_EQ(w->templates().topLevelItemCount(), 1);
+    const int32_t layers = core._getLayerNum(work);
+
+    // Edit: the board's layers give way to the template's, the edit centre
+    // opens in its library layout, and the window waits hidden.
+    dova::test::click(*w, D::id_edit);
+    EXPECT_FALSE(w->isVisible());
+    auto* centre = qobject_cast<CDialog_editor_aa*>(state->edit_centre->window());
+    ASSERT_NE(centre, nullptr);
+    ASSERT_TRUE(centre->isVisible());
+    EXPECT_EQ(core._getLayerNum(work), 3) << "pads, ready pads and the work layer";
+    // Saved, the template goes into the library it came from (gone from
+    // the disk meanwhile, so only the save can bring the file back).
+    const fs::path file = libs / "defaultlib.gsp";
+    fs::remove(file);
+    dova::test::click(*centre, CDialog_editor_aa::id_find2);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(centre->isVisible());
+    EXPECT_TRUE(w->isVisible()) << "the library window comes back";
+    EXPECT_EQ(core._getLayerNum(work), layers) << "the board's layers are back";
+    w->RefillLibraries();
+    ASSERT_EQ(w->templates().topLevelItemCount(), 1);
+    EXPECT_EQ(w->templates().topLevelItem(0)->text(D::col_name), "R12");
 }
 
 }  // namespace
