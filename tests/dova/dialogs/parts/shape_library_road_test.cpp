@@ -47,7 +47,8 @@ namespace {
 
 using D = CDialog_LibShape_table;
 
-constexpr int32_t show_library = 60056, name_selection = 60045, named_list = 60047, copy_to_layer = 50006;
+constexpr int32_t show_library = 60056, name_selection = 60045, named_list = 60047, stamp_named = 60048,
+                  copy_to_layer = 50006;
 // The group's pads: centre offsets and sizes [in]; no turn maps it onto
 // itself, so each placement has one angle.
 struct pad {
@@ -223,6 +224,17 @@ TEST_F(ShapeLibraryRoad, NamedObjectStoredRenamedAndDeleted) {
     commands.DoCommand(name_selection);
     ASSERT_TRUE(runner.done());
     EXPECT_NE(bytes().find("N1"), std::string::npos);
+
+    // The chooser offers it; OK hands the chosen entry to boardcore.
+    runner.expect([](QDialog& d) {
+        auto& choice = dynamic_cast<CDialog_sel_aname_only&>(d);
+        auto* names = qobject_cast<QComboBox*>(choice.item(CDialog_sel_aname_only::id_names));
+        ASSERT_EQ(names->count(), 1);
+        EXPECT_EQ(names->itemText(0), "N1");
+        dova::test::click(choice, 1);
+    });
+    commands.DoCommand(stamp_named);
+    ASSERT_TRUE(runner.done());
 
     runner.expect([&](QDialog& d) {
         auto& n = dynamic_cast<CDialog_Named_table&>(d);
