@@ -73,15 +73,7 @@ std::vector<std::string> listed_row_names;
 // The picture of command 3, shared by every document.
 boardpaint_api::draw_handle part_picture_object = nullptr;
 
-// A file with no bytes is an empty library: the program makes every new
-// shape library as such a file, and parts are stored into it.
-bool read_parts(std::istream& in, part_template_library& library) {
-    if (in.peek() == std::char_traits<char>::eof()) {
-        library.clear();
-        return true;
-    }
-    return read_part_templates(in, library);
-}
+bool read_parts(std::istream& in, part_template_library& library) { return read_part_templates(in, library); }
 
 std::filesystem::path host_path(const void* text) {
     return text ? platform::path_from_gbk(static_cast<const char*>(text)) : std::filesystem::path();

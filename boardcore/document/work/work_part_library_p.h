@@ -33,6 +33,9 @@ library_file_state load_library_file(const std::filesystem::path& file, Library&
     if (st.type() == std::filesystem::file_type::not_found) return library_file_state::absent;
     const std::optional<std::string> bytes = platform::read_file(file);
     if (!bytes) return library_file_state::unreadable;
+    // A library the host has just made is an empty file: no templates yet,
+    // and nothing in it to keep.
+    if (bytes->empty()) return library_file_state::read;
     std::istringstream in(*bytes, std::ios::binary);
     return read_whole(in, library) ? library_file_state::read : library_file_state::unreadable;
 }

@@ -19,41 +19,15 @@ namespace codes = replace_by_name_codes;
 // list boardcore made.
 constexpr int64_t most_entries = std::numeric_limits<int32_t>::max();
 
-char16_t folded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool same_folded(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (folded(a[i]) != folded(b[i])) return false;
-    return true;
-}
-
-// Whether text holds part at some position after its first character.
-bool holds_further_in(std::u16string_view text, std::u16string_view part) {
-    for (std::size_t at = 1; at + part.size() <= text.size(); ++at)
-        if (same_folded(text.substr(at, part.size()), part)) return true;
-    return false;
-}
-
 std::u16string u16(const char* gbk) { return gbk ? GbkToWide(gbk) : std::u16string(); }
 
 }  // namespace
 
-bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && same_folded(text.substr(0, prefix.size()), prefix);
-}
-
 std::vector<std::u16string> LibraryRows(const std::vector<std::u16string>& libraries, std::u16string_view filter) {
     std::vector<std::u16string> rows;
     if (filter.empty() || filter.front() == u'_') rows.emplace_back(named_objects_row);
-    if (filter.empty()) {
-        rows.insert(rows.end(), libraries.begin(), libraries.end());
-        return rows;
-    }
-    for (const std::u16string& name : libraries)
-        if (StartsWithFolded(name, filter)) rows.push_back(name);
-    for (const std::u16string& name : libraries)
-        if (!StartsWithFolded(name, filter) && holds_further_in(name, filter)) rows.push_back(name);
+    const std::vector<std::u16string> matching = NamesMatchingFilter(libraries, filter);
+    rows.insert(rows.end(), matching.begin(), matching.end());
     return rows;
 }
 

@@ -63,8 +63,6 @@ inline constexpr int32_t replace_part = 61;
 // the filter, then those that hold it further in, each in list order.
 // Letters A-Z match without regard to case, nothing else does.
 std::vector<std::u16string> LibraryRows(const std::vector<std::u16string>& libraries, std::u16string_view filter);
-// Whether text begins with prefix, A-Z without regard to case.
-bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix);
 // The leading decimal number of a typed step ("0.5mm" is 0.5); 0 when the
 // text begins with none or it is not finite. Unlike atof no hexadecimal,
 // "inf" or "nan": a step never throws the preview off the board.

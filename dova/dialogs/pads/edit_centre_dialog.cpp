@@ -1,12 +1,15 @@
 #include "dialogs/pads/edit_centre_dialog.h"
 
 #include <QAbstractButton>
-#include <QByteArray>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVariant>
 
+#include <filesystem>
+
+#include "fs/fs.h"
+#include "services/edited_library.h"
 #include "services/gbk_text.h"
 #include "services/number_edit.h"
 #include "services/tab_pages.h"
@@ -297,9 +300,7 @@ void CDialog_editor_aa::OnBnClickedFind2() {
         return;
     }
     // The shape library window names the file it edits.
-    const QVariant path = property("library_path");
-    const std::string bytes = path.typeId() == QMetaType::QByteArray ? path.toByteArray().toStdString()
-                                                                    : WideToGbk(path.toString().toStdU16String());
+    const std::string bytes = dova::platform::gbk_from_path(std::filesystem::path(EditedLibraryPath()));
     const close_batch batch(position_store);
     edit_.SaveLibraryShape(bytes);
     FinishClose();

@@ -1,6 +1,7 @@
 #include "dialogs/pads/shape_libraries.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,15 @@ void create_empty_once(const fs::path& path) {
     if (fd >= 0) ::close(fd);
 }
 
+char16_t fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+bool same_folded_at(std::u16string_view text, std::size_t at, std::u16string_view filter) {
+    if (text.size() - at < filter.size()) return false;
+    for (std::size_t k = 0; k < filter.size(); ++k)
+        if (fold(text[at + k]) != fold(filter[k])) return false;
+    return true;
+}
+
 int code_point_compare(const std::u16string& a, const std::u16string& b) { return a.compare(b); }
 
 }  // namespace
@@ -49,6 +59,15 @@ std::optional<fs::path> ShapeLibraryList::LibraryPath(const std::u16string& name
     if (CheckLibraryName(name) != library_name_check::ok) return std::nullopt;
     const std::string utf8 = dova::platform::gbk_to_utf8(*dova::platform::utf16_to_gbk_exact(name));
     return dova::platform::path_inside(folder_, utf8 + std::string(library_extension));
+}
+
+bool ShapeLibraryList::RenameLibraryFile(const std::u16string& from, const std::u16string& to) const {
+    const std::optional<fs::path> old_path = LibraryPath(from);
+    const std::optional<fs::path> new_path = LibraryPath(to);
+    if (!old_path || !new_path) return false;
+    // RENAME_NOREPLACE: the check for an existing file and the rename are
+    // one step, so no file of the new name is ever replaced.
+    return ::renameat2(AT_FDCWD, old_path->c_str(), AT_FDCWD, new_path->c_str(), RENAME_NOREPLACE) == 0;
 }
 
 void ShapeLibraryList::ListShapeLibraries() {
@@ -108,4 +127,23 @@ std::u16string NextNumberedName(std::u16string_view name) {
     if (i < 0) digits.insert(digits.begin(), u'1');
     const std::size_t lead = std::min(digits.find_first_not_of(u'0'), digits.size() - 1);
     return std::u16string(name.substr(0, start)) + digits.substr(lead);
+}
+
+bool ContainsFolded(std::u16string_view text, std::u16string_view filter) {
+    if (filter.size() > text.size()) return false;
+    for (std::size_t at = 0; at + filter.size() <= text.size(); ++at)
+        if (same_folded_at(text, at, filter)) return true;
+    return false;
+}
+
+bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix) { return same_folded_at(text, 0, prefix); }
+
+std::vector<std::u16string> NamesMatchingFilter(const std::vector<std::u16string>& names, std::u16string_view filter) {
+    if (filter.empty()) return names;
+    std::vector<std::u16string> rows;
+    for (const std::u16string& name : names)
+        if (StartsWithFolded(name, filter)) rows.push_back(name);
+    for (const std::u16string& name : names)
+        if (!StartsWithFolded(name, filter) && ContainsFolded(name, filter)) rows.push_back(name);
+    return rows;
 }

@@ -45,6 +45,10 @@ public:
 
     // The library's file, inside the folder; nothing for a refused name.
     std::optional<std::filesystem::path> LibraryPath(const std::u16string& name) const;
+    // Renames the library's file; never replaces a file of the new name
+    // (the rename fails then). The list is left as it was: callers read
+    // the folder again. False for a refused name or a failed rename.
+    bool RenameLibraryFile(const std::u16string& from, const std::u16string& to) const;
 
 private:
     std::filesystem::path folder_;
@@ -53,6 +57,15 @@ private:
 };
 
 inline constexpr char16_t default_library_name[] = u"defaultlib";
+
+// The names that hold the filter (letters A to Z in either case, every
+// other character exactly): first, in list order, those that begin with
+// it, then the others. An empty filter keeps every name.
+std::vector<std::u16string> NamesMatchingFilter(const std::vector<std::u16string>& names, std::u16string_view filter);
+// Whether text holds the filter anywhere, or begins with it, compared as
+// above.
+bool ContainsFolded(std::u16string_view text, std::u16string_view filter);
+bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix);
 
 // The name with its trailing decimal number one higher ("NEWPT" gives
 // "NEWPT1", "A007" gives "A8"), however many digits it has.

@@ -55,7 +55,8 @@ dialog_launchers::~dialog_launchers() {
 }
 
 int& dialog_launchers::library_category() {
-    static int category = 0;
+    // No layer chosen until the user chooses one.
+    static int category = -1;
     return category;
 }
 

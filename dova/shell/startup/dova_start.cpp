@@ -35,6 +35,7 @@
 #include "shell/launch/scale_dialogs.h"
 #include "shell/launch/layer_build_makers.h"
 #include "shell/launch/replace_by_name_maker.h"
+#include "shell/launch/shape_library_makers.h"
 #include "shell/launch/layer_type_settings_maker.h"
 #include "shell/launch/add_text_maker.h"
 #include "shell/launch/pad_tool_makers.h"
@@ -510,6 +511,8 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
                         pad_settings_, &standard_shapes_, lookup);
     AddReplaceByNameDialog(dlg, *commands_, *handler_commands_->edit_centre, context_.settings,
                            context_.files.env_ini(), context_.user_files / "userfiles", lookup);
+    AddShapeLibraryDialogs(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),
+                           pad_settings_, context_.user_files / "userfiles", lookup);
     // A chosen picture opens in the pads-from-image window.
     import_routes_.set(import_route::picture, [launchers = handler_commands_->launchers.get()](const std::string& path) {
         launchers->OpenPadsFromImage(path);

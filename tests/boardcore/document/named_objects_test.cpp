@@ -3,6 +3,7 @@
 // the placement preview, and files that must never be written over.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -25,11 +26,16 @@ constexpr int32_t delete_all = -1, store = 1, list = 2, picture = 3, remove_entr
 
 class NamedObjects : public ::testing::Test {
 protected:
+    // The file lives in the user's files: each test takes a user folder of
+    // its own, so tests of other programs running beside it keep theirs.
     void SetUp() override {
-        std::error_code ec;
-        fs::remove(named_objects_path(), ec);
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_config_ = old;
+        setenv("XDG_CONFIG_HOME", user_.path().c_str(), 1);
     }
-    void TearDown() override { SetUp(); }
+    void TearDown() override {
+        if (saved_config_.empty()) unsetenv("XDG_CONFIG_HOME");
+        else setenv("XDG_CONFIG_HOME", saved_config_.c_str(), 1);
+    }
 
     // Stores the top layer's rectangle at c under the name.
     static int64_t store_rect(library_board& b, const char* name, geo_point c, double w = 0.2, double h = 0.1) {
@@ -54,6 +60,10 @@ protected:
         for (const named_object& e : read) out.push_back(e.name);
         return out;
     }
+
+private:
+    dova::platform::temp_folder user_ = make_test_folder();
+    std::string saved_config_;
 };
 
 TEST_F(NamedObjects, ListedNewestFirstAndDeletedByThatIndex) {

@@ -196,6 +196,15 @@ TEST_F(PartLibrary, StoredFromTheSelectionsOfTheTwoPadLayers) {
     EXPECT_EQ(b.part(store_selections, 0, "t", gbk.c_str()), 3);
     EXPECT_EQ(names_in(folder.path() / u8"\u677f.lib"), (std::vector<std::string>{"s", "t"}));
 
+    // A library the window has just made is an empty file: it lists no
+    // template and takes the next one stored.
+    const fs::path made = folder.path() / "new.gsp";
+    write_bytes(made, "");
+    const std::string made_path = made.string();
+    EXPECT_EQ(b.part(load_list, 0, nullptr, made_path.c_str()), 0);
+    EXPECT_EQ(b.part(store_selections, 0, "u", made_path.c_str()), 3);
+    EXPECT_EQ(names_in(made), (std::vector<std::string>{"u"}));
+
     library_board one;
     one.w->layers.resize(1);
     EXPECT_EQ(one.part(store_selections, 0, "s", path.c_str()), 0);

@@ -59,6 +59,9 @@
 #include "dialogs/pads/pad_tidy.h"
 #include "dialogs/parts/part_display.h"
 #include "dialogs/parts/designator_list.h"
+#include "dialogs/parts/library_merge.h"
+#include "dialogs/parts/named_list.h"
+#include "dialogs/parts/shape_library_dialog.h"
 #include "dialogs/parts/part_list_dialog.h"
 #include "fake_boardcore.h"
 #include "services/about_dialog.h"
@@ -406,6 +409,24 @@ const std::vector<dialog_row>& dialogs() {
              static dova::games::board_games games;
              return made<cell_game_dialog>(games, dova::games::game_window_links{}, fs::path(), text_lookup{});
          }},
+        {"CDialog_LibShape_table",
+         [](dialog_world& w) {
+             shape_library_links l;
+             l.core = &w.core;
+             l.work = [&w] { return static_cast<void*>(&w.work); };
+             return made<CDialog_LibShape_table>(l);
+         }},
+        {"CDialog_LibShape_table_comp",
+         [](dialog_world& w) {
+             return made<CDialog_LibShape_table_comp>(library_merge_links{&w.core, {}, nullptr, {}});
+         }},
+        {"CDialog_Named_table",
+         [](dialog_world& w) {
+             named_list_links l;
+             l.core = &w.core;
+             return made<CDialog_Named_table>(l);
+         }},
+        {"CDialog_sel_aname_only", [](dialog_world&) { return made<CDialog_sel_aname_only>(text_lookup{}); }},
     };
     return rows;
 }

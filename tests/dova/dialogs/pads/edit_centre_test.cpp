@@ -23,6 +23,7 @@
 #include "fake_boardcore.h"
 #include "fs/fs.h"
 #include "recording_tool_host.h"
+#include "services/edited_library.h"
 #include "services/main_settings.h"
 #include "services/tab_pages.h"
 #include "shell/commands/command_dispatcher.h"
@@ -446,15 +447,15 @@ TEST_F(EditCentreWindowTest, LibraryLayoutSavesTheShapeIntoTheLibraryFileThenPut
     EXPECT_FALSE(c->item(D::id_ready)->isVisible());
     EXPECT_EQ(c->text(D::id_find2), QString::fromUtf8("\xE4\xBF\x9D\xE5\xAD\x98"));
     dova::test::save_screenshot(*c, "edit_centre_library_layout");
-    // The library window names its file in code page 936.
-    c->setProperty("library_path", QByteArray("/lib/\xb1\xea.lib"));
+    // The library window names its file; boardcore takes it in code page 936.
+    EditedLibraryPath() = u"/lib/\u6807.lib";
     fake.clear_log();
     click(*c, D::id_find2);
     const auto& log = fake.log();
     const auto save = std::find_if(log.begin(), log.end(),
                                    [](const std::string& l) { return l.starts_with("_select_Named_Part(ptr,32,"); });
     ASSERT_NE(save, log.end());
-    EXPECT_NE(save->find("/lib/"), std::string::npos) << *save;
+    EXPECT_NE(save->find("/lib/\xb1\xea.lib"), std::string::npos) << *save;
     const auto back = std::find_if(save, log.end(), [](const std::string& l) {
         return l.starts_with("_d_select_netobj_s(ptr,0,null,31,");
     });

@@ -22,7 +22,7 @@
 #include "chosen_path.h"
 #include "dialogs/parts/designator_list.h"
 #include "dialogs/parts/part_list_dialog.h"
-#include "placement_road.h"
+#include "parts_road.h"
 #include "services/xy_list.h"
 #include "shell/commands/edit_commands.h"
 #include "shell/commands/handler_commands.h"
@@ -40,29 +40,15 @@ namespace {
 constexpr int32_t dxf_file_type = 6;
 constexpr int32_t kind_characters = 8;
 constexpr int32_t make_parts = 90010, designator_list = 65109;
-// Rectangle selection: flashes and traces wholly inside the box.
-constexpr int32_t inside_box = (1 << 16) | (1 << 17) | (1 << 18);
 constexpr double group_x[2] = {1.0, 2.0};  // [in], both at y = 1
 constexpr double mm_per_inch = 25.4;
-
-std::u16string english(std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); }
-
-// A rectangular pad contour of w by h [in] centred at (x, y); 1e-4 in.
-void region(std::ostream& out, double x, double y, double w, double h) {
-    const double c[4][2] = {{x - w / 2, y - h / 2}, {x + w / 2, y - h / 2}, {x + w / 2, y + h / 2}, {x - w / 2, y + h / 2}};
-    out << "G36*\n";
-    for (int k = 0; k <= 4; ++k)
-        out << "X" << std::lround(c[k % 4][0] * 1e4) << "Y" << std::lround(c[k % 4][1] * 1e4)
-            << (k == 0 ? "D02*\n" : "D01*\n");
-    out << "G37*\n";
-}
 
 std::string two_groups() {
     std::ostringstream out;
     out << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nG01*\n";
     for (double x : group_x) {
-        region(out, x, 1.0, 0.06, 0.03);
-        region(out, x + 0.2, 1.0, 0.06, 0.03);
+        dova::test::pad_region(out, x, 1.0, 0.06, 0.03);
+        dova::test::pad_region(out, x + 0.2, 1.0, 0.06, 0.03);
     }
     out << "M02*\n";
     return out.str();
@@ -80,32 +66,17 @@ std::string designator_texts() {
     return out.str();
 }
 
-class PartListsRoad : public dova::test::placement_road {
+class PartListsRoad : public dova::test::parts_road {
 protected:
     void SetUp() override {
-        placement_road::SetUp();
+        parts_road::SetUp();
         if (HasFatalFailure()) return;
-        env.Load(folder.path() / "env_dova.ini");
-        edit_command_links edit;
-        edit.lookup = english;
-        edit.parent = &dlg;
-        edit.settings = &env;
-        AddEditCommands(commands, std::move(edit));
-        AddLayerEditCommands(commands, dlg, nullptr, {});
-        state = AddHandlerCommands(commands, dlg, {});
-        AddPartListDialogs(dlg, commands, settings, env, *state->launchers, english);
+        AddPartListDialogs(dlg, commands, settings, env, *state->launchers, dova::test::english_text);
     }
     void TearDown() override {
         RemovePartListDialogs();
         ui::dialogs().add(xy_import_template_id, {});
-        state.reset();
-        placement_road::TearDown();
-    }
-    void select_box(double x1, double y1, double x2, double y2) {
-        const double box[4] = {x1, y1, x2, y2};
-        int32_t counts[8] = {};
-        int32_t code = 0;
-        library.table._EDIT_sellectObjectRect(0, work, 0, box, inside_box, counts, &code);
+        parts_road::TearDown();
     }
     // The board point's place in the view [px].
     QPointF in_view(double x, double y) {
@@ -113,11 +84,6 @@ protected:
         library.table._LPtoDPx(work, &p, 1);
         return {p.x, p.y};
     }
-
-    CIni env;
-    std::shared_ptr<handler_commands> state;
-    dova::test::scripted_box box;
-    ui::scoped_message_box use_box{box};
 };
 
 TEST_F(PartListsRoad, PartsNamedWrittenAndFoundByDesignator) {
