@@ -1,7 +1,10 @@
 // A text added to the board on the road: the main window offscreen over the
 // built boardcore.so, the add-text panel opened by command 60022, a text
 // with a placeholder placed by Enter and a click, taken back by one undo,
-// and the panel's values carried through a project file.
+// and the panel's values carried through a project file. Then a real board
+// dressed by the frame and text dialog (command 62108): centre and angle
+// lines, a rounded full border and the job name at the bottom left, in
+// their layers' type colours, taken back by undo.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +16,10 @@
 #include <fstream>
 #include <string>
 
+#include "common/layer_para_ex.h"
 #include "dialogs/annotation/add_text_panel.h"
+#include "dialogs/annotation/frame_text_dialog.h"
+#include "dialogs/layers/layer_list_view_box.h"
 #include "road_library.h"
 #include "services/gbk_text.h"
 #include "shell/commands/command_dispatcher.h"
@@ -35,6 +41,9 @@ constexpr int32_t place_text_command = 60023;
 constexpr int32_t undo = 30001;
 constexpr int32_t select_command = 1;
 
+using dova::test::click;
+using dlg_frame = c_dlg_addtext_ex;
+
 std::u16string defaults(std::u16string_view, std::u16string_view, std::u16string_view d) { return std::u16string(d); }
 
 class AddTextRoad : public ::testing::Test {
@@ -51,9 +60,11 @@ protected:
         edit.lookup = defaults;
         AddEditCommands(commands, std::move(edit));
         dova::test::show_window(dlg, side);
-        handlers = AddHandlerCommands(commands, dlg, {});
         std::ofstream(folder.path() / "env_dova.ini").put('\n');
         env.Load(folder.path() / "env_dova.ini");
+        handler_command_links handler_links;
+        handler_links.launchers.env = &env;  // the new layers' type colours
+        handlers = AddHandlerCommands(commands, dlg, std::move(handler_links));
         add_text_links links =
             WindowAddTextLinks(dlg, commands, settings, &env, defaults, [] { return std::string("/w/jobs/board7.dova"); });
         links.slot_folder = folder.path();
@@ -188,6 +199,139 @@ TEST_F(AddTextRoad, AProjectReadBeforeThePanelFillsItWhenItOpens) {
     EXPECT_EQ(p->text(CDialog_addtext::id_width), QStringLiteral("0.004"));
     EXPECT_EQ(p->text_edit().toPlainText(), QStringLiteral("PN $$P/N"));
     EXPECT_EQ(AddTextSettings().values(), v);
+}
+
+constexpr int32_t frame_text_command = 62108;
+constexpr int32_t gerber_file_type = 1;
+constexpr int32_t corner_lines_kind = 74;
+constexpr int32_t text_kind = 73;
+constexpr uint32_t corner_lines_colour = 0x00FFFF;  // 0x00BBGGRR
+constexpr uint32_t text_colour = 0xFF00FF;
+constexpr double text_margin = 20.0 / 25.4;  // [in]
+
+struct layer_facts {
+    int32_t index = -1;
+    uint32_t colour = 0;
+};
+
+// The core board read onto the window's document, the frame and text
+// dialog's maker in place and the program's template set holding one
+// template, "$$job".
+class FrameTextRoad : public AddTextRoad {
+protected:
+    void SetUp() override {
+        AddTextRoad::SetUp();
+        env.WriteInt("LS_COLOR_TYPE", "tp_74", static_cast<int>(corner_lines_colour));
+        env.WriteInt("LS_COLOR_TYPE", "tp_73", static_cast<int>(text_colour));
+        add_text_links text =
+            WindowAddTextLinks(dlg, commands, settings, &env, defaults, [] { return std::string("/w/jobs/board7.dova"); });
+        text.faces = [] { return std::vector<std::u16string>{}; };
+        AddFrameTextDialog(std::move(text), tools);
+        kept_templates = std::move(TextTemplates());
+        TextTemplateSet& set = TextTemplates();
+        set = TextTemplateSet{};
+        set.own_texts = {u"stencil"};
+        set.template_names = {u"Job"};
+        set.template_texts = {u"$$job"};
+        set.centre_line_length = u"0.3";
+        set.angle_line_length = u"0.5";
+        set.line_distance = u"0.1";
+
+        const std::u16string board = dova::test::fixture("gerber/boards/core/core.GTL").u16string();
+        ASSERT_NE(core()._readGerbData(work, board.c_str(), nullptr, gerber_file_type, nullptr), 0);
+        dlg.RegisterNewLayers();
+        dlg.RefreshAfterLayerChange();
+        double box[4] = {};
+        core()._getPCBDrawLayRect(work, box);
+        extents = {box[0], box[1], box[2], box[3]};
+        ASSERT_LT(extents.x1, extents.x2);
+    }
+    void TearDown() override {
+        TextTemplates() = std::move(kept_templates);
+        AddTextRoad::TearDown();
+    }
+    // The first layer of a kind, read as the panel reads them (the record
+    // cursor runs to its end).
+    layer_facts layer_of(int32_t kind) {
+        layer_facts out;
+        layer_para_ex p;
+        while (core()._getLayerParaEx(work, &p) != 0)
+            if (p.kind == kind && out.index < 0) out = {p.index, p.colour};
+        return out;
+    }
+    int32_t items(const layer_facts& l) { return l.index < 0 ? 0 : core()._getLayerObjN(work, l.index); }
+    geo_rect extent_of(const layer_facts& l) {
+        double box[4] = {};
+        core()._getPCBLayRect(work, box, l.index, l.index);
+        return {box[0], box[1], box[2], box[3]};
+    }
+
+    geo_rect extents{};
+    TextTemplateSet kept_templates;
+};
+
+TEST_F(FrameTextRoad, LinesFrameAndJobNameLandInTheirColoursAndUndoTakesThemBack) {
+    const double w = extents.x2 - extents.x1, h = extents.y2 - extents.y1;
+    dova::test::scripted_runner runner;
+    runner.expect([&](QDialog& d) {
+        auto& f = dynamic_cast<dlg_frame&>(d);
+        EXPECT_EQ(f.text_block().toPlainText(), QStringLiteral("board7"));
+        click(f, dlg_frame::id_centre_lines);
+        click(f, dlg_frame::id_angle_lines);
+        click(f, dlg_frame::id_full);
+        click(f, dlg_frame::id_bottom_left);
+        f.set_text(dlg_frame::id_length, QString::number(w, 'f', 4));
+        f.set_text(dlg_frame::id_width, QString::number(h, 'f', 4));
+        f.set_text(dlg_frame::id_adjustment, QStringLiteral("+0.4"));
+        f.set_text(dlg_frame::id_corner, QStringLiteral("0.15"));
+        f.set_text(dlg_frame::id_height, QStringLiteral("0.25"));
+        f.set_text(dlg_frame::id_stroke, QStringLiteral("0.02"));
+        dova::test::save_screenshot(f, "frame_text_filled");
+        click(f, 1);
+    });
+    const ui::scoped_modal_runner scoped(runner);
+    commands.DoCommand(frame_text_command);
+    ASSERT_TRUE(runner.done()) << "62108 opened no frame and text dialog";
+
+    const layer_facts lines = layer_of(corner_lines_kind);
+    const layer_facts text = layer_of(text_kind);
+    ASSERT_GE(lines.index, 0) << "no CornerLines layer";
+    ASSERT_GE(text.index, 0) << "no Text layer";
+    EXPECT_EQ(items(lines), 13) << "twelve lines and the frame";
+    // "board7": b 2, o 1, a 2, r 2, d 2, 7 2 strokes.
+    EXPECT_EQ(items(text), 11);
+    EXPECT_STREQ(core()._get_text_add_ontxtlay(work), "board7") << "the text layer's sub-layer name";
+    EXPECT_EQ(lines.colour, corner_lines_colour);
+    EXPECT_EQ(text.colour, text_colour);
+    EXPECT_TRUE(tools.add_polarity) << "the add polarity is put back";
+    EXPECT_EQ(tools.add_sequence_state, -1);
+
+    // The lines 0.1 in outside the board; the frame 0.2 in, its corners
+    // rounded inside that.
+    const geo_rect drawn = extent_of(lines);
+    EXPECT_NEAR(drawn.x1, extents.x1 - 0.2, 0.01);
+    EXPECT_NEAR(drawn.y2, extents.y2 + 0.2, 0.01);
+    // The block starts 20 mm in from the lines' left end, below them.
+    const geo_rect block = extent_of(text);
+    EXPECT_NEAR(block.x1, extents.x1 - 0.1 + text_margin, 0.02);
+    EXPECT_LT(block.y2, extents.y1 - 0.1 - text_margin + 0.02);
+    EXPECT_GT(block.y1, extents.y1 - 0.1 - text_margin - 0.25 - 0.05);
+
+    // Home fits the view to everything drawn.
+    dlg.SetKeyUpWait(0);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, Qt::Key_Home, Qt::NoModifier);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(dlg.layer_list(), &e);
+    }
+    QApplication::processEvents();
+    dova::test::save_screenshot(dlg, "frame_text");
+
+    commands.DoCommand(undo);
+    EXPECT_EQ(items(layer_of(text_kind)), 0) << "the newest step: the text block";
+    EXPECT_EQ(items(layer_of(corner_lines_kind)), 13);
+    commands.DoCommand(undo);
+    EXPECT_EQ(items(layer_of(corner_lines_kind)), 0) << "lines and frame are one step";
 }
 
 }  // namespace
