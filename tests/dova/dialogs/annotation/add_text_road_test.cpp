@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "common/layer_para_ex.h"
@@ -266,32 +267,43 @@ protected:
         return {box[0], box[1], box[2], box[3]};
     }
 
+    // Opens the dialog by its command; fill sets its controls, then OK.
+    void run_dialog(const std::function<void(dlg_frame&)>& fill) {
+        dova::test::scripted_runner runner;
+        runner.expect([&fill](QDialog& d) {
+            auto& f = dynamic_cast<dlg_frame&>(d);
+            fill(f);
+            click(f, 1);
+        });
+        const ui::scoped_modal_runner scoped(runner);
+        commands.DoCommand(frame_text_command);
+        ASSERT_TRUE(runner.done()) << "62108 opened no frame and text dialog";
+    }
+    // Both line boxes, a full border 0.2 in outside the board with corners
+    // of 0.15 in, the text at the bottom left 0.25 in high.
+    void fill_frame(dlg_frame& f) const {
+        click(f, dlg_frame::id_centre_lines);
+        click(f, dlg_frame::id_angle_lines);
+        click(f, dlg_frame::id_full);
+        click(f, dlg_frame::id_bottom_left);
+        f.set_text(dlg_frame::id_length, QString::number(extents.x2 - extents.x1, 'f', 4));
+        f.set_text(dlg_frame::id_width, QString::number(extents.y2 - extents.y1, 'f', 4));
+        f.set_text(dlg_frame::id_adjustment, QStringLiteral("+0.4"));
+        f.set_text(dlg_frame::id_corner, QStringLiteral("0.15"));
+        f.set_text(dlg_frame::id_height, QStringLiteral("0.25"));
+        f.set_text(dlg_frame::id_stroke, QStringLiteral("0.02"));
+    }
+
     geo_rect extents{};
     TextTemplateSet kept_templates;
 };
 
 TEST_F(FrameTextRoad, LinesFrameAndJobNameLandInTheirColoursAndUndoTakesThemBack) {
-    const double w = extents.x2 - extents.x1, h = extents.y2 - extents.y1;
-    dova::test::scripted_runner runner;
-    runner.expect([&](QDialog& d) {
-        auto& f = dynamic_cast<dlg_frame&>(d);
+    run_dialog([this](dlg_frame& f) {
         EXPECT_EQ(f.text_block().toPlainText(), QStringLiteral("board7"));
-        click(f, dlg_frame::id_centre_lines);
-        click(f, dlg_frame::id_angle_lines);
-        click(f, dlg_frame::id_full);
-        click(f, dlg_frame::id_bottom_left);
-        f.set_text(dlg_frame::id_length, QString::number(w, 'f', 4));
-        f.set_text(dlg_frame::id_width, QString::number(h, 'f', 4));
-        f.set_text(dlg_frame::id_adjustment, QStringLiteral("+0.4"));
-        f.set_text(dlg_frame::id_corner, QStringLiteral("0.15"));
-        f.set_text(dlg_frame::id_height, QStringLiteral("0.25"));
-        f.set_text(dlg_frame::id_stroke, QStringLiteral("0.02"));
+        fill_frame(f);
         dova::test::save_screenshot(f, "frame_text_filled");
-        click(f, 1);
     });
-    const ui::scoped_modal_runner scoped(runner);
-    commands.DoCommand(frame_text_command);
-    ASSERT_TRUE(runner.done()) << "62108 opened no frame and text dialog";
 
     const layer_facts lines = layer_of(corner_lines_kind);
     const layer_facts text = layer_of(text_kind);
@@ -332,6 +344,72 @@ TEST_F(FrameTextRoad, LinesFrameAndJobNameLandInTheirColoursAndUndoTakesThemBack
     EXPECT_EQ(items(layer_of(corner_lines_kind)), 13);
     commands.DoCommand(undo);
     EXPECT_EQ(items(layer_of(corner_lines_kind)), 0) << "lines and frame are one step";
+}
+
+TEST_F(FrameTextRoad, ASecondRunReplacesTheLinesAndNoFontEntryDrawsNoBlock) {
+    run_dialog([this](dlg_frame& f) { fill_frame(f); });
+    run_dialog([](dlg_frame& f) {
+        EXPECT_TRUE(f.checked(dlg_frame::id_centre_lines)) << "the first run's choices are kept";
+        f.combo(dlg_frame::id_font).setCurrentIndex(-1);
+        f.text_block().setPlainText(QStringLiteral("second"));
+    });
+    EXPECT_EQ(items(layer_of(corner_lines_kind)), 13) << "emptied before the second run's lines";
+    EXPECT_EQ(items(layer_of(text_kind)), 11) << "the first block only";
+    EXPECT_STREQ(core()._get_text_add_ontxtlay(work), "second");
+}
+
+// Folder choices answered with one folder; other file dialogs are cancelled.
+class chosen_folder final : public ui::file_dialogs {
+public:
+    explicit chosen_folder(QString f) : folder(std::move(f)) {}
+    std::optional<QString> open_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QStringList> open_files(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    std::optional<QString> save_file(QWidget*, const QString&, const QString&, const QString&,
+                                     const QString&) override {
+        return {};
+    }
+    std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return folder; }
+    QString folder;
+};
+
+TEST_F(FrameTextRoad, AFrameFileOfTheChosenFolderLandsOnTheOutlineLayer) {
+    constexpr int32_t outline_kind = 72;
+    const std::filesystem::path frames = folder.path() / "frames";
+    std::filesystem::create_directories(frames);
+    // A rectangle 0.3 in around the board, four draws.
+    const auto at = [](double x, double y) {
+        return "X" + std::to_string(std::lround(x * 10000)) + "Y" + std::to_string(std::lround(y * 10000));
+    };
+    const double l = extents.x1 - 0.3, b = extents.y1 - 0.3, r = extents.x2 + 0.3, t = extents.y2 + 0.3;
+    std::ofstream(frames / "frame.gbr", std::ios::binary)
+        << "%FSLAX24Y24*%\n%MOIN*%\n%ADD11C,0.0200*%\nD11*\n" << at(l, b) << "D02*\n" << at(r, b) << "D01*\n"
+        << at(r, t) << "D01*\n" << at(l, t) << "D01*\n" << at(l, b) << "D01*\nM02*\n";
+    chosen_folder dialogs(QString::fromStdString(frames.string()));
+    const ui::scoped_file_dialogs scoped_dialogs(dialogs);
+
+    run_dialog([&frames](dlg_frame& f) {
+        click(f, dlg_frame::id_change_folder);
+        EXPECT_EQ(f.text(dlg_frame::id_folder).toStdString(), frames.string());
+        ASSERT_EQ(f.combo(dlg_frame::id_files).count(), 1);
+        f.combo(dlg_frame::id_files).setCurrentIndex(0);
+        click(f, dlg_frame::id_file_frame);
+    });
+    EXPECT_EQ(env.GetString("c_dlg_addtext_ex", "folder", ""), frames.string());
+    EXPECT_EQ(items(layer_of(outline_kind)), 4);
+    EXPECT_EQ(items(layer_of(corner_lines_kind)), 0) << "no lines and no drawn frame";
+
+    // Without a file chosen the read fails: the user is told, the frame stays.
+    dova::test::scripted_box box;
+    box.expect(ui::id_ok);
+    const ui::scoped_message_box scoped_box(box);
+    run_dialog([](dlg_frame& f) { f.combo(dlg_frame::id_files).setCurrentIndex(-1); });
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_TRUE(box.texts[0].startsWith(QStringLiteral("Cannot read frame file ") +
+                                        QString::fromStdString(frames.string())))
+        << box.texts[0].toStdString();
+    EXPECT_EQ(items(layer_of(outline_kind)), 4);
 }
 
 }  // namespace
