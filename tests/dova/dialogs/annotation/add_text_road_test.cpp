@@ -21,6 +21,7 @@
 #include "dialogs/annotation/add_text_panel.h"
 #include "dialogs/annotation/frame_text_dialog.h"
 #include "dialogs/layers/layer_list_view_box.h"
+#include "dialogs/pads/edit_emit.h"
 #include "road_library.h"
 #include "services/gbk_text.h"
 #include "shell/commands/command_dispatcher.h"
@@ -267,6 +268,16 @@ protected:
         return {box[0], box[1], box[2], box[3]};
     }
 
+    // Home fits the view to everything drawn.
+    void home() {
+        dlg.SetKeyUpWait(0);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, Qt::Key_Home, Qt::NoModifier);
+            e.setTimestamp(++stamp);
+            QApplication::sendEvent(dlg.layer_list(), &e);
+        }
+        QApplication::processEvents();
+    }
     // Opens the dialog by its command; fill sets its controls, then OK.
     void run_dialog(const std::function<void(dlg_frame&)>& fill) {
         dova::test::scripted_runner runner;
@@ -329,14 +340,7 @@ TEST_F(FrameTextRoad, LinesFrameAndJobNameLandInTheirColoursAndUndoTakesThemBack
     EXPECT_LT(block.y2, extents.y1 - 0.1 - text_margin + 0.02);
     EXPECT_GT(block.y1, extents.y1 - 0.1 - text_margin - 0.25 - 0.05);
 
-    // Home fits the view to everything drawn.
-    dlg.SetKeyUpWait(0);
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, Qt::Key_Home, Qt::NoModifier);
-        e.setTimestamp(++stamp);
-        QApplication::sendEvent(dlg.layer_list(), &e);
-    }
-    QApplication::processEvents();
+    home();
     dova::test::save_screenshot(dlg, "frame_text");
 
     commands.DoCommand(undo);
@@ -410,6 +414,44 @@ TEST_F(FrameTextRoad, AFrameFileOfTheChosenFolderLandsOnTheOutlineLayer) {
                                         QString::fromStdString(frames.string())))
         << box.texts[0].toStdString();
     EXPECT_EQ(items(layer_of(outline_kind)), 4);
+}
+
+// The flag tools are not in the window program yet: the tool manager's
+// builder makes a flag under the board and its entries go onto the board
+// through an object set, as those tools add them.
+TEST_F(FrameTextRoad, AFlagFromTheToolManagersBuilderIsAddedThroughItsSet) {
+    const auto all_items = [this] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < core()._getLayerNum(work); ++i) n += core()._getLayerObjN(work, i);
+        return n;
+    };
+    const int32_t before = all_items();
+    dova::tools::MeasureFlag flag;
+    dova::tools::measure_flag_input in;
+    const double below = extents.y1 - 0.15;
+    in.first = {extents.x1, below};
+    in.second = {extents.x2, below};
+    in.label = {(extents.x1 + extents.x2) / 2, extents.y1 - 0.45};
+    in.marker_size = 0.03;
+    in.unit_factor = 25.4;  // mm
+    in.tolerance_text = "0.05";
+    ASSERT_TRUE(tools.measure_flag_builder(flag, in));
+    EXPECT_EQ(flag.layout_kind(), dova::tools::flag_layout_horizontal);
+    EXPECT_EQ(flag.value_text(), dova::tools::FlagValueText(extents.x2 - extents.x1, 25.4, 2));
+    ASSERT_GT(flag.entries().size(), 2u);
+
+    TmpEditObjSet set;
+    set.Load(flag.entries().data(), static_cast<int32_t>(flag.entries().size()));
+    tools.add_sequence_state = 0;  // the selected layer, one undo step
+    tool_manager_emit_target target(tools);
+    AddToTmpLayer(set, {0.0, 0.0}, 1, target);
+    tools.add_sequence_state = -1;
+    EXPECT_EQ(all_items() - before, static_cast<int32_t>(flag.entries().size()));
+    dlg.RefreshAfterLayerChange();
+    home();
+    dova::test::save_screenshot(dlg, "measure_flag");
+    commands.DoCommand(undo);
+    EXPECT_EQ(all_items(), before) << "the flag is one undo step";
 }
 
 }  // namespace
