@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialogs/annotation/frame_text_dialog.h"
+#include "dialogs/annotation/text_template_settings.h"
 #include "test_support.h"
 #include "ui/seams.h"
 #include "ui_test_support.h"
@@ -32,9 +33,11 @@ struct recorded_calls {
 };
 recorded_calls calls;
 
+bool empty_board = false;
 void board_extents(void*, double* out) {
     const double box[4] = {1.0, 1.0, 3.0, 2.0};
-    std::copy(box, box + 4, out);
+    const double nothing[4] = {1.0, 1.0, -1.0, -1.0};
+    std::copy(empty_board ? nothing : box, (empty_board ? nothing : box) + 4, out);
 }
 void record_add(void*, int32_t, const geo_point*, int32_t, int32_t, int32_t) { ++calls.adds; }
 const char* record_block_name(void*, const char* name) {
@@ -46,6 +49,7 @@ class FrameTextDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         calls = {};
+        empty_board = false;
         std::ofstream(folder.path() / "env_dova.ini").put('\n');
         env.Load(folder.path() / "env_dova.ini");
         core._getPCBDrawLayRect = &board_extents;
@@ -196,6 +200,32 @@ TEST_F(FrameTextDialog, AMissingTemplateFileIsToldAndTheDialogStillWorks) {
     EXPECT_EQ(calls.adds, 1);
     EXPECT_EQ(calls.block_names, std::vector<std::string>{"own words"});
     EXPECT_EQ(kept("ss11"), "X");
+}
+
+TEST_F(FrameTextDialog, AnEmptyBoardGetsNothing) {
+    empty_board = true;
+    auto d = open();
+    click(*d, 1);
+    EXPECT_EQ(d->result(), 1);
+    EXPECT_EQ(calls.adds, 0);
+    EXPECT_TRUE(calls.block_names.empty());
+    EXPECT_EQ(env.Lookup("CDialog_form_addsideline", "b"), std::nullopt) << "no line settings kept";
+}
+
+TEST_F(FrameTextDialog, SettingsRunTheTemplateDialogAndTheBoxesShowItsTexts) {
+    auto d = open();
+    // The template settings remove the first own text.
+    ui::dialogs().add(c_dlg_addtext_ex2::template_id, [this](QWidget*) {
+        set.own_texts.erase(set.own_texts.begin());
+        return int(ui::id_ok);
+    });
+    click(*d, dlg::id_settings);
+    ui::dialogs().add(c_dlg_addtext_ex2::template_id, {});
+    EXPECT_EQ(d->text(1040), QStringLiteral("two"));
+    EXPECT_EQ(d->text(1052), QStringLiteral("seven"));
+    // The seventh box keeps its text until the dialog opens again.
+    EXPECT_TRUE(d->item(1043)->isVisible());
+    EXPECT_EQ(d->text(1043), QStringLiteral("seven"));
 }
 
 }  // namespace
