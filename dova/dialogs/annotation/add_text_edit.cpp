@@ -164,14 +164,7 @@ std::u16string add_text_edit::SaveTextSlot(const add_text_form& form) {
         env->WriteDouble(add_text_font_section, keys.height, form.height / links_.UnitFactor());
         env->WriteInt(add_text_font_section, keys.mirror, form.mirror);
     }
-    placeholder_sources sources;
-    sources.core = links_.core;
-    sources.work = links_.work ? links_.work() : nullptr;
-    sources.unit_factor = links_.UnitFactor();
-    sources.settings = links_.env;
-    sources.project_path = links_.project_path ? links_.project_path() : std::string();
-    sources.now = links_.now;
-    FillTextPlaceholders(text, sources);
+    FillTextPlaceholders(text, PlaceholderSourcesOf(links_));
     if (CIni* env = links_.env) env->WriteInt(add_text_font_section, add_text_hollow_key, form.hollow ? 1 : 0);
     return text;
 }
@@ -186,22 +179,37 @@ bool add_text_edit::ApplyText(const add_text_form& form, int display_size) {
     const std::u16string face = FontRowText(form.font_row).substr(0, font_row_text_max);
     if (!face.empty()) CurrentTextFontFace() = face;
 
-    std::span<const host_primitive> records;
-    if (form.font_row > 0) {
-        if (static_cast<std::size_t>(form.font_row) > faces_.size()) return false;
-        const auto service = links_.outlines ? links_.outlines : &dova::tools::DialogTextOutlineService;
-        const char16_t* units = text.c_str();
-        int32_t count = 0;
-        const int32_t index = faces_[static_cast<std::size_t>(form.font_row) - 1].service_index;
-        const host_primitive* r = service(index, h, w, &units, 1, &count, !form.hollow);
-        if (r != nullptr && count > 0) records = std::span(r, static_cast<std::size_t>(count));
-    } else {
-        dova::tools::StrokeTextWriter& writer =
-            links_.writer ? *links_.writer : dova::tools::SharedStrokeTextWriter();
-        const std::vector<std::string> lines = SplitStrokeTextLines(WideToGbk(text));
-        records = StrokeTextOutlines().Build(writer, h, w, lines);
-    }
+    const std::span<const host_primitive> records = TextOutlines(form.font_row, h, w, text, form.hollow);
     if (records.empty()) return false;
     if (links_.place) links_.place(records);
     return true;
+}
+
+std::span<const host_primitive> add_text_edit::TextOutlines(int font_row, double height, double line_width,
+                                                            const std::u16string& text, bool hollow) const {
+    if (font_row < 0 || static_cast<std::size_t>(font_row) > faces_.size()) return {};
+    if (font_row == 0) {
+        dova::tools::StrokeTextWriter& writer =
+            links_.writer ? *links_.writer : dova::tools::SharedStrokeTextWriter();
+        const std::vector<std::string> lines = SplitStrokeTextLines(WideToGbk(text));
+        return StrokeTextOutlines().Build(writer, height, line_width, lines);
+    }
+    const auto service = links_.outlines ? links_.outlines : &dova::tools::DialogTextOutlineService;
+    const char16_t* units = text.c_str();
+    int32_t count = 0;
+    const int32_t index = faces_[static_cast<std::size_t>(font_row) - 1].service_index;
+    const host_primitive* r = service(index, height, line_width, &units, 1, &count, !hollow);
+    if (r == nullptr || count <= 0) return {};
+    return std::span(r, static_cast<std::size_t>(count));
+}
+
+placeholder_sources PlaceholderSourcesOf(const add_text_links& links) {
+    placeholder_sources sources;
+    sources.core = links.core;
+    sources.work = links.work ? links.work() : nullptr;
+    sources.unit_factor = links.UnitFactor();
+    sources.settings = links.env;
+    sources.project_path = links.project_path ? links.project_path() : std::string();
+    sources.now = links.now;
+    return sources;
 }

@@ -11,6 +11,7 @@
 
 #include "common/boardcore_api.h"
 #include "common/host_primitive.h"
+#include "dialogs/annotation/text_placeholders.h"
 #include "services/dialog_texts.h"
 #include "services/ini_store.h"
 #include "tools/text_outlines.h"
@@ -120,6 +121,13 @@ public:
     // Saves, then builds the text's outlines and hands them to the text
     // tool; false when nothing was placed (an empty text, no outline).
     bool ApplyText(const add_text_form& form, int display_size);
+    // Fills the face list again from the text outline service.
+    void RefillFaces() { fill_faces(); }
+    // The outline entries of a text [inches]: the stroke font for row 0,
+    // the row's face otherwise (filled unless hollow); none for a row
+    // outside the list. The entries stay valid until the builder's next text.
+    std::span<const host_primitive> TextOutlines(int font_row, double height, double line_width,
+                                                 const std::u16string& text, bool hollow) const;
 
     int DisplaySize() const;  // from the settings, 4 outside 0..9
 
@@ -131,6 +139,9 @@ private:
     int slot_ = 1;
     std::vector<add_text_face> faces_;
 };
+
+// Where the placeholders of the links' texts take their values.
+placeholder_sources PlaceholderSourcesOf(const add_text_links& links);
 
 // The settings keys of a slot (section "addtextfont").
 struct add_text_slot_keys {

@@ -45,13 +45,12 @@ constexpr ui::dialog_template panel_template{dlg::template_id, "", {0, 0, 280, 9
 
 QString q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
+}  // namespace
 
-bool writes_simplified_chinese(std::u16string_view face) {
+bool WritesSimplifiedChinese(std::u16string_view face) {
     const QString family = QString::fromUtf16(face.data(), static_cast<qsizetype>(face.size()));
     return QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
 }
-
-}  // namespace
 
 const QFont& AddTextEditFont(int display_size) {
     static const std::array<QFont, display_size_max + 1> fonts = [] {
@@ -69,7 +68,7 @@ const QFont& AddTextEditFont(int display_size) {
 
 CDialog_addtext::CDialog_addtext(add_text_links links, QWidget* parent)
     : dlg_base(panel_template, parent), edit_([&links] {
-          if (!links.writes_chinese) links.writes_chinese = &writes_simplified_chinese;
+          if (!links.writes_chinese) links.writes_chinese = &WritesSimplifiedChinese;
           return std::move(links);
       }()) {
     TranslateDialogTextsBy(*this, section, edit_.links().lookup);

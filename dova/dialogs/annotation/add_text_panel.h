@@ -69,5 +69,8 @@ private:
     bool showing_ = false;  // controls being filled: no change reports
 };
 
+// Whether an installed face writes Simplified Chinese (the font lists offer those).
+bool WritesSimplifiedChinese(std::u16string_view face);
+
 // The bold edit font of a display size (made once per run).
 const class QFont& AddTextEditFont(int display_size);

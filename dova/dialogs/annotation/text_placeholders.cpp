@@ -76,8 +76,8 @@ placeholder_values CollectPlaceholderValues(const placeholder_sources& s) {
     v.length = setting(s.settings, "s1", "300");
     v.width = setting(s.settings, "s3", "300");
     v.thickness = setting(s.settings, "s5", "0.3");
-    v.reference = setting(s.settings, "ss12", "IBN03IOSDEC903");
-    v.part_number = setting(s.settings, "ss11", "PCB..NO0.365");
+    v.reference = setting(s.settings, "ss12", default_reference);
+    v.part_number = setting(s.settings, "ss11", default_part_number);
     const std::tm when = s.now ? s.now() : local_now();
     v.date = formatted(when, "%Y-%m-%d");
     v.time = formatted(when, "%H:%M:%S");

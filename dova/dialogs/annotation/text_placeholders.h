@@ -13,6 +13,11 @@
 // name, date, time, ready-pads area and the frame dialog's part data),
 // replaced by the job's values. Matching is exact and case-sensitive.
 
+// The sample part number and reference of the frame and text dialog's
+// first opening, which the placeholders fall back on too.
+inline constexpr char default_part_number[] = "PN-0001";
+inline constexpr char default_reference[] = "REF-0001";
+
 // The value every placeholder form stands for.
 struct placeholder_values {
     std::u16string area;         // "%.4f" in square display units

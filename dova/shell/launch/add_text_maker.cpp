@@ -1,9 +1,13 @@
 #include "shell/launch/add_text_maker.h"
 
+#include <QApplication>
+
 #include "dialogs/annotation/add_text_panel.h"
+#include "dialogs/annotation/frame_text_dialog.h"
 #include "dialogs/annotation/text_outline_placing.h"
 #include "dialogs/annotation/text_template_settings.h"
 #include "services/main_settings.h"
+#include "services/progress_window.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/files/project_sections.h"
 #include "shell/launch/ask_for_text.h"
@@ -76,8 +80,24 @@ void AddAddTextDialogs(add_text_links links, CdovaDlg& window) {
     });
 }
 
+void AddFrameTextDialog(add_text_links links, dova::tools::tool_manager& tools) {
+    // The launcher runs the dialog and refills the layer list after it.
+    ui::dialogs().add_modeless(c_dlg_addtext_ex::template_id, [links = std::move(links), &tools](QWidget* parent) {
+        dova::dialogs::annotation::frame_text_links l;
+        l.text = links;
+        l.tools = &tools;
+        l.progress = &ProgressCallback;
+        l.show_message = [parent](const std::u16string& message) {
+            ui::current_message_box().show(parent, QString::fromStdU16String(message),
+                                           QApplication::applicationDisplayName(), ui::box_buttons::ok);
+        };
+        return static_cast<QWidget*>(new c_dlg_addtext_ex(std::move(l), parent));
+    });
+}
+
 void RemoveAddTextDialogs() {
     ui::dialogs().add_modeless(CDialog_addtext::template_id, {});
     ui::dialogs().add(c_dlg_addtext_ex2::template_id, {});
+    ui::dialogs().add_modeless(c_dlg_addtext_ex::template_id, {});
     AddTextSettings().on_read = {};
 }

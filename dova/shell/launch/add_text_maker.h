@@ -8,6 +8,9 @@
 class CdovaDlg;
 class command_dispatcher;
 struct main_settings;
+namespace dova::tools {
+class tool_manager;
+}
 
 // The add-text panel's links to the main window: the board, the unit, the
 // settings file, the project path and the text tool. Window, dispatcher
@@ -21,4 +24,8 @@ add_text_links WindowAddTextLinks(CdovaDlg& window, command_dispatcher& commands
 // run modally over the program's template set); removed again before the
 // window goes.
 void AddAddTextDialogs(add_text_links links, CdovaDlg& window);
+// The maker of the frame and text dialog (template 192), run modally over
+// the links' board: its run adds through the tool manager, which must
+// outlive the maker. RemoveAddTextDialogs removes it too.
+void AddFrameTextDialog(add_text_links links, dova::tools::tool_manager& tools);
 void RemoveAddTextDialogs();

@@ -505,6 +505,9 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     AddAddTextDialogs(WindowAddTextLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup,
                                          [this] { return projects_.path; }),
                       dlg);
+    AddFrameTextDialog(WindowAddTextLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup,
+                                          [this] { return projects_.path; }),
+                       commands_->tools());
     LoadPadEditorSettings(pad_settings_, context_.files.env_ini());
     standard_shapes_.Load(context_.program / "shape.bn", context_.user_files / "userfiles" / "init_shape_order.dll");
     AddEditCentreDialog(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),

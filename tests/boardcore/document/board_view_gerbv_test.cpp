@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "built_boardcore.h"
+#include "built_view.h"
 #include "document/work/pcb_work.h"
 #include "fixture_files.h"
 #include "fs/fs.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr double max_differing_share = 0.01;
 constexpr int canvas_px = 1200;  // the document's draw object, square
-constexpr double margin_share = 0.05;
 constexpr uint32_t ink_colour = 0x00C0FF;
 // Below this many inked pixels compared, a layer is compared again close up.
 constexpr long min_inked_px = 2000;
@@ -71,48 +71,6 @@ std::vector<read_file> read_board(void* work, const std::string& board) {
     return out;
 }
 
-// gerbv's window over the box at the canvas size, its lower left corner on
-// a whole pixel.
-dova::test::render_window window_for(const geo_rect& b) {
-    const double mx = std::max(0.02, (b.x2 - b.x1) * margin_share), my = std::max(0.02, (b.y2 - b.y1) * margin_share);
-    dova::test::render_window win;
-    win.dpi = std::max(1.0, std::floor(canvas_px / std::max(b.x2 - b.x1 + 2 * mx, b.y2 - b.y1 + 2 * my)));
-    win.origin_x = std::floor((b.x1 - mx) * win.dpi) / win.dpi;
-    win.origin_y = std::floor((b.y1 - my) * win.dpi) / win.dpi;
-    win.width_px = win.height_px = canvas_px;
-    return win;
-}
-
-// The logical corner for a window corner k pixels from the origin: a
-// quarter pixel inward of the truncation, so that boardpaint's pixel
-// offset comes out as exactly -k.
-double corner_for(double k, double dpi) { return (k + (k > 0 ? 0.25 : -0.25)) / dpi; }
-
-// The canvas as the host sees it, 3 bytes a pixel, top row first.
-QImage displayed(void* work) {
-    QImage image(canvas_px, canvas_px, QImage::Format_RGB888);
-    std::vector<uint8_t> buffer(static_cast<size_t>(canvas_px) * canvas_px * 3);
-    entry<boardcore_export::_display>()(work, buffer.data(), nullptr, 3, canvas_px * 3);
-    for (int y = 0; y < canvas_px; ++y)
-        for (int x = 0; x < canvas_px; ++x) {
-            const uint8_t* p = &buffer[(static_cast<size_t>(y) * canvas_px + x) * 3];
-            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));  // blue, green, red in the buffer
-        }
-    return image;
-}
-
-// Draws the document over the window as the host does and gives the ink.
-dova::test::ink_mask draw_view(void* work, const dova::test::render_window& win) {
-    const double kx = std::round(win.origin_x * win.dpi), ky = std::round(win.origin_y * win.dpi);
-    const double x = corner_for(kx, win.dpi), y = corner_for(ky, win.dpi);
-    const double box[] = {x, y, x + win.width_px / win.dpi, y + win.height_px / win.dpi};
-    entry<boardcore_export::_zoom_areas>()(work, box);
-    entry<boardcore_export::_setBackColor>()(work, 0);
-    entry<boardcore_export::_clearImage>()(work);
-    entry<boardcore_export::_draw>()(work, 0, nullptr);
-    return dova::test::mask_of(displayed(work), qRgb(0, 0, 0));
-}
-
 // Shows exactly the listed layers, through the export the layer list uses.
 void show_only(void* work, const std::vector<const gbr_layer*>& shown) {
     const pcb_work& w = *static_cast<const pcb_work*>(work);
@@ -127,7 +85,7 @@ void show_only(void* work, const std::vector<const gbr_layer*>& shown) {
 // pixels left out.
 dova::test::image_difference view_against_gerbv(void* work, const std::string& fixture,
                                                 const dova::test::render_window& win) {
-    const dova::test::ink_mask ours = draw_view(work, win);
+    const dova::test::ink_mask ours = dova::test::draw_view(work, win);
     const dova::platform::temp_folder folder;
     EXPECT_TRUE(folder.ok());
     const fs::path png = folder.path() / "gerbv.png";
@@ -170,12 +128,13 @@ TEST_P(BoardViewAgainstGerbv, EachLayerAloneMatches) {
         entry<boardcore_export::_getPCBDrawLayRect>()(work, b.data());
         const geo_rect box{b[0], b[1], b[2], b[3]};
         if (f.layers.empty() || !(box.x1 < box.x2)) continue;  // a file without items
-        dova::test::image_difference d = view_against_gerbv(work, f.fixture, window_for(box));
+        const dova::test::render_window win = dova::test::window_around(box, canvas_px);
+        dova::test::image_difference d = view_against_gerbv(work, f.fixture, win);
         if (d.inked < min_inked_px) {
             // Strokes a pixel or two wide leave no ink off their edges: the
             // view closes in on the box's lower left corner, which the
             // drawing reaches on two sides, at four times the resolution.
-            dova::test::render_window close = window_for(box);
+            dova::test::render_window close = win;
             close.dpi *= close_up_factor;
             close.origin_x = std::floor((box.x1 - 0.01) * close.dpi) / close.dpi;
             close.origin_y = std::floor((box.y1 - 0.01) * close.dpi) / close.dpi;
@@ -202,7 +161,7 @@ TEST_P(BoardViewAgainstGerbv, EachLayerAloneMatches) {
     entry<boardcore_export::_drawHome>()(work);
     entry<boardcore_export::_draw>()(work, 0, nullptr);
     fs::create_directories(DOVA_SCREENSHOTS_DIR "/board_view");
-    const QImage picture = displayed(work);
+    const QImage picture = dova::test::displayed(work, canvas_px, canvas_px);
     EXPECT_TRUE(picture.save(QString::fromStdString(
         (fs::path(DOVA_SCREENSHOTS_DIR "/board_view") / (GetParam() + ".png")).string())));
     if (!shortfalls.empty() && !HasFailure()) GTEST_SKIP() << shortfalls;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dialogs/annotation/add_text_panel.h"
+#include "dialogs/annotation/frame_text_dialog.h"
 #include "dialogs/annotation/text_template_settings.h"
 #include "dialogs/checks/aperture_check.h"
 #include "dialogs/checks/clearance_checks.h"
@@ -389,6 +390,19 @@ const std::vector<dialog_row>& dialogs() {
              w.templates = TextTemplateSet{};
              return made<c_dlg_addtext_ex2>(text_template_settings_edit(w.templates, [](const TextTemplateSet&) { return true; }),
                                             c_dlg_addtext_ex2::name_prompt{}, text_lookup{});
+         }},
+        {"c_dlg_addtext_ex",
+         [](dialog_world& w) {
+             // A set holding texts is not read from the (missing) file.
+             w.templates = TextTemplateSet{};
+             w.templates.own_texts = {u"Job $$Job"};
+             w.templates.template_names = {u"Panel"};
+             w.templates.template_texts = {u"$$P/N"};
+             dova::dialogs::annotation::frame_text_links l;
+             l.text.env = &w.settings;
+             l.text.faces = [] { return std::vector<std::u16string>{}; };
+             l.templates = &w.templates;
+             return made<c_dlg_addtext_ex>(l);
          }},
         {"CSelect_Aname_form",
          [](dialog_world& w) {

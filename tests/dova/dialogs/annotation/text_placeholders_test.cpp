@@ -59,7 +59,7 @@ TEST(TextPlaceholders, FillsTheJobsValues) {
         {"area in square inches", u"$$Area", u"1.0000"},
         {"area in square millimetres", u"$$area", u"645.1600", 25.4},
         {"settings defaults", u"$$Length x $$width x $$Thickness $$ref $$P/N",
-         u"300 x 300 x 0.3 IBN03IOSDEC903 PCB..NO0.365"},
+         u"300 x 300 x 0.3 REF-0001 PN-0001"},
         {"no placeholder", u"plain text\r\nline 2", u"plain text\r\nline 2"},
         {"a lone $$", u"$$ $", u"$$ $"},
     };
