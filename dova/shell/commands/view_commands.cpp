@@ -127,7 +127,6 @@ command_end real_board_view(view_family& f) {
 
 command_end measurement_flag(view_family& f) {
     tool_manager& t = f.tools();
-    if (t.edit_centre_open) return command_end::update;
     t.ClearSelection();
     t.host().UpdateUndoRedoItems();
     f.commands.FullRefresh();
