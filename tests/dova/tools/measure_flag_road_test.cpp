@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 
 #include <filesystem>
@@ -113,6 +114,9 @@ TEST_F(MeasureFlagRoad, WithoutABuilderTheInfoLineSaysSoAndTheSelectToolStays) {
     const int32_t layers_before = library.table._getLayerNum(work);
     commands.DoCommand(63116);
     EXPECT_TRUE(tools.is_current(tool_id::select));
+    const QLabel* info = dlg.findChild<QLabel*>(QStringLiteral("id_1072"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), QStringLiteral("Measurement flags are not available in this version"));
     click({200, 320});
     click({520, 320});
     click({360, 240});
