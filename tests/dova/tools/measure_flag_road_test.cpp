@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "placement_road.h"
+#include "services/base64.h"
 #include "shell/commands/view_commands.h"
 #include "shell/view/image_view.h"
 #include "tools/measure_flag_tool.h"
@@ -84,6 +87,27 @@ TEST_F(MeasureFlagRoad, ThreeClicksPutTheFlagOntoTheMeasureLayerAsOnePad) {
     EXPECT_EQ(dlg.layer_list()->item(measure)->text(), QStringLiteral("measure"));
     int32_t selected = -1;
     EXPECT_EQ(core._getLayerObjNum(work, measure, &selected), 1);
+
+    // The pad carries the flag's record in its label: listed as a flagged
+    // flash (pairs of pointers: flash, label).
+    const char** flagged = nullptr;
+    ASSERT_EQ(core._get_dis_flgs(work, measure, &flagged, nullptr), 1);
+    ASSERT_NE(flagged, nullptr);
+    const std::string label = flagged[1];
+    ASSERT_EQ(label.rfind("dflg:D", 0), 0u) << label;
+    std::size_t decoded = 0;
+    const std::optional<std::string> bytes = Base64Decode(std::string_view(label).substr(6), decoded);
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_EQ(bytes->size(), sizeof(dova::tools::MeasureFlagRecord));
+    dova::tools::MeasureFlagRecord record;
+    std::memcpy(&record, bytes->data(), sizeof record);
+    // Packed fields read into aligned locals.
+    const int32_t orientation = record.orientation;
+    const geo_point a = record.first;
+    const double length = record.measured_length;
+    EXPECT_EQ(orientation, 2);  // across, the label above
+    EXPECT_EQ(a.x, first.x);
+    EXPECT_NEAR(length, tools.to_board({520, 320}).x - first.x, 1e-9);
 
     // Nothing to undo or redo.
     uint8_t can_undo = 1, can_redo = 1;
