@@ -55,8 +55,9 @@ std::u16string MeasurementText(geo_point first, geo_point current, double u, std
 
 std::u16string MeasuringInfoText(const tool_manager& m, geo_point first, geo_point current) {
     const std::u16string end = m.tips_on() ? m.Text(u"tipmeasure", u"endstr", u"right press end") : u" ";
-    return MeasurementText(first, current, m.settings().DisplayUnitFactor, m.Text(u"tipmeasure", u"distance", u"Distance"),
-                           m.Text(u"tipSelect", u"selangle", u"angle"), end);
+    return MeasurementText(first, current, m.settings().DisplayUnitFactor,
+                           m.Text(u"tipmeasure", u"distance", u"Distance"), m.Text(u"tipSelect", u"selangle", u"angle"),
+                           end);
 }
 
 // --- point-to-point measuring ---

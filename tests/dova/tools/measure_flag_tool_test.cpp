@@ -169,7 +169,8 @@ TEST_F(MeasureFlagTool, ThreeClicksPutTheFlagAsOnePadOntoOneMeasureLayer) {
     EXPECT_EQ(fake.count_calls("_setLayerParaEx("), 1);
     EXPECT_LT(position(journal, "RegisterNewLayersKeepingView()"), position(journal, "RedrawAll()"));
     EXPECT_LT(position(journal, "RedrawAll()"), position(journal, "SelectLayerRow(2)"));
-    EXPECT_EQ(fake.calls_named("_setCurLayer("), (std::vector<std::string>{"_setCurLayer(ptr,2)", "_setCurLayer(ptr,0)"}));
+    EXPECT_EQ(fake.calls_named("_setCurLayer("),
+              (std::vector<std::string>{"_setCurLayer(ptr,2)", "_setCurLayer(ptr,0)"}));
 
     // The entries as one shape sequence onto the layer's row: square
     // markers and arrowheads as polygons, the lines as point lists.
