@@ -50,3 +50,8 @@ const char* GetMeasureFlagRange() {
 double GetMeasureFlagSize() {
     return MeasureFlagSize(MeasureFlagOptions(), GetEnvIni(), MainSettings().DisplayUnitFactor);
 }
+
+int GetMeasureFlagMarkerKind() {
+    const measure_flag_options* options = MeasureFlagOptions();
+    return options != nullptr && !options->round_markers() ? 2 : 1;
+}

@@ -15,6 +15,8 @@ public:
     virtual ~measure_flag_options() = default;
     virtual std::u16string range_text() const = 0;
     virtual std::u16string size_text() const = 0;
+    // Whether flags mark their measured points with round markers (else square).
+    virtual bool round_markers() const { return true; }
 };
 
 // The program's options window; null while none exists. The window sets
@@ -33,3 +35,6 @@ double MeasureFlagSize(const measure_flag_options* options, CIni& env_ini, doubl
 // unit. The range text stays valid until the next call.
 const char* GetMeasureFlagRange();
 double GetMeasureFlagSize();
+// The marker kind of new flags: 1 round, 2 square when the options window
+// asks for square markers.
+int GetMeasureFlagMarkerKind();

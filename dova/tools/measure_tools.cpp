@@ -53,20 +53,27 @@ std::u16string MeasurementText(geo_point first, geo_point current, double u, std
            u"  dy:" + fixed_text(dy, decimals) + u"  " + std::u16string(end_text);
 }
 
+std::u16string MeasuringInfoText(const tool_manager& m, geo_point first, geo_point current) {
+    const std::u16string end = m.tips_on() ? m.Text(u"tipmeasure", u"endstr", u"right press end") : u" ";
+    return MeasurementText(first, current, m.settings().DisplayUnitFactor,
+                           m.Text(u"tipmeasure", u"distance", u"Distance"), m.Text(u"tipSelect", u"selangle", u"angle"),
+                           end);
+}
+
 // --- point-to-point measuring ---
 
-void dova_doing_measurepp::show_start_tip() {
-    if (!manager().tips_on()) return;
-    manager().host().SetInfoText(manager().Text(u"tipmeasure", u"start", u"Measure: Point to Point..."));
-    manager().Redraw();
-    manager().host().SyncLayerList();
+void ShowMeasureStartTip(tool_manager& m) {
+    if (!m.tips_on()) return;
+    m.host().SetInfoText(m.Text(u"tipmeasure", u"start", u"Measure: Point to Point..."));
+    m.Redraw();
+    m.host().SyncLayerList();
 }
 
 void dova_doing_measurepp::Activate() {
     dova_doing_now::Activate();
     has_first_ = false;
     constrain_ = 0;
-    show_start_tip();
+    ShowMeasureStartTip(manager());
 }
 
 // The device and the board point are bent each by the same rule.
@@ -79,10 +86,7 @@ void dova_doing_measurepp::adjust_current() {
 void dova_doing_measurepp::after_move() {
     if (!has_first_) return;
     tool_manager& m = manager();
-    const std::u16string end = m.tips_on() ? m.Text(u"tipmeasure", u"endstr", u"right press end") : u" ";
-    m.host().SetInfoText(MeasurementText(first_board_, current_board_, m.settings().DisplayUnitFactor,
-                                         m.Text(u"tipmeasure", u"distance", u"Distance"),
-                                         m.Text(u"tipSelect", u"selangle", u"angle"), end));
+    m.host().SetInfoText(MeasuringInfoText(m, first_board_, current_board_));
     m.Redraw();
     m.host().SyncLayerList();
 }
@@ -94,7 +98,7 @@ void dova_doing_measurepp::OnLButtonUp(device_point device, geo_point board, boo
         first_device_ = device;
         first_board_ = current_board_ = board;
         m.last_snap_point = board;
-        show_start_tip();
+        ShowMeasureStartTip(manager());
     } else {
         // The segment ends where the (constrained) rubber line ended, not at
         // the raw click.

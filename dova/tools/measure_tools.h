@@ -47,7 +47,6 @@ public:
 private:
     void adjust_current() override;
     void after_move() override;
-    void show_start_tip();
     int32_t constrain_ = 0;
 };
 
@@ -66,5 +65,13 @@ public:
 std::u16string MeasurementText(geo_point first, geo_point current, double unit_factor,
                                std::u16string_view distance_label, std::u16string_view angle_label,
                                std::u16string_view end_text);
+
+// The info line of the measuring tools from `first` to `current`: the
+// measurement text in the display unit with the language's labels, and the
+// end prompt when tips are on.
+std::u16string MeasuringInfoText(const tool_manager& manager, geo_point first, geo_point current);
+
+// The measuring tools' start prompt in the info line, when tips are on.
+void ShowMeasureStartTip(tool_manager& manager);
 
 }  // namespace dova::tools

@@ -142,6 +142,17 @@ public:
     // point [inches], and each key the falling-blocks tool is given.
     virtual void ToggleLifeCell(geo_point /*board*/) {}
     virtual void FallingBlocksKeyDown(uint32_t /*virtual_key*/, bool /*ctrl*/, bool /*shift*/) {}
+
+    // The kind code of each layer record the layer list holds, by row.
+    virtual std::vector<int32_t> LayerKinds() const { return {}; }
+    // Selects a row of the layer list (boardcore's current layer is the
+    // caller's to set); -1 or a row past the layers selects none.
+    virtual void SelectLayerRow(int32_t /*row*/) {}
+    // The layer list read again from the board and the whole window redrawn.
+    virtual void RedrawAll() {}
+    // RegisterNewLayers for a layer made while the user works on the view:
+    // the view stays where it is.
+    virtual void RegisterNewLayersKeepingView() { RegisterNewLayers(); }
 };
 
 }  // namespace dova::tools

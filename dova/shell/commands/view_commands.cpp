@@ -11,6 +11,7 @@
 #include "common/boardcore_api.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/layers/layer_panel.h"
+#include "tools/measure_flag_tool.h"
 #include "tools/move_tools.h"
 #include "tools/tool_manager.h"
 #include "ui/seams.h"
@@ -213,6 +214,7 @@ std::vector<std::pair<int32_t, command_body>> view_rows() {
 }  // namespace
 
 std::shared_ptr<part_display_state> AddViewCommands(command_dispatcher& commands, view_command_links links) {
+    dova::tools::InstallMeasureFlagTool(commands.tools());
     auto display = std::make_shared<part_display_state>();
     auto family = std::make_shared<view_family>(view_family{commands, std::move(links), display, {}});
     for (auto& [id, body] : view_rows())

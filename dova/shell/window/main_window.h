@@ -156,6 +156,11 @@ public:
     void RegisterNewLayers() override;
     void RefillLayerList() override;
     int32_t SelectedLayerRow() const override;
+    std::vector<int32_t> LayerKinds() const override;
+    void SelectLayerRow(int32_t row) override;
+    // The layer list reloaded, the board picture made again, the window repainted.
+    void RedrawAll() override;
+    void RegisterNewLayersKeepingView() override;
     void RefreshAfterLayerChange();
     void FitViewToBoard();
     // Keyboard focus to the hidden control 1001, so keys reach the view.

@@ -5,6 +5,7 @@
 #include "dialogs/layers/layer_list_view_box.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_window.h"
+#include "tools/tool_manager.h"
 
 void CdovaDlg::CreateLayerPanel() {
     layer_panel::links links;
@@ -30,6 +31,27 @@ void CdovaDlg::RegisterNewLayers() { layer_panel_->RegisterNewLayers(); }
 void CdovaDlg::RefillLayerList() { layer_panel_->RefillLayerList(); }
 
 int32_t CdovaDlg::SelectedLayerRow() const { return layer_panel_->selected_row(); }
+
+std::vector<int32_t> CdovaDlg::LayerKinds() const {
+    std::vector<int32_t> kinds;
+    for (const layer_para_ex& r : layer_panel_->records()) kinds.push_back(r.kind);
+    return kinds;
+}
+
+void CdovaDlg::SelectLayerRow(int32_t row) { layer_panel_->set_selected_row(row); }
+
+void CdovaDlg::RegisterNewLayersKeepingView() {
+    const bool kept = layer_panel_->keep_view;
+    layer_panel_->keep_view = true;
+    layer_panel_->RegisterNewLayers();
+    layer_panel_->keep_view = kept;
+}
+
+void CdovaDlg::RedrawAll() {
+    layer_panel_->RefillLayerList();
+    if (tools_) tools_->RedrawBoard();
+    update();
+}
 
 void CdovaDlg::RefreshAfterLayerChange() { layer_panel_->RefreshAfterLayerChange(); }
 

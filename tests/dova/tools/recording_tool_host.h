@@ -113,6 +113,17 @@ public:
     void SetCharTemplateSize(double width, double height) override;
     void ShowSizeInEditCentre(double size) override;
     void UpdatePadAlignCentres() override { record("UpdatePadAlignCentres()"); }
+    // The layer kinds answer this (none without it); a selected row is kept.
+    std::function<std::vector<int32_t>()> layer_kinds;
+    std::vector<int32_t> LayerKinds() const override {
+        return layer_kinds ? layer_kinds() : std::vector<int32_t>{};
+    }
+    void SelectLayerRow(int32_t row) override {
+        selected_row = row;
+        record("SelectLayerRow(" + std::to_string(row) + ")");
+    }
+    void RedrawAll() override { record("RedrawAll()"); }
+    void RegisterNewLayersKeepingView() override { record("RegisterNewLayersKeepingView()"); }
 
 private:
     void record(std::string line);

@@ -16,6 +16,7 @@
 #include "shell/view/image_view.h"
 #include "shell/window/main_window.h"
 #include "tools/tool_manager.h"
+#include "view_mouse.h"
 
 namespace dova::test {
 
@@ -47,24 +48,8 @@ public:
     tools::tool_manager& tools() { return manager_; }
     void command(int32_t id) { manager_.activate_tool_for(id); }
 
-    void move(QPoint p) {
-        QWidget* view = dlg_.board_view();
-        // The system cursor goes along: a window shown or hidden under it
-        // makes Qt send a move of its own at the system cursor.
-        QCursor::setPos(view->mapToGlobal(p));
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(view, &e);
-    }
-    // The mouse goes there first, then the button, as a hand does it. What
-    // the window system had to say comes first: the move at a place the
-    // program put the cursor since (a board fit moves it to the board's
-    // centre), after which the hand's move is a move again.
-    void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-        QApplication::processEvents();
-        move(p);
-        QTest::mouseClick(dlg_.board_view(), button, {}, p);
-    }
+    void move(QPoint p) { move_over_view(dlg_.board_view(), p); }
+    void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) { click_on_view(dlg_.board_view(), p, button); }
 
 private:
     main_settings settings_;
