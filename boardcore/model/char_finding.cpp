@@ -1,5 +1,6 @@
 // Character finding: the regions of a layer's merged outline against the
 // learned glyphs, and a picture of every distinct unmatched shape.
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
@@ -24,6 +25,9 @@ constexpr double glyph_max_factor = 1.3;
 constexpr double shape_min_share = 1.0 / 150.0;
 // Margin around a shape in its picture, per side, as a share of its size.
 constexpr double picture_margin_share = 1.0 / 6.0;
+// Boxes and offsets of one shape in two places agree this closely [in]:
+// the band of the shape keys.
+constexpr double shape_box_band = 2e-4;
 
 constexpr uint32_t picture_ink = 0xFF;
 constexpr uint32_t shape_colour = 0xFFFFFF;
@@ -40,6 +44,26 @@ char_candidate candidate_of(const Tbase_shapeEx& outline, int32_t index) {
     outline.get_bounds(c.bounds);
     c.index = index;
     return c;
+}
+
+// Whether two regions of equal keys are one shape in two places: boxes of
+// one size and every contour a moved copy of its partner by one offset.
+bool same_region_shape(const char_candidate& a, const Tbase_shapeEx& ca, const char_candidate& b,
+                       const Tbase_shapeEx& cb) {
+    if (ca.size() != cb.size() || ca.size() == 0) return false;
+    if (std::fabs(width_of(a.bounds) - width_of(b.bounds)) > shape_box_band ||
+        std::fabs(height_of(a.bounds) - height_of(b.bounds)) > shape_box_band)
+        return false;
+    const geo_point shift{a.bounds.x1 - b.bounds.x1, a.bounds.y1 - b.bounds.y1};
+    for (int32_t k = 0; k < ca.size(); ++k) {
+        const shape_value& s = ca.at(k);
+        const shape_value& t = cb.at(k);
+        geo_point offset{};
+        if (s.type() != t.type() || !has_copy_test(s.type()) || !s.is_moved_copy_of_loose(t, offset)) return false;
+        if (std::fabs(offset.x - shift.x) > shape_box_band || std::fabs(offset.y - shift.y) > shape_box_band)
+            return false;
+    }
+    return true;
 }
 
 // Keeps the shapes of the outline whose bounds fit in limit x limit, in
@@ -222,13 +246,26 @@ const char_hit* gbr_layer::find_characters(double size, int32_t& count, std::vec
     sort_char_candidates(candidates);
 
     const double shape_min = size * shape_min_share;
+    // Equal keys only say the contours have as many vertices; a result
+    // stands for one shape, so a candidate joins an earlier result of its
+    // run only when its region is a moved copy of that result's region.
+    size_t run_start = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
         char_candidate& c = candidates[i];
         c.result = -1;
+        if (i == 0 || char_candidate_compare(c, candidates[i - 1]) != 0) run_start = i;
         const double w = width_of(c.bounds);
         const double h = height_of(c.bounds);
         if (!(w <= size && h <= size && w >= shape_min && h >= shape_min)) continue;
-        if (i == 0 || char_candidate_compare(c, candidates[i - 1]) != 0) {
+        int32_t same = -1;
+        for (size_t j = run_start; j < i && same < 0; ++j) {
+            const char_candidate& o = candidates[j];
+            if (o.result < 0 || st.results[static_cast<size_t>(o.result)].index != static_cast<int32_t>(j)) continue;
+            if (same_region_shape(c, regions[static_cast<size_t>(c.index)]->contours, o,
+                                  regions[static_cast<size_t>(o.index)]->contours))
+                same = o.result;
+        }
+        if (same < 0) {
             c.result = static_cast<int32_t>(st.results.size());
             char_hit hit;
             hit.x1 = c.bounds.x1;
@@ -241,8 +278,8 @@ const char_hit* gbr_layer::find_characters(double size, int32_t& count, std::vec
                                c.result + 1);
             st.results.push_back(hit);
         } else {
-            c.result = candidates[i - 1].result;
-            if (c.result >= 0 && static_cast<size_t>(c.result) < st.results.size()) ++st.results[c.result].count;
+            c.result = same;
+            ++st.results[static_cast<size_t>(same)].count;
         }
     }
     st.boundary = static_cast<int32_t>(st.results.size());
