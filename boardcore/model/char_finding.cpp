@@ -82,32 +82,27 @@ void drop_large_shapes(Tbase_shapeEx& outline, double limit) {
     outline = std::move(kept);
 }
 
-// The one draw object of the result pictures, made on first use with the
-// table in use then; remade when another table is installed or its size is
-// wrong.
-struct picture_canvas {
-    boardpaint_api::draw_handle handle = nullptr;
-    boardpaint_api::getDrawObj_fn made_by = nullptr;
-    boardpaint_api::DestroyDrawObj_fn destroy = nullptr;
-};
+// The draw object of one search's result pictures, destroyed with the
+// search: kept for the process it would outlive the drawing library.
+class picture_canvas {
+public:
+    explicit picture_canvas(const boardpaint_table& t) : t_(t) {
+        if (!t.getDrawObj || !t.DestroyDrawObj || !t.clearImage || !t.setC || !t.setDrawMode || !t.setLogicRec ||
+            !t.drawObjLine || !t.saveToBmpFile)
+            return;
+        handle_ = t.getDrawObj(char_picture_size, char_picture_size);
+    }
+    ~picture_canvas() {
+        if (handle_) t_.DestroyDrawObj(handle_);
+    }
+    picture_canvas(const picture_canvas&) = delete;
+    picture_canvas& operator=(const picture_canvas&) = delete;
+    boardpaint_api::draw_handle handle() const { return handle_; }
 
-boardpaint_api::draw_handle picture_draw_object(const boardpaint_table& t) {
-    static picture_canvas canvas;
-    if (!t.getDrawObj || !t.getimgwidth || !t.getimgheight || !t.clearImage || !t.setC || !t.setDrawMode ||
-        !t.setLogicRec || !t.drawObjLine || !t.saveToBmpFile)
-        return nullptr;
-    if (canvas.handle && (canvas.made_by != t.getDrawObj || t.getimgwidth(canvas.handle) != char_picture_size ||
-                          t.getimgheight(canvas.handle) != char_picture_size)) {
-        if (canvas.destroy) canvas.destroy(canvas.handle);
-        canvas.handle = nullptr;
-    }
-    if (!canvas.handle) {
-        canvas.handle = t.getDrawObj(char_picture_size, char_picture_size);
-        canvas.made_by = t.getDrawObj;
-        canvas.destroy = t.DestroyDrawObj;
-    }
-    return canvas.handle;
-}
+private:
+    const boardpaint_table& t_;
+    boardpaint_api::draw_handle handle_ = nullptr;
+};
 
 // The picture of one result: the outline filled in colour (clear shapes
 // in 0) in its box widened by a sixth on every side, saved under path. A
@@ -180,7 +175,8 @@ const char_hit* gbr_layer::find_characters(double size, int32_t& count, std::vec
         std::printf("character search: the outline could not be split into regions\r\n");
 
     picture_writer pictures_out(boardpaint_entries());
-    pictures_out.o = picture_draw_object(pictures_out.t);
+    const picture_canvas canvas(pictures_out.t);
+    pictures_out.o = canvas.handle();
     if (pictures_out.o) {
         pictures_out.t.clearImage(pictures_out.o);
         pictures_out.t.setC(pictures_out.o, picture_ink);
