@@ -46,7 +46,10 @@ void CCDialog_add_qrcode::save_position() {
 }
 
 void CCDialog_add_qrcode::on_ok() {
-    edit_.apply(text(id_text).toStdU16String());
+    // The edit's lines end in CR LF, in the code and in the file alike.
+    QString typed = text(id_text);
+    typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    edit_.apply(typed.toStdU16String());
     save_position();
     done(1);
 }

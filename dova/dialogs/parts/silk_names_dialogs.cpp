@@ -83,13 +83,10 @@ void CDialog_get_pn_from_silk::fill_layers() {
     combo->setCurrentIndex(first_visible);
 }
 
+// Filled whenever it appears; not again when it hides, which it also does
+// while the main window, whose layer list it reads, is being destroyed.
 void CDialog_get_pn_from_silk::showEvent(QShowEvent* event) {
     dlg_base::showEvent(event);
-    fill_layers();
-}
-
-void CDialog_get_pn_from_silk::hideEvent(QHideEvent* event) {
-    dlg_base::hideEvent(event);
     fill_layers();
 }
 

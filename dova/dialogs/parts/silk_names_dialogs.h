@@ -39,7 +39,6 @@ protected:
     void on_ok() override;
     void on_cancel() override { hide(); }
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void fill_layers();

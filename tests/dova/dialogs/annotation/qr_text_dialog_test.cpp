@@ -134,6 +134,13 @@ TEST_F(QrTextDialog, WithoutAReadTheLastTextIsShownRememberedAndAddedAsNew) {
     EXPECT_EQ(drawn[0].text, "\xD0\xC2 JOB");
     EXPECT_EQ(last_bytes(), utf16le(u"新 JOB"));
     EXPECT_TRUE(traces.empty());
+    // Lines end in CR LF in the code and the file, as the edit writes them.
+    d = open();
+    d->set_text(CCDialog_add_qrcode::id_text, "A\nB");
+    QTest::mouseClick(d->item(1), Qt::LeftButton);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].text, "A\r\nB");
+    EXPECT_EQ(last_bytes(), utf16le(u"A\r\nB"));
 }
 
 TEST_F(QrTextDialog, EmptyTextNothingSelectedAndNoDecoder) {
