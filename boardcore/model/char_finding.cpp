@@ -1,5 +1,6 @@
 // Character finding: the regions of a layer's merged outline against the
 // learned glyphs, and a picture of every distinct unmatched shape.
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
@@ -24,6 +25,9 @@ constexpr double glyph_max_factor = 1.3;
 constexpr double shape_min_share = 1.0 / 150.0;
 // Margin around a shape in its picture, per side, as a share of its size.
 constexpr double picture_margin_share = 1.0 / 6.0;
+// Boxes and offsets of one shape in two places agree this closely [in]:
+// the band of the shape keys.
+constexpr double shape_box_band = 2e-4;
 
 constexpr uint32_t picture_ink = 0xFF;
 constexpr uint32_t shape_colour = 0xFFFFFF;
@@ -42,6 +46,26 @@ char_candidate candidate_of(const Tbase_shapeEx& outline, int32_t index) {
     return c;
 }
 
+// Whether two regions of equal keys are one shape in two places: boxes of
+// one size and every contour a moved copy of its partner by one offset.
+bool same_region_shape(const char_candidate& a, const Tbase_shapeEx& ca, const char_candidate& b,
+                       const Tbase_shapeEx& cb) {
+    if (ca.size() != cb.size() || ca.size() == 0) return false;
+    if (std::fabs(width_of(a.bounds) - width_of(b.bounds)) > shape_box_band ||
+        std::fabs(height_of(a.bounds) - height_of(b.bounds)) > shape_box_band)
+        return false;
+    const geo_point shift{a.bounds.x1 - b.bounds.x1, a.bounds.y1 - b.bounds.y1};
+    for (int32_t k = 0; k < ca.size(); ++k) {
+        const shape_value& s = ca.at(k);
+        const shape_value& t = cb.at(k);
+        geo_point offset{};
+        if (s.type() != t.type() || !has_copy_test(s.type()) || !s.is_moved_copy_of_loose(t, offset)) return false;
+        if (std::fabs(offset.x - shift.x) > shape_box_band || std::fabs(offset.y - shift.y) > shape_box_band)
+            return false;
+    }
+    return true;
+}
+
 // Keeps the shapes of the outline whose bounds fit in limit x limit, in
 // order, each with its own tag.
 void drop_large_shapes(Tbase_shapeEx& outline, double limit) {
@@ -58,32 +82,27 @@ void drop_large_shapes(Tbase_shapeEx& outline, double limit) {
     outline = std::move(kept);
 }
 
-// The one draw object of the result pictures, made on first use with the
-// table in use then; remade when another table is installed or its size is
-// wrong.
-struct picture_canvas {
-    boardpaint_api::draw_handle handle = nullptr;
-    boardpaint_api::getDrawObj_fn made_by = nullptr;
-    boardpaint_api::DestroyDrawObj_fn destroy = nullptr;
-};
+// The draw object of one search's result pictures, destroyed with the
+// search: kept for the process it would outlive the drawing library.
+class picture_canvas {
+public:
+    explicit picture_canvas(const boardpaint_table& t) : t_(t) {
+        if (!t.getDrawObj || !t.DestroyDrawObj || !t.clearImage || !t.setC || !t.setDrawMode || !t.setLogicRec ||
+            !t.drawObjLine || !t.saveToBmpFile)
+            return;
+        handle_ = t.getDrawObj(char_picture_size, char_picture_size);
+    }
+    ~picture_canvas() {
+        if (handle_) t_.DestroyDrawObj(handle_);
+    }
+    picture_canvas(const picture_canvas&) = delete;
+    picture_canvas& operator=(const picture_canvas&) = delete;
+    boardpaint_api::draw_handle handle() const { return handle_; }
 
-boardpaint_api::draw_handle picture_draw_object(const boardpaint_table& t) {
-    static picture_canvas canvas;
-    if (!t.getDrawObj || !t.getimgwidth || !t.getimgheight || !t.clearImage || !t.setC || !t.setDrawMode ||
-        !t.setLogicRec || !t.drawObjLine || !t.saveToBmpFile)
-        return nullptr;
-    if (canvas.handle && (canvas.made_by != t.getDrawObj || t.getimgwidth(canvas.handle) != char_picture_size ||
-                          t.getimgheight(canvas.handle) != char_picture_size)) {
-        if (canvas.destroy) canvas.destroy(canvas.handle);
-        canvas.handle = nullptr;
-    }
-    if (!canvas.handle) {
-        canvas.handle = t.getDrawObj(char_picture_size, char_picture_size);
-        canvas.made_by = t.getDrawObj;
-        canvas.destroy = t.DestroyDrawObj;
-    }
-    return canvas.handle;
-}
+private:
+    const boardpaint_table& t_;
+    boardpaint_api::draw_handle handle_ = nullptr;
+};
 
 // The picture of one result: the outline filled in colour (clear shapes
 // in 0) in its box widened by a sixth on every side, saved under path. A
@@ -156,7 +175,8 @@ const char_hit* gbr_layer::find_characters(double size, int32_t& count, std::vec
         std::printf("character search: the outline could not be split into regions\r\n");
 
     picture_writer pictures_out(boardpaint_entries());
-    pictures_out.o = picture_draw_object(pictures_out.t);
+    const picture_canvas canvas(pictures_out.t);
+    pictures_out.o = canvas.handle();
     if (pictures_out.o) {
         pictures_out.t.clearImage(pictures_out.o);
         pictures_out.t.setC(pictures_out.o, picture_ink);
@@ -222,13 +242,26 @@ const char_hit* gbr_layer::find_characters(double size, int32_t& count, std::vec
     sort_char_candidates(candidates);
 
     const double shape_min = size * shape_min_share;
+    // Equal keys only say the contours have as many vertices; a result
+    // stands for one shape, so a candidate joins an earlier result of its
+    // run only when its region is a moved copy of that result's region.
+    size_t run_start = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
         char_candidate& c = candidates[i];
         c.result = -1;
+        if (i == 0 || char_candidate_compare(c, candidates[i - 1]) != 0) run_start = i;
         const double w = width_of(c.bounds);
         const double h = height_of(c.bounds);
         if (!(w <= size && h <= size && w >= shape_min && h >= shape_min)) continue;
-        if (i == 0 || char_candidate_compare(c, candidates[i - 1]) != 0) {
+        int32_t same = -1;
+        for (size_t j = run_start; j < i && same < 0; ++j) {
+            const char_candidate& o = candidates[j];
+            if (o.result < 0 || st.results[static_cast<size_t>(o.result)].index != static_cast<int32_t>(j)) continue;
+            if (same_region_shape(c, regions[static_cast<size_t>(c.index)]->contours, o,
+                                  regions[static_cast<size_t>(o.index)]->contours))
+                same = o.result;
+        }
+        if (same < 0) {
             c.result = static_cast<int32_t>(st.results.size());
             char_hit hit;
             hit.x1 = c.bounds.x1;
@@ -241,8 +274,8 @@ const char_hit* gbr_layer::find_characters(double size, int32_t& count, std::vec
                                c.result + 1);
             st.results.push_back(hit);
         } else {
-            c.result = candidates[i - 1].result;
-            if (c.result >= 0 && static_cast<size_t>(c.result) < st.results.size()) ++st.results[c.result].count;
+            c.result = same;
+            ++st.results[static_cast<size_t>(same)].count;
         }
     }
     st.boundary = static_cast<int32_t>(st.results.size());

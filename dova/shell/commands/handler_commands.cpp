@@ -174,7 +174,13 @@ const std::vector<std::pair<int32_t, body>>& rows() {
             {62109, [](family& f) { f.launch().ShowCutLinePadDialog(); }},
             {65109, [](family& f) { f.launch().ShowReferenceDesignatorList(); }},
             {80004, [](family& f) {
-                 if (!f.has_selection()) return;
+                 // The code is drawn over the selection's box.
+                 if (!f.has_selection()) {
+                     f.box(QString::fromStdU16String(f.text(u"CCDialog_add_qrcode", u"NOSELECTION",
+                                                            u"Select the area of the QR code first")),
+                           QStringLiteral("DOVA"));
+                     return;
+                 }
                  f.launch().ShowQrCodeDialog();
                  f.tools().RedrawBoard();
              }},
@@ -247,7 +253,8 @@ std::shared_ptr<handler_commands> AddHandlerCommands(command_dispatcher& command
                              [centre = state->edit_centre.get()](std::span<const host_primitive> records) {
                                  centre->LoadEditCentreObjects(records);
                              },
-                             [centre = state->edit_centre.get()] { centre->DrawEditCentreObjects(); }});
+                             [centre = state->edit_centre.get()] { centre->DrawEditCentreObjects(); },
+                             [launchers](double w, double h) { launchers->SetCharTemplateSize(w, h); }});
     for (const auto& [id, run] : rows())
         commands.add_handler(id, [f, run = run](int32_t) {
             run(*f);

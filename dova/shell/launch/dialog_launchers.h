@@ -140,6 +140,9 @@ public:
     // --- Floating panels of other parts ---
     void ShowFallingBlocksGame();
     void ShowPartNumbersFromSilk();
+    // A box dragged on the board [in] sets the character size of the
+    // silkscreen window while it is shown.
+    void SetCharTemplateSize(double width, double height);
     void ShowAddTextPanel();
     void SetSelectedLayerType(int32_t code);
     void ShowReferenceDesignatorList();
@@ -151,6 +154,7 @@ public:
     QWidget* shape_library() const { return shape_library_; }
     void DestroyShapeLibrary();
     QWidget* reference_designators() const { return reference_designators_; }
+    QWidget* char_templates() const { return char_templates_; }
     const xy_record* part_list() const { return parts_; }
     int32_t part_count() const { return part_count_; }
 

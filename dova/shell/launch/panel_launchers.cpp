@@ -71,6 +71,11 @@ void dialog_launchers::ShowPartNumbersFromSilk() {
         w->showNormal();
 }
 
+void dialog_launchers::SetCharTemplateSize(double width, double height) {
+    if (silk_part_numbers_ && silk_part_numbers_->isVisible())
+        CallWindowSlot(silk_part_numbers_, "SetCharSize", {width, height});
+}
+
 void dialog_launchers::ShowAddTextPanel() {
     QWidget* w = once(add_text_, add_text_template_id, QStringLiteral("Add Text"), nullptr);
     // The panel stands for its values: opening it makes them exist (its

@@ -40,6 +40,8 @@
 #include "shell/launch/add_text_maker.h"
 #include "shell/launch/pad_tool_makers.h"
 #include "shell/launch/part_list_makers.h"
+#include "shell/launch/qr_text_maker.h"
+#include "shell/launch/silk_names_maker.h"
 #include "shell/launch/edit_centre_maker.h"
 #include "shell/commands/print_command.h"
 #include "shell/files/gerber_input_command.h"
@@ -134,6 +136,8 @@ dova_session::~dova_session() {
     RemoveAddTextDialogs();
     RemoveEditCentreDialog();
     RemovePartListDialogs();
+    RemoveSilkNamesDialogs();
+    RemoveQrTextDialog();
     RemoveReplaceByNameDialog();
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
@@ -501,6 +505,14 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
     handler_commands_ = AddHandlerCommands(*commands_, dlg, std::move(links));
     AddPartListDialogs(dlg, *commands_, context_.settings, context_.files.env_ini(), *handler_commands_->launchers,
                        lookup);
+    AddSilkNamesDialogs(
+        dlg, *commands_, context_.settings, context_.files.env_ini(), *handler_commands_->launchers, lookup,
+        [bindings = bindings_.get()] {
+            bindings->BindGlyphScanLibrary();
+            return bindings->outside()._glyphscanassfile;
+        },
+        context_.user_files);
+    AddQrTextDialog(dlg, *commands_, lookup, bindings_->outside()._getqrstr, context_.user_files);
     AddPadToolDialogs(WindowPadToolLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup));
     AddAddTextDialogs(WindowAddTextLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup,
                                          [this] { return projects_.path; }),

@@ -248,12 +248,14 @@ public:
         // measured and shown; drawn among the marks.
         std::function<void(std::span<const host_primitive>)> load_edit_centre_objects;
         std::function<void()> draw_edit_centre_objects;
+        std::function<void(double, double)> set_char_template_size;
     };
     void SetLauncherHooks(launcher_hooks hooks) { launcher_hooks_ = std::move(hooks); }
     void SelectPartListRow(int32_t part) override;
     // The component list, when shown, lists every part again.
     void RefreshPartList() override;
     void UpdatePadAlignCentres() override;
+    void SetCharTemplateSize(double width, double height) override;
     void ShowSizeInEditCentre(double value) override;
     void LoadEditCentreObjects(std::span<const host_primitive> records) override;
     void DrawEditCentreObjects() override;

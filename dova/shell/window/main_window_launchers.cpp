@@ -16,6 +16,10 @@ void CdovaDlg::UpdatePadAlignCentres() {
     if (launcher_hooks_.update_pad_align_centres) launcher_hooks_.update_pad_align_centres();
 }
 
+void CdovaDlg::SetCharTemplateSize(double width, double height) {
+    if (launcher_hooks_.set_char_template_size) launcher_hooks_.set_char_template_size(width, height);
+}
+
 void CdovaDlg::ShowSizeInEditCentre(double value) {
     if (launcher_hooks_.show_size_in_edit_centre) launcher_hooks_.show_size_in_edit_centre(value);
 }

@@ -124,6 +124,33 @@ TEST_F(char_search_test, three_equal_regions_give_one_unnamed_result_and_one_pic
     EXPECT_EQ(image.pixel(19, 36), background);
 }
 
+// Outlines with as many vertices share their keys; only one shape in two
+// places is one result. An L, a mirrored L and a smaller L (all six
+// vertices) stay three results, their copies counted with them.
+TEST_F(char_search_test, regions_of_equal_vertex_counts_are_one_result_only_when_one_shape) {
+    outline_points mirrored = shape_l;
+    for (geo_point& q : mirrored) q.x = 0.06 - q.x;
+    outline_points small = shape_l;
+    for (geo_point& q : small) q = {q.x / 2, q.y / 2};
+    add_shape(source, shape_l, {0, 0});
+    add_shape(source, mirrored, {0.5, 0});
+    add_shape(source, small, {1.0, 0});
+    add_shape(source, shape_l, {1.5, 0});
+    add_shape(source, mirrored, {2.0, 0});
+    const std::span<char_hit> hits = search();
+    ASSERT_EQ(hits.size(), 3u);
+    // A result's box is that of one of its places.
+    const auto count_at = [&](std::initializer_list<double> xs) {
+        int32_t n = 0;
+        for (const char_hit& h : hits)
+            for (const double x : xs) n += std::abs(h.x1 - x) < 1e-6 ? h.count : 0;
+        return n;
+    };
+    EXPECT_EQ(count_at({0.0, 1.5}), 2) << "the L";
+    EXPECT_EQ(count_at({0.5, 2.0}), 2) << "the mirrored L";
+    EXPECT_EQ(count_at({1.0}), 1) << "the small L";
+}
+
 TEST_F(char_search_test, size_limits_of_shapes_and_results) {
     struct row {
         const char* name;

@@ -22,6 +22,7 @@
 
 #include "dialogs/annotation/add_text_panel.h"
 #include "dialogs/annotation/frame_text_dialog.h"
+#include "dialogs/annotation/qr_text_dialog.h"
 #include "dialogs/annotation/text_template_settings.h"
 #include "dialogs/checks/aperture_check.h"
 #include "dialogs/checks/clearance_checks.h"
@@ -64,6 +65,7 @@
 #include "dialogs/parts/named_list.h"
 #include "dialogs/parts/shape_library_dialog.h"
 #include "dialogs/parts/part_list_dialog.h"
+#include "dialogs/parts/silk_names_dialogs.h"
 #include "fake_boardcore.h"
 #include "services/about_dialog.h"
 #include "services/main_settings.h"
@@ -441,6 +443,23 @@ const std::vector<dialog_row>& dialogs() {
              return made<CDialog_Named_table>(l);
          }},
         {"CDialog_sel_aname_only", [](dialog_world&) { return made<CDialog_sel_aname_only>(text_lookup{}); }},
+        {"CDialog_get_pn_from_silk",
+         [](dialog_world&) {
+             return made<CDialog_get_pn_from_silk>(std::make_shared<silk_names_edit>(silk_names_links{}),
+                                                   std::function<std::vector<silk_layer_choice>()>{},
+                                                   std::function<void()>{}, text_lookup{});
+         }},
+        {"CDialog_get_pn_from_s_cnf",
+         [](dialog_world&) {
+             return made<CDialog_get_pn_from_s_cnf>(std::make_shared<silk_names_edit>(silk_names_links{}),
+                                                    text_lookup{});
+         }},
+        {"CCDialog_add_qrcode",
+         [](dialog_world& w) {
+             qr_text_links l;
+             l.user_files = w.folder.path();
+             return made<CCDialog_add_qrcode>(l, text_lookup{}, &w.settings);
+         }},
     };
     return rows;
 }
