@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
+#include "tools/arc_points.h"
 #include "tools/plane_geometry.h"
 
 namespace {
@@ -310,6 +312,18 @@ int pad_picture::RasterizeShape(std::span<const double> data, int count, int kin
         if (data.size() / 2 < std::size_t(count)) return -1;
         for (int i = 0; i < count; ++i) pixels.push_back(PolygonPixel({data[2 * std::size_t(i)], data[2 * std::size_t(i) + 1]}));
         break;
+    case 9: {
+        // Records of six doubles (width, x, y, diameter, start and end angle).
+        constexpr std::size_t node_doubles = sizeof(arc_vertex) / sizeof(double);
+        if (data.size() / node_doubles < std::size_t(count)) return -1;
+        std::vector<arc_vertex> nodes(static_cast<std::size_t>(count));
+        if (count > 0) std::memcpy(static_cast<void*>(nodes.data()), data.data(), nodes.size() * sizeof(arc_vertex));
+        const std::span<geo_point> points =
+            dova::tools::ReservePointBuffer(nodes.size() * dova::tools::arc_node_max_points);
+        const std::size_t n = dova::tools::ArcPathToPoints(nodes, points);
+        for (std::size_t i = 0; i < n; ++i) pixels.push_back(PolygonPixel(points[i]));
+        break;
+    }
     default:
         return 0;
     }

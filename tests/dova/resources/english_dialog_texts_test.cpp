@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dialogs/annotation/add_text_panel.h"
+#include "dialogs/annotation/pads_from_image_dialog.h"
 #include "dialogs/annotation/text_template_settings.h"
 #include "dialogs/checks/aperture_check.h"
 #include "dialogs/checks/clearance_checks.h"
@@ -382,6 +383,8 @@ const std::vector<dialog_row>& dialogs() {
              static dova::games::board_games games;
              return made<cell_game_dialog>(games, dova::games::game_window_links{}, fs::path(), text_lookup{});
          }},
+        {"CDialog_GetPadsFromImage",
+         [](dialog_world&) { return made<CDialog_GetPadsFromImage>(pads_from_image_links{}); }},
     };
     return rows;
 }
