@@ -81,6 +81,33 @@ TEST_F(PadsFromImageRoad, CtrlClicksMarkColoursBlackWithShiftWhiteAndTheResetRes
     for (std::uint8_t f : window()->state().picture.class_a) ASSERT_EQ(f, 0);
 }
 
+TEST_F(PadsFromImageRoad, TheQuantumEditAndTheColourTestWorkOnTheLoadedPicture) {
+    open_picture();
+    // A quantum of 256 puts every colour in one class: one click paints all.
+    window()->set_text(CDialog_GetPadsFromImage::id_quantum, QStringLiteral("256"));
+    click_board(pad_centre(1, 1), Qt::ControlModifier);
+    const image24& image = *window()->state().picture.image;
+    EXPECT_EQ(count_colour(image, qRgb(0, 0, 0)), picture_px * picture_px);
+    // The colour test starts from the file again and posterises it.
+    window()->set_text(CDialog_GetPadsFromImage::id_quantum, QString());
+    click(*window(), CDialog_GetPadsFromImage::id_colour_test);
+    const image24& tested = *window()->state().picture.image;
+    EXPECT_EQ(count_colour(tested, qRgb(0, 0, 0)), 0);
+    for (int y = 0; y < tested.height; ++y)
+        for (int x = 0; x < tested.width; ++x)
+            for (int b = 0; b < 3; ++b) ASSERT_EQ(tested.pixel(x, y)[b] % 50, 0) << x << "," << y;
+    // The repainted picture saves; a folder that is not there is told.
+    files.answers.push_back(QString::fromStdString((folder.path() / "tested").string()));
+    click(*window(), CDialog_GetPadsFromImage::id_save_picture);
+    EXPECT_TRUE(QImage(QString::fromStdString((folder.path() / "tested.bmp").string())).size() ==
+                QSize(picture_px, picture_px));
+    files.answers.push_back(QString::fromStdString((folder.path() / "none" / "x.bmp").string()));
+    boxes.expect(ui::id_ok);
+    click(*window(), CDialog_GetPadsFromImage::id_save_picture);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("The picture could not be saved."));
+}
+
 TEST_F(PadsFromImageRoad, TheRectangleButtonAndClicksAddPadsOnThePadLayer) {
     open_picture();
     click(*window(), CDialog_GetPadsFromImage::id_rect);

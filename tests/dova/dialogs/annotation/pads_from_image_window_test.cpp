@@ -153,6 +153,12 @@ TEST_F(PadsFromImageWindow, ControlPointsSavedAfterFourCornersAre84BytesAndADama
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], QStringLiteral("成功输出!"));
     EXPECT_EQ(fs::file_size(folder.path() / "grid.cbn"), 84u);
+    files.answers.push_back(QString::fromStdString((folder.path() / "none" / "grid.cbn").string()));
+    boxes.expect(ui::id_ok);
+    click(w, CDialog_GetPadsFromImage::id_save_points);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[1], QStringLiteral("The control points could not be saved."));
+    boxes.texts.pop_back();
 
     // A file counting 10^9 points is refused whole with a message.
     const fs::path damaged = folder.path() / "damaged.cbn";
