@@ -497,6 +497,21 @@ bool CDialog_GetPadsFromImage::KeyUp(uint32_t key, bool ctrl, bool) {
 void CDialog_GetPadsFromImage::DrawTemplateAtCursor(dova::tools::overlay_surface&, dova::tools::device_point, geo_point,
                                                     double) {}
 
+int32_t CDialog_GetPadsFromImage::RasterizeToImage(const void* data, int32_t count, int32_t code) {
+    if (!data || count < 0) return -1;
+    // The doubles each shape code carries.
+    std::size_t doubles = 0;
+    switch (code) {
+    case 1: doubles = 4; break;
+    case 5: doubles = 5; break;
+    case 6: doubles = 2 * std::size_t(count); break;
+    case 9: doubles = sizeof(arc_vertex) / sizeof(double) * std::size_t(count); break;
+    default: return state_.picture.image ? 0 : -1;
+    }
+    state_.picture.dpi = dpi();
+    return state_.picture.RasterizeShape({static_cast<const double*>(data), doubles}, count, code);
+}
+
 // --- Buttons ---
 
 void CDialog_GetPadsFromImage::on_command(int id) {

@@ -100,6 +100,7 @@ public:
     bool KeyUp(uint32_t virtual_key, bool ctrl, bool shift) override;
     void DrawTemplateAtCursor(dova::tools::overlay_surface& overlay, dova::tools::device_point cursor,
                               geo_point position, double angle) override;
+    int32_t RasterizeToImage(const void* data, int32_t count, int32_t code) override;
 
     // The pad parameters of a shape button (11, 12, 13) from the remembered
     // sizes, and the image-pad tool made current.

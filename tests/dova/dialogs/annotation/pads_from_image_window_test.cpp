@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "dialogs/pads/edit_emit.h"
+
 namespace dova::test {
 namespace {
 
@@ -56,6 +58,34 @@ TEST_F(PadsFromImageWindow, AStoredDpiOutsideTheListWorksAs600AndTheListsStoreTh
     choose(w, CDialog_GetPadsFromImage::id_dpi, 3);
     EXPECT_EQ(stored("DOVA_MAIN", "img_dpi"), "1200");
     EXPECT_EQ(settings.img_dpi, 1200);
+}
+
+TEST_F(PadsFromImageWindow, TheMainWindowAndTheEditObjectsReachTheWindowOnlyWhileItIsShown) {
+    auto& host = static_cast<dova::tools::tool_host&>(dlg);
+    EXPECT_FALSE(host.ImageModeShown());
+    CDialog_GetPadsFromImage& w = make();
+    EXPECT_TRUE(host.ImageModeShown());
+    four_corners(w);
+    EXPECT_EQ(host.ImageMarkers().points.size(), 4u);
+    host.ShowLineAngle({0.0, 0.0}, {1.0, 1.0});
+    EXPECT_EQ(w.text(CDialog_GetPadsFromImage::id_angle), QStringLiteral("45.000"));
+
+    // Board shapes into the picture's mask, once there is a picture and a mask.
+    tool_manager_emit_target target(tools);
+    const double square[] = {0.1, 0.1, 0.1, 0.2, 0.2, 0.2, 0.2, 0.1};
+    EXPECT_EQ(target.RasterizeToImage(square, 4, emit_code_polygon), -1);
+    w.LoadImageFile(QString::fromStdString(picture.string()));
+    ASSERT_TRUE(w.state().picture.PreparePadMask());
+    EXPECT_EQ(target.RasterizeToImage(square, 4, emit_code_polygon), 0);
+    EXPECT_EQ(w.state().picture.box.min_x, 30);
+    EXPECT_EQ(w.state().picture.box.max_x, 60);
+    EXPECT_EQ(w.state().picture.mask->pixel(45, picture_px - 45)[0], 255);
+
+    w.close();
+    EXPECT_FALSE(host.ImageModeShown());
+    EXPECT_TRUE(host.ImageMarkers().points.empty());
+    host.ShowLineAngle({0.0, 0.0}, {0.0, 1.0});
+    EXPECT_EQ(w.text(CDialog_GetPadsFromImage::id_angle), QStringLiteral("45.000"));
 }
 
 TEST_F(PadsFromImageWindow, EnterAndEscKeepItOpenAndTheCloseBoxHidesItForTheDefaultTool) {
