@@ -48,6 +48,9 @@ void AddPadsFromImageDialog(CdovaDlg& window, command_dispatcher& commands, main
 }
 
 void RemovePadsFromImageDialog(CdovaDlg& window) {
+    // The window leaves the tool manager on its way out, so it goes before
+    // the manager does, not with the main window after it.
+    delete window.findChild<CDialog_GetPadsFromImage*>();
     ui::dialogs().add_modeless(CDialog_GetPadsFromImage::template_id, {});
     window.SetPictureWindowHooks({});
     if (CImageView* view = window.board_view()) view->links().under_picture = {};
