@@ -173,6 +173,28 @@ TEST_F(PadsFromImageWindow, TheEquidistantButtonPlacesCopiesBetweenTheSelectedPa
     EXPECT_EQ(core()._getLayerObjN(work, 0), 5);
 }
 
+TEST_F(PadsFromImageWindow, CornersTooFarOffOrTooCloseGiveTheOffsetMessage) {
+    CDialog_GetPadsFromImage& w = make();
+    const double off = 4.5 * pitch;
+    const struct row {
+        const char* name;
+        std::vector<geo_point> corners;
+    } rows[] = {
+        {"4.5 steps off in x", {{0, 0}, {1.2, 0}, {1.2 + off, 1.2}, {0, 1.2}}},
+        {"closer than half a step", {{0, 0}, {0.1, 0}, {0.1, 0.1}, {0, 0.1}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        click(w, CDialog_GetPadsFromImage::id_corners);
+        for (const geo_point& c : r.corners) w.LeftButtonUp({}, c, false, false);
+        boxes.expect(ui::id_ok);
+        click(w, CDialog_GetPadsFromImage::id_perimeter);
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts.back(), QStringLiteral("Too much offset of control points"));
+        EXPECT_TRUE(w.state().points.top.empty());
+    }
+}
+
 TEST_F(PadsFromImageWindow, ControlPointsSavedAfterFourCornersAre84BytesAndADamagedFileChangesNothing) {
     CDialog_GetPadsFromImage& w = make();
     four_corners(w);
