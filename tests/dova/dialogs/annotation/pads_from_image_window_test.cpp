@@ -5,7 +5,12 @@
 #include "pads_from_image_road.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QTest>
+
+#include <map>
+#include <sstream>
 
 #include "dialogs/pads/edit_emit.h"
 
@@ -86,6 +91,42 @@ TEST_F(PadsFromImageWindow, TheMainWindowAndTheEditObjectsReachTheWindowOnlyWhil
     EXPECT_TRUE(host.ImageMarkers().points.empty());
     host.ShowLineAngle({0.0, 0.0}, {0.0, 1.0});
     EXPECT_EQ(w.text(CDialog_GetPadsFromImage::id_angle), QStringLiteral("45.000"));
+}
+
+// The English texts of the language table's rows for a section.
+text_lookup english_texts() {
+    std::ifstream in(std::string(DOVA_SOURCE_DIR) + "/dova/resources/language/texts.tsv");
+    auto rows = std::make_shared<std::map<std::pair<std::string, std::string>, std::string>>();
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string section, key, english;
+        if (std::getline(fields, section, '\t') && std::getline(fields, key, '\t') && std::getline(fields, english, '\t'))
+            (*rows)[{section, key}] = english;
+    }
+    return [rows](std::u16string_view section, std::u16string_view key, std::u16string_view def) {
+        const auto found = rows->find({QString::fromStdU16String(std::u16string(section)).toStdString(),
+                                       QString::fromStdU16String(std::u16string(key)).toStdString()});
+        return found == rows->end() ? std::u16string(def) : QString::fromStdString(found->second).toStdU16String();
+    };
+}
+
+TEST_F(PadsFromImageWindow, InEnglishEveryButtonTextFitsItsButton) {
+    pads_from_image_links links;
+    links.tools = &tools;
+    links.settings = &settings;
+    links.lookup = english_texts();
+    CDialog_GetPadsFromImage w(links, &dlg);
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pad Image..."));
+    EXPECT_EQ(w.text(CDialog_GetPadsFromImage::id_move_step), QStringLiteral("Move0.5 "));
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        if (b->isHidden()) continue;
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text().trimmed()), b->width() - 8);
+    }
+    save_screenshot(w, "pads_from_image_english");
 }
 
 TEST_F(PadsFromImageWindow, EnterAndEscKeepItOpenAndTheCloseBoxHidesItForTheDefaultTool) {
