@@ -63,6 +63,9 @@ public:
     // the overlay's current pen; drawn twice it is gone again.
     virtual void DrawTemplateAtCursor(overlay_surface& overlay, device_point cursor, geo_point position,
                                       double angle) = 0;
+    // A board shape into the picture's pad mask (shape codes 1 circle, 5
+    // track, 6 polygon, 9 arc path): -1 without a picture or a prepared mask.
+    virtual int32_t RasterizeToImage(const void* /*data*/, int32_t /*count*/, int32_t /*code*/) { return -1; }
 };
 
 }  // namespace dova::tools

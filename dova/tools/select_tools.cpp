@@ -193,7 +193,11 @@ void dova_doing_select::select_right_button_up(bool shift) {
     }
 }
 
-void dova_doing_select::OnRButtonUp(device_point, geo_point, bool, bool shift) { select_right_button_up(shift); }
+// Ctrl, as the picture window's own description has it, restores the
+// picture too.
+void dova_doing_select::OnRButtonUp(device_point, geo_point, bool ctrl, bool shift) {
+    select_right_button_up(ctrl || shift);
+}
 
 bool dova_doing_select::toggle_two_point_mode() {
     pressed_ = false;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
+#include "tools/arc_points.h"
 #include "tools/plane_geometry.h"
 
 namespace {
@@ -183,12 +185,18 @@ void pad_picture::Repaint() {
     // Whether any colour is marked for the first two bytes: one bit each,
     // 8 KB, so most pixels need only the first-level cache.
     std::array<std::uint8_t, 256 * 256 / 8> any_marked{};
+    // Whether any colour is marked for the first byte alone: one look-up
+    // sends most pixels of a picture on at once.
+    std::array<std::uint8_t, 256> first_marked{};
     for (int a = 0; a < 256; ++a) {
         level[std::size_t(a)] = std::uint8_t(a / quantum);
         for (int b = 0; b < 256; ++b) {
             const std::size_t pair = std::size_t(a << 8 | b);
             first_two[pair] = level_bits[std::size_t(a / quantum * colour_levels + b / quantum)];
-            if (first_two[pair]) any_marked[pair >> 3] |= std::uint8_t(1 << (pair & 7));
+            if (first_two[pair]) {
+                any_marked[pair >> 3] |= std::uint8_t(1 << (pair & 7));
+                first_marked[std::size_t(a)] = 1;
+            }
         }
     }
     // Locals: a byte store may alias anything, so members and vector
@@ -196,6 +204,7 @@ void pad_picture::Repaint() {
     const std::uint32_t* const bits_of = first_two.data();
     const std::uint8_t* const any_of = any_marked.data();
     const std::uint8_t* const level_of = level.data();
+    const std::uint8_t* const first_of = first_marked.data();
     const int width = image->width;
     const int height = image->height;
     const std::size_t stride = image->stride;
@@ -203,6 +212,7 @@ void pad_picture::Repaint() {
     for (int row = 0; row < height; ++row) {
         std::uint8_t* p = bytes + std::size_t(row) * stride;
         for (int column = 0; column < width; ++column, p += 3) {
+            if (!first_of[p[0]]) continue;
             const std::size_t pair = std::size_t(p[0] << 8 | p[1]);
             if (!(any_of[pair >> 3] >> (pair & 7) & 1)) continue;
             if (bits_of[pair] >> level_of[p[2]] & 1) p[0] = p[1] = p[2] = paint;
@@ -310,6 +320,18 @@ int pad_picture::RasterizeShape(std::span<const double> data, int count, int kin
         if (data.size() / 2 < std::size_t(count)) return -1;
         for (int i = 0; i < count; ++i) pixels.push_back(PolygonPixel({data[2 * std::size_t(i)], data[2 * std::size_t(i) + 1]}));
         break;
+    case 9: {
+        // Records of six doubles (width, x, y, diameter, start and end angle).
+        constexpr std::size_t node_doubles = sizeof(arc_vertex) / sizeof(double);
+        if (data.size() / node_doubles < std::size_t(count)) return -1;
+        std::vector<arc_vertex> nodes(static_cast<std::size_t>(count));
+        if (count > 0) std::memcpy(static_cast<void*>(nodes.data()), data.data(), nodes.size() * sizeof(arc_vertex));
+        const std::span<geo_point> points =
+            dova::tools::ReservePointBuffer(nodes.size() * dova::tools::arc_node_max_points);
+        const std::size_t n = dova::tools::ArcPathToPoints(nodes, points);
+        for (std::size_t i = 0; i < n; ++i) pixels.push_back(PolygonPixel(points[i]));
+        break;
+    }
     default:
         return 0;
     }

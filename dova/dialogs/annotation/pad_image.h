@@ -112,7 +112,8 @@ public:
     void DrawMaskPolygon(std::span<const std::array<int, 2>> points);
     // A board shape into the mask, data as doubles: kind 1 the centre and a
     // point on the circle, 5 a round-ended line x1, y1, x2, y2, width, 6
-    // `count` polygon vertices. -1 without a picture or a prepared mask, or
+    // `count` polygon vertices, 9 `count` arc path nodes (arc_vertex
+    // records, six doubles each) filled as one polygon. -1 without a picture or a prepared mask, or
     // when data is shorter than the kind needs; 0 otherwise (other kinds
     // draw nothing).
     int RasterizeShape(std::span<const double> data, int count, int kind);

@@ -87,7 +87,10 @@ void tool_manager_emit_target::AddToTmpLayer(int32_t layer_hint, const void* dat
     tools_.AddShapeToTempLayer(layer_hint, static_cast<const geo_point*>(data), count, code, dark ? 1 : 0);
 }
 
-int32_t tool_manager_emit_target::RasterizeToImage(const void*, int32_t, int32_t) { return -1; }
+int32_t tool_manager_emit_target::RasterizeToImage(const void* data, int32_t count, int32_t code) {
+    dova::tools::image_pad_actions* window = tools_.image_pad_window;
+    return window ? window->RasterizeToImage(data, count, code) : -1;
+}
 
 int32_t Emit(const TmpEditEntry& o, geo_point offset, double angle, bool to_board, edit_emit_target& target) {
     emitted e = shared_shape(o, offset, angle);

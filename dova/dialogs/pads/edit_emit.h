@@ -34,7 +34,7 @@ public:
 };
 
 // The program's target: the tool manager's board and the pads-from-image
-// window's mask, which is not there yet (every raster answers -1).
+// window's mask (-1 while there is no window).
 class tool_manager_emit_target final : public edit_emit_target {
 public:
     explicit tool_manager_emit_target(dova::tools::tool_manager& tools) : tools_(tools) {}

@@ -291,8 +291,8 @@ void dialog_launchers::OpenPadsFromImage(const std::string& picture) {
         CallWindowSlot(pads_from_image_, "ClearColorClasses");
         const main_settings fallback;
         const int dpi = std::max(1, (links_.settings ? *links_.settings : fallback).img_dpi);
-        const int32_t x = window_.BottomSideView() ? window_.ViewSize().width + 1 : -1;
-        core._zoom(w, 1.0 / dpi, x, -1);
+        // One picture pixel per screen pixel; the view mirrors by itself.
+        core._zoom(w, 1.0 / dpi, -1, -1);
         redraw_sequence();
         window_.FocusBoardView();
     } else {

@@ -36,6 +36,7 @@
 #include "shell/launch/layer_build_makers.h"
 #include "shell/launch/replace_by_name_maker.h"
 #include "shell/launch/shape_library_makers.h"
+#include "shell/launch/pads_image_maker.h"
 #include "shell/launch/layer_type_settings_maker.h"
 #include "shell/launch/add_text_maker.h"
 #include "shell/launch/pad_tool_makers.h"
@@ -139,6 +140,7 @@ dova_session::~dova_session() {
     RemoveSilkNamesDialogs();
     RemoveQrTextDialog();
     RemoveReplaceByNameDialog();
+    if (window_) RemovePadsFromImageDialog(*window_);
     SetOdbStepForm({});
     context_.settings.update_unit_button = nullptr;
     ui::set_main_window(nullptr);
@@ -528,6 +530,7 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
                            context_.files.env_ini(), context_.user_files / "userfiles", lookup);
     AddShapeLibraryDialogs(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),
                            pad_settings_, context_.user_files / "userfiles", lookup);
+    AddPadsFromImageDialog(dlg, *commands_, context_.settings, context_.files.env_ini(), lookup);
     // A chosen picture opens in the pads-from-image window.
     import_routes_.set(import_route::picture, [launchers = handler_commands_->launchers.get()](const std::string& path) {
         launchers->OpenPadsFromImage(path);

@@ -251,6 +251,24 @@ public:
         std::function<void(double, double)> set_char_template_size;
     };
     void SetLauncherHooks(launcher_hooks hooks) { launcher_hooks_ = std::move(hooks); }
+    // The pads-from-picture window's answers to the tools (the view is in
+    // image mode while it is shown). Each empty hook answers "not shown",
+    // no markers, or does nothing.
+    struct picture_window_hooks {
+        std::function<bool()> shown;
+        std::function<void(geo_point, bool white)> pick_at;
+        std::function<void(const double* box, bool white)> pick_in;
+        std::function<void()> reload_and_clear;
+        std::function<dova::tools::image_markers()> markers;
+        std::function<void(geo_point, geo_point)> line_angle;
+    };
+    void SetPictureWindowHooks(picture_window_hooks hooks) { picture_hooks_ = std::move(hooks); }
+    bool ImageModeShown() const override;
+    void PickColorsInRect(const double* box, bool white) override;
+    void PickColorsAtPoint(geo_point p, bool white) override;
+    void ReloadPadImageAndClearColors() override;
+    dova::tools::image_markers ImageMarkers() const override;
+    void ShowLineAngle(geo_point a, geo_point b) override;
     void SelectPartListRow(int32_t part) override;
     // The component list, when shown, lists every part again.
     void RefreshPartList() override;
@@ -401,4 +419,5 @@ private:
     QTimer* key_up_timer_ = nullptr;
     int key_up_wait_ms_ = 5;
     launcher_hooks launcher_hooks_;
+    picture_window_hooks picture_hooks_;
 };

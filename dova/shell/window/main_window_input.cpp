@@ -66,6 +66,11 @@ void CdovaDlg::CreateKeyHandlers() {
         if (snap_listener_) snap_listener_(p);
     };
     k.measured_size = [this](double w, double h) { measured_edit_size_ = {w, h}; };
+    // The picture's check mode pages through the control points with them.
+    k.page_keys_taken = [this] {
+        return tools_ != nullptr && tools_->is_current(dova::tools::tool_id::IMG_PAD) &&
+               tools_->image_pad.mode == dova::tools::image_pad_adjust;
+    };
     key_up_timer_ = new QTimer(this);
     key_up_timer_->setSingleShot(true);
     connect(key_up_timer_, &QTimer::timeout, this, [this] { RunKeyUp(); });

@@ -36,3 +36,25 @@ void CdovaDlg::RefreshPartList() {
     QWidget* list = ui::dialogs().existing(launched_template::part_list);
     if (list != nullptr && list->isVisible()) CallWindowSlot(list, "RefreshPartList", {list_all_parts});
 }
+
+bool CdovaDlg::ImageModeShown() const { return picture_hooks_.shown && picture_hooks_.shown(); }
+
+void CdovaDlg::PickColorsInRect(const double* box, bool white) {
+    if (picture_hooks_.pick_in) picture_hooks_.pick_in(box, white);
+}
+
+void CdovaDlg::PickColorsAtPoint(geo_point p, bool white) {
+    if (picture_hooks_.pick_at) picture_hooks_.pick_at(p, white);
+}
+
+void CdovaDlg::ReloadPadImageAndClearColors() {
+    if (picture_hooks_.reload_and_clear) picture_hooks_.reload_and_clear();
+}
+
+dova::tools::image_markers CdovaDlg::ImageMarkers() const {
+    return picture_hooks_.markers ? picture_hooks_.markers() : dova::tools::image_markers{};
+}
+
+void CdovaDlg::ShowLineAngle(geo_point a, geo_point b) {
+    if (picture_hooks_.line_angle) picture_hooks_.line_angle(a, b);
+}

@@ -23,6 +23,7 @@
 #include "dialogs/annotation/add_text_panel.h"
 #include "dialogs/annotation/frame_text_dialog.h"
 #include "dialogs/annotation/qr_text_dialog.h"
+#include "dialogs/annotation/pads_from_image_dialog.h"
 #include "dialogs/annotation/text_template_settings.h"
 #include "dialogs/checks/aperture_check.h"
 #include "dialogs/checks/clearance_checks.h"
@@ -460,6 +461,8 @@ const std::vector<dialog_row>& dialogs() {
              l.user_files = w.folder.path();
              return made<CCDialog_add_qrcode>(l, text_lookup{}, &w.settings);
          }},
+        {"CDialog_GetPadsFromImage",
+         [](dialog_world&) { return made<CDialog_GetPadsFromImage>(pads_from_image_links{}); }},
     };
     return rows;
 }

@@ -471,13 +471,13 @@ TEST_F(HandlerCommandsTest, PictureOpensInThePadsFromImageWindowAtTheImageResolu
     EXPECT_EQ(window_calls, (std::vector<std::string>{"t176.LoadImageFile(/tmp/\u677F.bmp)", "t176.ClearColorClasses()"}));
     EXPECT_EQ(fake.calls_named("_zoom("), std::vector<std::string>{"_zoom(ptr,0.002,-1,-1)"});
 
-    // Seen from below the zoom is anchored past the view's right edge.
+    // Seen from below the scale is set the same way: the view mirrors by
+    // itself, and an anchor would zoom by the factor instead of setting it.
     dlg.SetBottomSideView(true);
     fake.clear_log();
     state->launchers->OpenPadsFromImage(picture);
     EXPECT_EQ(fake.count_calls("_addLayer"), 0);
-    EXPECT_EQ(fake.calls_named("_zoom("),
-              std::vector<std::string>{"_zoom(ptr,0.002," + std::to_string(dlg.ViewSize().width + 1) + ",-1)"});
+    EXPECT_EQ(fake.calls_named("_zoom("), std::vector<std::string>{"_zoom(ptr,0.002,-1,-1)"});
     EXPECT_EQ(made[T::pads_from_image].size(), 1u);
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/annotation/pads_from_image_dialog.h"
 #include "dialogs/layers/layer_type_table.h"
 #include "dialogs/pads/standard_shape_pictures.h"
 #include "dynlib/dynlib.h"
@@ -353,17 +354,16 @@ TEST_F(StartDovaTest, TheHandlerCommandsAndTheirDialogsAreWired) {
     ui::scoped_modal_runner use_runner{runner};
     dova::test::scripted_box boxes;
     ui::scoped_message_box use_boxes{boxes};
-    int pictures_made = 0;
-    ui::dialogs().add_modeless(176, [&pictures_made](QWidget* parent) {
-        ++pictures_made;
-        return new QDialog(parent);
-    });
     {
         start_result started = StartDova(context(), {}, "/home/u/work");
         ASSERT_NE(started.session, nullptr);
         for (int32_t id : HandlerCommandIds()) EXPECT_TRUE(started.session->HasHandler(id)) << id;
+        // The picture window is the session's: a missing picture is told.
+        boxes.expect(ui::id_ok);
         started.session->import_routes().run(import_route::picture, "/x/a.bmp");
-        EXPECT_EQ(pictures_made, 1);
+        EXPECT_NE(started.session->window().findChild<CDialog_GetPadsFromImage*>(), nullptr);
+        EXPECT_EQ(boxes.texts, std::vector<QString>{QStringLiteral("memory error")});
+        boxes.texts.clear();
 
         std::vector<std::string> classes;
         for (int i = 0; i < 3; ++i)

@@ -284,4 +284,36 @@ TEST(PadImageMask, BoardShapesUseTheirOwnRowRulesAndBox) {
     EXPECT_FALSE(pic.PickColorsAtPoint({NAN, 0}));
 }
 
+
+TEST(PadImageMask, ArcPathsFillAsTheirPolygon) {
+    pad_picture pic = Graded(40, 40);
+    pic.dpi = 100;
+    // Plain nodes only: the same pixels as the polygon of their points.
+    const double square[] = {0.05, 0.05, 0.05, 0.30, 0.30, 0.30, 0.30, 0.05};
+    ASSERT_TRUE(pic.PreparePadMask());
+    ASSERT_EQ(pic.RasterizeShape(square, 4, 6), 0);
+    const auto polygon = Painted(*pic.mask, 255);
+    std::vector<double> nodes;
+    for (int i = 0; i < 4; ++i) nodes.insert(nodes.end(), {0.0, square[2 * i], square[2 * i + 1], 0.0, 0.0, 0.0});
+    ASSERT_TRUE(pic.PreparePadMask());
+    ASSERT_EQ(pic.RasterizeShape(nodes, 4, 9), 0);
+    EXPECT_EQ(Painted(*pic.mask, 255), polygon);
+    EXPECT_EQ(pic.box.min_x, 5);
+    EXPECT_EQ(pic.box.max_x, 30);
+
+    // A half disc: one arc node of diameter 0.3 from 0 to 180 degrees about
+    // (0.2, 0.1), closed by its chord. About pi r^2 / 2 = 353 pixels, all
+    // above the chord (rows 29 and up from the top are below it).
+    const double half[] = {0.0, 0.2, 0.1, 0.3, 0.0, 180.0};
+    ASSERT_TRUE(pic.PreparePadMask());
+    ASSERT_EQ(pic.RasterizeShape(half, 1, 9), 0);
+    const auto disc = Painted(*pic.mask, 255);
+    EXPECT_NEAR(double(disc.size()), 3.14159265 * 15 * 15 / 2, 20.0);
+    for (const auto& [c, r] : disc) EXPECT_LE(r, 30 - 1) << c;
+    // Fewer records than the count: nothing drawn.
+    ASSERT_TRUE(pic.PreparePadMask());
+    EXPECT_EQ(pic.RasterizeShape(half, 2, 9), -1);
+    EXPECT_TRUE(Painted(*pic.mask, 255).empty());
+}
+
 }  // namespace
