@@ -57,6 +57,9 @@ struct header_state {
     bool in_header = false;
     std::map<int, double> comment_sizes;  // tool sizes [inch] from comment tables
     std::map<int, double> ordinal_sizes;  // [inch] by the order of first use, from tables without tool numbers
+    // The unit a hole-size comment table names (" MILS", " MM"): the only
+    // unit some writers put into a file without a header.
+    enum class table_unit { none, inch, mm } comment_unit = table_unit::none;
 
     void set_units(bool inch) {
         f.inch = inch;
@@ -121,7 +124,7 @@ struct header_state {
 
     // The size after the first '=' of a hole-size comment, in inches by the
     // unit the line names (inch when it names none).
-    static bool hole_size(std::string_view c, double& out) {
+    bool hole_size(std::string_view c, double& out) {
         const std::size_t eq = c.find('=');
         if (eq == std::string_view::npos) return false;
         std::size_t s = eq + 1;
@@ -130,9 +133,15 @@ struct header_state {
         while (e < c.size() && (is_digit(c[e]) || c[e] == '.')) ++e;
         double v = 0;
         if (!parse_plain_decimal(c.substr(s, e - s), v)) return false;
-        if (c.find(" MILS") != std::string_view::npos) out = v / mils_per_inch;
-        else if (c.find(" MM") != std::string_view::npos) out = v / mm_per_inch;
-        else out = v;
+        if (c.find(" MILS") != std::string_view::npos) {
+            out = v / mils_per_inch;
+            comment_unit = table_unit::inch;
+        } else if (c.find(" MM") != std::string_view::npos) {
+            out = v / mm_per_inch;
+            comment_unit = table_unit::mm;
+        } else {
+            out = v;
+        }
         return true;
     }
 };
@@ -186,8 +195,9 @@ number_shape guess_zeros(std::string_view bytes, int fallback) {
 }
 
 // Inch numbers written at one fixed width carry their own digit count: the
-// default 2.4 read on the 8-digit numbers some writers put out without a
-// header (3.5) puts every hole ten times too far out. Five decimals suit
+// 2.4 that the inch unit alone gives, read on the 8-digit numbers some
+// writers put out without a header (3.5), puts every hole ten times too far
+// out. Five decimals suit
 // every width from 7 up, with at least two integer digits; 6 and less keep
 // the default.
 void split_fixed_width(std::size_t width, drill_format& f) {
@@ -249,6 +259,20 @@ drill_probe probe_drill(std::string_view bytes) {
     p.from_file = h.units_seen || h.digits_seen;
     p.format = h.f;
     if (p.is_drill && !p.from_file) {
+        // Nothing states the format: the format dialog's starting values
+        // (absolute, metric, leading zeros left out, 3.3), which the
+        // automatic open takes too, unless the file's hole-size table names
+        // its unit; then the digits a units line alone would give.
+        p.format.inch = false;
+        p.format.zeros = drill_zeros_leading;
+        p.format.integer_digits = p.format.decimal_digits = 3;
+        if (h.comment_unit != header_state::table_unit::none) {
+            header_state named;
+            named.set_units(h.comment_unit == header_state::table_unit::inch);
+            p.format.inch = named.f.inch;
+            p.format.integer_digits = named.f.integer_digits;
+            p.format.decimal_digits = named.f.decimal_digits;
+        }
         const number_shape shape = guess_zeros(bytes.substr(0, 256 * 1024), p.format.zeros);
         p.format.zeros = shape.zeros;
         if (shape.zeros == drill_zeros_none) split_fixed_width(shape.width, p.format);

@@ -171,6 +171,14 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     arc_registry& reg = sc.registry;
     reg.clear();
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
+    if (union_points && !job.shapes.empty()) {
+        // At the root the points of the whole union are known: room for
+        // this piece's share at once, so that the registry of a pour near
+        // every shape is not grown, and copied, step after step.
+        const double share = static_cast<double>(sc.near.size()) / static_cast<double>(job.shapes.size());
+        const auto points = static_cast<size_t>(static_cast<double>(*union_points) * share * 1.125);
+        if (points > reg.points.capacity()) reg.reserve(reg.arcs.capacity(), points);
+    }
     for (size_t i = 0; i < sc.near.size(); ++i) {
         // A pour is one piece near every shape of the union.
         if (i % checkpoint_stride == 0) {

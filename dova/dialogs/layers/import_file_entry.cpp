@@ -42,12 +42,23 @@ ImportFileEntry DetectImportFileEntry(std::string path, const OutsideEntryTable&
                          e.units == 'E' ? drill_units_inch : drill_units_metric, drill_zero_code_of(e.zeros),
                          e.intDigits, e.decDigits};
     outside._ZA2(e.widePath.c_str(), &info);
+    SetDrillFormat(e, info);
+    return e;
+}
+
+void SetDrillFormat(ImportFileEntry& e, const DrillFormatInfo& info) {
     e.mode = info.mode == drill_mode_absolute ? 'A' : 'I';
     e.units = info.units == drill_units_inch ? 'E' : 'M';
     e.zeros = info.zero_suppression == drill_zeros_leading ? 'L' : info.zero_suppression == drill_zeros_trailing ? 'T' : 'N';
     e.intDigits = info.integer_digits;
     e.decDigits = info.decimal_digits;
-    return e;
+}
+
+std::string DrillFormatText(const DrillReadOptions& o) {
+    ImportFileEntry e;
+    e.kind = file_kind_drill;
+    SetDrillFormat(e, {o.mode, o.units, o.zero_suppression, o.integer_digits, o.decimal_digits});
+    return e.FormatText();
 }
 
 GerberReadOptions MakeGerberReadOptions(const ImportFileEntry& entry, const layer_type_table& types,

@@ -26,6 +26,14 @@ struct ImportFileEntry {
     std::string FormatText() const;
 };
 
+// Takes the five drill format values in the entry's letters (1 'A' else 'I';
+// 1 'E' else 'M'; 1 'L', 2 'T' else 'N'; the digit counts as they are).
+void SetDrillFormat(ImportFileEntry& entry, const DrillFormatInfo& info);
+
+// The five format characters of a drill read's record, as the dialog shows
+// them for a drill file ("AMT33").
+std::string DrillFormatText(const DrillReadOptions& options);
+
 // An entry for the path (code page 936) with the kind and format the
 // detectors find: gerberread's _ZA gives the kind and a Gerber format, and
 // for a drill file drillread's _ZA2 the drill format. Without _ZA the file

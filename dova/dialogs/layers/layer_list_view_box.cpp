@@ -15,6 +15,7 @@ constexpr int first_named_type = 10;
 constexpr int last_named_type = 60;
 // A name of this many characters or fewer is never shortened to its tail.
 constexpr int short_name_chars = 6;
+constexpr int32_t drill_layer_kind = 50;
 constexpr int tail_chars = 3;
 // The longest ending after a last '.' that counts as a file extension.
 constexpr qsizetype max_extension_chars = 4;
@@ -70,8 +71,17 @@ std::u16string LayerRowText(int row, const layer_para_ex& record, std::u16string
     std::snprintf(number, sizeof number, "%d ", row + 1);
     std::u16string text = ascii(number);
     if (record.editable) text += u"(e) ";
-    if (types.ShowLayerTypeName != 0 && record.kind >= first_named_type && record.kind <= last_named_type)
-        text += u"[" + LayerTypeDisplayName(types, record.kind) + u"]  ";
+    const bool typed = types.ShowLayerTypeName != 0 && record.kind >= first_named_type && record.kind <= last_named_type;
+    // The open notes the drill format as the layer's second text: a file
+    // without a header may have been read in a format it was not written in.
+    const bool format = record.kind == drill_layer_kind && record.label != nullptr && *record.label != '\0';
+    if (typed || format) {
+        text += u"[";
+        if (typed) text += LayerTypeDisplayName(types, record.kind);
+        if (typed && format) text += u" ";
+        if (format) text += ascii(record.label);
+        text += u"]  ";
+    }
     text += item_text;
     return text;
 }
@@ -166,6 +176,13 @@ void CLayerListViewBox::DrawItem(QPainter& painter, const QRect& area, int row, 
                 tail = QStringLiteral("...") + whole.right(tail_chars);
                 tail_width = fm.horizontalAdvance(tail);
                 if (tail_width >= room / 2) tail_width = 0;
+            }
+            // The text ahead of the name (number, type, drill format) stays
+            // uncovered: the band keeps to the name's part of the row.
+            const int name_x = left + h + fm.horizontalAdvance(whole.left(whole.size() - own_name.size()));
+            while (tail_width > 0 && right - 3 * (h + 1) - tail_width < name_x) {
+                tail.remove(3, 1);
+                tail_width = tail.size() > 3 ? fm.horizontalAdvance(tail) : 0;
             }
             if (tail_width > 0) {
                 const int x = right - 3 * (h + 1) - tail_width;

@@ -12,7 +12,9 @@ struct layer_type_table;
 
 // The text of a layer row: "%d " with the row index + 1, "(e) " for an
 // editable layer, "[type]  " for type codes 10 to 60 while the type names
-// are shown, then the list item's own text.
+// are shown, then the list item's own text. A drill layer whose second text
+// holds the format it was read in shows it in the brackets ("[DRL AMT33]",
+// "[AMT33]" without type names), ahead of a name that may be cut short.
 std::u16string LayerRowText(int row, const layer_para_ex& record, std::u16string_view item_text,
                             const layer_type_table& types);
 

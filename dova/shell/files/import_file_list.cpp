@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "dialogs/layers/folder_memory.h"
+#include "dialogs/layers/import_file_entry.h"
 #include "dialogs/layers/input_gbr_format.h"
 #include "dialogs/layers/layer_type_recognition.h"
 #include "process/output_capture.h"
@@ -54,6 +55,25 @@ std::string ending(std::string_view path, std::size_t n) {
 // the two empty pad layers of an empty board.
 bool no_new_layer(const BoardcoreExportTable& core, void* work, int32_t before) {
     return core._getLayerNum(work) == before || OnlyEmptyPadLayers(core, work);
+}
+
+// The drill format a file was read in, as the format dialog writes it
+// ("AML33"), kept as the second text of each layer the read made from
+// `first` on: a file that does not state its format is read in the one the
+// detector chose, and the layer list shows which, so a user who sees the
+// holes off their pads knows to read the file again through the dialog.
+void NoteDrillFormat(const BoardcoreExportTable& core, void* work, int32_t first, const DrillReadOptions& o) {
+    const std::string text = DrillFormatText(o);
+    // boardcore's cursor walks every layer and starts again after the last.
+    std::vector<layer_para_ex> made;
+    layer_para_ex r;
+    while (core._getLayerParaEx(work, &r) != 0)
+        if (r.index >= first) made.push_back(r);
+    for (layer_para_ex& m : made) {
+        m.name = nullptr;  // kept
+        m.label = text.c_str();
+        core._setLayerParaEx(work, &m);
+    }
 }
 
 // A project placed beside the user's files is the starting point of an
@@ -189,9 +209,11 @@ layer_file_read ReadLayerFile(const import_file& file, const import_links& l, bo
         o.decimal_digits = format.decimal_digits;
         o.layer_kind = drill_layer_type;
         if (l.types) RecognizeLayerType(*l.types, "DRL", &o.colour, &o.draw_flag);
-        return core._readGerbData(work, file.wide.c_str(), progress, drill_reader, &o) == 0
-                   ? layer_file_read::drill_failed
-                   : layer_file_read::read;
+        const int32_t before = core._getLayerNum(work);
+        if (core._readGerbData(work, file.wide.c_str(), progress, drill_reader, &o) == 0)
+            return layer_file_read::drill_failed;
+        NoteDrillFormat(core, work, before, o);
+        return layer_file_read::read;
     }
     GerberReadOptions o;  // the format fields stay -1: the file decides
     if (l.types) o.layer_kind = RecognizeLayerType(*l.types, file.path, &o.colour, &o.draw_flag);

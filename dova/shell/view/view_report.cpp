@@ -49,6 +49,9 @@ QJsonArray board_layers(const view_report::board& b) {
             {QStringLiteral("kind"), r.kind},
             {QStringLiteral("colour"), colour_name(r.colour)},
             {QStringLiteral("visible"), r.visible != 0}};
+        // The second text: for a drill layer the format it was read in.
+        if (r.label != nullptr && *r.label != '\0')
+            layer[QStringLiteral("label")] = QString::fromStdU16String(GbkToWide(r.label));
         // What the items are is not told, but an edit of the board shows in
         // how many there are and how many are selected.
         if (b.core->_getLayerObjNum != nullptr) {

@@ -10,7 +10,7 @@ set -u
 bin=$1; fixtures=$2; pictures=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir "$tmp/dova" "$tmp/board"
+mkdir "$tmp/dova" "$tmp/board" "$tmp/config"
 cp "$bin/dova" "$tmp/dova/"
 for f in "$bin"/*.so "$bin"/*.bn "$bin"/*.txt; do [ -e "$f" ] && cp "$f" "$tmp/dova/"; done
 for d in Language images; do [ -d "$bin/$d" ] && cp -r "$bin/$d" "$tmp/dova/"; done
@@ -35,7 +35,7 @@ status=0
 run() {  # name, minimal pixels per inch of the fitted view, files...
   name=$1; min_ppi=$2; shift 2
   report="$tmp/$name.jsonl"
-  (cd "$tmp/board" && DOVA_VIEW_REPORT="$report" DOVA_EXIT_AFTER_PAINT=1 QT_QPA_PLATFORM=offscreen \
+  (cd "$tmp/board" && XDG_CONFIG_HOME="$tmp/config" DOVA_VIEW_REPORT="$report" DOVA_EXIT_AFTER_PAINT=1 QT_QPA_PLATFORM=offscreen \
     timeout 120 "$tmp/dova/dova" "$@" >"$tmp/$name.log" 2>&1)
   code=$?
   if [ $code -ne 0 ]; then

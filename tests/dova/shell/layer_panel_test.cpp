@@ -29,6 +29,7 @@
 #include "shell/layers/layer_commands.h"
 #include "shell/layers/layer_panel.h"
 #include "shell/window/main_window.h"
+#include "shell/files/import_file_list.h"
 #include "shell/files/project_slots.h"
 #include "tools/tool_manager.h"
 #include "ui_test_support.h"
@@ -715,6 +716,62 @@ TEST(LayerPanelWithTheRealLibrary, ReadLayersAreRegisteredListedAndReordered) {
     panel.MoveLayerToEnd(true);
     EXPECT_EQ(std::string(panel.record(2)->name), last);
     EXPECT_EQ(box.currentRow(), 2);
+    core._destroyObj(work);
+}
+
+// Drill files opened the automatic way name the format they were read in in
+// their row: a file with a header its own, one that states nothing the
+// format dialog's starting values (metric 3.3), with the zeros its numbers
+// show; the user who sees the holes off their pads learns what to change.
+TEST(LayerPanelWithTheRealLibrary, DrillRowsNameTheFormatTheirFilesWereReadIn) {
+    LibraryBindings bindings(WideToGbk(dova::platform::program_folder().u16string()), [](std::string_view) {});
+    const boardcore_bind_result bound = bindings.BindBoardcoreLibrary({});
+    ASSERT_EQ(bound.code, boardcore_bound) << bound.missing_required.size() << " required entries missing";
+    ASSERT_NE(bindings.outside()._ZA2, nullptr);
+    const BoardcoreExportTable& core = bindings.boardcore();
+    const dova::env_color_table env = main_settings::default_env_colors();
+    int32_t status = -1;
+    void* work = core._ssgetWorkO2(512, 512, &status, &env, 1);
+    ASSERT_NE(work, nullptr);
+    dova::platform::temp_folder folder = dova::test::make_test_folder();
+    const std::filesystem::path plain = folder.path() / "plain.drl";
+    ASSERT_TRUE(dova::platform::save_file_atomically(plain, "%\nT1C.020F095S3\nX01305Y01845\nX0133Y01955\nX0259Y0226\nT0\nM30\n"));
+    layer_type_table types = types_with_found_pads();
+    import_links links;
+    links.core = &core;
+    links.work = [work] { return work; };
+    links.outside = &bindings.outside();
+    links.types = &types;
+    const std::filesystem::path copper = dova::test::fixture("gerber/boards/8bit-mixtape/mixtape.gtl");
+    const std::filesystem::path holes = dova::test::fixture("gerber/boards/8bit-mixtape/mixtape.txt");
+    for (const auto& p : {copper, holes, plain}) {
+        SCOPED_TRACE(p.string());
+        testing::internal::CaptureStdout();
+        const layer_file_read read = ReadLayerFile({WideToGbk(p.u16string()), p.u16string()}, links, nullptr);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(read, layer_file_read::read);
+    }
+    CIni ini;
+    ini.SetWriter([](const std::filesystem::path&, std::string_view) { return true; });
+    CLayerListViewBox box(28);
+    layer_panel::links l;
+    l.core = &core;
+    l.work = [work] { return work; };
+    l.colours = &ini;
+    l.types = &types;
+    layer_panel panel(box, std::move(l));
+    panel.RegisterNewLayers();
+    panel.RefillLayerList();
+    std::vector<std::u16string> rows;
+    for (int i = 0; i < panel.count(); ++i)
+        rows.push_back(LayerRowText(i, *panel.record(i), box.item(i)->text().toStdU16String(), types));
+    const auto shown = [&](std::u16string_view text) { return std::find(rows.begin(), rows.end(), text) != rows.end(); };
+    EXPECT_TRUE(shown(u"4 (e) [DRL AIL24]  mixtape.txt"));
+    EXPECT_TRUE(shown(u"5 (e) [DRL AMT33]  plain.drl"));
+    // A Gerber layer carries no format.
+    EXPECT_TRUE(shown(u"3 (e) [GTL]  mixtape.gtl"));
+    box.resize(260, 28 * (box.count() + 1));
+    dova::test::save_screenshot(box, "layer_panel_drill_formats");
     core._destroyObj(work);
 }
 

@@ -44,7 +44,10 @@ TEST_F(DrillBinding, DetectsTheFormatOfEveryDrillFixture) {
     };
     // Read off each file's header by eye: LZ keeps leading zeros, so the
     // trailing ones are the ones left out. Header-less files: the nc_param.txt
-    // that their CAD tool wrote beside them, or leading zeros written out (X01095).
+    // that their CAD tool wrote beside them; else the format dialog's starting
+    // values (metric 3.3), with the zeros the numbers show: PADS writes inch
+    // 2.4 without saying so (X01095 is 1.095 in), so its holes open 2.54
+    // times too close together and the layer list names the format taken.
     constexpr int32_t in = 1, mm = 2, lead = drill_zeros_leading, trail = drill_zeros_trailing,
                       none = drill_zeros_none;
     const std::map<std::string, expect> rows = {
@@ -58,7 +61,7 @@ TEST_F(DrillBinding, DetectsTheFormatOfEveryDrillFixture) {
         {"drill/kicad4-chibi2024/chibi_2024.drl", {in, lead, 2, 4}},
         {"drill/kicad9-openrpncalc-main/main-NPTH.drl", {in, lead, 2, 4}},
         {"drill/kicad9-openrpncalc-main/main-PTH.drl", {in, lead, 2, 4}},
-        {"drill/pads-marsrover2011/Drill.drl", {in, trail, 2, 4}},
+        {"drill/pads-marsrover2011/Drill.drl", {mm, trail, 3, 3}},
         {"drill/target3001-irnas-iotbank/IRNASIoTbank1.2.Drill", {mm, lead, 3, 3}},
         {"drill/upverter-sportiduino/design_export.drl", {mm, lead, 3, 3}},
         {"drill/xpedition-lasmo/ContourPlated.ncd", {mm, lead, 3, 3}},
@@ -115,21 +118,28 @@ TEST_F(DrillBinding, HeaderlessFileReadsWithTheOptionFormat) {
 }
 
 TEST_F(DrillBinding, FixedWidthFileWithoutItsParameterFileKeepsItsScale) {
-    // The header-less 8-digit file copied without the nc_param.txt its writer
-    // put beside it, as users often send it: read the automatic way, its
-    // first hole "X00130500Y00184500" must still land at (1.305, 1.845) in,
-    // not ten times further out.
+    // The header-less 8-digit files copied without the nc_param.txt their
+    // writer put beside them, as users often send them. The drill file's
+    // hole-size table is in mils: inch, and the one width of 8 digits gives
+    // 3.5, so read the automatic way its first hole "X00130500Y00184500"
+    // lands at (1.305, 1.845) in, not ten times further out. The rout file
+    // names no unit anywhere: it takes the format dialog's starting values
+    // (metric 3.3), which the layer list then shows.
     platform::temp_folder folder;
     for (const char* name : {"MinnowMax_RevA1_NCDRILL.drl", "MinnowMax_RevA1_NCROUTE.rou"})
         fs::copy_file(test::fixture(std::string("drill/allegro-minnowmax-a1/") + name), folder.path() / name);
-    for (const char* name : {"MinnowMax_RevA1_NCDRILL.drl", "MinnowMax_RevA1_NCROUTE.rou"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        int32_t units, idig, ddig;
+    } rows[] = {{"MinnowMax_RevA1_NCDRILL.drl", 1, 3, 5}, {"MinnowMax_RevA1_NCROUTE.rou", 2, 3, 3}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
         DrillFormatInfo info{};
-        ASSERT_EQ(za2((folder.path() / name).u16string().c_str(), &info), 1);
-        EXPECT_EQ(info.units, 1);
+        ASSERT_EQ(za2((folder.path() / r.name).u16string().c_str(), &info), 1);
+        EXPECT_EQ(info.units, r.units);
         EXPECT_EQ(info.zero_suppression, drill_zeros_none);
-        EXPECT_EQ(info.integer_digits, 3);
-        EXPECT_EQ(info.decimal_digits, 5);
+        EXPECT_EQ(info.integer_digits, r.idig);
+        EXPECT_EQ(info.decimal_digits, r.ddig);
     }
     DrillFormatInfo info{};
     const std::u16string path = (folder.path() / "MinnowMax_RevA1_NCDRILL.drl").u16string();

@@ -35,6 +35,41 @@ TEST(DrillReader, NumbersFollowZerosAndDigits) {
     EXPECT_FALSE(drill::parse_drill_number("99999999999999999999999999", tz, v));
 }
 
+// A file without a header takes the format dialog's starting values
+// (absolute, metric, leading zeros left out, 3.3) unless the file itself
+// tells more: a hole-size table's unit, the numbers' zeros and width.
+TEST(DrillReader, HeaderlessFilesStartFromTheDialogDefaults) {
+    const std::string inch_table = ";T01 Holesize 1. = 8.000000 Tolerance = +3.000000/-3.000000 PLATED MILS Quantity = 3\n";
+    const std::string mm_table = ";T01 Holesize 1. = 0.300000 Tolerance = +0.05/-0.05 PLATED MM Quantity = 3\n";
+    const std::string fixed = "%\nT01\nX00130500Y00184500\nX00133000Y00195500\nX00259000Y00226000\nM30\n";
+    const std::string kept = "%\nT01\nX01095Y0127\nX0115Y01305\nX012Y0127\nM30\n";
+    const std::string cut = "%\nT01\nX1095Y127\nX115Y1305\nX12Y127\nM30\n";
+    struct row {
+        std::string name, text;
+        bool inch;
+        int zeros, idig, ddig;
+    } rows[] = {
+        {"no clue, leading zeros kept", kept, false, drill_zeros_trailing, 3, 3},
+        {"no clue, leading zeros left out", cut, false, drill_zeros_leading, 3, 3},
+        {"no clue, one width", fixed, false, drill_zeros_none, 3, 3},
+        {"mils table, one width of 8", inch_table + fixed, true, drill_zeros_none, 3, 5},
+        {"mils table, leading zeros kept", inch_table + kept, true, drill_zeros_trailing, 2, 4},
+        {"millimetre table", mm_table + cut, false, drill_zeros_leading, 3, 3},
+        {"a units line decides", "M48\nINCH,LZ\nT01C0.01\n%\nT01\nX01095Y0127\nM30\n", true, drill_zeros_trailing,
+         2, 4},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const drill::drill_probe p = drill::probe_drill(r.text);
+        ASSERT_TRUE(p.is_drill);
+        EXPECT_FALSE(p.format.incremental);
+        EXPECT_EQ(p.format.inch, r.inch);
+        EXPECT_EQ(p.format.zeros, r.zeros);
+        EXPECT_EQ(p.format.integer_digits, r.idig);
+        EXPECT_EQ(p.format.decimal_digits, r.ddig);
+    }
+}
+
 // The host's stop answer ends the read where it is, as a failure that says so.
 TEST(DrillReader, AStopAnswerEndsTheRead) {
     std::string text = "M48\nINCH,TZ\nT1C0.01\n%\nT1\n";
