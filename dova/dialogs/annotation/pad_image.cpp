@@ -209,14 +209,23 @@ void pad_picture::Repaint() {
     const int height = image->height;
     const std::size_t stride = image->stride;
     std::uint8_t* const bytes = image->bytes.data();
+    const auto paint_if_marked = [&](std::uint8_t* p) {
+        if (!first_of[p[0]]) return;
+        const std::size_t pair = std::size_t(p[0] << 8 | p[1]);
+        if (!(any_of[pair >> 3] >> (pair & 7) & 1)) return;
+        if (bits_of[pair] >> level_of[p[2]] & 1) p[0] = p[1] = p[2] = paint;
+    };
+    // Four pixels share one test of their first bytes: in a scan most runs
+    // of four hold no candidate at all.
+    constexpr int group = 4;
     for (int row = 0; row < height; ++row) {
         std::uint8_t* p = bytes + std::size_t(row) * stride;
-        for (int column = 0; column < width; ++column, p += 3) {
-            if (!first_of[p[0]]) continue;
-            const std::size_t pair = std::size_t(p[0] << 8 | p[1]);
-            if (!(any_of[pair >> 3] >> (pair & 7) & 1)) continue;
-            if (bits_of[pair] >> level_of[p[2]] & 1) p[0] = p[1] = p[2] = paint;
+        int column = 0;
+        for (; column + group <= width; column += group, p += 3 * group) {
+            if (!(first_of[p[0]] | first_of[p[3]] | first_of[p[6]] | first_of[p[9]])) continue;
+            for (int k = 0; k < group; ++k) paint_if_marked(p + 3 * k);
         }
+        for (; column < width; ++column, p += 3) paint_if_marked(p);
     }
 }
 
