@@ -173,7 +173,8 @@ std::unique_ptr<QWidget> made(A&&... args) {
     return std::make_unique<D>(std::forward<A>(args)...);
 }
 
-// The edit centre with the program's pages, the tab shown.
+// The edit centre with the program's pages, the tab shown: the IC-pin page
+// first, then the pad page's maker for the other tabs, as the program does.
 std::unique_ptr<QWidget> edit_centre_on_tab(dialog_world& w, int tab) {
     edit_centre_edit_links l;
     l.core = &w.core;
@@ -183,8 +184,13 @@ std::unique_ptr<QWidget> edit_centre_on_tab(dialog_world& w, int tab) {
     p.core = &w.core;
     p.work = l.work;
     p.objects = &w.edit_objects;
-    auto centre = std::make_unique<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
-                                                      PadPageMaker(p, text_lookup{}));
+    edit_page_maker pages = [ic_pin = IcPinPageMaker(p, ic_pin_page_links{}, text_lookup{}),
+                             pad = PadPageMaker(p, text_lookup{})](int page, const edit_centre_edit& centre,
+                                                                   QWidget* parent) -> QWidget* {
+        if (QWidget* made = ic_pin(page, centre, parent)) return made;
+        return pad(page, centre, parent);
+    };
+    auto centre = std::make_unique<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr, std::move(pages));
     centre->SetActivePage(tab);
     return centre;
 }
@@ -359,22 +365,7 @@ const std::vector<dialog_row>& dialogs() {
              return made<CDialog_pns_v_f>(w.designator_sort, std::function<void(int32_t)>{}, std::function<double()>{},
                                           text_lookup{});
          }},
-        {"CDialog_editor_a2",
-         [](dialog_world& w) {
-             // The IC-pin page as the edit centre's second tab.
-             edit_centre_edit_links l;
-             l.core = &w.core;
-             l.work = [&w] { return static_cast<void*>(&w.work); };
-             l.objects = &w.edit_objects;
-             pad_page_links p;
-             p.core = &w.core;
-             p.work = l.work;
-             p.objects = &w.edit_objects;
-             auto centre = std::make_unique<CDialog_editor_aa>(l, edit_page_key_up{}, text_lookup{}, nullptr,
-                                                               IcPinPageMaker(p, ic_pin_page_links{}, text_lookup{}));
-             centre->SetActivePage(pad_page_multiple);
-             return std::unique_ptr<QWidget>(std::move(centre));
-         }},
+        {"CDialog_editor_a2", [](dialog_world& w) { return edit_centre_on_tab(w, pad_page_multiple); }},
         // The pad page, the chamfer page and the two-pad page as the edit
         // centre's tabs, each shown.
         {"CDialog_editor_a1", [](dialog_world& w) { return edit_centre_on_tab(w, pad_page_single); }},
