@@ -146,14 +146,18 @@ min_rect MinRectOverEdges(std::span<const geo_point> points) {
 
 }  // namespace
 
+std::vector<geo_point> ConvexHullOf(std::span<const geo_point> points) {
+    if (points.size() <= 2) return {points.begin(), points.end()};
+    return ConvexHull(SortUniquePoints({points.begin(), points.end()}));
+}
+
 min_rect MinAreaRect(std::span<const geo_point> points) {
     constexpr double square_sides = 1e-4;
     if (points.empty()) return {};
     if (points.size() > min_rect_max_points) return axis_box(points, 0.0);
     min_rect r;
     if (points.size() > 2) {
-        const std::vector<geo_point> hull = ConvexHull(SortUniquePoints({points.begin(), points.end()}));
-        r = MinRectOverEdges(hull);
+        r = MinRectOverEdges(ConvexHullOf(points));
     } else {
         r = MinRectOverEdges(points);
     }

@@ -32,6 +32,9 @@ struct min_rect {
 };
 inline constexpr std::size_t min_rect_max_points = 5000;
 min_rect MinAreaRect(std::span<const geo_point> points);
+// The convex hull MinAreaRect works on: clockwise from the lowest point,
+// collinear boundary points kept; two points or fewer come back as given.
+std::vector<geo_point> ConvexHullOf(std::span<const geo_point> points);
 
 // Ascending order of lengths with values within 1e-12 equal: -1, 0 or 1.
 int CompareLengths(double a, double b);
