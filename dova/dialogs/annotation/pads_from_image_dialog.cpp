@@ -14,6 +14,8 @@
 #include "dialogs/annotation/image_pad_output.h"
 #include "dialogs/annotation/pad_image_file.h"
 #include "dialogs/layers/folder_memory.h"
+#include "dialogs/pads/edit_emit.h"
+#include "dialogs/pads/edit_object_drawing.h"
 #include "services/gbk_text.h"
 #include "services/main_settings.h"
 #include "tools/plane_geometry.h"
@@ -126,9 +128,6 @@ CDialog_GetPadsFromImage::CDialog_GetPadsFromImage(pads_from_image_links links, 
     grid->setCurrentIndex(inch ? grid_inch_row : 0);
     connect(dpis, &QComboBox::activated, this, [this] { StoreDpiAndGrid(); });
     connect(grid, &QComboBox::activated, this, [this] { StoreDpiAndGrid(); });
-    // Copying and searching a template are not part of this window yet.
-    item(id_copy)->setEnabled(false);
-    item(id_search)->setEnabled(false);
     if (links_.tools) tools().image_pad_window = this;
     ShowSteps();
 }
@@ -456,6 +455,10 @@ void CDialog_GetPadsFromImage::ShowPoint(geo_point p) {
 void CDialog_GetPadsFromImage::LeftButtonUp(dova::tools::device_point, geo_point board, bool, bool) {
     if (!links_.tools) return;
     pad().cursor = board;
+    if (pad().mode == dova::tools::image_pad_template) {
+        AddTemplateAt(board);
+        return;
+    }
     SyncState();
     std::vector<image_pad> row;
     switch (state_.LeftButtonUp(board, row)) {
@@ -474,6 +477,13 @@ void CDialog_GetPadsFromImage::LeftButtonUp(dova::tools::device_point, geo_point
 
 bool CDialog_GetPadsFromImage::KeyUp(uint32_t key, bool ctrl, bool) {
     if (!links_.tools) return false;
+    if (pad().mode == dova::tools::image_pad_template) {
+        if (key == 'Z' || key == 'X' || key == 'C') return TemplateKey(key, ctrl);
+        if (key == ' ' && !ctrl) {
+            AddTemplateAt(pad().cursor);
+            return true;
+        }
+    }
     if (ctrl) {
         if (key == 'R' || key == 'r') OnRotateStep();
         if (key == 'S' || key == 's') OnMoveStep();
@@ -494,8 +504,133 @@ bool CDialog_GetPadsFromImage::KeyUp(uint32_t key, bool ctrl, bool) {
     return false;
 }
 
-void CDialog_GetPadsFromImage::DrawTemplateAtCursor(dova::tools::overlay_surface&, dova::tools::device_point, geo_point,
-                                                    double) {}
+void CDialog_GetPadsFromImage::DrawTemplateAtCursor(dova::tools::overlay_surface& overlay, dova::tools::device_point,
+                                                    geo_point position, double angle) {
+    if (!links_.tools || template_.Working().empty()) return;
+    template_.position = position;
+    template_.angle = angle;
+    DrawAtCursor(template_, tools(), overlay);
+}
+
+// --- Template copy, fits and search similar ---
+
+bool CDialog_GetPadsFromImage::PrepareMask() {
+    state_.picture.dpi = dpi();
+    if (state_.picture.PreparePadMask()) return true;
+    ShowMessage(nullptr, u"memory error", u"ERROR");
+    return false;
+}
+
+// The selection of the first layer becomes the template at the centre of
+// its box, drawn into the mask. False without a selection.
+bool CDialog_GetPadsFromImage::TakeSelectionAsTemplate() {
+    dova::tools::tool_manager& m = tools();
+    constexpr int32_t export_selected = 1001;
+    host_primitive* records = nullptr;
+    double centre[2] = {0.0, 0.0};
+    const int32_t n = m.boardcore()._d_select_netobj_s(m.work(), 0, static_cast<void*>(&records), export_selected,
+                                                        centre, 0.0, 0.0, 0.0, 0.0);
+    if (n <= 0 || !records) return false;
+    template_.Load(records, n);
+    template_pixels_.clear();
+    template_origin_ = {centre[0], centre[1]};
+    template_.position = template_origin_;
+    template_.angle = 0.0;
+    pad().template_angle = 0.0;
+    tool_manager_emit_target target(m);
+    ::RasterizeToImage(template_, template_origin_, target);
+    return true;
+}
+
+void CDialog_GetPadsFromImage::OnBnClickedCopyTemplate() {
+    if (!links_.tools || !state_.picture.image) return;
+    if (!PrepareMask()) return;
+    if (TakeSelectionAsTemplate()) {
+        template_pixels_ = CollectTemplatePixels(*state_.picture.mask, state_.picture.box);
+        pad().mode = dova::tools::image_pad_template;
+        pad().template_angle = 0.0;
+        RunImagePadTool();
+    }
+    FocusBoardView();
+}
+
+void CDialog_GetPadsFromImage::AddTemplateAt(geo_point at) {
+    if (template_.Working().empty()) return;
+    dova::tools::tool_manager& m = tools();
+    m.MakeLayersOfEmptyBoard();
+    template_.position = at;
+    template_.angle = pad().template_angle;
+    tool_manager_emit_target target(m);
+    ::AddToBoard(template_, at, target);
+    m.host().UpdateUndoRedoItems();
+    RedrawBoard();
+}
+
+template_fit_frame CDialog_GetPadsFromImage::FitFrame() const {
+    return {&*state_.picture.image, dpi(), template_origin_, pad().cursor, pad().template_angle};
+}
+
+bool CDialog_GetPadsFromImage::TemplateKey(uint32_t key, bool ctrl) {
+    if (!state_.picture.image || template_pixels_.size() <= template_fit_min_points) return false;
+    dova::tools::tool_manager& m = tools();
+    if (key == 'C') {
+        for (uint32_t k : {'X', 'Z', 'X', 'Z', 'X'}) m.current().OnKeyUp(k, false, false);
+        return true;
+    }
+    if (key == 'X') {
+        pad().template_angle = TurnFit(FitFrame(), template_pixels_).angle;
+    } else {
+        const shift_fit_result r = ShiftFit(FitFrame(), template_pixels_);
+        if (ctrl) {
+            template_.angle = pad().template_angle;
+            tool_manager_emit_target target(m);
+            ::AddToBoard(template_, r.position, target);
+            m.host().UpdateUndoRedoItems();
+        } else {
+            // The cursor jumps by what the fit moved the template, so the
+            // preview lands on the fit.
+            const dova::tools::device_point tool = m.to_device(pad().cursor);
+            const dova::tools::device_point fit = m.to_device(r.position);
+            m.host().MoveCursorToViewPoint({tool.x + (fit.x - tool.x), tool.y + (fit.y - tool.y)});
+        }
+    }
+    Redraw();
+    return true;
+}
+
+void CDialog_GetPadsFromImage::OnBnClickedSearchSimilar() {
+    if (!links_.tools || !state_.picture.image) return;
+    if (!PrepareMask()) return;
+    dova::tools::tool_manager& m = tools();
+    if (TakeSelectionAsTemplate()) {
+        pad().mode = dova::tools::image_pad_template;
+        pad().template_angle = 0.0;
+        RunImagePadTool();
+    }
+    last_search_ = SearchSimilar(state_.picture, [&] {
+        constexpr int32_t export_all = 1002;
+        host_primitive* records = nullptr;
+        double point[2] = {0.0, 0.0};
+        const int32_t n = m.boardcore()._d_select_netobj_s(m.work(), 0, static_cast<void*>(&records), export_all,
+                                                            point, 0.0, 0.0, 0.0, 0.0);
+        tool_manager_emit_target target(m);
+        for (int32_t i = 0; records && i < n; ++i) Emit(records[i], {0.0, 0.0}, 0.0, false, target);
+    });
+    const similar_search& found = last_search_;
+    if (found.template_regions == 0 || found.template_regions > 2) {
+        m.OnRButtonUp({}, {}, false, false);
+        m.OnRButtonUp({}, {}, false, false);
+        return;
+    }
+    // One place found is copied too: the copy takes the template's triple
+    // and at least one more.
+    if (found.found() >= 1)
+        m.boardcore()._EDIT_sellecDO_padmulcpy(m.work(), found.places.data(), found.found() + 1);
+    m.OnRButtonUp({}, {}, false, false);
+    m.host().UpdateUndoRedoItems();
+    RedrawBoard();
+    FocusBoardView();
+}
 
 int32_t CDialog_GetPadsFromImage::RasterizeToImage(const void* data, int32_t count, int32_t code) {
     if (!data || count < 0) return -1;
@@ -546,6 +681,8 @@ void CDialog_GetPadsFromImage::on_command(int id) {
     case id_move_step: OnMoveStep(); return;
     case id_rotate_step: OnRotateStep(); return;
     case id_equidistant: OnEquidistant(); return;
+    case id_copy: OnBnClickedCopyTemplate(); return;
+    case id_search: OnBnClickedSearchSimilar(); return;
     case id_save_picture: OnSavePicture(); return;
     case id_colour_test: OnColourTest(); return;
     default: dlg_base::on_command(id);

@@ -8,6 +8,9 @@
 
 #include "common/gerber_out.h"
 #include "dialogs/annotation/pads_from_image_state.h"
+#include "dialogs/annotation/region_search.h"
+#include "dialogs/annotation/template_fit.h"
+#include "dialogs/pads/edit_objects.h"
 #include "services/dialog_texts.h"
 #include "services/ini_store.h"
 #include "tools/image_pad_state.h"
@@ -112,6 +115,19 @@ public:
     // points, turned by the angle [degrees].
     void WriteImagePadsGerber(double angle);
 
+    // The selection as the template that follows the cursor (mode 14), its
+    // pixels kept for the fits.
+    void OnBnClickedCopyTemplate();
+    // Copies of the selection onto every place of the picture that looks like it.
+    void OnBnClickedSearchSimilar();
+    // The template: copies of the selection's records, owned here, so a
+    // later export of boardcore's (the search's op 1002) leaves them alone.
+    const TmpEditObjSet& template_set() const { return template_; }
+    const std::vector<pixel_point>& template_pixels() const { return template_pixels_; }
+    geo_point template_origin() const { return template_origin_; }
+    // What the last search found: its template outlines and places.
+    const similar_search& last_search() const { return last_search_; }
+
 public slots:
     // Remembers the picture's path (kept in code page 936) and loads it;
     // the window's title becomes the file name.
@@ -148,9 +164,19 @@ private:
     void ShowPoint(geo_point p);
     void SyncState();
     void RefreshQuantum();
+    // False after the "memory error" box when the pad mask cannot be had.
+    bool PrepareMask();
+    bool TakeSelectionAsTemplate();
+    void AddTemplateAt(geo_point at);
+    bool TemplateKey(uint32_t key, bool ctrl);
+    template_fit_frame FitFrame() const;
 
     pads_from_image_links links_;
     pads_from_image_state state_;
     QImage under_;
     const std::uint8_t* under_bytes_ = nullptr;
+    TmpEditObjSet template_;
+    std::vector<pixel_point> template_pixels_;
+    geo_point template_origin_{};
+    similar_search last_search_;
 };

@@ -38,11 +38,14 @@ void RotatePixelPoints(double px, double py, std::span<pixel_point> points, doub
     if (std::abs(angle) <= least_turn) return;
     const double r = angle * dova::tools::deg_to_rad;
     const double c = std::cos(r), s = std::sin(r);
+    // Rounded to the nearest pixel once: truncating the offsets and the
+    // turned offsets pulls every point a pixel toward the pivot at any
+    // turn but none, so the turned trials met a template shrunk by two
+    // pixels each way and the unturned one stood apart.
     for (pixel_point& p : points) {
-        const int dx = static_cast<int>(p[0] - px);
-        const int dy = static_cast<int>(p[1] - py);
-        p[0] = static_cast<int>(static_cast<int>(c * dx - s * dy) + px);
-        p[1] = static_cast<int>(static_cast<int>(c * dy + s * dx) + py);
+        const double dx = p[0] - px, dy = p[1] - py;
+        p[0] = static_cast<int>(std::floor(c * dx - s * dy + px + 0.5));
+        p[1] = static_cast<int>(std::floor(c * dy + s * dx + py + 0.5));
     }
 }
 

@@ -26,8 +26,8 @@ inline constexpr double shift_fit_step = 0.5;
 inline constexpr int shift_fit_trials = 45;
 inline constexpr int turn_fit_reach = 60;
 
-// Turns integer pixel points about (px, py) by angle [degrees], each step
-// truncated as the fits have always counted; nothing for |angle| <= 1e-5.
+// Turns integer pixel points about (px, py) by angle [degrees], rounded to
+// the nearest pixel; nothing for |angle| <= 1e-5.
 void RotatePixelPoints(double px, double py, std::span<pixel_point> points, double angle);
 
 // The pixels of the mask box widened by two that the template was drawn

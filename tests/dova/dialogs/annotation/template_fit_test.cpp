@@ -57,15 +57,19 @@ TEST(TemplatePixels, TheCopyKeepsAtMost30000PixelsAndGreysEveryOne) {
     EXPECT_EQ(grey, 210 * 200);
 }
 
-TEST(TemplatePixels, TurnsTruncateEachStepAndTinyTurnsChangeNothing) {
+TEST(TemplatePixels, TurnsRoundToTheNearestPixelWithoutShrinking) {
     std::vector<pixel_point> p{{13, 10}, {10, 12}};
     RotatePixelPoints(10.5, 10.5, p, 90.0);
-    // dx = int(2.5) = 2, dy = int(-0.5) = 0: (int(0) + 10.5, int(2) + 10.5) truncated.
-    EXPECT_EQ(p[0], (pixel_point{10, 12}));
+    EXPECT_EQ(p[0], (pixel_point{11, 13}));
     EXPECT_EQ(p[1], (pixel_point{9, 10}));
-    std::vector<pixel_point> q{{13, 10}};
-    RotatePixelPoints(10.5, 10.5, q, 1e-5);
-    EXPECT_EQ(q[0], (pixel_point{13, 10}));
+    // A degree moves points 20 pixels out by a third of a pixel: they stay.
+    std::vector<pixel_point> q{{30, 10}, {-10, 10}};
+    RotatePixelPoints(10.0, 10.0, q, 1.0);
+    EXPECT_EQ(q[0], (pixel_point{30, 10}));
+    EXPECT_EQ(q[1], (pixel_point{-10, 10}));
+    std::vector<pixel_point> r{{13, 10}};
+    RotatePixelPoints(10.5, 10.5, r, 1e-5);
+    EXPECT_EQ(r[0], (pixel_point{13, 10}));
 }
 
 TEST(ShiftFit, RecoversTheTemplatesOffsetOnThePicture) {
