@@ -587,11 +587,9 @@ bool CDialog_GetPadsFromImage::TemplateKey(uint32_t key, bool ctrl) {
             ::AddToBoard(template_, r.position, target);
             m.host().UpdateUndoRedoItems();
         } else {
-            // The cursor jumps by what the fit moved the template, so the
-            // preview lands on the fit.
-            const dova::tools::device_point tool = m.to_device(pad().cursor);
-            const dova::tools::device_point fit = m.to_device(r.position);
-            m.host().MoveCursorToViewPoint({tool.x + (fit.x - tool.x), tool.y + (fit.y - tool.y)});
+            // The cursor jumps by what the fit moved the template (the
+            // tool's point is the cursor's), so the preview lands on the fit.
+            m.host().MoveCursorToViewPoint(m.to_device(r.position));
         }
     }
     Redraw();

@@ -109,6 +109,23 @@ TEST_F(TemplateFitWindow, CtrlZAddsAtTheFitWhereTheCursorStaysAndCRunsTheFitsInT
     EXPECT_EQ(board_boxes().size(), 2u);
 }
 
+TEST_F(TemplateFitWindow, OverAnUnmarkedPictureZAndXLeaveCursorAndAngleAndSpaceAdds) {
+    open_picture();
+    draw_pads({pad_centre(1, 1)});
+    select_around(pad_centre(1, 1));
+    click(*window(), W::id_copy);
+    const geo_point at{pad_centre(2, 1).x + 4 * pixel, pad_centre(2, 1).y - 3 * pixel};
+    move_to_board(at);
+    const geo_point before = tools.image_pad.cursor;
+    key_release(Qt::Key_Z);
+    key_release(Qt::Key_X);
+    EXPECT_EQ(tools.image_pad.cursor.x, before.x);
+    EXPECT_EQ(tools.image_pad.cursor.y, before.y);
+    EXPECT_EQ(tools.image_pad.template_angle, 0.0);
+    key_release(Qt::Key_Space);
+    EXPECT_EQ(pads_at(board_boxes(), before), 1);
+}
+
 TEST_F(TemplateFitWindow, ATemplateOffThePictureLeavesTheFitKeysUnused) {
     open_picture();
     click_board(pad_centre(0, 2), Qt::ControlModifier);
