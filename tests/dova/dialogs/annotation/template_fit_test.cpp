@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "dialogs/annotation/template_fit.h"
@@ -127,6 +128,25 @@ TEST(TurnFit, RecoversTheTurnOfThePictureWithinItsRange) {
     fit_picture f(200, 200, 80, 30);
     f.paint(0, 0, 45.0);
     EXPECT_NE(TurnFit(f.frame(f.origin, 30.0), f.points).angle, -45.0);
+}
+
+TEST(TurnFit, FindsAPadDrawnTurnedSevenDegreesCounterClockwise) {
+    fit_picture f(200, 200, 80, 30);
+    // The pad filled as a polygon turned 7 degrees on the board (rows count down).
+    pad_picture scratch;
+    scratch.image = image24::make(side, side);
+    ASSERT_TRUE(scratch.PreparePadMask());
+    const double a = 7.0 * 3.141592653589793 / 180.0;
+    std::vector<std::array<int, 2>> corners;
+    for (auto [dx, dy] : {std::pair{-40.0, -15.0}, {40.0, -15.0}, {40.0, 15.0}, {-40.0, 15.0}})
+        corners.push_back({int(std::lround(200 + std::cos(a) * dx + std::sin(a) * dy)),
+                           int(std::lround(200 - std::sin(a) * dx + std::cos(a) * dy))});
+    scratch.DrawMaskPolygon(corners);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (scratch.mask->pixel(x, y)[0] == 255) std::fill_n(f.picture.image->pixel(x, y), 3, 0);
+    const turn_fit_result r = TurnFit(f.frame(f.origin), f.points);
+    EXPECT_NEAR(r.angle, 7.0, 1.0);
 }
 
 }  // namespace
