@@ -20,6 +20,7 @@
 #include "services/gbk_text.h"
 #include "services/ini_numbers.h"
 #include "services/lmd_config.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_routines.h"
@@ -204,9 +205,20 @@ void ExportCncFile(const export_links& l) {
     p.laser_dia = ini.GetDouble("LMD_EXPORT", "leaserdia_mm", 0.025) * mm_to_kerf_inch;
     p.stick_len = ini.GetDouble("LMD_EXPORT", "sticklen_mm", 0.15) * mm_to_inch;
     p.line_gap = ini.GetDouble("LMD_EXPORT", "linespace_mm", 0.04) * mm_to_inch;
+    // The tour of a large layer takes a while: it runs off the window's
+    // thread behind the progress strip, the progress callback handed over in
+    // the record. A stopped write leaves any earlier file as it was and
+    // needs no message.
     const stopwatch watch;
-    const int32_t result = s.core()._select_test(s.work(), laser_program_op, path.c_str(), &p, 0, 0, nullptr);
+    int32_t result = 0;
+    boardcore_progress_fn progress = LongWorkProgress;
+    long_work_options options;
+    options.title = u"Save cnc";
+    const bool finished = run_long_work(
+        [&] { result = s.core()._select_test(s.work(), laser_program_op, path.c_str(), &p, 0, 0, &progress); },
+        options);
     std::printf("si_out_cnc  %d\r\n", watch.elapsed_ms());
+    if (!finished) return;
     if (result != 0) {
         ShowInfoPopup("cnc error", "Out Put cnc file error!");
         return;

@@ -114,7 +114,7 @@ TEST_F(ExportWritersTest, EachWriterCallsBoardcoreAndReportsByItsOwnRule) {
         {"picture", ExportPicture, "Save png|png Files(*.png) (*.png)|board", "_si_out_bp2(0,%out.bmp,900,900,0,0.393701,two,two)",
          "out.png", 1, 0, "owned Save: PNG files saved!", "PNG error: Out Put PNG file error!"},
         {"cnc", ExportCncFile, "Save cnc|cnc Files(*.cnc) (*.cnc)|board",
-         "_select_test(62,%out.cnc,0,0.00196850394,0.00590551181,0.00157480315,0,0,0,0,0,null)", "out.cnc", 0, 2,
+         "_select_test(62,%out.cnc,0,0.00196850394,0.00590551181,0.00157480315,0,0,0,0,0,progress)", "out.cnc", 0, 2,
          "owned Save: cnc files saved!", "cnc error: Out Put cnc file error!"},
         {"pdf", ExportPdfFile, "Save pdf|pdf Files(*.pdf) (*.pdf)|board", "_si_out_pdf(0,%out.pdf,96)", "out.pdf", 1, 0,
          "owned Save: pdf files saved!", "pdf error: Out Put pdf file error!"},
@@ -354,6 +354,20 @@ TEST_F(ExportWritersTest, OnlyANameTheProgramExtendedIsAskedAbout) {
     ExportCncFile(links);
     EXPECT_TRUE(script().calls.empty());
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The laser program runs as long work: stopped by the user while it runs,
+// it writes nothing, the earlier file stays and no message is shown.
+TEST_F(ExportWritersTest, AStoppedLaserProgramSaysNothingAndKeepsTheEarlierFile) {
+    write(at("out.cnc"), "old");
+    choose("out.cnc");
+    script().stop_in_writer = true;
+    script().results = {0};
+    ExportCncFile(links);
+    EXPECT_EQ(script().calls.size(), 1u);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(read(at("out.cnc")), "old");
 }
 
 // The commands through the dispatcher: every output registered, all but
