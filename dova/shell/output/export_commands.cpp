@@ -208,7 +208,8 @@ void ExportCncFile(const export_links& l) {
     // The tour of a large layer takes a while: it runs off the window's
     // thread behind the progress strip, the progress callback handed over in
     // the record. A stopped write leaves any earlier file as it was and
-    // needs no message.
+    // needs no message; a stop asked after the file was whole is too late,
+    // and the file is reported saved.
     const stopwatch watch;
     int32_t result = 0;
     boardcore_progress_fn progress = LongWorkProgress;
@@ -218,7 +219,7 @@ void ExportCncFile(const export_links& l) {
         [&] { result = s.core()._select_test(s.work(), laser_program_op, path.c_str(), &p, 0, 0, &progress); },
         options);
     std::printf("si_out_cnc  %d\r\n", watch.elapsed_ms());
-    if (!finished) return;
+    if (result != 0 && !finished) return;
     if (result != 0) {
         ShowInfoPopup("cnc error", "Out Put cnc file error!");
         return;

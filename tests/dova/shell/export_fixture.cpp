@@ -95,6 +95,7 @@ int32_t record_select_test(void*, int32_t op, const char* path, const void* reco
         const boardcore_progress_fn progress = *static_cast<const boardcore_progress_fn*>(extra);
         // boardcore's answer to a stop: nothing written.
         if (progress(50) == boardcore_progress_stop) return 2;
+        if (script().stop_after_writing) cancel_long_work();
     }
     const int32_t r = script().next_result();
     if (r == 0 || r == 3) create(path, "job");

@@ -357,17 +357,24 @@ TEST_F(ExportWritersTest, OnlyANameTheProgramExtendedIsAskedAbout) {
 }
 
 // The laser program runs as long work: stopped by the user while it runs,
-// it writes nothing, the earlier file stays and no message is shown.
+// it writes nothing, the earlier file stays and no message is shown; a stop
+// asked once the file is written is too late, and the file is reported saved.
 TEST_F(ExportWritersTest, AStoppedLaserProgramSaysNothingAndKeepsTheEarlierFile) {
-    write(at("out.cnc"), "old");
-    choose("out.cnc");
-    script().stop_in_writer = true;
-    script().results = {0};
-    ExportCncFile(links);
-    EXPECT_EQ(script().calls.size(), 1u);
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(popups.empty());
-    EXPECT_EQ(read(at("out.cnc")), "old");
+    for (const bool too_late : {false, true}) {
+        SCOPED_TRACE(too_late ? "stopped after writing" : "stopped while writing");
+        reset_records();
+        write(at("out.cnc"), "old");
+        choose("out.cnc");
+        script().stop_in_writer = !too_late;
+        script().stop_after_writing = too_late;
+        script().results = {0};
+        ExportCncFile(links);
+        EXPECT_EQ(script().calls.size(), 1u);
+        EXPECT_EQ(boxes.shown, too_late ? std::vector<std::string>{"owned Save: cnc files saved!"}
+                                        : std::vector<std::string>{});
+        EXPECT_TRUE(popups.empty());
+        EXPECT_EQ(read(at("out.cnc")), too_late ? "job" : "old");
+    }
 }
 
 // The commands through the dispatcher: every output registered, all but
