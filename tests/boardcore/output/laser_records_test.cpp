@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_check.h"
 #include "fixture_board.h"
 #include "fs/fs.h"
 #include "laser_test_support.h"
@@ -335,7 +336,8 @@ int32_t stop_at_report(int32_t) {
 
 // A stop answered anywhere in the write, in the outline pass, in the tour
 // or at its last report, writes nothing: the earlier file of the name stays
-// byte for byte and no temporary file is left beside it.
+// byte for byte, no temporary file is left beside it and the board's
+// project bytes are as before.
 TEST(laser_program, a_stopped_write_leaves_the_earlier_file_as_it_was) {
     const dova::platform::temp_folder folder;
     const fs::path file = folder.path() / "grid.cnc";
@@ -355,6 +357,8 @@ TEST(laser_program, a_stopped_write_leaves_the_earlier_file_as_it_was) {
     const int all_reports = reports_seen;
     ASSERT_GT(all_reports, pads + 2) << "the tour reports after the outline pass";
     const std::string whole = dova::platform::read_file(file).value_or("");
+    const std::string project = dova::test::project_bytes(*doc);
+    ASSERT_FALSE(project.empty());
 
     const std::string earlier = "an earlier program\r\n";
     struct row {
@@ -373,6 +377,7 @@ TEST(laser_program, a_stopped_write_leaves_the_earlier_file_as_it_was) {
         EXPECT_EQ(reports_seen, r.stop_at) << "no report after the stop";
         EXPECT_EQ(dova::platform::read_file(file), earlier);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(dova::test::project_bytes(*doc), project);
     }
 
     // The stop is forgotten with its export: the next write is whole.
