@@ -316,6 +316,9 @@ DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const
         if (w && params) {
             stencil_job_params p;
             std::memcpy(&p, params, sizeof p);
+            // The record holds the job's texts: the progress callback is the
+            // one the host set last, as for the checks.
+            const host_progress_scope reporting(host_progress_callback.load());
             result = guarded<int32_t>(stencil_job_not_written, [&] {
                 return w->write_stencil_job(path, p, static_cast<const char* const*>(record));
             });

@@ -271,11 +271,20 @@ void ExportLaserJob(laser_job type, const export_links& l) {
     const double factor = l.main ? l.main->DisplayUnitFactor : 1.0;
     stencil_job_params p = laser_job_record(ini, factor);
     const char* const* header = l.lmd_header ? l.lmd_header() : ReadLmdConfig();
+    // Off the window's thread behind the progress strip, as the laser
+    // program: boardcore reports to the callback the reads handed it. A job
+    // stopped before its file was whole wrote nothing and needs no message.
     const stopwatch watch;
-    const int32_t result =
-        s.core()._select_test(s.work(), k.op, path.c_str(), &p, 0, 0, const_cast<char**>(header));
+    int32_t result = 0;
+    long_work_options options;
+    options.title = GbkToWide(title);
+    const bool finished = run_long_work(
+        [&] { result = s.core()._select_test(s.work(), k.op, path.c_str(), &p, 0, 0, const_cast<char**>(header)); },
+        options);
     std::printf("si_out_lmf  %d\r\n", watch.elapsed_ms());
-    if (result != job_written && result != job_written_with_errors) {
+    const bool written = result == job_written || result == job_written_with_errors;
+    if (!written && !finished) return;
+    if (!written) {
         const std::string caption = std::string(k.name) + " error";
         const std::string text = std::string("Out Put ") + k.name + " file error!";
         ShowInfoPopup(caption, text);

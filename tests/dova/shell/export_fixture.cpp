@@ -90,15 +90,13 @@ int32_t record_select_test(void*, int32_t op, const char* path, const void* reco
     script().calls.push_back(text_of("_select_test(%d,%s,%d,%.9g,%.9g,%.9g,%.9g,%d,%d,%d,%d,%s)", op, path,
                                      p->layer_index, p->laser_dia, p->stick_len, p->line_gap, p->large_pad_area,
                                      p->mark_type, p->calc_path, a, b, header));
-    if (reporting) {
-        if (script().stop_in_writer) cancel_long_work();
-        const boardcore_progress_fn progress = *static_cast<const boardcore_progress_fn*>(extra);
-        // boardcore's answer to a stop: nothing written.
-        if (progress(50) == boardcore_progress_stop) return 2;
-        if (script().stop_after_writing) cancel_long_work();
-    }
+    if (script().stop_in_writer) cancel_long_work();
+    // boardcore's answer to a stop it sees through the callback: nothing
+    // written.
+    if (reporting && (*static_cast<const boardcore_progress_fn*>(extra))(50) == boardcore_progress_stop) return 2;
     const int32_t r = script().next_result();
     if (r == 0 || r == 3) create(path, "job");
+    if (script().stop_after_writing) cancel_long_work();
     return r;
 }
 

@@ -356,24 +356,38 @@ TEST_F(ExportWritersTest, OnlyANameTheProgramExtendedIsAskedAbout) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-// The laser program runs as long work: stopped by the user while it runs,
-// it writes nothing, the earlier file stays and no message is shown; a stop
-// asked once the file is written is too late, and the file is reported saved.
-TEST_F(ExportWritersTest, AStoppedLaserProgramSaysNothingAndKeepsTheEarlierFile) {
-    for (const bool too_late : {false, true}) {
-        SCOPED_TRACE(too_late ? "stopped after writing" : "stopped while writing");
-        reset_records();
-        write(at("out.cnc"), "old");
-        choose("out.cnc");
-        script().stop_in_writer = !too_late;
-        script().stop_after_writing = too_late;
-        script().results = {0};
-        ExportCncFile(links);
-        EXPECT_EQ(script().calls.size(), 1u);
-        EXPECT_EQ(boxes.shown, too_late ? std::vector<std::string>{"owned Save: cnc files saved!"}
-                                        : std::vector<std::string>{});
-        EXPECT_TRUE(popups.empty());
-        EXPECT_EQ(read(at("out.cnc")), too_late ? "job" : "old");
+// The laser program and the stencil jobs run as long work: stopped by the
+// user while they run, they write nothing, the earlier file stays and no
+// message is shown; a stop asked once the file is written is too late, and
+// the file is reported saved.
+TEST_F(ExportWritersTest, AStoppedLaserOutputSaysNothingAndKeepsTheEarlierFile) {
+    struct row {
+        const char* name;
+        std::function<void(const export_links&)> run;
+        const char* file;
+        int32_t stopped;  // what the writer answers once stopped (the laser program's comes from the callback)
+        std::string saved;
+    };
+    const row rows[] = {
+        {"cnc", ExportCncFile, "out.cnc", 0, "owned Save: cnc files saved!"},
+        {"lmd", [](const export_links& l) { ExportLaserJob(laser_job::lmd, l); }, "out.LMD", 1,
+         "owned Save: lmd files saved!"},
+    };
+    for (const row& r : rows) {
+        for (const bool too_late : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (too_late ? ": stopped after writing" : ": stopped while writing"));
+            reset_records();
+            write(at(r.file), "old");
+            choose(r.file);
+            script().stop_in_writer = !too_late;
+            script().stop_after_writing = too_late;
+            script().results = {too_late ? 0 : r.stopped};
+            r.run(links);
+            EXPECT_EQ(script().calls.size(), 1u);
+            EXPECT_EQ(boxes.shown, too_late ? std::vector<std::string>{r.saved} : std::vector<std::string>{});
+            EXPECT_TRUE(popups.empty());
+            EXPECT_EQ(read(at(r.file)), too_late ? "job" : "old");
+        }
     }
 }
 
