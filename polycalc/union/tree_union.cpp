@@ -1,6 +1,7 @@
 #include "union/tree_union.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -19,6 +20,11 @@ namespace {
 constexpr double outline_box_margin = 2.0;
 // Steps of quick work between two looks at the progress.
 constexpr size_t checkpoint_stride = 1024;
+
+// Gives a vector's memory back. `v = {}` would not: it picks the
+// initializer-list assignment, which empties the vector but keeps its
+// capacity, so every ring's points would stay allocated to the end.
+template <class T> void release(std::vector<T>& v) { std::vector<T>().swap(v); }
 
 clip_box ring_box(std::span<const double> xy) {
     clip_box b;
@@ -201,7 +207,7 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
         if (sc.arcs.empty()) continue;
         sc.starts.emplace_back(&r, sc.block.size());
         sc.block.insert(sc.block.end(), sc.arcs.begin(), sc.arcs.end());
-        r.xy = {};
+        release(r.xy);
     }
     return true;
 }
@@ -214,6 +220,7 @@ void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_sc
     for (size_t i = 0; i < sc.starts.size(); ++i) {
         const size_t end = i + 1 < sc.starts.size() ? sc.starts[i + 1].second : block.size();
         sc.starts[i].first->arcs = std::span(block).subspan(sc.starts[i].second, end - sc.starts[i].second);
+        sc.starts[i].first->block = node.id;
     }
 }
 
@@ -452,12 +459,12 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
                         clip_ring& r = to_clip[k];
                         clip->add(clipper.get(), index++, r.xy.data(), static_cast<int32_t>(r.xy.size() / 2),
                                   clip_oriented_path);
-                        r.xy = {};
+                        release(r.xy);
                     }
                 } else {
                     outline& o = own[i - pieces];
                     clip->add(clipper.get(), index++, o.xy.data(), static_cast<int32_t>(o.xy.size() / 2), o.kind);
-                    o.xy = {};
+                    release(o.xy);
                 }
             }
             result = clip->outpol(clipper.get());
@@ -475,7 +482,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         for (const size_t i : members) {
             if (i >= pieces) break;  // pieces come first in a group
             std::move(aside[i].begin(), aside[i].end(), std::back_inserter(back));
-            aside[i] = {};
+            release(aside[i]);
         }
         out = with_holes_back(std::move(out), std::move(back));
         std::move(out.begin(), out.end(), std::back_inserter(kept));
@@ -518,7 +525,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         merge_node& n = *tree.nodes[i];
         n.id = static_cast<uint32_t>(i);
         // The split lists are read only while the tree is built.
-        n.all = {}, n.low = {}, n.high = {};
+        release(n.all), release(n.low), release(n.high);
     }
     if (!rebuild) return true;
     std::vector<geo_point> scratch;
@@ -556,8 +563,35 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& m
     return true;
 }
 
-shape_ptr settled_shape(const clip_ring& r) {
-    return r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
+// The settled rings' arcs while the rings become shapes: a node's block
+// goes as soon as the last ring pointing into it is made, so the arcs and
+// the shapes' copies of them are not all held at once.
+class arc_block_release {
+public:
+    arc_block_release(std::vector<std::vector<arc_vertex>>& blocks, std::span<const clip_ring> rings)
+        : blocks_(blocks), waiting_(blocks.size()) {
+        for (const clip_ring& r : rings)
+            if (r.block < waiting_.size()) waiting_[r.block].fetch_add(1, std::memory_order_relaxed);
+    }
+    // After ring r is made a shape; any thread.
+    void made(const clip_ring& r) {
+        if (r.block < waiting_.size() && waiting_[r.block].fetch_sub(1, std::memory_order_acq_rel) == 1)
+            release(blocks_[r.block]);
+    }
+
+private:
+    std::vector<std::vector<arc_vertex>>& blocks_;
+    std::vector<std::atomic<uint32_t>> waiting_;  // per block, rings not yet made
+};
+
+// Ring r as a shape; its points and, with the last ring of its block, the
+// block's arcs are freed.
+shape_ptr settled_shape(clip_ring& r, arc_block_release& blocks) {
+    shape_ptr s = r.arcs.empty() ? make_polygon(from_clip_units(r.xy)) : make_arc_polygon(r.arcs);
+    release(r.xy);
+    r.arcs = {};
+    blocks.made(r);
+    return s;
 }
 
 // Shapes made from rings in runs of this many, one run per pool job.
@@ -566,6 +600,7 @@ constexpr size_t shapes_per_job = 4096;
 struct shape_making {
     std::vector<clip_ring>& rings;
     std::vector<shape_ptr>& made;
+    arc_block_release& blocks;
     union_monitor& monitor;
 };
 
@@ -574,8 +609,7 @@ bool make_shape_run(merge_node& run, void* context) {
     const size_t first = run.id * shapes_per_job, end = std::min(first + shapes_per_job, job.rings.size());
     for (size_t k = first; k < end; ++k) {
         if (k % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        job.made[k] = settled_shape(job.rings[k]);
-        job.rings[k].xy = {};
+        job.made[k] = settled_shape(job.rings[k], job.blocks);
     }
     return true;
 }
@@ -583,8 +617,8 @@ bool make_shape_run(merge_node& run, void* context) {
 // Making a shape flattens its arcs for its box: at a million shapes that
 // is many seconds, so on a pool the runs of rings go to the workers, as
 // nodes of a tree without edges. `made` gets one shape per ring.
-bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, union_monitor& monitor,
-                         std::vector<shape_ptr>& made) {
+bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, arc_block_release& blocks,
+                         union_monitor& monitor, std::vector<shape_ptr>& made) {
     made.clear();
     made.resize(rings.size());
     merge_tree runs;
@@ -592,7 +626,7 @@ bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, union_
         runs.nodes.push_back(std::make_unique<merge_node>());
         runs.nodes.back()->id = static_cast<uint32_t>(runs.nodes.size() - 1);
     }
-    shape_making job{rings, made, monitor};
+    shape_making job{rings, made, blocks, monitor};
     return pool.run(runs, make_shape_run, &job, &monitor) && monitor.checkpoint();
 }
 
@@ -613,15 +647,15 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     std::vector<clip_ring> rings;
     std::vector<std::vector<arc_vertex>> arc_blocks;
     if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
+    arc_block_release blocks(arc_blocks, rings);
     if (!pool || pool->workers() < 2) {
         // Built apart and moved over at the end, so a failure writes nothing.
         calc_list out;
         out.tag = dest.tag, out.attr1 = dest.attr1, out.attr2 = dest.attr2;
         for (size_t k = 0; k < rings.size(); ++k) {
             if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
-            append_result_shape(settled_shape(rings[k]), rings[k].points, static_cast<int32_t>(k), rings[k].hole, out,
-                                min_points);
-            rings[k] = {};
+            append_result_shape(settled_shape(rings[k], blocks), rings[k].points, static_cast<int32_t>(k),
+                                rings[k].hole, out, min_points);
         }
         dest.shapes.reserve(dest.shapes.size() + out.shapes.size());
         for (auto& s : out.shapes) dest.shapes.push_back(std::move(s));
@@ -630,16 +664,16 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     }
     // Numbered by position in the root's rings, holes negative.
     std::vector<shape_ptr> made;
-    if (!make_shapes_on_pool(rings, *pool, monitor, made)) return false;
-    std::vector<shape_ptr> outers, holes;
-    for (size_t k = 0; k < rings.size(); ++k) {
-        const int32_t number = static_cast<int32_t>(k + 1);
-        made[k]->tag = rings[k].hole ? -number : number;
-        (rings[k].hole ? holes : outers).push_back(std::move(made[k]));
+    if (!make_shapes_on_pool(rings, *pool, blocks, monitor, made)) return false;
+    dest.shapes.reserve(dest.shapes.size() + made.size());
+    for (const bool holes : {false, true}) {
+        for (size_t k = 0; k < rings.size(); ++k) {
+            if (rings[k].hole != holes) continue;
+            const int32_t number = static_cast<int32_t>(k + 1);
+            made[k]->tag = holes ? -number : number;
+            dest.shapes.push_back(std::move(made[k]));
+        }
     }
-    dest.shapes.reserve(dest.shapes.size() + outers.size() + holes.size());
-    for (auto& s : outers) dest.shapes.push_back(std::move(s));
-    for (auto& s : holes) dest.shapes.push_back(std::move(s));
     return true;
 }
 

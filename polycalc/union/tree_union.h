@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct clip_ring {
     bool settled = false;
     std::span<const arc_vertex> arcs;
     size_t points = 0;
+    // The node whose block holds the arcs: the block is freed once every
+    // ring pointing into it is made a shape.
+    static constexpr uint32_t no_block = UINT32_MAX;
+    uint32_t block = no_block;
 };
 
 // The rings of the union through a merge tree (see tree_union), none of

@@ -112,10 +112,16 @@ int32_t export_selected(pcb_work& w, int32_t index, void* record, double* out) {
 // The selection conversions take the host's progress callback in the
 // record (null: the one the host set last), and a stop through it leaves
 // the board as it was.
-void convert_reporting(pcb_work& w, int32_t mode, const void* record) {
+// The host's progress callback an export takes in its record; null: the
+// one the host set last.
+host_progress_fn progress_in(const void* record) {
     host_progress_fn progress = host_progress_callback.load();
     if (record) std::memcpy(&progress, record, sizeof progress);
-    const host_progress_scope reporting(progress);
+    return progress;
+}
+
+void convert_reporting(pcb_work& w, int32_t mode, const void* record) {
+    const host_progress_scope reporting(progress_in(record));
     w.convert_selection(mode);
     // The host sees the end, which polycalc's last report need not be (the
     // polarity resolution's is not); a stop answered now comes too late.
@@ -276,6 +282,9 @@ DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const
         if (!w || !path || !params) return machine_file_not_written;
         stencil_job_params p;
         std::memcpy(&p, params, sizeof p);
+        // The record carries the host's progress callback, as for the
+        // conversions; its stop leaves any earlier file as it was.
+        const host_progress_scope reporting(progress_in(record));
         return guarded<int32_t>(machine_file_not_written, [&] { return w->write_laser_program(path, p); });
     }
     if (op == read_lmd_op || op == read_stc_op || op == read_tcm_op) {
@@ -307,6 +316,9 @@ DOVA_EXPORT int32_t _select_test(void* work, int32_t op, const char* path, const
         if (w && params) {
             stencil_job_params p;
             std::memcpy(&p, params, sizeof p);
+            // The record holds the job's texts: the progress callback is the
+            // one the host set last, as for the checks.
+            const host_progress_scope reporting(host_progress_callback.load());
             result = guarded<int32_t>(stencil_job_not_written, [&] {
                 return w->write_stencil_job(path, p, static_cast<const char* const*>(record));
             });

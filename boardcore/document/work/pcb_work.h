@@ -241,7 +241,8 @@ public:
     int32_t write_cam(const char* path);
     // The laser program of the first layer (output/laser/laser_program.cpp):
     // its outlines shrunk by laser_dia, in tour order. 0 written, 1 no
-    // layer (no file), 2 the file not written (an old one stays).
+    // layer (no file), 2 the file not written (an old one stays), also when
+    // the host's progress callback answered stop.
     int32_t write_laser_program(const char* path, const stencil_job_params& params);
     // A stencil job of the ready-pads layer at params.layer_index in the
     // format stencil_job_format names (output/laser/stencil_job_writer.h:

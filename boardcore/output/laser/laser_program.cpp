@@ -30,17 +30,23 @@ int32_t pcb_work::write_laser_program(const char* path, const stencil_job_params
     layers.front()->get_outline(outline);
     outline.shrink_all(params.laser_dia);
     const int32_t n = outline.size();
-    for (int32_t i = 0; i < n; ++i) report_host_progress(i * 100 / n);
+    // The host's stop, asked at any point before the file replaces the
+    // old one, ends the write with nothing written: the temporary file goes
+    // and an earlier file of the name stays as it was.
+    for (int32_t i = 0; i < n; ++i)
+        if (!report_host_progress(i * 100 / n)) return laser_program_not_written;
 
     platform::atomic_file file(platform::path_from_gbk(path));
     if (!file.ok()) return laser_program_not_written;
     geo_point home{};
     Tbase_shapeEx ordered;
     order_by_tour(outline, home, ordered);
+    if (host_asked_to_stop()) return laser_program_not_written;
     std::string text = laser_program_header;
     for (int32_t i = 0; i < ordered.size(); ++i) append_laser_program_block(ordered.at(i), text);
     text += laser_program_end;
     if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return laser_program_not_written;
+    if (host_asked_to_stop()) return laser_program_not_written;
     return file.commit() ? laser_program_written : laser_program_not_written;
 }
 

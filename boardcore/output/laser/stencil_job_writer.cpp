@@ -248,9 +248,17 @@ bool write_job_body(pcb_work& work, stencil_job& job, std::FILE* stream, const s
                     const char* const* config) {
     job_frame frame(work, job, stream);
     const std::array<job_slot, lmd_slot_count> slots = slots_of(config);
+    // A report before each slot: the host sees the job go on and may stop
+    // it there (false: stopped, the caller writes nothing).
+    const size_t steps = slots.size() * (job.format == stencil_format_lmd ? 1 : job_sections.size());
+    size_t step = 0;
+    const auto go_on = [&] { return report_host_progress_growing(static_cast<int32_t>(100 * step++ / steps)); };
     if (job.format == stencil_format_lmd) {
         frame.put(lmd_header(lmd_template, config ? config[0] : nullptr));
-        for (const job_slot& s : slots) frame.write_slot(s);
+        for (const job_slot& s : slots) {
+            if (!go_on()) return false;
+            frame.write_slot(s);
+        }
         return frame.ok();
     }
     if (job.format == stencil_format_tcm)
@@ -258,9 +266,11 @@ bool write_job_body(pcb_work& work, stencil_job& job, std::FILE* stream, const s
     for (const job_section& section : job_sections) {
         job.stc_pending_header = section.stc_header;
         job.tcm_layer_number = section.tcm_layer;
-        for (const job_slot& s : slots)
+        for (const job_slot& s : slots) {
+            if (!go_on()) return false;
             if (s.role != job_role::none && (s.role == section.roles[0] || s.role == section.roles[1]))
                 frame.write_slot(s);
+        }
         // The header went out with the section's first contour: close it.
         if (job.format == stencil_format_stc && job.stc_pending_header.empty()) frame.put("M2\r\n");
     }
@@ -335,8 +345,10 @@ bool find_mark_gaps(const Tbase_shapeEx& pads, const Tbase_shapeEx& marks, doubl
         add_shape_to_calc(mark_list.get(), marks.at(i));
     }
     std::vector<stencil_gap_record> found;
+    // The job's file is written by now: a stop would only leave the error
+    // layer half made, so the search is not offered one.
     if (gap_query(pad_list.get(), mark_list.get(), result.get(), max_gap, reinterpret_cast<int64_t>(&found),
-                  collect_gap_record, forward_progress_to_host) != 1)
+                  collect_gap_record, ignore_progress) != 1)
         return false;
     for (stencil_gap_record r : found) {
         if (r.pad_index > pads.size()) {
@@ -480,7 +492,10 @@ int32_t pcb_work::write_stencil_job(const char* path, const stencil_job_params& 
     {
         platform::atomic_file file(platform::path_from_gbk(path));
         if (!file.ok()) return stencil_job_not_written;
-        if (!write_job_body(*this, job, file.stream(), lmd_template, config) || !file.commit())
+        // The host's stop, asked before the file is whole, writes nothing
+        // and adds no error layer; an earlier file of the name stays.
+        if (!write_job_body(*this, job, file.stream(), lmd_template, config) || host_asked_to_stop() ||
+            !file.commit())
             return stencil_job_not_written;
     }
 

@@ -74,7 +74,8 @@ template <class View> void transport(std::vector<int32_t>& scratch, View& v, int
     for (int32_t j = 1; j <= count; ++j) v.set_order(j, scratch[static_cast<size_t>(j)]);
 }
 
-// on_temperature(k) is called after the k-th temperature that accepted a move.
+// on_temperature(k) is called after the k-th temperature that accepted a
+// move; false from it ends the run there.
 template <class View, class Report>
 void anneal(View& v, int32_t count, const anneal_schedule& schedule, Report&& on_temperature) {
     if (count < 4) return;
@@ -113,20 +114,20 @@ void anneal(View& v, int32_t count, const anneal_schedule& schedule, Report&& on
             if (accepted >= enough) break;
         }
         t *= cooling;
-        if (accepted == 0) return;
-        on_temperature(k);
+        if (accepted == 0 || !on_temperature(k)) return;
     }
 }
 
 // The laser program's single tour: at most 150 temperatures, progress to
 // the host callback (1, floor(2k/3) after each temperature k that accepted
-// a move, 100).
+// a move, 100). The host's stop ends it after the temperature running then,
+// the order left as far as it got.
 template <class View> void run_single(View& v, int32_t count) {
     if (count < 4) return;
     anneal_schedule schedule;
     schedule.temperatures = 150;
-    report_host_progress(1);
-    anneal(v, count, schedule, [](int32_t k) { report_host_progress(2 * k / 3); });
+    if (!report_host_progress(1)) return;
+    anneal(v, count, schedule, [](int32_t k) { return report_host_progress(2 * k / 3); });
     report_host_progress(100);
 }
 

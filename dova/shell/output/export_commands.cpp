@@ -20,6 +20,7 @@
 #include "services/gbk_text.h"
 #include "services/ini_numbers.h"
 #include "services/lmd_config.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_routines.h"
@@ -204,9 +205,21 @@ void ExportCncFile(const export_links& l) {
     p.laser_dia = ini.GetDouble("LMD_EXPORT", "leaserdia_mm", 0.025) * mm_to_kerf_inch;
     p.stick_len = ini.GetDouble("LMD_EXPORT", "sticklen_mm", 0.15) * mm_to_inch;
     p.line_gap = ini.GetDouble("LMD_EXPORT", "linespace_mm", 0.04) * mm_to_inch;
+    // The tour of a large layer takes a while: it runs off the window's
+    // thread behind the progress strip, the progress callback handed over in
+    // the record. A stopped write leaves any earlier file as it was and
+    // needs no message; a stop asked after the file was whole is too late,
+    // and the file is reported saved.
     const stopwatch watch;
-    const int32_t result = s.core()._select_test(s.work(), laser_program_op, path.c_str(), &p, 0, 0, nullptr);
+    int32_t result = 0;
+    boardcore_progress_fn progress = LongWorkProgress;
+    long_work_options options;
+    options.title = u"Save cnc";
+    const bool finished = run_long_work(
+        [&] { result = s.core()._select_test(s.work(), laser_program_op, path.c_str(), &p, 0, 0, &progress); },
+        options);
     std::printf("si_out_cnc  %d\r\n", watch.elapsed_ms());
+    if (result != 0 && !finished) return;
     if (result != 0) {
         ShowInfoPopup("cnc error", "Out Put cnc file error!");
         return;
@@ -258,11 +271,20 @@ void ExportLaserJob(laser_job type, const export_links& l) {
     const double factor = l.main ? l.main->DisplayUnitFactor : 1.0;
     stencil_job_params p = laser_job_record(ini, factor);
     const char* const* header = l.lmd_header ? l.lmd_header() : ReadLmdConfig();
+    // Off the window's thread behind the progress strip, as the laser
+    // program: boardcore reports to the callback the reads handed it. A job
+    // stopped before its file was whole wrote nothing and needs no message.
     const stopwatch watch;
-    const int32_t result =
-        s.core()._select_test(s.work(), k.op, path.c_str(), &p, 0, 0, const_cast<char**>(header));
+    int32_t result = 0;
+    long_work_options options;
+    options.title = GbkToWide(title);
+    const bool finished = run_long_work(
+        [&] { result = s.core()._select_test(s.work(), k.op, path.c_str(), &p, 0, 0, const_cast<char**>(header)); },
+        options);
     std::printf("si_out_lmf  %d\r\n", watch.elapsed_ms());
-    if (result != job_written && result != job_written_with_errors) {
+    const bool written = result == job_written || result == job_written_with_errors;
+    if (!written && !finished) return;
+    if (!written) {
         const std::string caption = std::string(k.name) + " error";
         const std::string text = std::string("Out Put ") + k.name + " file error!";
         ShowInfoPopup(caption, text);

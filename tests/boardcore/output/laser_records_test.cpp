@@ -7,15 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "edit_check.h"
 #include "fixture_board.h"
 #include "fs/fs.h"
 #include "laser_test_support.h"
 #include "output/laser/contour_records.h"
 #include "output/laser/cut_steps.h"
 #include "document/work/dispatch_settings.h"
+#include "common/progress_stop.h"
+#include "geometry/list_progress.h"
 
 using namespace dova::boardcore;
 using namespace laser_test;
@@ -315,4 +319,72 @@ TEST(laser_program, shapes_in_tour_order_each_once) {
     double travel = 0;
     for (size_t i = 1; i < starts.size(); ++i) travel += std::abs(starts[i] - starts[i - 1]);
     EXPECT_NEAR(travel, 1.9, 1e-6) << "one sweep along the row";
+}
+
+namespace {
+
+// The host's callback for the stop tests: counts reports and answers stop
+// at report number stop_at (0: never).
+int reports_seen = 0;
+int stop_at = 0;
+int32_t stop_at_report(int32_t) {
+    ++reports_seen;
+    return reports_seen == stop_at ? boardcore_progress_stop : boardcore_progress_go_on;
+}
+
+}  // namespace
+
+// A stop answered anywhere in the write, in the outline pass, in the tour
+// or at its last report, writes nothing: the earlier file of the name stays
+// byte for byte, no temporary file is left beside it and the board's
+// project bytes are as before.
+TEST(laser_program, a_stopped_write_leaves_the_earlier_file_as_it_was) {
+    const dova::platform::temp_folder folder;
+    const fs::path file = folder.path() / "grid.cnc";
+    std::unique_ptr<pcb_work> doc = pcb_work::init_detached();
+    doc->add_layer("other", 11);
+    gbr_layer& first = *doc->layer(0);
+    constexpr int pads = 40;
+    for (int i = 0; i < pads; ++i) dova::test::add_rect_pad(first, {(i * 7 % pads) * 0.1, (i % 5) * 0.1}, 0.05, 0.05);
+    stencil_job_params p;
+
+    // A run not stopped: its reports are the outline pass's, then the tour's.
+    reports_seen = 0, stop_at = 0;
+    {
+        const host_progress_scope reporting(&stop_at_report);
+        ASSERT_EQ(doc->write_laser_program(file.c_str(), p), 0);
+    }
+    const int all_reports = reports_seen;
+    ASSERT_GT(all_reports, pads + 2) << "the tour reports after the outline pass";
+    const std::string whole = dova::platform::read_file(file).value_or("");
+    const std::string project = dova::test::project_bytes(*doc);
+    ASSERT_FALSE(project.empty());
+
+    const std::string earlier = "an earlier program\r\n";
+    struct row {
+        const char* name;
+        int stop_at;
+    };
+    for (const row& r : {row{"outline pass", 1}, row{"outline pass end", pads}, row{"tour start", pads + 1},
+                         row{"tour", pads + 3}, row{"last report", all_reports}}) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(dova::platform::save_file_atomically(file, earlier));
+        reports_seen = 0, stop_at = r.stop_at;
+        {
+            const host_progress_scope reporting(&stop_at_report);
+            EXPECT_EQ(doc->write_laser_program(file.c_str(), p), 2);
+        }
+        EXPECT_EQ(reports_seen, r.stop_at) << "no report after the stop";
+        EXPECT_EQ(dova::platform::read_file(file), earlier);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(dova::test::project_bytes(*doc), project);
+    }
+
+    // The stop is forgotten with its export: the next write is whole.
+    reports_seen = 0, stop_at = 0;
+    {
+        const host_progress_scope reporting(&stop_at_report);
+        EXPECT_EQ(doc->write_laser_program(file.c_str(), p), 0);
+    }
+    EXPECT_EQ(dova::platform::read_file(file), whole);
 }

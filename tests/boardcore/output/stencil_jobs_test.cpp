@@ -9,15 +9,18 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/progress_stop.h"
 #include "document/bindings/polycalc_binding.h"
 #include "document/work/dispatch_settings.h"
 #include "document/work/settings.h"
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
+#include "geometry/list_progress.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_item_trace.h"
 #include "output/contour_offset.h"
@@ -575,6 +578,50 @@ TEST_F(StencilJobs, ErrorLayerShowsPadsWithoutLeadInAndMarksNearPads) {
             }
         }
     set_polygon_offset_join_type(0);
+}
+
+// The host's callback for the stop test: answers stop at report stop_at.
+int reports_seen = 0;
+int stop_at = 0;
+int32_t stop_at_report(int32_t) {
+    ++reports_seen;
+    return reports_seen == stop_at ? boardcore_progress_stop : boardcore_progress_go_on;
+}
+
+// A job the host stops before its file is whole writes nothing: an earlier
+// file of the name stays, no temporary file is left and no error layer is
+// added, though the board has a pad the job would report. Unstopped, the
+// same job is written with its error layer.
+TEST_F(StencilJobs, AStoppedJobLeavesTheEarlierFileAndAddsNoErrorLayer) {
+    const host_progress_fn saved = host_progress_callback.load();
+    const std::vector<geo_point> l_pad = concave_pad();
+    for (const format_row& f : formats) {
+        for (const int stop : {1, 3, 0}) {
+            SCOPED_TRACE(std::string(f.name) + ": stop at report " + std::to_string(stop));
+            auto w = small_board();
+            add_rect_pad(*w->layer(1), {0.5, 0.5}, 0.02, 0.01);
+            w->layer(1)->first_sublayer().add_polygon(polarity_dark, l_pad.data(), 6);
+            const int32_t before = w->layer_count();
+            const fs::path path = folder.path() / "stopped.job";
+            ASSERT_TRUE(dova::platform::save_file_atomically(path, "old job"));
+            reports_seen = 0, stop_at = stop;
+            host_progress_callback.store(&stop_at_report);
+            const int32_t result = write(*w, f.write_op, path, stencil_params(), stencil_config().get());
+            host_progress_callback.store(saved);
+            EXPECT_GE(reports_seen, stop == 0 ? 5 : stop);
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+            if (stop == 0) {
+                EXPECT_EQ(result, stencil_job_with_errors);
+                EXPECT_NE(bytes(path), "old job");
+                EXPECT_EQ(w->layer_count(), before + 1);
+                continue;
+            }
+            EXPECT_EQ(result, stencil_job_not_written);
+            EXPECT_EQ(reports_seen, stop) << "no report after the stop";
+            EXPECT_EQ(bytes(path), "old job");
+            EXPECT_EQ(w->layer_count(), before);
+        }
+    }
 }
 
 }  // namespace

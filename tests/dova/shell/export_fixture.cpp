@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/boardcore_api.h"
+#include "common/progress_stop.h"
 #include "common/stencil_job_params.h"
 #include "process/process.h"
+#include "services/long_work.h"
 #include "services/small_dialogs.h"
 
 namespace dova::test {
@@ -79,12 +82,21 @@ int32_t record_cam(void*, int32_t ignored, const char* path) {
 int32_t record_select_test(void*, int32_t op, const char* path, const void* record, int32_t a, int32_t b,
                            void* extra) {
     const auto* p = static_cast<const stencil_job_params*>(record);
-    const char* header = extra ? static_cast<const char* const*>(extra)[0] : "null";
+    // The laser program (62) takes the host's progress callback where the
+    // stencil jobs take their configuration texts.
+    constexpr int32_t laser_program_op = 62;
+    const bool reporting = op == laser_program_op && extra;
+    const char* header = reporting ? "progress" : extra ? static_cast<const char* const*>(extra)[0] : "null";
     script().calls.push_back(text_of("_select_test(%d,%s,%d,%.9g,%.9g,%.9g,%.9g,%d,%d,%d,%d,%s)", op, path,
                                      p->layer_index, p->laser_dia, p->stick_len, p->line_gap, p->large_pad_area,
                                      p->mark_type, p->calc_path, a, b, header));
+    if (script().stop_in_writer) cancel_long_work();
+    // boardcore's answer to a stop it sees through the callback: nothing
+    // written.
+    if (reporting && (*static_cast<const boardcore_progress_fn*>(extra))(50) == boardcore_progress_stop) return 2;
     const int32_t r = script().next_result();
     if (r == 0 || r == 3) create(path, "job");
+    if (script().stop_after_writing) cancel_long_work();
     return r;
 }
 

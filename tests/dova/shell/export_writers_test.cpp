@@ -114,7 +114,7 @@ TEST_F(ExportWritersTest, EachWriterCallsBoardcoreAndReportsByItsOwnRule) {
         {"picture", ExportPicture, "Save png|png Files(*.png) (*.png)|board", "_si_out_bp2(0,%out.bmp,900,900,0,0.393701,two,two)",
          "out.png", 1, 0, "owned Save: PNG files saved!", "PNG error: Out Put PNG file error!"},
         {"cnc", ExportCncFile, "Save cnc|cnc Files(*.cnc) (*.cnc)|board",
-         "_select_test(62,%out.cnc,0,0.00196850394,0.00590551181,0.00157480315,0,0,0,0,0,null)", "out.cnc", 0, 2,
+         "_select_test(62,%out.cnc,0,0.00196850394,0.00590551181,0.00157480315,0,0,0,0,0,progress)", "out.cnc", 0, 2,
          "owned Save: cnc files saved!", "cnc error: Out Put cnc file error!"},
         {"pdf", ExportPdfFile, "Save pdf|pdf Files(*.pdf) (*.pdf)|board", "_si_out_pdf(0,%out.pdf,96)", "out.pdf", 1, 0,
          "owned Save: pdf files saved!", "pdf error: Out Put pdf file error!"},
@@ -354,6 +354,41 @@ TEST_F(ExportWritersTest, OnlyANameTheProgramExtendedIsAskedAbout) {
     ExportCncFile(links);
     EXPECT_TRUE(script().calls.empty());
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The laser program and the stencil jobs run as long work: stopped by the
+// user while they run, they write nothing, the earlier file stays and no
+// message is shown; a stop asked once the file is written is too late, and
+// the file is reported saved.
+TEST_F(ExportWritersTest, AStoppedLaserOutputSaysNothingAndKeepsTheEarlierFile) {
+    struct row {
+        const char* name;
+        std::function<void(const export_links&)> run;
+        const char* file;
+        int32_t stopped;  // what the writer answers once stopped (the laser program's comes from the callback)
+        std::string saved;
+    };
+    const row rows[] = {
+        {"cnc", ExportCncFile, "out.cnc", 0, "owned Save: cnc files saved!"},
+        {"lmd", [](const export_links& l) { ExportLaserJob(laser_job::lmd, l); }, "out.LMD", 1,
+         "owned Save: lmd files saved!"},
+    };
+    for (const row& r : rows) {
+        for (const bool too_late : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (too_late ? ": stopped after writing" : ": stopped while writing"));
+            reset_records();
+            write(at(r.file), "old");
+            choose(r.file);
+            script().stop_in_writer = !too_late;
+            script().stop_after_writing = too_late;
+            script().results = {too_late ? 0 : r.stopped};
+            r.run(links);
+            EXPECT_EQ(script().calls.size(), 1u);
+            EXPECT_EQ(boxes.shown, too_late ? std::vector<std::string>{r.saved} : std::vector<std::string>{});
+            EXPECT_TRUE(popups.empty());
+            EXPECT_EQ(read(at(r.file)), too_late ? "job" : "old");
+        }
+    }
 }
 
 // The commands through the dispatcher: every output registered, all but
