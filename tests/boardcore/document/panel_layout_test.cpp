@@ -186,6 +186,31 @@ TEST(PanelLayout, RemovalsKeepTheHeadAndTheNamedLayers) {
     EXPECT_EQ(flash_places(*w.layers[2]).size(), 3u);
 }
 
+TEST(PanelLayout, ARemovedBottomStillPlacesTheImage) {
+    // The top's line mirrored onto the bottom is the leftmost copy: the
+    // image stands where it does whether the bottom stays or goes.
+    std::vector<geo_point> kept_places, removed_places;
+    for (const int32_t remove_bottom : {0, 1}) {
+        panel_board b;
+        tables t({2, 3}, {});
+        ASSERT_EQ(layout(*b, t, 2, 0, panel_side_by_side, remove_bottom, 0), 1);
+        gbr_layer* top = by_name(*b, "top");
+        ASSERT_TRUE(top);
+        EXPECT_EQ(by_name(*b, "bottom") != nullptr, remove_bottom == 0);
+        (remove_bottom ? removed_places : kept_places) = flash_places(*top);
+    }
+    // The pair's content ends with the line's pen at 0.905, as the copy's
+    // mirror starts at -0.905.
+    const double dx = 0.905 + gap + 0.905;
+    ASSERT_EQ(kept_places.size(), 3u);
+    EXPECT_TRUE(has_place(kept_places, {-0.6 + dx, 0.5}));
+    ASSERT_EQ(removed_places.size(), kept_places.size());
+    for (size_t i = 0; i < kept_places.size(); ++i) {
+        EXPECT_EQ(removed_places[i].x, kept_places[i].x);
+        EXPECT_EQ(removed_places[i].y, kept_places[i].y);
+    }
+}
+
 TEST(PanelLayout, OddCountEmptyPairsAndSharedLayers) {
     {
         // An odd pair count ignores its last entry.
