@@ -138,6 +138,14 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
                     add_mirrored_copies(*bottom, p.top_items, p.top_apertures, arrangement, clone_box);
         }
     }
+    // The layers that go have given what they had to give: their items go
+    // now, so that the copies made next take their memory instead of fresh
+    // pages. Not a layer that a list other than the document's (or a step's
+    // equal to it) holds: that list still shows its items.
+    long holders = 1;
+    for (const pcb_step& step : steps) holders += step.layers == layers ? 1 : 0;
+    for (size_t i = panel_kept_head; i < removed.size(); ++i)
+        if (removed[i] && layers[i].use_count() == holders) layers[i]->clear();
     for (panel_other& o : other_list) {
         gbr_layer& l = *layer(o.index);
         set_colour(l, others[panel_colour_offset + o.entry]);

@@ -177,7 +177,9 @@ TEST(PanelLayout, RemovalsKeepTheHeadAndTheNamedLayers) {
     panel_board b;
     pcb_work& w = *b;
     tables t({2, 3, 4, -1}, {6, 7});
+    const layer_ptr held = w.layers[8];  // the unnamed layer, held outside the document
     ASSERT_EQ(layout(w, t, 4, 2, panel_side_by_side, 1, 1), 1);
+    EXPECT_EQ(flash_places(*held).size(), 1u) << "a layer held elsewhere keeps its items when it goes";
     // The bottoms (the made one too) and the unnamed layers (silk_bot,
     // extra) go; the head layers and the named ones stay, in order.
     EXPECT_EQ(names_of(w), (std::vector<std::string>{"PADS", "ReadyPads", "top", "smt", "gko", "drl"}));
