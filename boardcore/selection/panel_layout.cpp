@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "model/gbr_dcode_table.h"
-#include "model/sublayer_edit_p.h"
 
 namespace dova::boardcore {
 
@@ -55,29 +54,82 @@ bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t
     return int64_t{layer_count} + partners <= max_layers;
 }
 
-void add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items, int32_t arrangement,
-                         std::vector<gbr_item*>& clones, geo_rect& clone_box) {
-    gbr_dcode_table* table = target.dcode_table;
-    const int32_t direction = arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal;
-    // Every aperture is homed before the first twin is made, so that the
-    // table numbers homes and twins as when all copies are made first.
-    if (table)
-        for (const gbr_item* item : items)
-            if (item && item->dcode) table->apertures().find_or_add(item->dcode);
-    gbr_sublayer& sub = target.first_sublayer();
-    if (sub.items.capacity() < sub.items.size() + items.size())
-        sub.items.reserve(std::max(sub.items.size() + items.size(), 2 * sub.items.capacity()));
-    clones.reserve(clones.size() + items.size());
+void survey_items(std::span<gbr_item* const> items, geo_rect& box, std::vector<const gbr_dcode*>& apertures) {
+    const gbr_dcode* last = nullptr;
     for (const gbr_item* item : items) {
         if (!item) continue;
-        item_ptr copy = clone_for_table(*item, table);
-        if (!copy) continue;
-        if (table) table->mirror_items({0, 0}, direction, std::span<const item_ptr>(&copy, 1));
-        unite_box(clone_box, copy->bounds);
-        clones.push_back(copy.get());
-        sub.items.push_back(std::move(copy));
+        unite_box(box, item->bounds);
+        // Neighbours mostly share their aperture; a layer uses few.
+        if (!item->dcode || item->dcode == last) continue;
+        last = item->dcode;
+        if (std::find(apertures.begin(), apertures.end(), last) == apertures.end()) apertures.push_back(last);
     }
+}
+
+namespace {
+
+// Makes the mirrored copy of each item for the target's table and hands it
+// to keep, its box computed and merged into clone_box.
+template <class Keep>
+void make_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
+                          std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box,
+                          Keep keep) {
+    gbr_dcode_table* table = target.dcode_table;
+    const int32_t direction = arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal;
+    std::vector<gbr_dcode*> homes;
+    if (table)
+        for (const gbr_dcode* aperture : apertures) homes.push_back(table->apertures().find_or_add(aperture));
+    const gbr_dcode* last = nullptr;
+    gbr_dcode* last_home = nullptr;
+    for (const gbr_item* item : items) {
+        if (!item) continue;
+        gbr_dcode* home = nullptr;
+        if (item->dcode) {
+            // An aperture of another table must not be shared: that table may go first.
+            if (!table) continue;
+            if (item->dcode != last) {
+                last = item->dcode;
+                const auto found = std::find(apertures.begin(), apertures.end(), last);
+                last_home = found != apertures.end() ? homes[static_cast<size_t>(found - apertures.begin())]
+                                                     : table->apertures().find_or_add(last);
+            }
+            home = last_home;
+        }
+        // The box is computed by the mirroring, with the home aperture.
+        item_ptr copy = item->clone();
+        copy->dcode = home;
+        copy->dcode_number = home ? home->number() : 0;
+        if (table)
+            table->mirror_items({0, 0}, direction, std::span<const item_ptr>(&copy, 1));
+        else
+            copy->update_bounds();
+        unite_box(clone_box, copy->bounds);
+        keep(std::move(copy));
+    }
+}
+
+}  // namespace
+
+panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
+                                 std::span<const gbr_dcode* const> apertures, int32_t arrangement,
+                                 geo_rect& clone_box) {
+    gbr_sublayer& sub = target.first_sublayer();
+    // The exact room: on a large layer a doubled list is megabytes of fresh
+    // pages that stay empty.
+    sub.items.reserve(sub.items.size() + items.size());
+    panel_copies copies{&sub, sub.items.size(), sub.items.size()};
+    make_mirrored_copies(target, items, apertures, arrangement, clone_box,
+                         [&sub](item_ptr copy) { sub.items.push_back(std::move(copy)); });
+    copies.end = sub.items.size();
     sub.bounds.reset_after_append();
+    target.reset_outline_caches();
+    return copies;
+}
+
+void unite_mirrored_boxes(gbr_layer& target, std::span<gbr_item* const> items,
+                          std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box) {
+    // Each copy goes before the next is made, so its memory is used again.
+    make_mirrored_copies(target, items, apertures, arrangement, clone_box, [](item_ptr) {});
 }
 
 geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement) {
@@ -85,13 +137,10 @@ geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double g
     return {0, content.y2 + gap - clones.y1};
 }
 
-void move_items(std::span<gbr_item* const> items, geo_point offset) {
+void move_items(const panel_copies& copies, geo_point offset) {
+    if (!copies.sub) return;
     // An item's move computes its box again.
-    for (gbr_item* item : items) item->move(offset);
-}
-
-void unite_item_bounds(std::span<gbr_item* const> items, geo_rect& box) {
-    for (const gbr_item* item : items) unite_box(box, item->bounds);
+    for (size_t i = copies.first; i < copies.end; ++i) copies.sub->items[i]->move(offset);
 }
 
 void exchange_sort_by_key(std::vector<layer_ptr>& layers, std::vector<int32_t>& keys, size_t from) {

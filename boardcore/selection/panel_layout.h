@@ -46,24 +46,42 @@ int32_t panel_other_kind(int32_t entry);
 bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t* others, int32_t other_count,
                          const char* const* names, int32_t layer_count, int32_t max_layers);
 
-// Copies of the items added to the target (apertures re-homed into its
-// table) and mirrored through the origin, across a vertical line for the
-// side-by-side arrangement, else across a horizontal one; the copies are
-// appended to clones and their boxes merged into clone_box. Each copy is
+// The cached boxes of the items merged into box, and every aperture they
+// use appended to apertures once, in the order of first use: one pass over
+// items that on a large board lie outside the cache.
+void survey_items(std::span<gbr_item* const> items, geo_rect& box, std::vector<const gbr_dcode*>& apertures);
+
+// A run of copies at the end of a sub-layer's item list.
+struct panel_copies {
+    gbr_sublayer* sub = nullptr;
+    size_t first = 0, end = 0;
+};
+
+// Copies of the items added to the target's first sub-layer (apertures
+// re-homed into its table) and mirrored through the origin, across a
+// vertical line for the side-by-side arrangement, else across a horizontal
+// one; their boxes are merged into clone_box. apertures are those of the
+// items (survey_items): each is homed in the target's table before the
+// first twin is made, so the table numbers homes and twins as when all
+// copies are made first, and is looked up once, not per item. Each copy is
 // made, mirrored and filed in one step, while it is still in the cache: on
-// a large layer a pass per step costs a cache miss per item and step.
-void add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items, int32_t arrangement,
-                         std::vector<gbr_item*>& clones, geo_rect& clone_box);
+// a large layer a pass per step costs a cache miss per item and step. The
+// target's merged outline and regions are dropped.
+panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
+                                 std::span<const gbr_dcode* const> apertures, int32_t arrangement,
+                                 geo_rect& clone_box);
+
+// The boxes the same copies would have, merged into clone_box, for a target
+// that is removed afterwards: the copies are not kept.
+void unite_mirrored_boxes(gbr_layer& target, std::span<gbr_item* const> items,
+                          std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box);
 
 // How far the mirrored image moves so that it stands gap [in] right of the
 // content (side by side) or above it.
 geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement);
 
-// The items moved and their boxes computed again.
-void move_items(std::span<gbr_item* const> items, geo_point offset);
-
-// The cached boxes of the items merged into box.
-void unite_item_bounds(std::span<gbr_item* const> items, geo_rect& box);
+// The copies moved and their boxes computed again.
+void move_items(const panel_copies& copies, geo_point offset);
 
 // Sorts layers (and keys beside them) from index `from` on: for each
 // position a, every later position b whose key is strictly smaller is

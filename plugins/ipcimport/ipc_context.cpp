@@ -216,14 +216,27 @@ bool ipc_reader_context::unplaceable(const xml_element& e, std::size_t line, std
         const std::string path = std::string(where) + "/" + ipc_path_below(e, *found.element);
         constexpr std::size_t shown = 40;  // bytes of the value's text
         const std::string_view text = found.text.substr(0, shown);
-        std::printf("ipcimport: %s:%zu: %s: %s=\"%.*s\" cannot be placed, %s skipped\r\n", file_name.c_str(),
-                    line + static_cast<std::size_t>(std::max(found.element->Row(), 1)) - 1, path.c_str(),
-                    found.attribute, static_cast<int>(text.size()), text.data(), e.Value());
+        const auto print = [&](char* out, std::size_t size) {
+            return std::snprintf(out, size, "ipcimport: %s:%zu: %s: %s=\"%.*s\" cannot be placed, %s skipped\r\n",
+                                 file_name.c_str(),
+                                 line + static_cast<std::size_t>(std::max(found.element->Row(), 1)) - 1,
+                                 path.c_str(), found.attribute, static_cast<int>(text.size()), text.data(),
+                                 e.Value());
+        };
+        const int n = print(nullptr, 0);
+        if (n > 0) {
+            const std::size_t at = report_.size();
+            report_.resize(at + static_cast<std::size_t>(n));
+            print(report_.data() + at, static_cast<std::size_t>(n) + 1);
+        }
     }
     return true;
 }
 
 void ipc_reader_context::end_unplaceable_report() const {
+    // Printed after the read's pad lines, where the window, which keeps the
+    // last of what a read says, finds them.
+    std::fputs(report_.c_str(), stdout);
     if (unplaceable_ > ipc_reported_unplaceable_max)
         std::printf("ipcimport: %s: %zu more elements with values that cannot be placed skipped\r\n", file_name.c_str(),
                     unplaceable_ - ipc_reported_unplaceable_max);

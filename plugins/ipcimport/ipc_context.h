@@ -117,11 +117,12 @@ public:
     // ---- values that cannot be placed
     // Whether the element e (a feature, pad, outline, component or pin that
     // starts at line of the file, below the path where) holds a coordinate
-    // or turn that cannot be placed: if so a line on standard output names
-    // the file, the line and the element's path, and the caller skips e
-    // and reads on.
+    // or turn that cannot be placed: if so a line of the report names the
+    // file, the line and the element's path, and the caller skips e and
+    // reads on.
     bool unplaceable(const xml_element& e, std::size_t line, std::string_view where);
-    // Ends the read's report: how many values went unreported.
+    // The read's report on standard output: its lines, then how many
+    // values went unreported.
     void end_unplaceable_report() const;
     std::string file_name;  // named in those lines
     std::string step_path;  // the Step being read, as a path: "Step[@name='pcb']"
@@ -140,6 +141,7 @@ private:
     double self_scale_ = 1.0;  // what this side multiplies by when the host cannot
     bool building_ = false;
     std::size_t unplaceable_ = 0;
+    std::string report_;  // the lines of the first ipc_reported_unplaceable_max
 
     std::vector<ipc_layer_entry> layers_;
     std::unordered_map<std::string, std::size_t> layer_by_name_;

@@ -106,7 +106,9 @@ int32_t ipc_read_text(std::string buffer, const reader_callbacks& host, void* wo
     ipc_reader_context ctx(host, work);
     ctx.file_name = file_name;
     ctx.aperture_sub = ctx.open_layer("Profile");
-    // Every piece read here was read without error above.
+    // Every piece read here was read without error above. The text read
+    // goes as the host's board grows.
+    text.release_as_read();
     const auto read = [&](streamed_element& root) { read_root(ctx, root); };
     const bool read_whole = for_root_element(text, start, "IPC-2581", false, read);
     ctx.end_unplaceable_report();

@@ -22,11 +22,31 @@ namespace dova::ipc {
 
 // The bytes of one read, up to their first zero byte (where the parser
 // stops). A piece is parsed where it stands: the byte after it is made a
-// zero while the parser reads, and put back.
+// zero while the parser reads, and put back. Offsets are those of the whole
+// text; once release_as_read is asked, the bytes before the elements read
+// are let go as the walk moves on (a large file is not held whole while
+// the host's board grows), and only offsets from base() on are read.
 class xml_text {
 public:
     explicit xml_text(std::string text);
+    // The bytes held, from base() on.
     std::string_view view() const { return text_; }
+    std::size_t base() const { return base_; }
+
+    // From now on, bytes before an element whose content walk is done go.
+    // Nothing may then ask for what stands before that element's end.
+    void release_as_read() { releasing_ = true; }
+    // The walk is past offset: with release_as_read, the bytes before it
+    // go once they are at least half of those held.
+    void passed(std::size_t offset);
+
+    // The node rules of xml_shape at offsets of the whole text; a node
+    // before base() is bad.
+    xml_node_span next_content_node(std::size_t at) const;
+    xml_node_span next_top_node(std::size_t at) const;
+    xml_node_span element_span(std::size_t at) const;
+    xml_start_tag scan_start_tag(std::size_t at) const;
+    std::size_t end_tag_end(std::size_t at, std::string_view name) const;
 
     // [begin, end) as a document of its own, which must hold one element
     // and nothing else; null, and the read failed, otherwise.
@@ -44,7 +64,15 @@ public:
     void fail() { failed_ = true; }
 
 private:
+    // Whether [begin, end) lies in the bytes held.
+    bool held(std::size_t begin, std::size_t end) const {
+        return begin >= base_ && begin <= end && end - base_ <= text_.size();
+    }
+    xml_node_span shifted(xml_node_span n) const;
+
     std::string text_;
+    std::size_t base_ = 0;  // the offset of text_[0] in the whole text
+    bool releasing_ = false;
     bool failed_ = false;
     std::size_t counted_to_ = 0;  // line_of: the newlines before this offset are counted
     std::size_t lines_ = 1;       // the line at counted_to_
@@ -61,7 +89,7 @@ public:
     streamed_element(const streamed_element&) = delete;
     streamed_element& operator=(const streamed_element&) = delete;
 
-    std::string_view name() const { return tag_.name; }
+    std::string_view name() const { return name_; }
     // The line of the file its start tag begins on.
     std::size_t line() { return text_.line_of(begin_); }
     // The start tag alone: the element's attributes, no children.
@@ -83,6 +111,7 @@ private:
     xml_text& text_;
     std::size_t begin_;
     xml_start_tag tag_;
+    std::string name_;  // kept: the bytes of the start tag may go before the element ends
     std::size_t end_ = std::string_view::npos;
     std::unique_ptr<TiXmlDocument> head_, whole_;
 };
@@ -98,7 +127,7 @@ bool for_root_element(xml_text& text, std::size_t start, std::string_view root_n
     bool found = false;
     std::size_t at = start;
     while (!text.failed()) {
-        const xml_node_span n = next_top_node(text.view(), at);
+        const xml_node_span n = text.next_top_node(at);
         if (n.kind == xml_node_kind::end_of_text) break;
         if (n.kind == xml_node_kind::bad) return false;
         if (n.kind == xml_node_kind::other) {
@@ -127,7 +156,7 @@ void streamed_element::for_each_child(F&& f) {
     }
     std::size_t at = tag_.end;
     while (!text_.failed()) {
-        const xml_node_span n = next_content_node(text_.view(), at);
+        const xml_node_span n = text_.next_content_node(at);
         if (n.kind == xml_node_kind::end_tag) return finish_at_end_tag(n.begin);
         if (n.kind == xml_node_kind::other) {
             at = n.end;
@@ -136,6 +165,7 @@ void streamed_element::for_each_child(F&& f) {
             if (text_.failed()) return;
             f(child);
             at = child.end();
+            text_.passed(at);
         } else {
             text_.fail();
         }

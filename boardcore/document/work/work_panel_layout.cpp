@@ -16,15 +16,16 @@ namespace {
 struct panel_pair {
     int32_t top = -1, bottom = -1;
     std::vector<gbr_item*> top_items, bottom_items;
-    // Owned by the layers they were added to.
-    std::vector<gbr_item*> clones_in_top, clones_in_bottom;
+    std::vector<const gbr_dcode*> top_apertures, bottom_apertures;
+    panel_copies clones_in_top, clones_in_bottom;
 };
 
 struct panel_other {
     int32_t entry = 0;
     int32_t index = -1;
     std::vector<gbr_item*> items;
-    std::vector<gbr_item*> clones;
+    std::vector<const gbr_dcode*> apertures;
+    panel_copies clones;
 };
 
 void name_and_kind(gbr_layer& l, const char* name, int32_t kind) {
@@ -77,9 +78,9 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
 
     geo_rect content = geo_rect_empty;
     bool any_items = false;
-    for (const panel_pair& p : pair_list) {
-        unite_item_bounds(p.top_items, content);
-        unite_item_bounds(p.bottom_items, content);
+    for (panel_pair& p : pair_list) {
+        survey_items(p.top_items, content, p.top_apertures);
+        survey_items(p.bottom_items, content, p.bottom_apertures);
         any_items = any_items || !p.top_items.empty() || !p.bottom_items.empty();
     }
     std::vector<panel_other> other_list;
@@ -90,45 +91,12 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         o.entry = k;
         o.index = others[k];
         l->collect_items(o.items);
-        unite_item_bounds(o.items, content);
+        survey_items(o.items, content, o.apertures);
         set_colour(*l, others[panel_colour_offset + k]);
         name_and_kind(*l, panel_other_name(k), panel_other_kind(k));
         other_list.push_back(std::move(o));
     }
     if (!any_items) return 0;
-
-    std::vector<layer_ptr> order;
-    geo_rect clone_box = geo_rect_empty;
-    for (int32_t i = 0; i < static_cast<int32_t>(pair_list.size()); ++i) {
-        panel_pair& p = pair_list[static_cast<size_t>(i)];
-        const int32_t e = 2 * i + 1;
-        gbr_layer* top = layer(p.top);
-        gbr_layer* bottom = layer(p.bottom);
-        if (!p.bottom_items.empty() && top) {
-            name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
-            add_mirrored_copies(*top, p.bottom_items, arrangement, p.clones_in_top, clone_box);
-        }
-        if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
-        if (!p.top_items.empty() && bottom) {
-            name_and_kind(*bottom, names[e], panel_pair_kind(e));
-            add_mirrored_copies(*bottom, p.top_items, arrangement, p.clones_in_bottom, clone_box);
-        }
-    }
-    for (panel_other& o : other_list) {
-        gbr_layer& l = *layer(o.index);
-        set_colour(l, others[panel_colour_offset + o.entry]);
-        name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
-        order.push_back(layers[static_cast<size_t>(o.index)]);
-        add_mirrored_copies(l, o.items, arrangement, o.clones, clone_box);
-    }
-
-    const geo_point offset = panel_offset(content, clone_box, gap, arrangement);
-    for (const panel_other& o : other_list) move_items(o.clones, offset);
-    for (const panel_pair& p : pair_list) {
-        move_items(p.clones_in_top, offset);
-        move_items(p.clones_in_bottom, offset);
-    }
-    for (const layer_ptr& l : layers) l->note_items_edited();
 
     // Which layers stay: the named ones, and with the flags neither the
     // bottom layers nor the layers the tables do not name.
@@ -146,6 +114,54 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         for (int32_t i = panel_kept_head; i < layer_count(); ++i)
             if (!contains(tops, i) && !contains(bottoms, i) && !contains(named_others, i))
                 removed[static_cast<size_t>(i)] = true;
+
+    std::vector<layer_ptr> order;
+    geo_rect clone_box = geo_rect_empty;
+    for (int32_t i = 0; i < static_cast<int32_t>(pair_list.size()); ++i) {
+        panel_pair& p = pair_list[static_cast<size_t>(i)];
+        const int32_t e = 2 * i + 1;
+        gbr_layer* top = layer(p.top);
+        gbr_layer* bottom = layer(p.bottom);
+        if (!p.bottom_items.empty() && top) {
+            name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
+            p.clones_in_top = add_mirrored_copies(*top, p.bottom_items, p.bottom_apertures, arrangement, clone_box);
+        }
+        if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
+        if (!p.top_items.empty() && bottom) {
+            name_and_kind(*bottom, names[e], panel_pair_kind(e));
+            // A bottom layer that goes keeps no copies, but its mirrored
+            // image still counts where the image is placed.
+            if (removed[static_cast<size_t>(p.bottom)])
+                unite_mirrored_boxes(*bottom, p.top_items, p.top_apertures, arrangement, clone_box);
+            else
+                p.clones_in_bottom =
+                    add_mirrored_copies(*bottom, p.top_items, p.top_apertures, arrangement, clone_box);
+        }
+    }
+    // The layers that go have given what they had to give: their items go
+    // now, so that the copies made next take their memory instead of fresh
+    // pages. Not a layer that a list other than the document's (or a step's
+    // equal to it) holds: that list still shows its items.
+    long holders = 1;
+    for (const pcb_step& step : steps) holders += step.layers == layers ? 1 : 0;
+    for (size_t i = panel_kept_head; i < removed.size(); ++i)
+        if (removed[i] && layers[i].use_count() == holders) layers[i]->clear();
+    for (panel_other& o : other_list) {
+        gbr_layer& l = *layer(o.index);
+        set_colour(l, others[panel_colour_offset + o.entry]);
+        name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
+        order.push_back(layers[static_cast<size_t>(o.index)]);
+        o.clones = add_mirrored_copies(l, o.items, o.apertures, arrangement, clone_box);
+    }
+
+    const geo_point offset = panel_offset(content, clone_box, gap, arrangement);
+    for (const panel_other& o : other_list) move_items(o.clones, offset);
+    for (const panel_pair& p : pair_list) {
+        move_items(p.clones_in_top, offset);
+        move_items(p.clones_in_bottom, offset);
+    }
+    // The layers that took copies dropped their outline caches; their
+    // boxes are computed again when asked, as after any change of items.
 
     const std::vector<layer_ptr> old = layers;
     std::vector<layer_ptr> kept;

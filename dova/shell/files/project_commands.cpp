@@ -66,11 +66,17 @@ std::string choose_one(const project_links& l, std::string_view title, std::u16s
 
 // The path, and below it why the reader refused the file when it said so
 // on the standard output.
-void path_error(const std::string& path, const std::string& said = {}) {
+// The path, and below it what the reader said on its lines starting with
+// reader (its name and a colon), in a box of the kind ("error", "warning").
+void path_box(const std::string& path, const std::string& said, const char* reader, const QString& kind) {
     QString text = q_gbk(path);
-    const std::string why = dova::platform::lines_with_prefix(said, {"odbimport:"});
+    const std::string why = dova::platform::lines_with_prefix(said, {reader});
     if (!why.empty()) text += QLatin1Char('\n') + q_gbk(why);
-    ui::current_message_box().show(nullptr, text, QStringLiteral("error"), ui::box_buttons::ok);
+    ui::current_message_box().show(nullptr, text, kind, ui::box_buttons::ok);
+}
+
+void path_error(const std::string& path, const std::string& said = {}, const char* reader = "odbimport:") {
+    path_box(path, said, reader, QStringLiteral("error"));
 }
 
 // Empties a board with layers for a file that replaces it. False (nothing
@@ -222,12 +228,19 @@ void import_ipc2581(const project_links& l) {
     const std::string path = choose_one(l, "Open 2581", u"2581 Files(*.*;*.*)", u"*.*;*.*");
     if (path.empty()) return;
     int32_t option = 0;
+    dova::platform::output_capture capture;
     const int32_t result =
         l.core->_readGerbData(work_of(l), path.c_str(), ProgressCallback, ipc2581_read_type, &option);
+    const std::string said = capture.finish();
     after_import(l);
     // The board keeps no path: a Save must not write over the imported file.
     l.core->_pcb_modify(work_of(l), modified_clear);
-    if (result == 0) path_error(path);
+    constexpr const char* reader = "ipcimport:";
+    if (result == 0) path_error(path, said, reader);
+    // Elements passed over (values that cannot be placed): the board is read
+    // without them, and the user is told which, after the refresh.
+    else if (!dova::platform::lines_with_prefix(said, {reader}).empty())
+        path_box(path, said, reader, QStringLiteral("warning"));
 }
 
 // kind: the format's name in the failure pop-up ("lmd", "stc", "tcm").

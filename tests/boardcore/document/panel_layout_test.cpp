@@ -177,13 +177,40 @@ TEST(PanelLayout, RemovalsKeepTheHeadAndTheNamedLayers) {
     panel_board b;
     pcb_work& w = *b;
     tables t({2, 3, 4, -1}, {6, 7});
+    const layer_ptr held = w.layers[8];  // the unnamed layer, held outside the document
     ASSERT_EQ(layout(w, t, 4, 2, panel_side_by_side, 1, 1), 1);
+    EXPECT_EQ(flash_places(*held).size(), 1u) << "a layer held elsewhere keeps its items when it goes";
     // The bottoms (the made one too) and the unnamed layers (silk_bot,
     // extra) go; the head layers and the named ones stay, in order.
     EXPECT_EQ(names_of(w), (std::vector<std::string>{"PADS", "ReadyPads", "top", "smt", "gko", "drl"}));
     // The made bottom received the mirrored top items before it went: the
     // top holds its own and the bottom's mirrored.
     EXPECT_EQ(flash_places(*w.layers[2]).size(), 3u);
+}
+
+TEST(PanelLayout, ARemovedBottomStillPlacesTheImage) {
+    // The top's line mirrored onto the bottom is the leftmost copy: the
+    // image stands where it does whether the bottom stays or goes.
+    std::vector<geo_point> kept_places, removed_places;
+    for (const int32_t remove_bottom : {0, 1}) {
+        panel_board b;
+        tables t({2, 3}, {});
+        ASSERT_EQ(layout(*b, t, 2, 0, panel_side_by_side, remove_bottom, 0), 1);
+        gbr_layer* top = by_name(*b, "top");
+        ASSERT_TRUE(top);
+        EXPECT_EQ(by_name(*b, "bottom") != nullptr, remove_bottom == 0);
+        (remove_bottom ? removed_places : kept_places) = flash_places(*top);
+    }
+    // The pair's content ends with the line's pen at 0.905, as the copy's
+    // mirror starts at -0.905.
+    const double dx = 0.905 + gap + 0.905;
+    ASSERT_EQ(kept_places.size(), 3u);
+    EXPECT_TRUE(has_place(kept_places, {-0.6 + dx, 0.5}));
+    ASSERT_EQ(removed_places.size(), kept_places.size());
+    for (size_t i = 0; i < kept_places.size(); ++i) {
+        EXPECT_EQ(removed_places[i].x, kept_places[i].x);
+        EXPECT_EQ(removed_places[i].y, kept_places[i].y);
+    }
 }
 
 TEST(PanelLayout, OddCountEmptyPairsAndSharedLayers) {

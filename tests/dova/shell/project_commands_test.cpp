@@ -264,6 +264,39 @@ TEST_F(ProjectCommands, ARefusedOdbJobShowsWhyBelowItsPath) {
     EXPECT_NE(said.find("odbimport: the archive unpacks"), std::string::npos) << said;
 }
 
+TEST_F(ProjectCommands, AnIpcReadShowsTheElementsItPassedOverBelowItsPath) {
+    // The read's report comes after its pad lines, read or refused; a read
+    // that reports nothing shows nothing.
+    const std::string report = "board.xml:12: Step/Pad: x=\"1e99\" cannot be placed, Pad skipped\n"
+                               "board.xml: 3 more elements with values that cannot be placed skipped";
+    struct row { int32_t result; bool reports; std::vector<std::string> shown; };
+    const row rows[] = {
+        {1, true, {"warning: /p/board.xml\n" + report}},
+        {0, true, {"error: /p/board.xml\n" + report}},
+        {1, false, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.result << r.reports);
+        static row now;
+        now = r;
+        fake_table._readGerbData = [](void*, const void*, boardcore_progress_fn, int32_t, void*) {
+            for (int i = 1; i <= 3; ++i) std::printf("PAD %d \r\n", i);
+            if (now.reports) {
+                std::printf("ipcimport: board.xml:12: Step/Pad: x=\"1e99\" cannot be placed, Pad skipped\r\n");
+                std::printf("ipcimport: board.xml: 3 more elements with values that cannot be placed skipped\r\n");
+            }
+            return now.result;
+        };
+        boxes.shown.clear();
+        choose("/p/board.xml");
+        testing::internal::CaptureStdout();
+        run(import_ipc2581_command);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(boxes.shown, r.shown);
+        EXPECT_NE(said.find("PAD 3"), std::string::npos) << "what the read says still reaches the output";
+    }
+}
+
 TEST_F(ProjectCommands, AnOdbReadIntoAProjectLeavesTheBoardUntitled) {
     // The cleared board holds another board now: a Save must not write it
     // over the project that was open.

@@ -241,6 +241,10 @@ TEST(IpcHostile, ValuesThatCannotBePlacedAreReportedAndTheReadGoesOn) {
         if (l.rfind("ipcimport:", 0) == 0) reported.push_back(l);
     }
     EXPECT_EQ(reported, expected);
+    // The report follows what the read prints on its way, its pad lines:
+    // the window keeps the last of what a read says.
+    ASSERT_NE(said.rfind("PAD "), std::string::npos);
+    EXPECT_GT(said.find("ipcimport:"), said.rfind("PAD "));
 }
 
 // Past a hundred, the elements that cannot be placed are counted in one

@@ -67,4 +67,36 @@ TEST(XmlStream, TheFixturesAsTheParserReadsThem) {
     }
 }
 
+TEST(XmlStream, ATextLetGoAsItIsReadReadsTheSame) {
+    // Some 3 MB of children: the bytes read go in halving steps while the
+    // walk goes on; the elements, attributes and line numbers stay.
+    std::string text = "<r>\n";
+    for (int i = 0; i < 80000; ++i)
+        text += "<a x='" + std::to_string(i) + "'>\n<b y=\"" + std::to_string(i % 7) + "\"/>some text</a>\n";
+    text += "</r>";
+    ASSERT_GT(text.size(), std::size_t{2} << 20);
+    for (const int whole_from : {1, 2}) {
+        SCOPED_TRACE(whole_from);
+        dova::ipc::xml_text source(text);
+        source.release_as_read();
+        std::string out;
+        std::size_t lines_wrong = 0, children = 0;
+        const auto walk = [&](dova::ipc::streamed_element& root) {
+            const TiXmlElement& head = root.head();
+            out.append(head.ValueStr()).append("\n");
+            root.for_each_child([&](dova::ipc::streamed_element& c) {
+                // Each <a> starts on line 2 + 2 * its number.
+                if (c.line() != 2 + 2 * children++) ++lines_wrong;
+                dova::test::outline(c, 1, whole_from, out);
+            });
+        };
+        ASSERT_TRUE(dova::ipc::for_root_element(source, 0, "r", false, walk));
+        EXPECT_GT(source.base(), text.size() / 2) << "the bytes read were let go";
+        EXPECT_LT(source.view().size(), text.size() / 2);
+        EXPECT_EQ(children, 80000u);
+        EXPECT_EQ(lines_wrong, 0u);
+        EXPECT_EQ(out, parsed(text, "r", whole_from));
+    }
+}
+
 }  // namespace
