@@ -1,6 +1,7 @@
 #include "selection/similar_groups.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/gbr_layer.h"
@@ -86,10 +87,12 @@ int32_t find_similar_groups(gbr_layer& net, gbr_layer& searched, std::span<gbr_l
             a.find_placements(b, matched, placements, 0.0, extra_patterns);
     }
 
+    // Each item goes once, moved: one signature per item.
     item_list unmatched, copies;
+    unmatched.reserve(candidates.size());
     for (const trace_signature& s : b.signatures) {
         if (s.item_index < 0 || static_cast<size_t>(s.item_index) >= candidates.size()) continue;
-        (s.match_mark < 0 ? unmatched : copies).push_back(candidates[static_cast<size_t>(s.item_index)]);
+        (s.match_mark < 0 ? unmatched : copies).push_back(std::move(candidates[static_cast<size_t>(s.item_index)]));
     }
     hand_back(searched, unmatched);
     net.net_values.insert(net.net_values.end(), copies.begin(), copies.end());
