@@ -59,30 +59,31 @@ struct centre_box {
     geo_point centre() const { return {(x1 + x2) / 2, (y1 + y2) / 2}; }
 };
 
-// What a search reads of the pattern searched in, packed in arrays of its
-// own (a board's signatures are many and large), and the marks it writes,
-// handed back to the signatures when the search ends. A trial holds free
+// What a search reads of the pattern searched in, and the marks it writes,
+// handed back to the signatures when the search ends. Centres and angles
+// are read where they are: copies of them would be fresh memory of every
+// search, on a large board dearer than the reads. A trial holds free
 // signatures and then either keeps them (its mark) or frees them again
 // (-1): only kept ones, and freed ones whose mark was another negative
 // value, change a signature, so those are all that is written down.
 struct packed_other {
-    std::vector<geo_point> centre;
-    std::vector<double> angle;
-
     explicit packed_other(const trace_pattern& p)
-        : size_(p.signatures.size()), taken_((size_ + 63) / 64, 0), other_free_((size_ + 63) / 64, 0) {
-        centre.reserve(size_);
-        angle.reserve(size_);
+        : signatures_(p.signatures), size_(p.signatures.size()), taken_((size_ + 63) / 64, 0),
+          other_free_((size_ + 63) / 64, 0) {
         for (size_t i = 0; i < size_; ++i) {
             const trace_signature& s = p.signatures[i];
-            centre.push_back(centre_of(s));
-            angle.push_back(s.angle);
             const uint64_t bit = uint64_t{1} << (i % 64);
             if (s.match_mark >= 0) taken_[i / 64] |= bit;
             if (s.match_mark < -1) other_free_[i / 64] |= bit;
         }
     }
     size_t size() const { return size_; }
+    geo_point centre(size_t i) const { return centre_of(signatures_[i]); }
+    double angle(size_t i) const { return signatures_[i].angle; }
+    // A hint that signature i is read soon.
+    void fetch(int32_t i) const {
+        if (valid(i)) __builtin_prefetch(&signatures_[static_cast<size_t>(i)]);
+    }
     bool valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < size_; }
     // Read from a bit per signature, which stays in the nearest cache
     // where the marks of a large board would not.
@@ -116,6 +117,7 @@ struct packed_other {
     }
 
 private:
+    const std::vector<trace_signature>& signatures_;
     size_t size_;
     std::vector<uint64_t> taken_;
     std::vector<uint64_t> other_free_;  // free with a mark below -1
@@ -130,7 +132,7 @@ private:
 class centre_grid {
 public:
     centre_grid(const packed_other& other, double tolerance)
-        : cell_(tolerance > min_cell ? tolerance : min_cell) {
+        : per_cell_(1.0 / (tolerance > min_cell ? tolerance : min_cell)) {
         const size_t n = other.size();
         // About two centres a bucket: the tags sort them apart.
         size_t capacity = 16;
@@ -144,7 +146,7 @@ public:
         size_t held = 0;
         for (size_t i = 0; i < n; ++i) {
             uint64_t k = 0;
-            if (!key_of(other.centre[i], k)) continue;
+            if (!key_of(other.centre(i), k)) continue;
             const size_t bit = filter_bit(k);
             filter_[bit / 64] |= uint64_t{1} << (bit % 64);
             ++start_[bucket(k) + 1];
@@ -156,7 +158,7 @@ public:
         entries_.resize(held);
         for (size_t i = 0; i < n; ++i) {
             uint64_t k = 0;
-            if (!key_of(other.centre[i], k)) continue;
+            if (!key_of(other.centre(i), k)) continue;
             entries_[start_[bucket(k)]++] = {tag(k), static_cast<int32_t>(i)};
         }
         for (size_t b = capacity; b > 0; --b) start_[b] = start_[b - 1];
@@ -191,10 +193,14 @@ private:
         uint32_t tag;
         int32_t index;
     };
+    // Any order-keeping map of values to cells serves (a query covers the
+    // cells of its range's ends): a product and a truncation rounded down.
     int64_t cell(double v) const {
-        const double c = std::floor(v / cell_);
         constexpr double limit = 1e15;
-        return static_cast<int64_t>(std::clamp(c, -limit, limit));
+        const double c = std::clamp(v * per_cell_, -limit, limit);
+        if (std::isnan(c)) return 0;  // no cell to convert; the exact tests refuse it
+        const auto t = static_cast<int64_t>(c);
+        return static_cast<double>(t) > c ? t - 1 : t;
     }
     bool key_of(geo_point c, uint64_t& k) const {
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
@@ -216,7 +222,7 @@ private:
     // buckets.
     static constexpr size_t filter_bits_per_bucket = 16;
     size_t filter_bit(uint64_t k) const { return static_cast<size_t>(k >> 24) & filter_mask_; }
-    double cell_;
+    double per_cell_;
     size_t mask_ = 0;
     size_t filter_mask_ = 0;
     std::vector<uint64_t> filter_;
@@ -279,12 +285,17 @@ bool has_angle_near(const angle_list& angles, double h) {
 // signature's own angle onto the candidate's, ordered from base.
 void rewrite_angle_lists(trace_pattern& mine, const packed_other& other, double base) {
     const size_t n = mine.signatures.size();
+    // Candidates name signatures of other far apart on a large board:
+    // their angles are asked for a few candidates ahead.
+    constexpr size_t ahead = 8;
     for (trace_signature& s : mine.signatures) {
-        for (trace_candidate& c : s.candidates) {
+        for (size_t k = 0; k < s.candidates.size(); ++k) {
+            trace_candidate& c = s.candidates[k];
+            if (k + ahead < s.candidates.size()) other.fetch(s.candidates[k + ahead].index);
             if (!other.valid(c.index) || !other.free(c.index)) continue;
             // Round signatures among others keep the lists they were given.
             if (s.round && n > 1) break;
-            double d = other.angle[static_cast<size_t>(c.index)] - s.angle;
+            double d = other.angle(static_cast<size_t>(c.index)) - s.angle;
             while (d < difference_low) d += 360.0;
             while (d > difference_high) d -= 360.0;
             angle_list& list = c.angles;
@@ -376,7 +387,7 @@ struct anchor_search {
         std::vector<geo_point> at(anchor.candidates.size());
         for (size_t q = 0; q < at.size(); ++q)
             if (packed.valid(anchor.candidates[q].index))
-                at[q] = packed.centre[static_cast<size_t>(anchor.candidates[q].index)];
+                at[q] = packed.centre(static_cast<size_t>(anchor.candidates[q].index));
         for (size_t n = 0;; ++n) {
             bool any = false;
             for (size_t q = 0; q < anchor.candidates.size(); ++q) {
@@ -407,7 +418,7 @@ struct anchor_search {
             double best_error = first_error_factor * tol;
             grid.near(expected, tol, [&](int32_t t_index) {
                 if (!packed.free(t_index)) return;
-                const geo_point t = packed.centre[static_cast<size_t>(t_index)];
+                const geo_point t = packed.centre(static_cast<size_t>(t_index));
                 const double dx = std::fabs(t.x - p.x - offset.x);
                 const double dy = std::fabs(t.y - p.y - offset.y);
                 if (dx > tol || dy > tol) return;
@@ -430,7 +441,7 @@ struct anchor_search {
             }
             packed.hold(best);
             held.push_back(best);
-            box.add(packed.centre[static_cast<size_t>(best)]);
+            box.add(packed.centre(static_cast<size_t>(best)));
         }
         if (ok && strict)
             for (size_t k = 0; k < held.size() && ok; ++k)
@@ -633,10 +644,15 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
     const centre_grid grid(packed, tol);
     const candidate_index index(*this);
     auto free = [&](int32_t i) { return packed.valid(i) && packed.free(i); };
-    auto centre = [&](int32_t i) { return packed.centre[static_cast<size_t>(i)]; };
+    auto centre = [&](int32_t i) { return packed.centre(static_cast<size_t>(i)); };
 
     const trace_signature& anchor = signatures.front();
     const trace_signature& second = signatures[1];
+    // The second signature's candidates are scanned whole for every anchor
+    // candidate: their centres gathered once, in list order.
+    std::vector<geo_point> second_at(second.candidates.size());
+    for (size_t j = 0; j < second_at.size(); ++j)
+        if (packed.valid(second.candidates[j].index)) second_at[j] = centre(second.candidates[j].index);
     std::vector<int32_t> held;
     matched_indices matched;
     for (size_t q = 0; q < anchor.candidates.size(); ++q) {
@@ -645,9 +661,10 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
         const geo_point f = centre(f_index);
         int32_t g_index = -1;
         double deviation = first_deviation;
-        for (const trace_candidate& c : second.candidates) {
+        for (size_t j = 0; j < second.candidates.size(); ++j) {
+            const trace_candidate& c = second.candidates[j];
             if (!free(c.index) || c.index == f_index) continue;
-            const geo_point g = centre(c.index);
+            const geo_point g = second_at[j];
             const double e = std::fabs(std::hypot(g.x - f.x, g.y - f.y) - r);
             if (e < deviation) {
                 deviation = e;
