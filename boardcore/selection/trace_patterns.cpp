@@ -66,8 +66,8 @@ struct centre_box {
 // signatures and then either keeps them (its mark) or frees them again
 // (-1): only kept ones, and freed ones whose mark was another negative
 // value, change a signature, so those are all that is written down.
-struct packed_other {
-    explicit packed_other(const trace_pattern& p)
+struct other_view {
+    explicit other_view(const trace_pattern& p)
         : signatures_(p.signatures), size_(p.signatures.size()), taken_((size_ + 63) / 64, 0),
           other_free_((size_ + 63) / 64, 0) {
         for (size_t i = 0; i < size_; ++i) {
@@ -131,7 +131,7 @@ private:
 // ordered by bucket, counted into place without an allocation per cell.
 class centre_grid {
 public:
-    centre_grid(const packed_other& other, double tolerance)
+    centre_grid(const other_view& other, double tolerance)
         : per_cell_(1.0 / (tolerance > min_cell ? tolerance : min_cell)) {
         const size_t n = other.size();
         // About two centres a bucket: the tags sort them apart.
@@ -283,7 +283,7 @@ bool has_angle_near(const angle_list& angles, double h) {
 
 // Step 2 of the angle lists: each free candidate's rotations from the
 // signature's own angle onto the candidate's, ordered from base.
-void rewrite_angle_lists(trace_pattern& mine, const packed_other& other, double base) {
+void rewrite_angle_lists(trace_pattern& mine, const other_view& other, double base) {
     const size_t n = mine.signatures.size();
     // Candidates name signatures of other far apart on a large board:
     // their angles are asked for a few candidates ahead.
@@ -367,7 +367,7 @@ void append_matched(const trace_pattern& other, const matched_indices& matched,
 struct anchor_search {
     trace_pattern& mine;
     const trace_pattern& other;
-    packed_other& packed;
+    other_view& view;
     matched_indices& matched;
     std::vector<geo_point>& placements_out;
     std::span<trace_pattern> extras;
@@ -377,7 +377,7 @@ struct anchor_search {
 
     void run() {
         const double tol = position_tolerance.load();
-        const centre_grid grid(packed, tol);
+        const centre_grid grid(view, tol);
         const candidate_index index(mine);
         trace_signature& anchor = mine.signatures.front();
         std::vector<int32_t> held;
@@ -386,13 +386,13 @@ struct anchor_search {
         // the passes that follow.
         std::vector<geo_point> at(anchor.candidates.size());
         for (size_t q = 0; q < at.size(); ++q)
-            if (packed.valid(anchor.candidates[q].index))
-                at[q] = packed.centre(static_cast<size_t>(anchor.candidates[q].index));
+            if (view.valid(anchor.candidates[q].index))
+                at[q] = view.centre(static_cast<size_t>(anchor.candidates[q].index));
         for (size_t n = 0;; ++n) {
             bool any = false;
             for (size_t q = 0; q < anchor.candidates.size(); ++q) {
                 const trace_candidate& c = anchor.candidates[q];
-                if (!packed.valid(c.index) || !packed.free(c.index) || c.angles.size() <= n) continue;
+                if (!view.valid(c.index) || !view.free(c.index) || c.angles.size() <= n) continue;
                 any = true;
                 trial(static_cast<int32_t>(q), c.angles[n], c.index, at[q], grid, index, tol, held);
             }
@@ -407,7 +407,7 @@ struct anchor_search {
         const geo_point offset{o.x - a.x, o.y - a.y};
         held.clear();
         held.push_back(o_index);
-        packed.hold(o_index);
+        view.hold(o_index);
         centre_box box(o);
         bool ok = true;
         for (size_t k = 1; k < mine.signatures.size() && ok; ++k) {
@@ -417,8 +417,8 @@ struct anchor_search {
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near(expected, tol, [&](int32_t t_index) {
-                if (!packed.free(t_index)) return;
-                const geo_point t = packed.centre(static_cast<size_t>(t_index));
+                if (!view.free(t_index)) return;
+                const geo_point t = view.centre(static_cast<size_t>(t_index));
                 const double dx = std::fabs(t.x - p.x - offset.x);
                 const double dy = std::fabs(t.y - p.y - offset.y);
                 if (dx > tol || dy > tol) return;
@@ -439,16 +439,16 @@ struct anchor_search {
                 ok = false;
                 break;
             }
-            packed.hold(best);
+            view.hold(best);
             held.push_back(best);
-            box.add(packed.centre(static_cast<size_t>(best)));
+            box.add(view.centre(static_cast<size_t>(best)));
         }
         if (ok && strict)
             for (size_t k = 0; k < held.size() && ok; ++k)
                 ok = areas_agree(mine.signatures[k], other.signatures[static_cast<size_t>(held[k])], own_items,
                                  other_items, h, offset);
         if (ok) ok = extras_match(extras, h, offset);
-        for (const int32_t i : held) packed.settle(i, ok ? q : -1);
+        for (const int32_t i : held) view.settle(i, ok ? q : -1);
         if (!ok) return;
         for (const int32_t i : held) matched.emplace_back(i, q);
         placements_out.push_back({h, h});
@@ -462,21 +462,21 @@ struct anchor_search {
 void search(trace_pattern& mine, trace_pattern& other, std::vector<trace_signature>& matched_out,
             std::vector<geo_point>& placements_out, double base, std::span<trace_pattern> extras, bool strict,
             std::span<gbr_item* const> own_items, std::span<gbr_item* const> other_items) {
-    packed_other packed(other);
-    rewrite_angle_lists(mine, packed, base);
+    other_view view(other);
+    rewrite_angle_lists(mine, view, base);
     if (mine.signatures.empty()) return;
     const trace_signature& anchor = mine.signatures.front();
     if (anchor.round && mine.signatures.size() > 1) {
         const bool any_free = std::any_of(anchor.candidates.begin(), anchor.candidates.end(),
-                                          [&](const auto& c) { return packed.valid(c.index) && packed.free(c.index); });
+                                          [&](const auto& c) { return view.valid(c.index) && view.free(c.index); });
         if (any_free) {
             mine.place_by_two_anchors(other, matched_out, placements_out);
             return;
         }
     }
     matched_indices matched;
-    anchor_search{mine, other, packed, matched, placements_out, extras, strict, own_items, other_items}.run();
-    packed.write_back(other);
+    anchor_search{mine, other, view, matched, placements_out, extras, strict, own_items, other_items}.run();
+    view.write_back(other);
     append_matched(other, matched, matched_out);
 }
 
@@ -611,7 +611,7 @@ bool trace_pattern::matches_at(const trace_pattern& other, double angle, geo_poi
 void trace_pattern::find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                     std::vector<geo_point>& placements_out, double base_angle,
                                     std::span<trace_pattern> extras) {
-    if (extras.size() == 2) rewrite_angle_lists(extras[0], packed_other(extras[1]), base_angle);
+    if (extras.size() == 2) rewrite_angle_lists(extras[0], other_view(extras[1]), base_angle);
     search(*this, other, matched_out, placements_out, base_angle, extras, false, {}, {});
 }
 
@@ -640,11 +640,11 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
     std::swap(signatures[1], signatures[partner]);
     const double direction = point_direction_deg(anchor_centre, centre_of(signatures[1]));
     const double tol = position_tolerance.load();
-    packed_other packed(other);
-    const centre_grid grid(packed, tol);
+    other_view view(other);
+    const centre_grid grid(view, tol);
     const candidate_index index(*this);
-    auto free = [&](int32_t i) { return packed.valid(i) && packed.free(i); };
-    auto centre = [&](int32_t i) { return packed.centre(static_cast<size_t>(i)); };
+    auto free = [&](int32_t i) { return view.valid(i) && view.free(i); };
+    auto centre = [&](int32_t i) { return view.centre(static_cast<size_t>(i)); };
 
     const trace_signature& anchor = signatures.front();
     const trace_signature& second = signatures[1];
@@ -652,7 +652,7 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
     // candidate: their centres gathered once, in list order.
     std::vector<geo_point> second_at(second.candidates.size());
     for (size_t j = 0; j < second_at.size(); ++j)
-        if (packed.valid(second.candidates[j].index)) second_at[j] = centre(second.candidates[j].index);
+        if (view.valid(second.candidates[j].index)) second_at[j] = centre(second.candidates[j].index);
     std::vector<int32_t> held;
     matched_indices matched;
     for (size_t q = 0; q < anchor.candidates.size(); ++q) {
@@ -677,8 +677,8 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
         const geo_point a = turned(anchor_centre, u);
         const geo_point offset{f.x - a.x, f.y - a.y};
         held.assign({f_index, g_index});
-        packed.hold(f_index);
-        packed.hold(g_index);
+        view.hold(f_index);
+        view.hold(g_index);
         centre_box box(f);
         box.add(g);
         bool ok = true;
@@ -687,7 +687,7 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near({p.x + offset.x, p.y + offset.y}, tol, [&](int32_t t_index) {
-                if (!packed.free(t_index)) return;
+                if (!view.free(t_index)) return;
                 const geo_point t = centre(t_index);
                 const double dx = std::fabs(t.x - p.x - offset.x);
                 const double dy = std::fabs(t.y - p.y - offset.y);
@@ -705,19 +705,19 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
                 ok = false;
                 break;
             }
-            packed.hold(best);
+            view.hold(best);
             held.push_back(best);
             box.add(centre(best));
         }
         const int32_t mark = ok ? static_cast<int32_t>(q) : -1;
-        for (const int32_t i : held) packed.settle(i, mark);
+        for (const int32_t i : held) view.settle(i, mark);
         if (!ok) continue;
         for (const int32_t i : held) matched.emplace_back(i, mark);
         placements_out.push_back({u, u});
         placements_out.push_back(offset);
         placements_out.push_back(box.centre());
     }
-    packed.write_back(other);
+    view.write_back(other);
     append_matched(other, matched, matched_out);
 }
 
