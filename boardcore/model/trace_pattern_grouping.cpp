@@ -1,5 +1,7 @@
 // Candidate search between two trace patterns, compared by class.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "model/trace_signature.h"
 
@@ -14,6 +16,7 @@ void trace_pattern::group_similar(const trace_pattern& other) {
     std::vector<int32_t> cls(n, -1);
     std::vector<double> relative(n, 0.0);
     std::vector<double> angles;
+    std::vector<int32_t> alike;
     for (size_t r = 0; r < n; ++r) {
         if (cls[r] != -1) continue;
         cls[r] = static_cast<int32_t>(r);
@@ -29,11 +32,21 @@ void trace_pattern::group_similar(const trace_pattern& other) {
         auto& mine = signatures[g].candidates;
         const auto r = static_cast<size_t>(cls[g]);
         if (r == g) {
-            mine.clear();
+            // The alike ones found first, then the list made at its size: a
+            // board's lists are long, and a list grown entry by entry would
+            // copy them over and over.
+            alike.clear();
             for (size_t i = 0; i < other.signatures.size(); ++i) {
                 angles.clear();
                 if (trace_signature_compare(signatures[g], other.signatures[i], angles) > alike_score)
-                    mine.push_back({static_cast<int32_t>(i), angles});
+                    alike.push_back(static_cast<int32_t>(i));
+            }
+            mine.clear();
+            mine.reserve(alike.size());
+            for (const int32_t i : alike) {
+                angles.clear();
+                trace_signature_compare(signatures[g], other.signatures[static_cast<size_t>(i)], angles);
+                mine.push_back({i, angle_list(angles)});
             }
             continue;
         }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -33,11 +35,46 @@ inline std::atomic<double>& size_tolerance = measure_tolerance;
 
 void set_pattern_tolerances(double v);
 
+// The rotations [degrees] of one candidate, held in place: a comparison
+// gives five (the angle difference, a half turn either way and both quarter
+// turns) and the searches keep at most four distinct ones, so a board's
+// many candidates need no list of their own on the heap. Angles beyond the
+// capacity are not taken.
+class angle_list {
+public:
+    static constexpr size_t capacity = 5;
+
+    angle_list() = default;
+    angle_list(std::initializer_list<double> angles) { assign(angles.begin(), angles.end()); }
+    explicit angle_list(std::span<const double> angles) { assign(angles.begin(), angles.end()); }
+
+    void push_back(double a) {
+        if (count_ < capacity) angles_[count_++] = a;
+    }
+    void clear() { count_ = 0; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    double& operator[](size_t i) { return angles_[i]; }
+    double operator[](size_t i) const { return angles_[i]; }
+    double front() const { return angles_[0]; }
+    double* begin() { return angles_; }
+    double* end() { return angles_ + count_; }
+    const double* begin() const { return angles_; }
+    const double* end() const { return angles_ + count_; }
+
+private:
+    template <class It> void assign(It first, It last) {
+        for (; first != last; ++first) push_back(*first);
+    }
+    uint32_t count_ = 0;
+    double angles_[capacity] = {};
+};
+
 // Where one signature could lie on a signature of another pattern: its
 // index there and the rotations [degrees] that put it there.
 struct trace_candidate {
     int32_t index = 0;
-    std::vector<double> angles;
+    angle_list angles;
 };
 
 // One trace, or one segment of a stroked polyline, reduced for pattern
@@ -46,8 +83,6 @@ struct trace_candidate {
 struct trace_signature {
     int32_t item_index = -1;  // in the item list the pattern was made from
     int32_t match_mark = -1;  // -1 free, 1 held by a trial placement
-    int32_t link2 = -1;
-    int32_t link3 = -1;
     double centre_x = 0.0;
     double centre_y = 0.0;
     double width = 0.0;
@@ -57,18 +92,11 @@ struct trace_signature {
     uint8_t regular = 0;   // fully described by width, height and angle
     uint8_t square = 0;
     uint8_t round = 0;
-    uint8_t flag4 = 0;
-    // Values of the part-making and component users; key orders signatures.
-    int32_t group_id = 0;
-    double group_value1 = 0.0;
-    double group_value2 = 0.0;
-    int32_t group_count = 0;
+    // Part making's order of the signatures.
     int32_t key = 0;
-    double group_value3 = 0.0;
-    std::vector<geo_point> points;
     std::vector<trace_candidate> candidates;
 
-    // Every field, both lists copied entry by entry.
+    // Every field, the candidate list copied entry by entry.
     trace_signature& assign(const trace_signature& source);
 };
 

@@ -1,6 +1,7 @@
 #include "selection/similar_groups.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/gbr_layer.h"
@@ -13,10 +14,11 @@ namespace {
 
 // One signature per item, in list order; a flash or text gives a zero
 // signature, which matches nothing.
-trace_pattern pattern_of(std::span<gbr_item* const> items) {
+trace_pattern pattern_of(const item_list& items) {
     trace_pattern p;
     p.signatures.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) p.signatures.push_back(item_signature(items[i], static_cast<int32_t>(i)));
+    for (size_t i = 0; i < items.size(); ++i)
+        p.signatures.push_back(item_signature(items[i].get(), static_cast<int32_t>(i)));
     return p;
 }
 
@@ -67,10 +69,8 @@ int32_t find_similar_groups(gbr_layer& net, gbr_layer& searched, std::span<gbr_l
     item_list candidates;
     for (const auto& sub : searched.sublayers) sub->extract_selected(nullptr, candidates);
 
-    const std::vector<gbr_item*> group_items = raw(group);
-    const std::vector<gbr_item*> candidate_items = raw(candidates);
-    trace_pattern a = pattern_of(group_items);
-    trace_pattern b = pattern_of(candidate_items);
+    trace_pattern a = pattern_of(group);
+    trace_pattern b = pattern_of(candidates);
     a.group_similar(b);
     sort_signatures_by_class(a.signatures);
     std::vector<trace_signature> matched;
@@ -79,17 +79,20 @@ int32_t find_similar_groups(gbr_layer& net, gbr_layer& searched, std::span<gbr_l
         // The area test measures through the kernel's polygon operations,
         // which are otherwise installed only once some aperture was made:
         // without them every pair would compare as sharing no area.
-        if (strict) bind_polycalc_operations();
-        if (strict)
-            a.find_placements_strict(b, matched, placements, group_items, candidate_items, extra_patterns);
-        else
+        if (strict) {
+            bind_polycalc_operations();
+            a.find_placements_strict(b, matched, placements, raw(group), raw(candidates), extra_patterns);
+        } else {
             a.find_placements(b, matched, placements, 0.0, extra_patterns);
+        }
     }
 
+    // Each item goes once, moved: one signature per item.
     item_list unmatched, copies;
+    unmatched.reserve(candidates.size());
     for (const trace_signature& s : b.signatures) {
         if (s.item_index < 0 || static_cast<size_t>(s.item_index) >= candidates.size()) continue;
-        (s.match_mark < 0 ? unmatched : copies).push_back(candidates[static_cast<size_t>(s.item_index)]);
+        (s.match_mark < 0 ? unmatched : copies).push_back(std::move(candidates[static_cast<size_t>(s.item_index)]));
     }
     hand_back(searched, unmatched);
     net.net_values.insert(net.net_values.end(), copies.begin(), copies.end());

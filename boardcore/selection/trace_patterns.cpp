@@ -59,87 +59,110 @@ struct centre_box {
     geo_point centre() const { return {(x1 + x2) / 2, (y1 + y2) / 2}; }
 };
 
-// What a search reads of the pattern searched in, packed in arrays of its
-// own (a board's signatures are many and large), and the marks it writes,
-// handed back to the signatures when the search ends.
-struct packed_other {
-    std::vector<geo_point> centre;
-    std::vector<double> angle;
-
-    explicit packed_other(const trace_pattern& p) : taken_((p.signatures.size() + 63) / 64, 0) {
-        centre.reserve(p.signatures.size());
-        angle.reserve(p.signatures.size());
-        mark_.reserve(p.signatures.size());
-        for (const trace_signature& s : p.signatures) {
-            centre.push_back(centre_of(s));
-            angle.push_back(s.angle);
-            mark_.push_back(-1);
-            set_mark(static_cast<int32_t>(mark_.size() - 1), s.match_mark);
+// What a search reads of the pattern searched in, and the marks it writes,
+// handed back to the signatures when the search ends. Centres and angles
+// are read where they are: copies of them would be fresh memory of every
+// search, on a large board dearer than the reads. A trial holds free
+// signatures and then either keeps them (its mark) or frees them again
+// (-1): only kept ones, and freed ones whose mark was another negative
+// value, change a signature, so those are all that is written down.
+struct other_view {
+    explicit other_view(const trace_pattern& p)
+        : signatures_(p.signatures), size_(p.signatures.size()), taken_((size_ + 63) / 64, 0),
+          other_free_((size_ + 63) / 64, 0) {
+        for (size_t i = 0; i < size_; ++i) {
+            const trace_signature& s = p.signatures[i];
+            const uint64_t bit = uint64_t{1} << (i % 64);
+            if (s.match_mark >= 0) taken_[i / 64] |= bit;
+            if (s.match_mark < -1) other_free_[i / 64] |= bit;
         }
     }
-    size_t size() const { return mark_.size(); }
-    bool valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < mark_.size(); }
+    size_t size() const { return size_; }
+    geo_point centre(size_t i) const { return centre_of(signatures_[i]); }
+    double angle(size_t i) const { return signatures_[i].angle; }
+    // A hint that signature i is read soon.
+    void fetch(int32_t i) const {
+        if (valid(i)) __builtin_prefetch(&signatures_[static_cast<size_t>(i)]);
+    }
+    bool valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < size_; }
     // Read from a bit per signature, which stays in the nearest cache
     // where the marks of a large board would not.
     bool free(int32_t i) const {
         const auto u = static_cast<size_t>(i);
         return !(taken_[u / 64] >> (u % 64) & 1);
     }
-    void set_mark(int32_t i, int32_t m) {
+    // Held by a trial.
+    void hold(int32_t i) {
         const auto u = static_cast<size_t>(i);
-        mark_[u] = m;
+        taken_[u / 64] |= uint64_t{1} << (u % 64);
+    }
+    // The trial's end for a held signature: kept with mark m, or free
+    // again (m < 0) with mark -1.
+    void settle(int32_t i, int32_t m) {
+        const auto u = static_cast<size_t>(i);
         const uint64_t bit = uint64_t{1} << (u % 64);
-        taken_[u / 64] = m < 0 ? taken_[u / 64] & ~bit : taken_[u / 64] | bit;
+        if (m >= 0) {
+            taken_[u / 64] |= bit;
+            changed_.emplace_back(i, m);
+            return;
+        }
+        taken_[u / 64] &= ~bit;
+        if (other_free_[u / 64] & bit) {
+            other_free_[u / 64] &= ~bit;
+            changed_.emplace_back(i, -1);
+        }
     }
     void write_back(trace_pattern& p) const {
-        for (size_t i = 0; i < mark_.size(); ++i) p.signatures[i].match_mark = mark_[i];
+        for (const auto& [i, m] : changed_) p.signatures[static_cast<size_t>(i)].match_mark = m;
     }
 
 private:
-    std::vector<int32_t> mark_;
+    const std::vector<trace_signature>& signatures_;
+    size_t size_;
     std::vector<uint64_t> taken_;
+    std::vector<uint64_t> other_free_;  // free with a mark below -1
+    std::vector<std::pair<int32_t, int32_t>> changed_;
 };
 
 // The centres of other in square cells one position tolerance wide, so
 // that the candidates near an expected point are found without a scan of
-// the whole candidate list. Flat: an open-addressed table of cells, each a
-// run of one index array, built in two passes without an allocation per
-// cell.
+// the whole candidate list. Flat and small (about 12 bytes a centre): the
+// cells are hashed into buckets, and one array holds every centre's entry
+// ordered by bucket, counted into place without an allocation per cell.
 class centre_grid {
 public:
-    centre_grid(const packed_other& other, double tolerance)
-        : cell_(tolerance > min_cell ? tolerance : min_cell) {
+    centre_grid(const other_view& other, double tolerance)
+        : per_cell_(1.0 / (tolerance > min_cell ? tolerance : min_cell)) {
         const size_t n = other.size();
+        // About two centres a bucket: the tags sort them apart.
         size_t capacity = 16;
-        while (capacity < 2 * n) capacity *= 2;
+        while (2 * capacity < n) capacity *= 2;
         mask_ = capacity - 1;
-        slots_.assign(capacity, slot{});
-        filter_.assign(capacity * filter_bits_per_slot / 64, 0);
-        filter_mask_ = capacity * filter_bits_per_slot - 1;
-        std::vector<int32_t> slot_of(n, -1);
+        filter_.assign(capacity * filter_bits_per_bucket / 64, 0);
+        filter_mask_ = capacity * filter_bits_per_bucket - 1;
+        // Counts first, each bucket's one place ahead, so that the sums
+        // below leave each bucket's start in its own place.
+        start_.assign(capacity + 1, 0);
+        size_t held = 0;
         for (size_t i = 0; i < n; ++i) {
-            const geo_point c = other.centre[i];
-            if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
-            const uint64_t k = key(cell(c.x), cell(c.y));
+            uint64_t k = 0;
+            if (!key_of(other.centre(i), k)) continue;
             const size_t bit = filter_bit(k);
             filter_[bit / 64] |= uint64_t{1} << (bit % 64);
-            size_t at = probe(k);
-            if (slots_[at].count == 0) slots_[at].key = k;
-            ++slots_[at].count;
-            slot_of[i] = static_cast<int32_t>(at);
+            ++start_[bucket(k) + 1];
+            ++held;
         }
-        int32_t next = 0;
-        for (slot& s : slots_) {
-            s.begin = next;
-            next += s.count;
-            s.count = 0;
-        }
-        indices_.resize(static_cast<size_t>(next));
+        for (size_t b = 1; b <= capacity; ++b) start_[b] += start_[b - 1];
+        // Entries in index order within each bucket; each bucket's start
+        // walks to its end on the way and is put back after.
+        entries_.resize(held);
         for (size_t i = 0; i < n; ++i) {
-            if (slot_of[i] < 0) continue;
-            slot& s = slots_[static_cast<size_t>(slot_of[i])];
-            indices_[static_cast<size_t>(s.begin + s.count++)] = static_cast<int32_t>(i);
+            uint64_t k = 0;
+            if (!key_of(other.centre(i), k)) continue;
+            entries_[start_[bucket(k)]++] = {tag(k), static_cast<int32_t>(i)};
         }
+        for (size_t b = capacity; b > 0; --b) start_[b] = start_[b - 1];
+        start_[0] = 0;
     }
     // Calls f with every index whose centre may lie within reach of q in x
     // and y (a superset: callers test the exact condition).
@@ -153,80 +176,106 @@ public:
                 const uint64_t k = key(x, y);
                 const size_t bit = filter_bit(k);
                 if (!(filter_[bit / 64] >> (bit % 64) & 1)) continue;  // most cells are empty
-                const slot& s = slots_[probe(k)];
-                for (int32_t j = 0; j < s.count; ++j) f(indices_[static_cast<size_t>(s.begin + j)]);
+                const size_t b = bucket(k);
+                const uint32_t t = tag(k);
+                for (uint32_t j = start_[b]; j < start_[b + 1]; ++j)
+                    if (entries_[j].tag == t) f(entries_[j].index);
             }
     }
 
 private:
     static constexpr double min_cell = 1e-9;  // [in]
     static constexpr int64_t max_span = 64;   // cells per axis a query may cover
-    // Cells whose keys collide share a slot; the callers' exact tests sort
-    // them apart.
-    struct slot {
-        uint64_t key = 0;
-        int32_t begin = 0;
-        int32_t count = 0;  // 0: empty
+    // A centre's entry: the part of its cell's key its bucket does not
+    // tell, and its index. Cells whose keys agree in both share entries;
+    // the callers' exact tests sort them apart.
+    struct entry {
+        uint32_t tag;
+        int32_t index;
     };
+    // Any order-keeping map of values to cells serves (a query covers the
+    // cells of its range's ends): a product and a truncation rounded down.
     int64_t cell(double v) const {
-        const double c = std::floor(v / cell_);
         constexpr double limit = 1e15;
-        return static_cast<int64_t>(std::clamp(c, -limit, limit));
+        const double c = std::clamp(v * per_cell_, -limit, limit);
+        if (std::isnan(c)) return 0;  // no cell to convert; the exact tests refuse it
+        const auto t = static_cast<int64_t>(c);
+        return static_cast<double>(t) > c ? t - 1 : t;
     }
-    // The cell's pair mixed through every bit (the low bits pick the slot,
-    // and neighbouring cells must not crowd one run of slots).
+    bool key_of(geo_point c, uint64_t& k) const {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+        k = key(cell(c.x), cell(c.y));
+        return true;
+    }
+    // The cell's pair mixed through every bit (the low bits pick the
+    // bucket, and neighbouring cells must not crowd a few buckets).
     static uint64_t key(int64_t x, int64_t y) {
         uint64_t k = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(y);
         k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
         k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
         return k ^ (k >> 31);
     }
-    // A bit per hashed cell that holds centres, eight times as many bits as
-    // slots: a query of empty cells reads this small array, not the table.
-    static constexpr size_t filter_bits_per_slot = 8;
+    size_t bucket(uint64_t k) const { return static_cast<size_t>(k) & mask_; }
+    static uint32_t tag(uint64_t k) { return static_cast<uint32_t>(k >> 32); }
+    // A bit per hashed cell that holds centres, sixteen times as many bits
+    // as buckets: a query of empty cells reads this small array, not the
+    // buckets.
+    static constexpr size_t filter_bits_per_bucket = 16;
     size_t filter_bit(uint64_t k) const { return static_cast<size_t>(k >> 24) & filter_mask_; }
-    // The slot holding the key, or the empty one where it would go.
-    size_t probe(uint64_t k) const {
-        size_t at = static_cast<size_t>(k) & mask_;
-        while (slots_[at].count != 0 && slots_[at].key != k) at = (at + 1) & mask_;
-        return at;
-    }
-    double cell_;
+    double per_cell_;
     size_t mask_ = 0;
     size_t filter_mask_ = 0;
     std::vector<uint64_t> filter_;
-    std::vector<slot> slots_;
-    std::vector<int32_t> indices_;
+    std::vector<uint32_t> start_;
+    std::vector<entry> entries_;
 };
 
 // For each signature of a pattern, its candidate positions by the index in
-// other they name, in candidate order.
+// other they name, in candidate order. Candidate lists come in index order
+// and are searched where they are; only a list out of order gets a sorted
+// copy of its (index, position) pairs.
 class candidate_index {
 public:
-    explicit candidate_index(const trace_pattern& p) : by_signature_(p.signatures.size()) {
+    explicit candidate_index(const trace_pattern& p) : signatures_(p.signatures), sorted_(p.signatures.size()) {
         for (size_t k = 0; k < p.signatures.size(); ++k) {
-            auto& list = by_signature_[k];
             const auto& candidates = p.signatures[k].candidates;
+            if (std::is_sorted(candidates.begin(), candidates.end(),
+                               [](const trace_candidate& a, const trace_candidate& b) { return a.index < b.index; }))
+                continue;
+            auto& list = sorted_[k];
             list.reserve(candidates.size());
             for (size_t c = 0; c < candidates.size(); ++c)
                 list.push_back({candidates[c].index, static_cast<int32_t>(c)});
-            // Candidate lists come in index order; others are sorted here.
-            if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
+            std::sort(list.begin(), list.end());
         }
     }
-    // The candidate positions of signature k that name index i, ascending.
-    std::span<const std::pair<int32_t, int32_t>> positions(size_t k, int32_t i) const {
-        const auto& list = by_signature_[k];
-        const auto range = std::equal_range(list.begin(), list.end(), std::pair<int32_t, int32_t>{i, -1},
-                                            [](const auto& a, const auto& b) { return a.first < b.first; });
-        return {range.first, range.second};
+    // The first candidate position of signature k, ascending, that names
+    // index i and passes take; -1 when none does.
+    template <class F> int32_t first_position(size_t k, int32_t i, F&& take) const {
+        const auto& list = sorted_[k];
+        if (!list.empty() || signatures_[k].candidates.empty()) {
+            auto at = std::lower_bound(list.begin(), list.end(), std::pair<int32_t, int32_t>{i, -1},
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (; at != list.end() && at->first == i; ++at)
+                if (take(at->second)) return at->second;
+            return -1;
+        }
+        const auto& candidates = signatures_[k].candidates;
+        auto at = std::lower_bound(candidates.begin(), candidates.end(), i,
+                                   [](const trace_candidate& c, int32_t v) { return c.index < v; });
+        for (; at != candidates.end() && at->index == i; ++at) {
+            const auto position = static_cast<int32_t>(at - candidates.begin());
+            if (take(position)) return position;
+        }
+        return -1;
     }
 
 private:
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> by_signature_;
+    const std::vector<trace_signature>& signatures_;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> sorted_;
 };
 
-bool has_angle_near(const std::vector<double>& angles, double h) {
+bool has_angle_near(const angle_list& angles, double h) {
     for (const double a : angles)
         if (std::fabs(a - h) < angle_tolerance) return true;
     return false;
@@ -234,18 +283,22 @@ bool has_angle_near(const std::vector<double>& angles, double h) {
 
 // Step 2 of the angle lists: each free candidate's rotations from the
 // signature's own angle onto the candidate's, ordered from base.
-void rewrite_angle_lists(trace_pattern& mine, const packed_other& other, double base) {
+void rewrite_angle_lists(trace_pattern& mine, const other_view& other, double base) {
     const size_t n = mine.signatures.size();
+    // Candidates name signatures of other far apart on a large board:
+    // their angles are asked for a few candidates ahead.
+    constexpr size_t ahead = 8;
     for (trace_signature& s : mine.signatures) {
-        for (trace_candidate& c : s.candidates) {
+        for (size_t k = 0; k < s.candidates.size(); ++k) {
+            trace_candidate& c = s.candidates[k];
+            if (k + ahead < s.candidates.size()) other.fetch(s.candidates[k + ahead].index);
             if (!other.valid(c.index) || !other.free(c.index)) continue;
             // Round signatures among others keep the lists they were given.
             if (s.round && n > 1) break;
-            double d = other.angle[static_cast<size_t>(c.index)] - s.angle;
+            double d = other.angle(static_cast<size_t>(c.index)) - s.angle;
             while (d < difference_low) d += 360.0;
             while (d > difference_high) d -= 360.0;
-            // The new list replaces the old in the old one's storage.
-            std::vector<double>& list = c.angles;
+            angle_list& list = c.angles;
             list.clear();
             add_unique_angle(list, d);
             add_unique_angle(list, d + 180.0);
@@ -294,13 +347,28 @@ bool areas_agree(const trace_signature& mine, const trace_signature& held, std::
     return area_within(mine, common) && area_within(held, common);
 }
 
+// The signatures of other held by accepted placements, each with its
+// placement's mark, in the order they are handed out. The copies are made
+// once the count is known: a board's signatures are large, and a list grown
+// copy by copy would move every one made so far at each growth.
+using matched_indices = std::vector<std::pair<int32_t, int32_t>>;
+
+void append_matched(const trace_pattern& other, const matched_indices& matched,
+                    std::vector<trace_signature>& matched_out) {
+    matched_out.reserve(matched_out.size() + matched.size());
+    for (const auto& [i, mark] : matched) {
+        matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+        matched_out.back().match_mark = mark;
+    }
+}
+
 // The anchor search shared by both searches; strict items given when the
 // area test applies.
 struct anchor_search {
     trace_pattern& mine;
     const trace_pattern& other;
-    packed_other& packed;
-    std::vector<trace_signature>& matched_out;
+    other_view& view;
+    matched_indices& matched;
     std::vector<geo_point>& placements_out;
     std::span<trace_pattern> extras;
     bool strict;
@@ -309,7 +377,7 @@ struct anchor_search {
 
     void run() {
         const double tol = position_tolerance.load();
-        const centre_grid grid(packed, tol);
+        const centre_grid grid(view, tol);
         const candidate_index index(mine);
         trace_signature& anchor = mine.signatures.front();
         std::vector<int32_t> held;
@@ -318,13 +386,13 @@ struct anchor_search {
         // the passes that follow.
         std::vector<geo_point> at(anchor.candidates.size());
         for (size_t q = 0; q < at.size(); ++q)
-            if (packed.valid(anchor.candidates[q].index))
-                at[q] = packed.centre[static_cast<size_t>(anchor.candidates[q].index)];
+            if (view.valid(anchor.candidates[q].index))
+                at[q] = view.centre(static_cast<size_t>(anchor.candidates[q].index));
         for (size_t n = 0;; ++n) {
             bool any = false;
             for (size_t q = 0; q < anchor.candidates.size(); ++q) {
                 const trace_candidate& c = anchor.candidates[q];
-                if (!packed.valid(c.index) || !packed.free(c.index) || c.angles.size() <= n) continue;
+                if (!view.valid(c.index) || !view.free(c.index) || c.angles.size() <= n) continue;
                 any = true;
                 trial(static_cast<int32_t>(q), c.angles[n], c.index, at[q], grid, index, tol, held);
             }
@@ -339,7 +407,7 @@ struct anchor_search {
         const geo_point offset{o.x - a.x, o.y - a.y};
         held.clear();
         held.push_back(o_index);
-        packed.set_mark(o_index, 1);
+        view.hold(o_index);
         centre_box box(o);
         bool ok = true;
         for (size_t k = 1; k < mine.signatures.size() && ok; ++k) {
@@ -349,43 +417,40 @@ struct anchor_search {
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near(expected, tol, [&](int32_t t_index) {
-                if (!packed.free(t_index)) return;
-                const geo_point t = packed.centre[static_cast<size_t>(t_index)];
+                if (!view.free(t_index)) return;
+                const geo_point t = view.centre(static_cast<size_t>(t_index));
                 const double dx = std::fabs(t.x - p.x - offset.x);
                 const double dy = std::fabs(t.y - p.y - offset.y);
                 if (dx > tol || dy > tol) return;
                 const double error = dx + dy;
-                for (const auto& [unused, position] : index.positions(k, t_index)) {
-                    const trace_candidate& c = s.candidates[static_cast<size_t>(position)];
-                    if (!s.round && !has_angle_near(c.angles, h)) continue;
-                    // Least error, and of equal errors the earliest candidate.
-                    if (error < best_error || (error == best_error && best >= 0 && position < best_position)) {
-                        best = t_index;
-                        best_error = error;
-                        best_position = position;
-                    }
-                    break;  // later positions of one index only tie
+                // Later positions of one index only tie.
+                const int32_t position = index.first_position(k, t_index, [&](int32_t at) {
+                    return s.round || has_angle_near(s.candidates[static_cast<size_t>(at)].angles, h);
+                });
+                if (position < 0) return;
+                // Least error, and of equal errors the earliest candidate.
+                if (error < best_error || (error == best_error && best >= 0 && position < best_position)) {
+                    best = t_index;
+                    best_error = error;
+                    best_position = position;
                 }
             });
             if (best < 0) {
                 ok = false;
                 break;
             }
-            packed.set_mark(best, 1);
+            view.hold(best);
             held.push_back(best);
-            box.add(packed.centre[static_cast<size_t>(best)]);
+            box.add(view.centre(static_cast<size_t>(best)));
         }
         if (ok && strict)
             for (size_t k = 0; k < held.size() && ok; ++k)
                 ok = areas_agree(mine.signatures[k], other.signatures[static_cast<size_t>(held[k])], own_items,
                                  other_items, h, offset);
         if (ok) ok = extras_match(extras, h, offset);
-        for (const int32_t i : held) packed.set_mark(i, ok ? q : -1);
+        for (const int32_t i : held) view.settle(i, ok ? q : -1);
         if (!ok) return;
-        for (const int32_t i : held) {
-            matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
-            matched_out.back().match_mark = q;
-        }
+        for (const int32_t i : held) matched.emplace_back(i, q);
         placements_out.push_back({h, h});
         placements_out.push_back(offset);
         placements_out.push_back(box.centre());
@@ -397,26 +462,37 @@ struct anchor_search {
 void search(trace_pattern& mine, trace_pattern& other, std::vector<trace_signature>& matched_out,
             std::vector<geo_point>& placements_out, double base, std::span<trace_pattern> extras, bool strict,
             std::span<gbr_item* const> own_items, std::span<gbr_item* const> other_items) {
-    packed_other packed(other);
-    rewrite_angle_lists(mine, packed, base);
+    other_view view(other);
+    rewrite_angle_lists(mine, view, base);
     if (mine.signatures.empty()) return;
     const trace_signature& anchor = mine.signatures.front();
     if (anchor.round && mine.signatures.size() > 1) {
         const bool any_free = std::any_of(anchor.candidates.begin(), anchor.candidates.end(),
-                                          [&](const auto& c) { return packed.valid(c.index) && packed.free(c.index); });
+                                          [&](const auto& c) { return view.valid(c.index) && view.free(c.index); });
         if (any_free) {
             mine.place_by_two_anchors(other, matched_out, placements_out);
             return;
         }
     }
-    anchor_search{mine, other, packed, matched_out, placements_out, extras, strict, own_items, other_items}.run();
-    packed.write_back(other);
+    matched_indices matched;
+    anchor_search{mine, other, view, matched, placements_out, extras, strict, own_items, other_items}.run();
+    view.write_back(other);
+    append_matched(other, matched, matched_out);
 }
 
 double normalised_from_base(double v) {
     while (v > base_high) v -= 360.0;
     while (v < base_low) v += 360.0;
     return v;
+}
+
+template <class List> void add_unique(List& list, double a) {
+    if (!std::isfinite(a)) return;
+    while (a < list_low) a += 360.0;
+    while (a > list_high) a -= 360.0;
+    for (const double e : list)
+        if (std::fabs(e - a) <= same_angle) return;
+    list.push_back(a);
 }
 
 template <class T> int32_t sign_of(T d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
@@ -449,7 +525,7 @@ void sort_signatures_by_key(std::vector<trace_signature>& list) {
                      [](const trace_signature& a, const trace_signature& b) { return compare_signature_key(a, b) < 0; });
 }
 
-void sort_angles_from_base(std::vector<double>& angles, double base) {
+void sort_angles_from_base(std::span<double> angles, double base) {
     // Lists hold a few angles: an insertion sort, stable and without a
     // buffer to allocate.
     for (size_t i = 1; i < angles.size(); ++i) {
@@ -460,14 +536,9 @@ void sort_angles_from_base(std::vector<double>& angles, double base) {
     }
 }
 
-void add_unique_angle(std::vector<double>& list, double a) {
-    if (!std::isfinite(a)) return;
-    while (a < list_low) a += 360.0;
-    while (a > list_high) a -= 360.0;
-    for (const double e : list)
-        if (std::fabs(e - a) <= same_angle) return;
-    list.push_back(a);
-}
+void add_unique_angle(std::vector<double>& list, double a) { add_unique(list, a); }
+
+void add_unique_angle(angle_list& list, double a) { add_unique(list, a); }
 
 trace_signature item_signature(const gbr_item* item, int32_t index) {
     trace_signature s;
@@ -540,7 +611,7 @@ bool trace_pattern::matches_at(const trace_pattern& other, double angle, geo_poi
 void trace_pattern::find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                     std::vector<geo_point>& placements_out, double base_angle,
                                     std::span<trace_pattern> extras) {
-    if (extras.size() == 2) rewrite_angle_lists(extras[0], packed_other(extras[1]), base_angle);
+    if (extras.size() == 2) rewrite_angle_lists(extras[0], other_view(extras[1]), base_angle);
     search(*this, other, matched_out, placements_out, base_angle, extras, false, {}, {});
 }
 
@@ -569,24 +640,31 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
     std::swap(signatures[1], signatures[partner]);
     const double direction = point_direction_deg(anchor_centre, centre_of(signatures[1]));
     const double tol = position_tolerance.load();
-    packed_other packed(other);
-    const centre_grid grid(packed, tol);
+    other_view view(other);
+    const centre_grid grid(view, tol);
     const candidate_index index(*this);
-    auto free = [&](int32_t i) { return packed.valid(i) && packed.free(i); };
-    auto centre = [&](int32_t i) { return packed.centre[static_cast<size_t>(i)]; };
+    auto free = [&](int32_t i) { return view.valid(i) && view.free(i); };
+    auto centre = [&](int32_t i) { return view.centre(static_cast<size_t>(i)); };
 
     const trace_signature& anchor = signatures.front();
     const trace_signature& second = signatures[1];
+    // The second signature's candidates are scanned whole for every anchor
+    // candidate: their centres gathered once, in list order.
+    std::vector<geo_point> second_at(second.candidates.size());
+    for (size_t j = 0; j < second_at.size(); ++j)
+        if (view.valid(second.candidates[j].index)) second_at[j] = centre(second.candidates[j].index);
     std::vector<int32_t> held;
+    matched_indices matched;
     for (size_t q = 0; q < anchor.candidates.size(); ++q) {
         const int32_t f_index = anchor.candidates[q].index;
         if (!free(f_index)) continue;
         const geo_point f = centre(f_index);
         int32_t g_index = -1;
         double deviation = first_deviation;
-        for (const trace_candidate& c : second.candidates) {
+        for (size_t j = 0; j < second.candidates.size(); ++j) {
+            const trace_candidate& c = second.candidates[j];
             if (!free(c.index) || c.index == f_index) continue;
-            const geo_point g = centre(c.index);
+            const geo_point g = second_at[j];
             const double e = std::fabs(std::hypot(g.x - f.x, g.y - f.y) - r);
             if (e < deviation) {
                 deviation = e;
@@ -599,8 +677,8 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
         const geo_point a = turned(anchor_centre, u);
         const geo_point offset{f.x - a.x, f.y - a.y};
         held.assign({f_index, g_index});
-        packed.set_mark(f_index, 1);
-        packed.set_mark(g_index, 1);
+        view.hold(f_index);
+        view.hold(g_index);
         centre_box box(f);
         box.add(g);
         bool ok = true;
@@ -609,14 +687,13 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near({p.x + offset.x, p.y + offset.y}, tol, [&](int32_t t_index) {
-                if (!packed.free(t_index)) return;
+                if (!view.free(t_index)) return;
                 const geo_point t = centre(t_index);
                 const double dx = std::fabs(t.x - p.x - offset.x);
                 const double dy = std::fabs(t.y - p.y - offset.y);
                 if (!(dx < tol) || !(dy < tol)) return;
-                const auto positions = index.positions(k, t_index);
-                if (positions.empty()) return;
-                const int32_t position = positions.front().second;
+                const int32_t position = index.first_position(k, t_index, [](int32_t) { return true; });
+                if (position < 0) return;
                 const double error = dx + dy;
                 if (error < best_error || (error == best_error && best >= 0 && position < best_position)) {
                     best = t_index;
@@ -628,22 +705,20 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
                 ok = false;
                 break;
             }
-            packed.set_mark(best, 1);
+            view.hold(best);
             held.push_back(best);
             box.add(centre(best));
         }
         const int32_t mark = ok ? static_cast<int32_t>(q) : -1;
-        for (const int32_t i : held) packed.set_mark(i, mark);
+        for (const int32_t i : held) view.settle(i, mark);
         if (!ok) continue;
-        for (const int32_t i : held) {
-            matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
-            matched_out.back().match_mark = mark;
-        }
+        for (const int32_t i : held) matched.emplace_back(i, mark);
         placements_out.push_back({u, u});
         placements_out.push_back(offset);
         placements_out.push_back(box.centre());
     }
-    packed.write_back(other);
+    view.write_back(other);
+    append_matched(other, matched, matched_out);
 }
 
 }  // namespace dova::boardcore

@@ -3,6 +3,7 @@
 // Trace patterns: the orderings a search relies on and the angle lists of
 // its candidates. The search itself is trace_pattern's (model/trace_signature.h).
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/trace_signature.h"
@@ -25,7 +26,7 @@ int32_t compare_angle_from_base(double a, double b, double base);
 // (the comparisons alone are no strict order to sort by).
 void sort_signatures_by_class(std::vector<trace_signature>& list);
 void sort_signatures_by_key(std::vector<trace_signature>& list);
-void sort_angles_from_base(std::vector<double>& angles, double base);
+void sort_angles_from_base(std::span<double> angles, double base);
 
 // The signature of one item as a whole, its item_index set: a trace's
 // pad parameters; any other item keeps zero sizes and flags and so is alike
@@ -35,5 +36,6 @@ trace_signature item_signature(const gbr_item* item, int32_t index);
 // a brought into 0.001..359.99 [deg] is appended unless an angle of the
 // list lies within half a degree of it.
 void add_unique_angle(std::vector<double>& list, double a);
+void add_unique_angle(angle_list& list, double a);
 
 }  // namespace dova::boardcore

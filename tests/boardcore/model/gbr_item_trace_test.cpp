@@ -181,12 +181,12 @@ TEST(TraceSignature, EqualSignaturesScoreOneWithFiveAngles) {
 
     // Copies are deep.
     a.candidates.push_back({3, {90.0}});
-    a.points.push_back({1, 2});
     trace_signature dest, made;
     trace_signature_copy(dest, made, a);
     a.candidates[0].angles.push_back(5);
+    a.candidates.push_back({4, {0.0}});
     EXPECT_EQ(made.candidates[0].angles.size(), 1u);
-    EXPECT_EQ(dest.points.size(), 1u);
+    EXPECT_EQ(dest.candidates.size(), 1u);
 }
 
 TEST(TraceSignature, OneValueSetsTheThreeTolerances) {

@@ -107,7 +107,8 @@ TEST(TracePatterns, AngleListsAndOrders) {
         std::vector<geo_point> placements;
         mine.find_placements(other, matched, placements, r.base, {});
         ASSERT_EQ(mine.signatures[0].candidates.size(), 1u);
-        EXPECT_EQ(mine.signatures[0].candidates[0].angles, r.expected);
+        const angle_list& got = mine.signatures[0].candidates[0].angles;
+        EXPECT_EQ(std::vector<double>(got.begin(), got.end()), r.expected);
         ASSERT_EQ(placements.size(), 3u) << "a single signature is placed by its first angle";
         EXPECT_DOUBLE_EQ(placements[0].x, r.expected.front());
         EXPECT_EQ(matched.size(), 1u);
@@ -208,6 +209,30 @@ TEST(TracePatterns, EarlierAnchorCandidateKeepsTheSignature) {
     two.find_placements(in, matched, placements, 0.0, {});
     ASSERT_EQ(matched.size(), 2u);
     EXPECT_EQ(matched[1].centre_y, 0.0001);
+}
+
+TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
+    // Marks other than -1 on entry: a signature already placed (5) is not
+    // taken again; a free one (-3) tried and let go comes back as -1, one
+    // never tried keeps its mark; a placement marks its signatures with its
+    // anchor candidate's position.
+    trace_pattern mine = pattern_of({sig(0, 0, 1, 0.5, 0), sig(2, 0, 0.6, 0.2, 0)});
+    trace_pattern other = pattern_of({sig(10, 0, 1, 0.5, 0), sig(20, 0, 1, 0.5, 0), sig(22, 0, 0.6, 0.2, 0),
+                                      sig(30, 0, 1, 0.5, 0), sig(32, 0, 0.6, 0.2, 0), sig(40, 0, 0.6, 0.2, 0)});
+    const int32_t before[] = {-3, 5, -1, -3, -3, -3};
+    for (size_t i = 0; i < 6; ++i) other.signatures[i].match_mark = before[i];
+    mine.group_similar(other);
+    std::vector<trace_signature> matched;
+    std::vector<geo_point> placements;
+    mine.find_placements(other, matched, placements, 0.0, {});
+    ASSERT_EQ(placements.size(), 3u);
+    EXPECT_DOUBLE_EQ(placements[1].x, 30.0);
+    std::vector<int32_t> marks;
+    for (const trace_signature& s : other.signatures) marks.push_back(s.match_mark);
+    EXPECT_EQ(marks, (std::vector<int32_t>{-1, 5, -1, 2, 2, -3}));
+    ASSERT_EQ(matched.size(), 2u);
+    EXPECT_EQ(matched[0].match_mark, 2);
+    EXPECT_DOUBLE_EQ(matched[1].centre_x, 32.0);
 }
 
 // --- Random boards: a template put at random angles among decoys.
