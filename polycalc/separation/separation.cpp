@@ -17,7 +17,13 @@ namespace {
 constexpr size_t pairwise_limit = 100;
 constexpr size_t cell_own_limit = 40000;
 constexpr size_t max_cells = 16;
-constexpr double separation_cell_target = 81920;
+// A cell's grid: at least this many cells, and about this many per shape
+// drawn into it. A grid of fixed size grew its cells with the board, and
+// every cell gathered more stored shapes to offer: ten times the shapes
+// made thirty times the candidates visited and seventy times the pairs
+// offered. Small lists keep the fixed grid.
+constexpr double separation_min_cells = 81920;
+constexpr double separation_cells_per_shape = 8;
 constexpr double ids_target = 512000;
 constexpr int32_t search_margin = 5;
 constexpr double same_coordinate = 1e-6;
@@ -222,7 +228,13 @@ void find_touching_pairs(separation_run& run, group_table& table, std::span<cons
     // meet it loses no contact.
     const std::vector<calc_box> cells = split_into_cells(all, own.size());
     for (const calc_box& cell : cells) {
-        contact_search search(cell, separation_cell_target, search_margin, join_reported, &context);
+        size_t in_cell = 0;
+        for (auto set : {own, low, high})
+            for (const uint32_t i : set)
+                if (drawable(run.boxes[i]) && boxes_meet(run.boxes[i], cell)) ++in_cell;
+        const double target = std::clamp(separation_cells_per_shape * static_cast<double>(in_cell),
+                                         separation_min_cells, pair_search_max_cells);
+        contact_search search(cell, target, search_margin, join_reported, &context);
         // False once the run stops; `counted` sets advance the run's work.
         auto draw_set = [&](std::span<const uint32_t> set, bool counted) {
             size_t since_look = 0;
