@@ -75,6 +75,38 @@ void number_groups(separation_run& run, const group_table& table, std::vector<ui
     }
 }
 
+// The set in the order of its boxes' centres along a Z curve over `all`:
+// shapes drawn one after another then lie near each other, so the grid's
+// cells, the candidates and the shapes a report reads are mostly still in
+// the cache. The pairs found do not depend on the order drawn.
+std::vector<uint32_t> in_space_order(const separation_run& run, std::span<const uint32_t> set, const calc_box& all) {
+    constexpr double steps = 65535;
+    const double sx = steps / std::max(all.xmax - all.xmin, 1e-12), sy = steps / std::max(all.ymax - all.ymin, 1e-12);
+    const auto spread = [](uint64_t v) {  // 16 bits to the even places of 32
+        v = (v | (v << 8)) & 0x00FF00FFu;
+        v = (v | (v << 4)) & 0x0F0F0F0Fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        return (v | (v << 1)) & 0x55555555u;
+    };
+    std::vector<std::pair<uint64_t, uint32_t>> keyed;
+    keyed.reserve(set.size());
+    for (const uint32_t i : set) {
+        const calc_box& b = run.boxes[i];
+        uint64_t key = 0;
+        if (drawable(b)) {
+            const double cx = std::clamp(((b.xmin + b.xmax) / 2 - all.xmin) * sx, 0.0, steps);
+            const double cy = std::clamp(((b.ymin + b.ymax) / 2 - all.ymin) * sy, 0.0, steps);
+            key = spread(static_cast<uint64_t>(cx)) | (spread(static_cast<uint64_t>(cy)) << 1);
+        }
+        keyed.emplace_back(key, i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<uint32_t> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.second);
+    return out;
+}
+
 }  // namespace
 
 void group_table::join(uint32_t a, uint32_t b) {
@@ -222,6 +254,12 @@ void find_touching_pairs(separation_run& run, group_table& table, std::span<cons
         for (const uint32_t i : set)
             if (drawable(run.boxes[i])) all.add(run.boxes[i]);
     if (all.is_empty()) return;
+    const std::vector<uint32_t> own_sorted = in_space_order(run, own, all);
+    const std::vector<uint32_t> low_sorted = in_space_order(run, low, all);
+    const std::vector<uint32_t> high_sorted = in_space_order(run, high, all);
+    own = own_sorted;
+    low = low_sorted;
+    high = high_sorted;
     join_context context{&run, &table};
     // Two shapes that touch meet at a point of both boxes, and that point
     // lies in some cell: drawing into a cell only the shapes whose boxes
