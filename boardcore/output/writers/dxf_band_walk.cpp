@@ -142,6 +142,9 @@ public:
 
     void push(const stretch& s) {
         if (s.count <= 0) return;
+        // Most pieces are a run between two cut points: room for them at
+        // once, rather than three growing blocks.
+        if (s_.capacity() == 0) s_.reserve(4);
         size_ += s.count;
         if (s.a < 0) {
             s_.push_back(s);
@@ -406,6 +409,7 @@ void cut_band(const band_base& b, piece q, int32_t low, int32_t high, piece_list
     work.push_back(std::move(q));
     for (size_t w = 0; w < work.size(); ++w) {
         piece p = simplified(b, work[w]);
+        work[w] = piece(b);  // its blocks serve the pieces made next
         if (p.size() < 3) continue;
         if (p.size() <= 4) {
             out.push(solid_of(p.points()));
