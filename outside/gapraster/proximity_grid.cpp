@@ -42,13 +42,13 @@ void proximity_grid::end_draw(uint64_t id) {
 }
 
 void proximity_grid::report(uint64_t id, bool continues) {
-    if (!callback_ || ids_.empty()) return;
+    if (!callback_ || objects_.empty()) return;
     const int64_t reach = static_cast<int64_t>(distance_) + rounding_slack_cells;
     drawn_.dilate_into(static_cast<int32_t>(std::min<int64_t>(reach, INT32_MAX)), grown_);
     // A further piece of the same object keeps the serial, so stored objects
     // already reported for an earlier piece are not reported again.
     if (!continues && ++serial_ == 0) {  // wrapped: forget every earlier draw
-        std::fill(seen_.begin(), seen_.end(), 0u);
+        for (stored_object& o : objects_) o.seen = 0;
         serial_ = 1;
     }
     for (const int32_t y : grown_.touched_rows()) {
@@ -57,9 +57,11 @@ void proximity_grid::report(uint64_t id, bool continues) {
             for (int32_t x = s.x0; x <= s.x1; ++x) {
                 for (int32_t n = head_[row_base + static_cast<size_t>(x)]; n >= 0; n = nodes_[n].next) {
                     const uint32_t obj = nodes_[n].object;
-                    if (seen_[obj] == serial_ || obj == last_object_) continue;
-                    seen_[obj] = serial_;
-                    callback_(context_, ids_[obj], id);
+                    if (obj == last_object_) continue;
+                    stored_object& o = objects_[obj];
+                    if (o.seen == serial_) continue;
+                    o.seen = serial_;
+                    callback_(context_, o.id, id);
                 }
             }
         }
@@ -68,9 +70,8 @@ void proximity_grid::report(uint64_t id, bool continues) {
 
 void proximity_grid::store(uint64_t id, bool continues) {
     if (!continues || last_object_ < 0) {
-        last_object_ = static_cast<int64_t>(ids_.size());
-        ids_.push_back(id);
-        seen_.push_back(0);
+        last_object_ = static_cast<int64_t>(objects_.size());
+        objects_.push_back({id, 0});
     }
     const auto obj = static_cast<uint32_t>(last_object_);
     for (const int32_t y : drawn_.touched_rows()) {

@@ -85,8 +85,13 @@ private:
 
     std::vector<int32_t> head_;  // first node of each cell, -1 for none
     node_blocks nodes_;
-    std::vector<uint64_t> ids_;     // per stored object
-    std::vector<uint32_t> seen_;    // per stored object: draw serial of its last report
+    // Per stored object, side by side: a candidate's test and its report
+    // read one place.
+    struct stored_object {
+        uint64_t id;
+        uint32_t seen;  // draw serial of its last report
+    };
+    std::vector<stored_object> objects_;
     uint32_t serial_ = 0;
     // The previous drawing, to join pieces of one object.
     bool has_last_ = false;

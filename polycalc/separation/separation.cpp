@@ -17,7 +17,13 @@ namespace {
 constexpr size_t pairwise_limit = 100;
 constexpr size_t cell_own_limit = 40000;
 constexpr size_t max_cells = 16;
-constexpr double separation_cell_target = 81920;
+// A cell's grid: at least this many cells, and about this many per shape
+// drawn into it. A grid of fixed size grew its cells with the board, and
+// every cell gathered more stored shapes to offer: ten times the shapes
+// made thirty times the candidates visited and seventy times the pairs
+// offered. Small lists keep the fixed grid.
+constexpr double separation_min_cells = 81920;
+constexpr double separation_cells_per_shape = 8;
 constexpr double ids_target = 512000;
 constexpr int32_t search_margin = 5;
 constexpr double same_coordinate = 1e-6;
@@ -67,6 +73,43 @@ void number_groups(separation_run& run, const group_table& table, std::vector<ui
         if (k == 0 || shapes[k]->tag != shapes[k - 1]->tag) groups.push_back(number[k]);
         shapes[k]->attr1 = number[k];
     }
+}
+
+// The set in the order of its boxes' centres along a Z curve over `all`,
+// after the shapes that cannot be drawn (their count in `hidden`): shapes
+// drawn one after another then lie near each other, so the grid's cells,
+// the candidates and the shapes a report reads are mostly still in the
+// cache. The pairs found do not depend on the order drawn.
+std::vector<uint32_t> in_space_order(const separation_run& run, std::span<const uint32_t> set, const calc_box& all,
+                                     size_t& hidden) {
+    constexpr double steps = 65535;
+    const double sx = steps / std::max(all.xmax - all.xmin, 1e-12), sy = steps / std::max(all.ymax - all.ymin, 1e-12);
+    const auto spread = [](uint64_t v) {  // 16 bits to the even places of 32
+        v = (v | (v << 8)) & 0x00FF00FFu;
+        v = (v | (v << 4)) & 0x0F0F0F0Fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        return (v | (v << 1)) & 0x55555555u;
+    };
+    std::vector<std::pair<uint64_t, uint32_t>> keyed;
+    keyed.reserve(set.size());
+    hidden = 0;
+    for (const uint32_t i : set) {
+        const calc_box& b = run.boxes[i];
+        uint64_t key = 0;  // hidden shapes first
+        if (drawable(b)) {
+            const double cx = std::clamp(((b.xmin + b.xmax) / 2 - all.xmin) * sx, 0.0, steps);
+            const double cy = std::clamp(((b.ymin + b.ymax) / 2 - all.ymin) * sy, 0.0, steps);
+            key = 1 + (spread(static_cast<uint64_t>(cx)) | (spread(static_cast<uint64_t>(cy)) << 1));
+        } else {
+            ++hidden;
+        }
+        keyed.emplace_back(key, i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<uint32_t> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.second);
+    return out;
 }
 
 }  // namespace
@@ -219,28 +262,44 @@ void find_touching_pairs(separation_run& run, group_table& table, std::span<cons
     join_context context{&run, &table};
     // Two shapes that touch meet at a point of both boxes, and that point
     // lies in some cell: drawing into a cell only the shapes whose boxes
-    // meet it loses no contact.
+    // meet it loses no contact. A single cell is the box of all: every
+    // drawable shape meets it.
     const std::vector<calc_box> cells = split_into_cells(all, own.size());
+    const bool single = cells.size() == 1;
+    size_t own_hidden = 0, low_hidden = 0, high_hidden = 0;
+    const std::vector<uint32_t> own_sorted = in_space_order(run, own, all, own_hidden);
+    const std::vector<uint32_t> low_sorted = in_space_order(run, low, all, low_hidden);
+    const std::vector<uint32_t> high_sorted = in_space_order(run, high, all, high_hidden);
     for (const calc_box& cell : cells) {
-        contact_search search(cell, separation_cell_target, search_margin, join_reported, &context);
+        size_t in_cell = own.size() + low.size() + high.size() - own_hidden - low_hidden - high_hidden;
+        if (!single) {
+            in_cell = 0;
+            for (auto set : {own, low, high})
+                for (const uint32_t i : set)
+                    if (drawable(run.boxes[i]) && boxes_meet(run.boxes[i], cell)) ++in_cell;
+        }
+        const double target = std::clamp(separation_cells_per_shape * static_cast<double>(in_cell),
+                                         separation_min_cells, pair_search_max_cells);
+        contact_search search(cell, target, search_margin, join_reported, &context);
         // False once the run stops; `counted` sets advance the run's work.
-        auto draw_set = [&](std::span<const uint32_t> set, bool counted) {
+        auto draw_set = [&](std::span<const uint32_t> set, size_t hidden, bool counted) {
             size_t since_look = 0;
-            for (const uint32_t i : set) {
+            for (size_t k = 0; k < set.size(); ++k) {
                 if (++since_look == look_stride) {
                     if (counted && run.monitor) run.monitor->advance(since_look / cells.size());
                     since_look = 0;
                     if (!run.go_on()) return false;
                 }
-                if (drawable(run.boxes[i]) && boxes_meet(run.boxes[i], cell)) search.draw(*run.shapes[i]);
+                const uint32_t i = set[k];
+                if (k >= hidden && (single || boxes_meet(run.boxes[i], cell))) search.draw(*run.shapes[i]);
             }
             if (counted && run.monitor) run.monitor->advance(since_look / cells.size());
             return true;
         };
         search.set_mode(GRID_STORE_AND_REPORT);
-        if (!draw_set(own, true)) return;
+        if (!draw_set(own_sorted, own_hidden, true)) return;
         search.set_mode(GRID_REPORT_ONLY);
-        if (!draw_set(low, false) || !draw_set(high, false)) return;
+        if (!draw_set(low_sorted, low_hidden, false) || !draw_set(high_sorted, high_hidden, false)) return;
     }
     table.compact();
 }

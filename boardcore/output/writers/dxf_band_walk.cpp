@@ -4,6 +4,7 @@
 // only skips the stretches those would leave as they are.
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <utility>
 
 #include "output/writers/dxf_band_walk.h"
@@ -14,7 +15,9 @@ namespace {
 
 // The contour the walk starts from, with what lets pieces skip over it:
 // how far the simplification pass keeps every point, the lowest point of
-// any run, and where each height occurs.
+// any run, and where each height occurs. The tables hold a few bytes per
+// point: a contour of 1e4 points keeps them within a core's cache and
+// takes no fresh pages from the system at every polygon.
 class band_base {
 public:
     explicit band_base(grid_contour c) : pts_(std::move(c)), n_(static_cast<int64_t>(pts_.size())) {
@@ -22,24 +25,30 @@ public:
         std::vector<uint8_t> kept(static_cast<size_t>(n_));
         for (int64_t k = 0; k < n_; ++k)
             kept[static_cast<size_t>(k)] = at(k + 1) != at(k) && !collinear(at(k - 1), at(k), at(k + 1));
+        // Runs are capped at 16 bits: a longer one is skipped in steps.
         keep_.assign(static_cast<size_t>(n_), 0);
-        int64_t run = 0;
+        const auto cap = static_cast<uint32_t>(std::min<int64_t>(n_, UINT16_MAX));
+        uint32_t run = 0;
         for (int64_t k = 2 * n_ - 1; k >= 0; --k) {
-            run = kept[static_cast<size_t>(k % n_)] ? std::min(run + 1, n_) : 0;
-            if (k < n_) keep_[static_cast<size_t>(k)] = run;
+            run = kept[static_cast<size_t>(k % n_)] ? std::min(run + 1, cap) : 0;
+            if (k < n_) keep_[static_cast<size_t>(k)] = static_cast<uint16_t>(run);
         }
-        const size_t m = static_cast<size_t>(2 * n_);
-        lowest_.emplace_back(m);
-        for (size_t k = 0; k < m; ++k) lowest_[0][k] = static_cast<uint32_t>(k);
-        for (size_t j = 1; (size_t{1} << j) <= m; ++j) {
+        // The lowest point of every block, and a sparse table over the blocks.
+        const size_t n = static_cast<size_t>(n_);
+        const size_t blocks = (n + block - 1) / block;
+        lowest_.emplace_back(blocks);
+        for (size_t j = 0; j < blocks; ++j) lowest_[0][j] = scan(j * block, std::min(n, (j + 1) * block) - 1);
+        for (size_t j = 1; (size_t{1} << j) <= blocks; ++j) {
             const std::vector<uint32_t>& prev = lowest_[j - 1];
-            std::vector<uint32_t> row(m - (size_t{1} << j) + 1);
+            std::vector<uint32_t> row(blocks - (size_t{1} << j) + 1);
             for (size_t k = 0; k < row.size(); ++k) row[k] = first_lowest(prev[k], prev[k + (size_t{1} << (j - 1))]);
             lowest_.push_back(std::move(row));
         }
-        heights_.reserve(static_cast<size_t>(n_));
-        for (int64_t k = 0; k < n_; ++k) heights_.emplace_back(at(k).y, k);
-        std::sort(heights_.begin(), heights_.end());
+        heights_.resize(n);
+        for (size_t k = 0; k < n; ++k) heights_[k] = static_cast<uint32_t>(k);
+        std::sort(heights_.begin(), heights_.end(), [&](uint32_t a, uint32_t b) {
+            return pts_[a].y != pts_[b].y ? pts_[a].y < pts_[b].y : a < b;
+        });
     }
 
     int64_t size() const { return n_; }
@@ -48,16 +57,18 @@ public:
     // How many points after k a pass holding k - 1 and k keeps unchanged.
     int64_t kept_after(int64_t k) const { return keep_[static_cast<size_t>(wrap(k))]; }
 
-    // The first position of the lowest, then leftmost, point of [a, b].
+    // The first position of the lowest, then leftmost, point of [a, b]
+    // (b - a below the contour's size).
     int64_t lowest(int64_t a, int64_t b) const {
         const int64_t s = a - wrap(a);
         a -= s;
         b -= s;
-        const size_t len = static_cast<size_t>(b - a + 1);
-        const size_t j = static_cast<size_t>(std::bit_width(len) - 1);
-        const uint32_t k = first_lowest(lowest_[j][static_cast<size_t>(a)],
-                                        lowest_[j][static_cast<size_t>(b + 1) - (size_t{1} << j)]);
-        return k + s;
+        if (b < n_) return lowest_in(static_cast<size_t>(a), static_cast<size_t>(b)) + s;
+        // The run wraps: its part after the seam comes later, so it wins
+        // only when strictly lower.
+        const uint32_t first = lowest_in(static_cast<size_t>(a), static_cast<size_t>(n_ - 1));
+        const uint32_t second = lowest_in(0, static_cast<size_t>(b - n_));
+        return (first_lowest(first, second) == second && !(at(first) == at(second)) ? second + n_ : first) + s;
     }
 
     // Calls f with each position of [a, b] whose point lies at height y, in
@@ -68,27 +79,48 @@ public:
         a -= s;
         b -= s;
         const auto visit = [&](int64_t from, int64_t to, int64_t shift) {
-            auto it = std::lower_bound(heights_.begin(), heights_.end(), std::pair{y, from});
-            for (; it != heights_.end() && it->first == y && it->second <= to; ++it)
-                if (!f(it->second + shift + s)) return false;
+            auto it = std::lower_bound(heights_.begin(), heights_.end(), from, [&](uint32_t k, int64_t start) {
+                return pts_[k].y != y ? pts_[k].y < y : k < start;
+            });
+            for (; it != heights_.end() && pts_[*it].y == y && *it <= to; ++it)
+                if (!f(*it + shift + s)) return false;
             return true;
         };
         if (visit(a, std::min(b, n_ - 1), 0) && b >= n_) visit(0, b - n_, n_);
     }
 
 private:
+    static constexpr size_t block = 32;
+
     uint32_t first_lowest(uint32_t a, uint32_t b) const {
-        const grid_point p = at(a), q = at(b);
+        const grid_point p = pts_[a], q = pts_[b];
         if (p.y != q.y) return p.y < q.y ? a : b;
         if (p.x != q.x) return p.x < q.x ? a : b;
         return std::min(a, b);
     }
+    // The first lowest point of [a, b], point by point.
+    uint32_t scan(size_t a, size_t b) const {
+        auto best = static_cast<uint32_t>(a);
+        for (size_t k = a + 1; k <= b; ++k) best = first_lowest(best, static_cast<uint32_t>(k));
+        return best;
+    }
+    // The same within the contour (0 <= a <= b < n): whole blocks through
+    // the table, the ends point by point.
+    uint32_t lowest_in(size_t a, size_t b) const {
+        const size_t ba = a / block, bb = b / block;
+        if (bb <= ba + 1) return scan(a, b);
+        uint32_t best = scan(a, (ba + 1) * block - 1);
+        const size_t len = bb - ba - 1;
+        const size_t j = static_cast<size_t>(std::bit_width(len) - 1);
+        best = first_lowest(best, first_lowest(lowest_[j][ba + 1], lowest_[j][bb - (size_t{1} << j)]));
+        return first_lowest(best, scan(bb * block, b));
+    }
 
     grid_contour pts_;
     int64_t n_;
-    std::vector<int64_t> keep_;
-    std::vector<std::vector<uint32_t>> lowest_;  // sparse table over the contour taken twice
-    std::vector<std::pair<int32_t, int64_t>> heights_;
+    std::vector<uint16_t> keep_;
+    std::vector<std::vector<uint32_t>> lowest_;  // sparse table over the blocks' lowest points
+    std::vector<uint32_t> heights_;              // positions by height, then position
 };
 
 // count points of the base from position a on, or (a < 0) the one point p a
@@ -110,6 +142,9 @@ public:
 
     void push(const stretch& s) {
         if (s.count <= 0) return;
+        // Most pieces are a run between two cut points: room for them at
+        // once, rather than three growing blocks.
+        if (s_.capacity() == 0) s_.reserve(4);
         size_ += s.count;
         if (s.a < 0) {
             s_.push_back(s);
@@ -204,6 +239,39 @@ private:
     int64_t size_ = 0;
 };
 
+// Pieces in blocks: a band of a comb holds thousands, and one array of
+// them, grown by doubling, took fresh pages from the system at every
+// polygon.
+using piece_list = std::deque<piece>;
+
+// The walk's SOLIDs, gathered in blocks and handed over at their final
+// count: an array grown by doubling to the SOLIDs of a large polygon was
+// mapped afresh at every polygon.
+class solid_sink {
+public:
+    void push(const dxf_solid& s) { solids_.push_back(s); }
+    // A normalised contour of three or four corners is one SOLID; any other
+    // size with at least three corners becomes triangles.
+    void emit(grid_contour c) {
+        if (c.size() < 3) return;
+        if (c.size() <= 4) {
+            push(solid_of(c));
+            return;
+        }
+        triangles_.clear();
+        dxf_triangle_solids(std::move(c), triangles_);
+        solids_.insert(solids_.end(), triangles_.begin(), triangles_.end());
+    }
+    void hand_over(std::vector<dxf_solid>& out) const {
+        out.reserve(out.size() + solids_.size());
+        out.insert(out.end(), solids_.begin(), solids_.end());
+    }
+
+private:
+    std::deque<dxf_solid> solids_;
+    std::vector<dxf_solid> triangles_;
+};
+
 // dxf_simplify_contour on a piece.
 piece simplified(const band_base& b, const piece& in) {
     piece r(b);
@@ -270,7 +338,7 @@ private:
 
 // dxf_cut_bottom_slab on a piece.
 bool cut_bottom(const band_base& b, const piece& q, int32_t low, int32_t high, grid_contour& slab,
-                std::vector<piece>& pieces) {
+                piece_list& pieces) {
     const int64_t n = q.size();
     if (n < 3) return false;
     const piece_reader r(q);
@@ -333,47 +401,54 @@ bool cut_bottom(const band_base& b, const piece& q, int32_t low, int32_t high, g
 }
 
 // One band of one piece: what lies within it becomes SOLIDs, what lies above
-// goes to next.
-void cut_band(const band_base& b, piece q, int32_t low, int32_t high, std::vector<piece>& next,
-              std::vector<dxf_solid>& out) {
-    std::vector<piece> work;
+// goes to next. `work` is the caller's, kept from piece to piece and band
+// to band.
+void cut_band(const band_base& b, piece q, int32_t low, int32_t high, piece_list& next,
+              piece_list& work, solid_sink& out) {
+    work.clear();
     work.push_back(std::move(q));
     for (size_t w = 0; w < work.size(); ++w) {
         piece p = simplified(b, work[w]);
+        work[w] = piece(b);  // its blocks serve the pieces made next
         if (p.size() < 3) continue;
         if (p.size() <= 4) {
-            out.push_back(solid_of(p.points()));
+            out.push(solid_of(p.points()));
             continue;
         }
         grid_contour slab;
-        std::vector<piece> above;
-        if (!cut_bottom(b, p, low, high, slab, above)) {
+        if (!cut_bottom(b, p, low, high, slab, work)) {
             next.push_back(std::move(p));
             continue;
         }
         dxf_simplify_contour(slab);
-        emit(std::move(slab), out);
-        for (piece& a : above) work.push_back(std::move(a));
+        out.emit(std::move(slab));
+    }
+}
+
+void walk_bands(const band_base& b, const std::vector<int32_t>& levels, solid_sink& solids) {
+    // The piece lists live through the walk.
+    piece_list current, next, work;
+    current.emplace_back(b);
+    current.back().push({0, b.size(), {}});
+    for (size_t k = 1; k < levels.size() && !current.empty(); ++k) {
+        next.clear();
+        for (piece& p : current) cut_band(b, std::move(p), levels[k - 1], levels[k], next, work, solids);
+        std::swap(current, next);
+    }
+    for (const piece& p : current) {
+        grid_contour c = p.points();
+        dxf_simplify_contour(c);
+        solids.emit(std::move(c));
     }
 }
 
 }  // namespace
 
 void band_walk(grid_contour contour, const std::vector<int32_t>& levels, std::vector<dxf_solid>& out) {
-    const band_base b(std::move(contour));
-    std::vector<piece> current;
-    current.emplace_back(b);
-    current.back().push({0, b.size(), {}});
-    for (size_t k = 1; k < levels.size() && !current.empty(); ++k) {
-        std::vector<piece> next;
-        for (piece& p : current) cut_band(b, std::move(p), levels[k - 1], levels[k], next, out);
-        current = std::move(next);
-    }
-    for (const piece& p : current) {
-        grid_contour c = p.points();
-        dxf_simplify_contour(c);
-        emit(std::move(c), out);
-    }
+    solid_sink solids;
+    // The contour's tables are gone before the SOLIDs are handed over.
+    walk_bands(band_base(std::move(contour)), levels, solids);
+    solids.hand_over(out);
 }
 
 }  // namespace dova::boardcore::dxf_detail

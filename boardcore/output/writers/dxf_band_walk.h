@@ -30,16 +30,6 @@ inline grid_point crossing(grid_point a, grid_point b, int32_t y) {
 
 inline dxf_solid solid_of(const grid_contour& c) { return {c[0], c[1], c[2], c.size() > 3 ? c[3] : c[2]}; }
 
-// A normalised contour of three or four corners is one SOLID; any other size
-// with at least three corners becomes triangles.
-inline void emit(grid_contour c, std::vector<dxf_solid>& out) {
-    if (c.size() < 3) return;
-    if (c.size() <= 4)
-        out.push_back(solid_of(c));
-    else
-        dxf_triangle_solids(std::move(c), out);
-}
-
 // The slab walk of a simplified contour of five or more corners over its
 // sorted distinct heights (three or more), appending SOLIDs to out. The
 // pieces are the ones dxf_simplify_contour and dxf_cut_bottom_slab would

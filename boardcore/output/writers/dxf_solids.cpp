@@ -27,19 +27,18 @@ __int128 turn(grid_point a, grid_point b, grid_point c) {
 }  // namespace
 
 void dxf_simplify_contour(grid_contour& contour) {
-    grid_contour r;
-    r.reserve(contour.size());
-    for (const grid_point& p : contour) {
-        if (r.empty()) {
-            r.push_back(p);
-            continue;
-        }
-        if (p == r.back()) continue;
-        if (r.size() >= 2 && collinear(r[r.size() - 2], r.back(), p))
-            r.back() = p;
+    // In place: the kept points contour[0, w) never overtake the one read.
+    grid_contour& r = contour;
+    size_t w = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const grid_point p = r[i];
+        if (w > 0 && p == r[w - 1]) continue;
+        if (w >= 2 && collinear(r[w - 2], r[w - 1], p))
+            r[w - 1] = p;
         else
-            r.push_back(p);
+            r[w++] = p;
     }
+    r.resize(w);
     if (r.size() >= 3 && collinear(r.back(), r[0], r[1])) {
         r[0] = r.back();
         r.pop_back();
@@ -53,7 +52,6 @@ void dxf_simplify_contour(grid_contour& contour) {
     for (size_t i = 1; i < r.size(); ++i)
         if (r[i].y < r[lowest].y || (r[i].y == r[lowest].y && r[i].x < r[lowest].x)) lowest = i;
     std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(lowest), r.end());
-    contour = std::move(r);
 }
 
 bool dxf_cut_bottom_slab(const grid_contour& q, int32_t low, int32_t high, grid_contour& slab,

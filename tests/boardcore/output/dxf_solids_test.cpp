@@ -285,3 +285,14 @@ TEST(DxfSolids, BandWalkGivesTheRecordsOfTheCopyingWalk) {
         EXPECT_EQ(records(dxf_polygon_solids(poly).solids), want);
     }
 }
+
+TEST(DxfSolids, RunsLongerThanSixteenBitsMatchTheCopyingWalk) {
+    // A base under 70,000 teeth: every tooth point is kept by the
+    // simplification, so the walk skips the run in several steps.
+    constexpr int32_t teeth = 70000;
+    grid_contour poly{{0, 0}, {teeth * 10, 0}};
+    for (int32_t t = teeth; t >= 0; --t) poly.push_back({t * 10, t % 2 == 0 ? 100 : 200});
+    const dxf_solid_cut cut = dxf_polygon_solids(poly);
+    EXPECT_GT(cut.solids.size(), static_cast<size_t>(teeth / 2));
+    EXPECT_EQ(records(cut.solids), records(reference::polygon_solids(poly)));
+}
