@@ -118,7 +118,7 @@ private:
     // Takes blocks and finds their rows; takes bands and draws them.
     void measure_blocks(int32_t t);
     void draw_bands(int32_t t);
-    void set_band_rows(draw_object& o, int32_t workers);
+    void set_band_rows(draw_object& o, int32_t bands);
     void prepare_band(band& b, const draw_object& o);
 
     int32_t processors_;
