@@ -31,6 +31,16 @@ static_assert(sizeof(markorg_item) == 40);
 static_assert(offsetof(markorg_item, orientation) == 24);
 static_assert(offsetof(markorg_item, size) == 32);
 
+// One colour's records of _draw_drawObjINTS_runs.
+struct ints_run {
+    const ints_item* items;
+    uint32_t count;
+    uint32_t colour;  // 0x00BBGGRR, selected as by _draw_setC
+};
+static_assert(sizeof(ints_run) == 16);
+static_assert(offsetof(ints_run, count) == 8);
+static_assert(offsetof(ints_run, colour) == 12);
+
 // Receivers of a text's strokes: polylines, or single segments.
 using stroke_lines_callback = void (*)(const double* points, int32_t count, double width);
 using stroke_segments_callback = void (*)(float x1, float y1, float x2, float y2, float width);
@@ -74,6 +84,10 @@ void _draw_clearImage(dova::paint::draw_object* o) noexcept;
 void _draw_drawObjLine(dova::paint::draw_object* o, const shape_entry* e) noexcept;
 void _draw_drawObjINTS(dova::paint::draw_object* o, const ints_item* items, uint32_t count, int32_t mode) noexcept;
 void _draw_drawObjText(dova::paint::draw_object* o, const text_record* r) noexcept;
+// The runs in order, each as _draw_setC of its colour and _draw_drawObjINTS
+// of its records would draw it (the last run's colour stays selected), but
+// shared between the drawing threads however short the runs are.
+void _draw_drawObjINTS_runs(dova::paint::draw_object* o, const ints_run* runs, uint32_t count, int32_t mode) noexcept;
 // The extent of a fitted text; needs no draw object.
 void _draw_drawObjText_rec(dova::paint::draw_object* o, const text_record* r, double* x1, double* y1,
                            double* x2, double* y2) noexcept;
@@ -154,5 +168,6 @@ using text_01_angleFirst_lout_fn = decltype(&_draw_text_01_angleFirst_lout);
 using markorg_fn = decltype(&_draw_markorg);
 using neg_mul_start_fn = decltype(&_neg_mul_start);
 using neg_mul_end_fn = decltype(&_neg_mul_end);
+using drawObjINTS_runs_fn = decltype(&_draw_drawObjINTS_runs);
 
 }  // namespace boardpaint_api

@@ -61,13 +61,25 @@ void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_c
     const int32_t mode = current_draw_mode.load();
     if (!kept_records_current() && !mend_draw_records()) make_draw_records();
     t.setC(o, colour);
-    for (const draw_run& run : kept_records_.runs) {
-        // A clear run drawn filled takes itself off the image, except in
-        // a selection-colour draw.
-        t.setC(o, colour);
-        if (run.polarity == polarity_clear && mode == DRAW_FILLED) t.setC(o, erase_colour);
-        if (colour == selection_colour) t.setC(o, selection_colour);
-        t.drawObjINTS(o, kept_records_.chunks[run.chunk].data() + run.first, run.count, mode);
+    // A clear run drawn filled takes itself off the image, except in a
+    // selection-colour draw.
+    const auto run_colour = [colour, mode](const draw_run& run) {
+        if (colour == selection_colour) return selection_colour;
+        return run.polarity == polarity_clear && mode == DRAW_FILLED ? erase_colour : colour;
+    };
+    if (t.drawObjINTS_runs && kept_records_.runs.size() > 1) {
+        // In one call: the painter shares even short runs (clear items
+        // spread among dark ones) between its threads.
+        std::vector<ints_run> runs;
+        runs.reserve(kept_records_.runs.size());
+        for (const draw_run& run : kept_records_.runs)
+            runs.push_back({kept_records_.chunks[run.chunk].data() + run.first, run.count, run_colour(run)});
+        t.drawObjINTS_runs(o, runs.data(), static_cast<uint32_t>(runs.size()), mode);
+    } else {
+        for (const draw_run& run : kept_records_.runs) {
+            t.setC(o, run_colour(run));
+            t.drawObjINTS(o, kept_records_.chunks[run.chunk].data() + run.first, run.count, mode);
+        }
     }
     // Only text items have a text part.
     for (size_t i : kept_records_.texts) items[i]->draw_text_part(o, colour, label_colour);

@@ -48,6 +48,16 @@ struct slice_records {
 // walk's time.
 constexpr size_t prefetch_distance = 16;
 
+// An item's fields that a collection reads reach past its first cache
+// line (a flash's place, angle and labels lie 80 to 120 bytes in, a trace's
+// shape from 80): both lines are asked for.
+inline void prefetch_item(const gbr_item* item) {
+    const char* at = reinterpret_cast<const char*>(item);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 127);
+}
+
 // Where a walk notes each item: its address and where its records start
 // (one entry per item of the walk).
 struct item_notes {
@@ -64,7 +74,7 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
         const size_t first = s.records.size();
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
-            if (end + prefetch_distance < items.size()) __builtin_prefetch(items[end + prefetch_distance].get());
+            if (end + prefetch_distance < items.size()) prefetch_item(items[end + prefetch_distance].get());
             gbr_item& item = *items[end];
             notes.address[end] = &item;
             notes.first[end] = static_cast<uint32_t>(s.records.size());

@@ -161,6 +161,10 @@ DOVA_EXPORT void _draw_drawObjINTS(draw_object* o, const ints_item* items, uint3
     if (o && items && count > 0) guarded([&] { shared_draw_pool().draw(*o, items, count, mode); });
 }
 
+DOVA_EXPORT void _draw_drawObjINTS_runs(draw_object* o, const ints_run* runs, uint32_t count, int32_t mode) noexcept {
+    if (o && runs && count > 0) guarded([&] { shared_draw_pool().draw_runs(*o, runs, count, mode); });
+}
+
 DOVA_EXPORT void _draw_drawObjText(draw_object* o, const text_record* r) noexcept {
     if (o && r) guarded([&] { draw_text_record(*o, r, base_folder); });
 }

@@ -5,6 +5,8 @@
 #include <exception>
 #include <system_error>
 
+#include "band_rows.h"
+
 namespace dova::paint {
 
 namespace {
@@ -35,18 +37,32 @@ constexpr size_t prefetch_bytes = 96;
 // arrays, one after the other: sleeping between them costs a wake-up of every
 // thread per array, far more than drawing the array.
 constexpr std::chrono::microseconds hand_over_spin{30};
+// Runs are drawn on bands when their short runs, which draw() leaves to the
+// calling thread, hold at least this many records between them.
+constexpr uint64_t min_band_records = min_split_items;
+// Records per block of a run: a block is skipped by a band its records
+// miss. Few enough that a block of a board's items, which lie near each
+// other in the file, seldom reaches across two bands; enough that the
+// bands' walk over the blocks costs nothing against their drawing.
+constexpr uint32_t block_items = 64;
+constexpr size_t blocks_per_take = 16;
+// Behind a canvas row, as its layout has it.
+constexpr size_t row_spare_bytes = 64;
+
+void prefetch_shape(const ints_item* items, uint32_t i, uint32_t count) {
+    if (i + prefetch_ahead >= count) return;
+    if (const shape_entry* ahead = items[i + prefetch_ahead].shape) {
+        const char* from = reinterpret_cast<const char*>(ahead);
+        __builtin_prefetch(from);
+        __builtin_prefetch(from + cache_line);
+        __builtin_prefetch(from + prefetch_bytes - 1);
+    }
+}
 }  // namespace
 
 void draw_jobs(draw_object& o, int32_t t, const ints_item* items, uint32_t count, int32_t mode) {
     for (uint32_t i = 0; i < count; ++i) {
-        if (i + prefetch_ahead < count) {
-            if (const shape_entry* ahead = items[i + prefetch_ahead].shape) {
-                const char* from = reinterpret_cast<const char*>(ahead);
-                __builtin_prefetch(from);
-                __builtin_prefetch(from + cache_line);
-                __builtin_prefetch(from + prefetch_bytes - 1);
-            }
-        }
+        prefetch_shape(items, i, count);
         const ints_item& it = items[i];
         if (!it.shape) continue;
         if (it.positioned) {
@@ -114,7 +130,7 @@ void draw_pool::run(worker& w) {
         if (!w.start.spin_until_set(hand_over_spin)) w.start.wait();
         if (stopping_) return;
         try {
-            draw_chunks(w.index);
+            (this->*task_)(w.index);
         } catch (...) {
             // An allocation failure loses this chunk's remaining items; the
             // canvas and the pool stay sound.
@@ -150,14 +166,19 @@ void draw_pool::draw(draw_object& o, const ints_item* items, uint32_t count, int
     job_.mode = mode;
     job_.chunk = plan.chunk;
     job_.next.store(0, std::memory_order_relaxed);
+    run_task(&draw_pool::draw_chunks);
+}
+
+void draw_pool::run_task(task_fn task) {
+    task_ = task;
     // The event's lock orders the job's fields before the worker reads them.
-    for (int32_t i = 0; i < plan.workers; ++i)
-        if (workers_[i]->running) workers_[i]->start.set();
+    for (auto& w : workers_)
+        if (w->running) w->start.set();
     std::exception_ptr failure;
     try {
-        // Workers that could not be started take no chunks; the calling
+        // Workers that could not be started take no share; the calling
         // thread draws what they leave.
-        draw_chunks(plan.workers);
+        (this->*task)(static_cast<int32_t>(workers_.size()));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -169,6 +190,162 @@ void draw_pool::draw(draw_object& o, const ints_item* items, uint32_t count, int
         w->done.reset();
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+void draw_pool::draw_runs(draw_object& o, const ints_run* runs, uint32_t count, int32_t mode) {
+    on_bands_ = false;
+    if (!runs || count == 0) return;
+    uint64_t total = 0, in_short_runs = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!runs[i].items) continue;
+        total += runs[i].count;
+        if (runs[i].count < min_split_items) in_short_runs += runs[i].count;
+    }
+    const split_plan plan = plan_split(processors_, static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)));
+    if (plan.split && in_short_runs >= min_band_records) {
+        if (!started_) start_workers();
+        const int32_t threads = drawing_threads(processors_);
+        if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
+    }
+    if (!plan.split || in_short_runs < min_band_records || o.thread_planes < plan.workers + 1) {
+        for (uint32_t i = 0; i < count; ++i) {
+            o.raster->_setC(o.canvas, runs[i].colour);
+            draw(o, runs[i].items, runs[i].count, mode);
+        }
+        return;
+    }
+    // Every colour is put in the palette here, in the order the runs would
+    // put them, so the bands only look colours up; the last run's stays
+    // selected, as after drawing the runs one by one.
+    std::vector<uint32_t> selected;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (std::find(selected.begin(), selected.end(), runs[i].colour) != selected.end()) continue;
+        selected.push_back(runs[i].colour);
+        o.raster->_setC(o.canvas, runs[i].colour);
+    }
+    o.raster->_setC(o.canvas, runs[count - 1].colour);
+
+    runs_job& j = runs_job_;
+    j.object = &o;
+    j.runs = runs;
+    j.mode = mode;
+    j.blocks.clear();
+    for (uint32_t r = 0; r < count; ++r) {
+        if (!runs[r].items) continue;
+        for (uint32_t first = 0; first < runs[r].count; first += block_items)
+            j.blocks.push_back({r, first, std::min(block_items, runs[r].count - first), 1, 0});
+    }
+    j.next_block.store(0, std::memory_order_relaxed);
+    run_task(&draw_pool::measure_blocks);
+    set_band_rows(o, plan.workers + 1);
+    j.next_band.store(0, std::memory_order_relaxed);
+    run_task(&draw_pool::draw_bands);
+    on_bands_ = true;
+}
+
+void draw_pool::measure_blocks(int32_t) {
+    runs_job& j = runs_job_;
+    const view_transform& v = j.object->view;
+    const size_t n = j.blocks.size();
+    // Little is done per record here, so its shape is asked for further
+    // ahead than the painters ask, and its payload once the shape is in.
+    constexpr uint32_t entry_ahead = 32, payload_ahead = 16;
+    for (size_t from = j.next_block.fetch_add(blocks_per_take, std::memory_order_relaxed); from < n;
+         from = j.next_block.fetch_add(blocks_per_take, std::memory_order_relaxed)) {
+        for (size_t b = from; b < std::min(n, from + blocks_per_take); ++b) {
+            run_block& block = j.blocks[b];
+            const ints_item* items = j.runs[block.run].items + block.first;
+            // A block's records run on into the next block's of its run.
+            const uint32_t readable = j.runs[block.run].count - block.first;
+            int32_t lo = INT32_MAX, hi = INT32_MIN;
+            for (uint32_t i = 0; i < block.count; ++i) {
+                if (i + entry_ahead < readable && items[i + entry_ahead].shape)
+                    __builtin_prefetch(items[i + entry_ahead].shape);
+                if (i + payload_ahead < readable && items[i + payload_ahead].shape)
+                    __builtin_prefetch(items[i + payload_ahead].shape->payload);
+                const row_span rows = record_rows(v, items[i]);
+                if (rows.lo > rows.hi) continue;
+                lo = std::min(lo, rows.lo);
+                hi = std::max(hi, rows.hi);
+            }
+            block.lo = lo;
+            block.hi = hi;
+        }
+    }
+}
+
+// Bands of about equal numbers of records, so the threads finish close
+// together where the board is crowded in a few places.
+void draw_pool::set_band_rows(draw_object& o, int32_t bands) {
+    runs_job& j = runs_job_;
+    const int32_t height = o.canvas->height;
+    std::vector<uint64_t> weight(static_cast<size_t>(height), 0);
+    uint64_t total = 0;
+    for (const run_block& b : j.blocks) {
+        if (b.lo > b.hi) continue;
+        const int32_t middle = std::clamp(b.lo / 2 + b.hi / 2, 0, height - 1);
+        weight[static_cast<size_t>(middle)] += b.count;
+        total += b.count;
+    }
+    while (j.bands.size() < static_cast<size_t>(bands)) j.bands.push_back(std::make_unique<band>());
+    j.band_count = static_cast<size_t>(bands);
+    uint64_t running = 0;
+    int32_t row = 0;
+    for (int32_t k = 0; k < bands; ++k) {
+        band& b = *j.bands[static_cast<size_t>(k)];
+        b.lo = row;
+        const uint64_t share = total * static_cast<uint64_t>(k + 1) / static_cast<uint64_t>(bands);
+        while (row < height && (running < share || k + 1 == bands)) running += weight[static_cast<size_t>(row++)];
+        b.hi = row;
+    }
+}
+
+void draw_pool::prepare_band(band& b, const draw_object& o) {
+    const raster_canvas& c = *o.canvas;
+    b.spare.resize(static_cast<size_t>(c.stride) + row_spare_bytes);
+    const auto view_rows = [&b](const raster_canvas& from, std::vector<uint8_t*>& rows) {
+        rows.assign(static_cast<size_t>(from.height), b.spare.data());
+        for (int32_t y = std::max(b.lo, 0); y < std::min(b.hi, from.height); ++y)
+            rows[static_cast<size_t>(y)] = from.row_table[y];
+        return rows.data();
+    };
+    b.canvas = c;
+    b.canvas.row_table = view_rows(c, b.rows);
+    b.canvas.temp_layer = nullptr;
+    if (c.temp_layer) {
+        b.temp = *c.temp_layer;
+        b.temp.row_table = view_rows(*c.temp_layer, b.temp_rows);
+        b.canvas.temp_layer = &b.temp;
+    }
+    draw_object& d = b.object;
+    d.view = o.view;
+    d.canvas = &b.canvas;
+    d.draw_mode = o.draw_mode;
+    d.exact_zoom = o.exact_zoom;
+    d.raster = o.raster;
+    d.thread_planes = o.thread_planes;
+}
+
+void draw_pool::draw_bands(int32_t t) {
+    runs_job& j = runs_job_;
+    for (size_t k = j.next_band.fetch_add(1, std::memory_order_relaxed); k < j.band_count;
+         k = j.next_band.fetch_add(1, std::memory_order_relaxed)) {
+        band& b = *j.bands[k];
+        if (b.lo >= b.hi) continue;
+        prepare_band(b, *j.object);
+        bool coloured = false;
+        uint32_t colour = 0;
+        for (const run_block& block : j.blocks) {
+            if (block.lo > block.hi || block.hi < b.lo || block.lo >= b.hi) continue;
+            const ints_run& run = j.runs[block.run];
+            if (!coloured || run.colour != colour) {
+                b.object.raster->_setC(&b.canvas, run.colour);
+                colour = run.colour;
+                coloured = true;
+            }
+            draw_jobs(b.object, t, run.items + block.first, block.count, j.mode);
+        }
+    }
 }
 
 draw_pool& shared_draw_pool() {

@@ -44,6 +44,13 @@ public:
     draw_pool& operator=(const draw_pool&) = delete;
 
     void draw(draw_object& o, const ints_item* items, uint32_t count, int32_t mode);
+    // Each run as raster _setC of its colour and draw() of its records
+    // would draw it, in order. Many short runs (clear items spread among
+    // dark ones) are shared out by canvas rows: every drawing thread draws
+    // all runs in order into its own band of rows (on_bands true), so the
+    // picture is the one-thread picture whatever the runs overlap.
+    void draw_runs(draw_object& o, const ints_run* runs, uint32_t count, int32_t mode);
+    bool drew_on_bands() const { return on_bands_; }
     int32_t processors() const { return processors_; }
     // Workers started so far (0 before the first array with items).
     int32_t running_workers() const;
@@ -65,15 +72,62 @@ private:
         bool running = false;
         int32_t index = 0;
     };
+    // A block of up to block_items records of one run, with the canvas rows
+    // its records may ink.
+    struct run_block {
+        uint32_t run;
+        uint32_t first;
+        uint32_t count;
+        int32_t lo;
+        int32_t hi;
+    };
+    // A band of canvas rows [lo, hi) and a view of the canvas (and of its
+    // temporary layer) whose other rows all lie on one spare row, so that a
+    // painter draws exactly what it draws on the whole canvas and only the
+    // band's rows reach the picture.
+    struct band {
+        draw_object object;
+        raster_canvas canvas{};
+        raster_canvas temp{};
+        std::vector<uint8_t*> rows, temp_rows;
+        std::vector<uint8_t> spare;
+        int32_t lo = 0;
+        int32_t hi = 0;
+    };
+    // The runs being drawn on bands.
+    struct runs_job {
+        draw_object* object = nullptr;
+        const ints_run* runs = nullptr;
+        int32_t mode = 0;
+        std::vector<run_block> blocks;
+        std::atomic<size_t> next_block{0};
+        std::atomic<size_t> next_band{0};
+        std::vector<std::unique_ptr<band>> bands;
+        size_t band_count = 0;
+    };
+    using task_fn = void (draw_pool::*)(int32_t t);
+
     void start_workers();
     void run(worker& w);
+    // Runs `task` on the workers and on the calling thread (index W) and
+    // returns when all are done; a failure of the calling thread's share is
+    // rethrown then.
+    void run_task(task_fn task);
     // Takes chunks of the job and draws them with thread index t until none is left.
     void draw_chunks(int32_t t);
+    // Takes blocks and finds their rows; takes bands and draws them.
+    void measure_blocks(int32_t t);
+    void draw_bands(int32_t t);
+    void set_band_rows(draw_object& o, int32_t bands);
+    void prepare_band(band& b, const draw_object& o);
 
     int32_t processors_;
     bool started_ = false;
     std::atomic<bool> stopping_{false};
     job job_;
+    task_fn task_ = &draw_pool::draw_chunks;
+    runs_job runs_job_;
+    bool on_bands_ = false;
     std::vector<std::unique_ptr<worker>> workers_;
 };
 

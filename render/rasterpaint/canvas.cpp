@@ -206,7 +206,24 @@ void temp_layer_end(raster_canvas& c) noexcept {
         const std::size_t n = pixel_bytes(c);
         const uint8_t* src = c.temp_layer->bits;
         uint8_t* dst = c.bits;
-        for (std::size_t i = 0; i < n; ++i) {
+        // Eight pixels at a time: the merge runs on the calling thread after
+        // the layer's threaded drawing, and byte by byte it took as long as
+        // a good part of that drawing.
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t ink;
+            std::memcpy(&ink, src + i, 8);
+            if (ink == 0) continue;
+            uint64_t under;
+            std::memcpy(&under, dst + i, 8);
+            const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+            // 0x80 in each byte that holds ink, then 0xFF there.
+            const uint64_t inked = (((ink & low7) + low7) | ink) & ~low7;
+            const uint64_t mask = (inked >> 7) * 0xFF;
+            under = (under & ~mask) | (ink & mask);
+            std::memcpy(dst + i, &under, 8);
+        }
+        for (; i < n; ++i) {
             if (src[i] != 0) dst[i] = src[i];
         }
     }

@@ -7,7 +7,7 @@
 
 namespace dova::boardcore {
 
-// boardpaint's 42 flat entries as boardcore calls them, one member per entry.
+// boardpaint's 43 flat entries as boardcore calls them, one member per entry.
 // All drawing of the board model goes through the table that
 // boardpaint_entries() returns, so tests can put a recording stand-in in its
 // place.
@@ -54,6 +54,7 @@ struct boardpaint_table {
     boardpaint_api::markorg_fn markorg = nullptr;
     boardpaint_api::neg_mul_start_fn neg_mul_start = nullptr;
     boardpaint_api::neg_mul_end_fn neg_mul_end = nullptr;
+    boardpaint_api::drawObjINTS_runs_fn drawObjINTS_runs = nullptr;
 };
 
 // The table in use: the one bound last, or the stand-in a test installed.
@@ -66,7 +67,7 @@ const boardpaint_table& boardpaint_entries();
 // output) or lacks an entry, and the earlier table stays in use.
 int32_t bind_boardpaint();
 // The same for another file (an absolute path for tests' stand-ins); always
-// loads and binds into a fresh table, published only when all 42 are bound.
+// loads and binds into a fresh table, published only when all 43 are bound.
 // On success boardpaint gets the program folder through _getVersion and
 // loads its raster library through _draw_getDrawObj(0, 0).
 int32_t bind_boardpaint_file(const std::string& file_name);

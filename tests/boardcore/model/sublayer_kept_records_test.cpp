@@ -479,3 +479,36 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
         EXPECT_TRUE(drawn == coloured_records(fresh));
     }
 }
+
+// A sub-layer with clear items spread through it comes to boardpaint as
+// many short runs, drawn in one call when boardpaint has the entry for it:
+// the picture is the one the runs give drawn one by one.
+TEST(SublayerKeptRecords, SpreadClearItemsPaintAsTheirRunsOneByOne) {
+    ASSERT_EQ(bind_boardpaint(), 0);
+    const boardpaint_table& t = boardpaint_entries();
+    ASSERT_NE(t.drawObjINTS_runs, nullptr);
+    boardpaint_api::draw_handle o = t.getDrawObj(400, 400);
+    ASSERT_NE(o, nullptr);
+    t.setLogicRec(o, -0.05, -0.05, 2.1, 2.1);
+    t.setBkColor(o, 0);
+    t.setDrawMode(o, DRAW_FILLED);
+    board b;
+    // Overlapping flashes and tracks over the board, every tenth clear.
+    for (int32_t i = 0; i < 4000; ++i) {
+        const double x = 0.02 * (i % 100), y = 0.05 * (i / 100);
+        const uint8_t polarity = i % 10 == 9 ? polarity_clear : polarity_dark;
+        if (i % 2)
+            b.sub.add_flash(10, polarity, x, y, i % 3 ? 0.0 : 15.0);
+        else
+            b.sub.add_line(11, polarity, {x, y}, {x + 0.03, y + 0.04});
+    }
+    const std::vector<uint8_t> in_one_call = paint(t, o, b.sub);
+    boardpaint_table run_by_run = t;
+    run_by_run.drawObjINTS_runs = nullptr;
+    const boardpaint_table earlier = install_boardpaint_entries(run_by_run);
+    const std::vector<uint8_t> one_by_one = paint(run_by_run, o, b.sub);
+    install_boardpaint_entries(earlier);
+    EXPECT_GT(std::count_if(one_by_one.begin(), one_by_one.end(), [](uint8_t v) { return v != 0; }), 20000);
+    EXPECT_TRUE(in_one_call == one_by_one);
+    t.DestroyDrawObj(o);
+}

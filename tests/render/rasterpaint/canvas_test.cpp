@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -150,6 +151,29 @@ TEST(RasterCanvas, TemporaryLayerCollectsFillsAndMergesTheirPixels) {
     api.tmp_start(c);  // the layer is cleared for the next group
     api.tmp_end(c);
     EXPECT_EQ(c.count(), 8 + 12);
+}
+
+// Every inked byte of the layer, whatever its value and wherever it lies
+// (at the end of a block that is not a whole number of words too), and no
+// other, reaches the canvas.
+TEST(RasterCanvas, TemporaryLayerMergesEveryInkedByteAndNoOther) {
+    const auto& api = raster();
+    test_canvas c(9, 5);  // 12-byte rows: 60 bytes, the last four after the whole words
+    api.tmp_start(c);
+    ASSERT_NE(c->temp_layer, nullptr);
+    const std::size_t n = static_cast<std::size_t>(c->stride) * c->height;
+    ASSERT_NE(n % 8, 0u);
+    std::vector<uint8_t> expected(n);
+    const uint8_t inks[] = {0, 1, 0x7F, 0x80, 0xFF, 0, 0x81, 0xFE, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        c->bits[i] = static_cast<uint8_t>(200 + i % 7);
+        c->temp_layer->bits[i] = inks[(i * 7 + i / 10) % 10];
+        expected[i] = c->temp_layer->bits[i] != 0 ? c->temp_layer->bits[i] : c->bits[i];
+    }
+    std::fill(c->temp_layer->bits + 8, c->temp_layer->bits + 16, uint8_t{0});  // a whole word without ink
+    for (std::size_t i = 8; i < 16; ++i) expected[i] = c->bits[i];
+    api.tmp_end(c);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), c->bits));
 }
 
 TEST(RasterCanvas, ThreadIndicesAreNamedOnceAndBoundThreadEntries) {
