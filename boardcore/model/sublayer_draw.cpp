@@ -19,8 +19,48 @@ namespace {
 constexpr double trusted_box_size = 0.1;
 constexpr uint32_t highlight_colour = 0xEEEEEEEE;
 constexpr uint32_t preview_colour = 0xFFFFFF;
+// Records per boardpaint call of draw_items_batched: enough for every
+// drawing thread to take many chunks, few enough to stay in cache.
+constexpr size_t batched_draw_slice = 2048;
 
 }  // namespace
+
+void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const> items, uint32_t colour,
+                        uint32_t colour2) {
+    if (!o || items.empty()) return;
+    const boardpaint_table& t = boardpaint_entries();
+    const bool labels = app_mode.load() == app_mode_inspection;
+    if (items.size() < batched_draw_min_items || !batched_draw_enabled.load() || !t.setC || !t.drawObjINTS ||
+        labels) {
+        for (gbr_item* item : items) {
+            item->draw(o, colour, colour2);
+            if (labels && colour != selection_colour) item->draw_label(o, colour, colour2);
+        }
+        return;
+    }
+    const int32_t mode = current_draw_mode.load();
+    // Handed over a slice at a time: a whole board's records at once would
+    // take fresh pages on every call, costing more than drawing them.
+    std::vector<ints_item> records;
+    records.reserve(batched_draw_slice + batched_draw_slice / 4);
+    for (size_t run = 0; run < items.size();) {
+        const uint8_t polarity = items[run]->polarity;
+        const bool erases = polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour;
+        t.setC(o, erases ? erase_colour : colour);
+        size_t end = run;
+        for (; end < items.size() && items[end]->polarity == polarity; ++end) {
+            items[end]->collect_draw_shapes(records);
+            if (records.size() < batched_draw_slice) continue;
+            t.drawObjINTS(o, records.data(), static_cast<uint32_t>(records.size()), mode);
+            records.clear();
+        }
+        if (!records.empty()) t.drawObjINTS(o, records.data(), static_cast<uint32_t>(records.size()), mode);
+        records.clear();
+        run = end;
+    }
+    for (gbr_item* item : items)
+        if (item->kind() == item_kind_text) item->draw_text_part(o, colour, colour2);
+}
 
 geo_rect gbr_sublayer::get_bounds() {
     // Written so that a NaN extent also counts as too narrow.
