@@ -19,9 +19,10 @@ namespace {
 constexpr double trusted_box_size = 0.1;
 constexpr uint32_t highlight_colour = 0xEEEEEEEE;
 constexpr uint32_t preview_colour = 0xFFFFFF;
-// Records per boardpaint call of draw_items_batched: enough for every
-// drawing thread to take many chunks, few enough to stay in cache.
-constexpr size_t batched_draw_slice = 2048;
+// Records per boardpaint call of draw_items_batched at most: a whole board
+// is drawn in few calls (the drawing threads wait while the next slice is
+// gathered), and its list is not grown (copied) again and again.
+constexpr size_t batched_draw_slice = 32768;
 
 }  // namespace
 
@@ -39,10 +40,8 @@ void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const
         return;
     }
     const int32_t mode = current_draw_mode.load();
-    // Handed over a slice at a time: a whole board's records at once would
-    // take fresh pages on every call, costing more than drawing them.
     std::vector<ints_item> records;
-    records.reserve(batched_draw_slice + batched_draw_slice / 4);
+    records.reserve(std::min(items.size(), batched_draw_slice) + 16);
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
         const bool erases = polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour;
