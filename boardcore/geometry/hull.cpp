@@ -212,8 +212,10 @@ namespace {
 
 // Point lists this long or longer are remembered with their rectangle.
 constexpr int32_t remembered_min_points = 8;
-// Key bytes the memory holds at most; past that it starts afresh.
-constexpr size_t remembered_max_bytes = size_t{16} << 20;
+// Key bytes the memory of one thread holds at most; past that it starts
+// afresh. Every thread that measures has its own (the drawing and union
+// workers among them), so this stays small against a board's own memory.
+constexpr size_t remembered_max_bytes = size_t{4} << 20;
 
 // The rectangles measured last on this thread, keyed by the exact bits of
 // what they were measured from (a point list, an arc) and its kind. The
