@@ -99,12 +99,26 @@ double point_line_distance(geo_point p, geo_point a, geo_point b) {
     return std::fabs(cross(a, b, p)) / len;
 }
 
-double point_direction_deg(geo_point p, geo_point q) {
+namespace {
+
+// The direction, with the distance taken only where it is needed.
+template <class Length>
+double direction_deg(geo_point p, geo_point q, Length length) {
     if (std::fabs(p.x - q.x) < axis_parallel) return p.y <= q.y ? 90.0 : 270.0;
     if (std::fabs(p.y - q.y) < axis_parallel) return p.x > q.x ? 180.0 : 0.0;
-    const double e = std::asin(std::fabs(q.y - p.y) / dist(p, q)) / deg_to_rad;
+    const double e = std::asin(std::fabs(q.y - p.y) / length()) / deg_to_rad;
     if (p.x >= q.x) return p.y >= q.y ? 180.0 + e : 180.0 - e;
     return p.y >= q.y ? 360.0 - e : e;
+}
+
+}  // namespace
+
+double point_direction_deg(geo_point p, geo_point q) {
+    return direction_deg(p, q, [&] { return dist(p, q); });
+}
+
+double point_direction_deg(geo_point p, geo_point q, double distance) {
+    return direction_deg(p, q, [&] { return distance; });
 }
 
 geo_point nearest_point_on_segment(geo_point p, geo_point a, geo_point b) {

@@ -33,6 +33,8 @@ inline constexpr double shortest_measured_line = 1e-200;
 double point_line_distance(geo_point p, geo_point a, geo_point b);
 // Direction from p to q in [0, 360); equal points give 90.
 double point_direction_deg(geo_point p, geo_point q);
+// The same with dist(p, q) already taken (the result is the same, bit for bit).
+double point_direction_deg(geo_point p, geo_point q, double distance);
 geo_point nearest_point_on_segment(geo_point p, geo_point a, geo_point b);
 // A point on the arc's centre line; beyond the arc, the nearer end.
 geo_point nearest_point_on_arc(geo_point p, const shape_arc& arc);

@@ -69,8 +69,8 @@ double path_length(const arc_vertex* v, int32_t n) {
 
 // The angle of a stroke from its start to its end: its direction turned by
 // 90 degrees into [0, 360).
-double stroke_angle(geo_point s, geo_point e) {
-    const double theta = point_direction_deg(s, e);
+double stroke_angle(geo_point s, geo_point e, double length) {
+    const double theta = point_direction_deg(s, e, length);
     return theta >= 90.0 ? theta - 90.0 : theta + 90.0;
 }
 
@@ -100,6 +100,16 @@ std::vector<geo_point> arc_centre_line(const shape_arc& a) {
 
 enclosing_rect rect_of(const std::vector<geo_point>& pts) {
     return points_min_area_rect(pts.data(), static_cast<int32_t>(pts.size()));
+}
+
+// Kind of the arcs' key in the remembered rectangles.
+constexpr int32_t arc_centre_line_kind = 1;
+
+// The smallest rectangle of the arc's centre line, remembered by the arc's
+// bits: drawing its points is most of the cost once the rectangle is known.
+enclosing_rect arc_rect(const shape_arc& a) {
+    const std::span<const unsigned char> key(reinterpret_cast<const unsigned char*>(&a), sizeof a);
+    return remembered_min_area_rect(key, arc_centre_line_kind, [&] { return rect_of(arc_centre_line(a)); });
 }
 
 // Corners (l, b), (l, t), (r, t), (r, b), closed back to the first on request.
@@ -156,7 +166,7 @@ record5 stroke_record(geo_point s, geo_point e, double w, double h, bool rect_pe
         geo_point buf[6];
         area = polygon_area(sweep(buf, s, e, w, h), buf);
     }
-    return {mid(s, e), w, l + h, stroke_angle(s, e), area, measure_stroke, rect_pen ? 0.0 : l, w};
+    return {mid(s, e), w, l + h, stroke_angle(s, e, l), area, measure_stroke, rect_pen ? 0.0 : l, w};
 }
 
 void take_stroke(pad_params& p, const record5& r) {
@@ -420,7 +430,7 @@ void shape_value::get_measure_values(std::vector<geo_point>& out) const {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        from_rect(rect_of(arc_centre_line(a)));
+        from_rect(arc_rect(a));
         r.area = arc_length(a) * a.width;
         r.kind = measure_arc;
         r.third = a.width;
@@ -546,7 +556,7 @@ int32_t get_shape_pad_params(const shape_value& shape, pad_params& out) {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        const enclosing_rect r = rect_of(arc_centre_line(a));
+        const enclosing_rect r = arc_rect(a);
         out.centre = r.centre;
         out.width = r.w;
         out.height = r.h;
@@ -596,7 +606,7 @@ int32_t segment_measure_values(geo_point a, geo_point b, double width, double ex
     out.centre = mid(a, b);
     out.width = width;
     out.height = l + extension;
-    out.angle = stroke_angle(a, b);
+    out.angle = stroke_angle(a, b, l);
     out.area = pi * width * width / 4.0 + l * width;
     out.rectangular = 1;
     apply_pad_final_step(out);

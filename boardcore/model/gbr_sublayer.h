@@ -43,6 +43,14 @@ extern std::atomic<bool> batched_draw_enabled;
 // Sub-layers of more items than this draw in polarity runs.
 inline constexpr size_t batched_draw_min_items = 11;
 
+// Draws the items as a sub-layer's batched draw does: one boardpaint call per
+// run of one polarity, a clear run taking itself off the image in the
+// filled mode unless drawn in the selection colour, texts adding their
+// text part. A whole board at once is drawn this way in the time of one
+// draw; a few items, or the inspection mode's labels, item by item.
+void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const> items, uint32_t colour,
+                        uint32_t colour2);
+
 // Clicks at one spot cycle through the items stacked there. The document
 // runs a pass in direction 1 over its layers and sub-layers (items visited
 // after the last picked one are eligible), and when nothing was picked a

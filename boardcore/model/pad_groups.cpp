@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_set>
+#include <utility>
 
 #include "model/gbr_dcode.h"
 #include "model/gbr_sublayer.h"
@@ -43,11 +43,32 @@ double distance(const gbr_item& a, const gbr_item& b) {
 }
 
 // Indices of the flashes sorted by the exact key, ties by index (the
-// tolerance applies only when neighbours are compared afterwards).
-std::vector<size_t> sorted_by(const std::vector<double>& key, std::vector<size_t> idx) {
-    std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
-    return idx;
+// tolerance applies only when neighbours are compared afterwards). Sorted
+// as pairs that carry their keys: an index sort would look each key up
+// anew at every comparison, all over a large layer's key array.
+std::vector<size_t> sorted_by(const std::vector<double>& key, std::span<const size_t> idx) {
+    std::vector<std::pair<double, size_t>> keyed(idx.size());
+    for (size_t i = 0; i < idx.size(); ++i) keyed[i] = {key[idx[i]], idx[i]};
+    std::sort(keyed.begin(), keyed.end(), [](const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    std::vector<size_t> out(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+    return out;
 }
+
+// The items as a sorted list of addresses, asked by binary search: one
+// block, where a hash set takes a node per item.
+class item_set {
+public:
+    void add(const gbr_item* item) { items_.push_back(item); }
+    void seal() { std::sort(items_.begin(), items_.end()); }
+    bool contains(const gbr_item* item) const { return std::binary_search(items_.begin(), items_.end(), item); }
+    void reserve(size_t n) { items_.reserve(n); }
+
+private:
+    std::vector<const gbr_item*> items_;
+};
 
 // Splits one run (indices in order along the line) into groups of equal
 // pitch and size.
@@ -169,9 +190,7 @@ void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_grou
         size_t end = start + 1;
         while (end < order.size() && same_line(order[end - 1], order[end])) ++end;
         if (end - start >= 2) {
-            const std::vector<size_t> line =
-                sorted_by(along, std::vector<size_t>(order.begin() + static_cast<std::ptrdiff_t>(start),
-                                                     order.begin() + static_cast<std::ptrdiff_t>(end)));
+            const std::vector<size_t> line = sorted_by(along, std::span(order).subspan(start, end - start));
             std::vector<size_t> run{line[0]};
             for (size_t k = 1; k <= line.size(); ++k) {
                 if (k < line.size() && along[line[k]] - along[line[k - 1]] <= pad_run_break) {
@@ -235,12 +254,13 @@ void find_pad_groups(std::span<const item_ptr> candidates) {
     q.groups.clear();
     std::vector<pad_group> columns;
     group_pads_in_lines(candidates, columns, pad_axis_columns);
-    std::unordered_set<const gbr_item*> in_columns;
+    item_set in_columns;
     for (const pad_group& g : columns)
-        for (const std::weak_ptr<gbr_item>& m : g.members) in_columns.insert(m.lock().get());
+        for (const std::weak_ptr<gbr_item>& m : g.members) in_columns.add(m.lock().get());
+    in_columns.seal();
     item_list rest;
     for (const item_ptr& f : candidates)
-        if (!in_columns.count(f.get())) rest.push_back(f);
+        if (!in_columns.contains(f.get())) rest.push_back(f);
     std::vector<pad_group> rows;
     group_pads_in_lines(rest, rows, pad_axis_rows);
 
@@ -283,12 +303,14 @@ bool gbr_sublayer::collect_pad_candidates() {
         if (q.groups.empty()) return false;
         for (const item_ptr& item : items) item->mark = 0;
         selected.clear();
-        std::unordered_set<const gbr_item*> present;
-        for (const item_ptr& item : items) present.insert(item.get());
+        item_set present;
+        present.reserve(items.size());
+        for (const item_ptr& item : items) present.add(item.get());
+        present.seal();
         const auto intact = [&](const pad_group& g) {
             return std::all_of(g.members.begin(), g.members.end(), [&](const std::weak_ptr<gbr_item>& w) {
                 const item_ptr m = w.lock();
-                return m && present.count(m.get());
+                return m && present.contains(m.get());
             });
         };
         while (!q.groups.empty() && !intact(q.groups.back())) q.groups.pop_back();

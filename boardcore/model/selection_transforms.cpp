@@ -4,6 +4,7 @@
 // edit history; nothing is recorded here.
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_text.h"
@@ -28,9 +29,12 @@ bool finite_values(std::initializer_list<double> values) {
     return true;
 }
 
+// Batched as a layer draw is: a whole board moved at once costs two draws.
 void draw_all(gbr_layer::draw_handle o, std::span<const item_ptr> items, uint32_t colour) {
     if (!o) return;
-    for (const item_ptr& item : items) item->draw(o, colour, colour);
+    std::vector<gbr_item*> raw(items.size());
+    for (size_t i = 0; i < items.size(); ++i) raw[i] = items[i].get();
+    draw_items_batched(o, raw, colour, colour);
 }
 
 int32_t hand_out(const item_list& items, item_list& out) {

@@ -19,8 +19,47 @@ namespace {
 constexpr double trusted_box_size = 0.1;
 constexpr uint32_t highlight_colour = 0xEEEEEEEE;
 constexpr uint32_t preview_colour = 0xFFFFFF;
+// Records per boardpaint call of draw_items_batched at most: a whole board
+// is drawn in few calls (the drawing threads wait while the next slice is
+// gathered), and its list is not grown (copied) again and again.
+constexpr size_t batched_draw_slice = 32768;
 
 }  // namespace
+
+void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const> items, uint32_t colour,
+                        uint32_t colour2) {
+    if (!o || items.empty()) return;
+    const boardpaint_table& t = boardpaint_entries();
+    const bool labels = app_mode.load() == app_mode_inspection;
+    if (items.size() < batched_draw_min_items || !batched_draw_enabled.load() || !t.setC || !t.drawObjINTS ||
+        labels) {
+        for (gbr_item* item : items) {
+            item->draw(o, colour, colour2);
+            if (labels && colour != selection_colour) item->draw_label(o, colour, colour2);
+        }
+        return;
+    }
+    const int32_t mode = current_draw_mode.load();
+    std::vector<ints_item> records;
+    records.reserve(std::min(items.size(), batched_draw_slice) + 16);
+    for (size_t run = 0; run < items.size();) {
+        const uint8_t polarity = items[run]->polarity;
+        const bool erases = polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour;
+        t.setC(o, erases ? erase_colour : colour);
+        size_t end = run;
+        for (; end < items.size() && items[end]->polarity == polarity; ++end) {
+            items[end]->collect_draw_shapes(records);
+            if (records.size() < batched_draw_slice) continue;
+            t.drawObjINTS(o, records.data(), static_cast<uint32_t>(records.size()), mode);
+            records.clear();
+        }
+        if (!records.empty()) t.drawObjINTS(o, records.data(), static_cast<uint32_t>(records.size()), mode);
+        records.clear();
+        run = end;
+    }
+    for (gbr_item* item : items)
+        if (item->kind() == item_kind_text) item->draw_text_part(o, colour, colour2);
+}
 
 geo_rect gbr_sublayer::get_bounds() {
     // Written so that a NaN extent also counts as too narrow.

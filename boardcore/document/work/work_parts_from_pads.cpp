@@ -118,6 +118,11 @@ void pcb_work::make_parts_from_pads(int32_t index, int32_t side, bool find_copie
     }
 
     const size_t first_made = parts.size();
+    // Room for the template's part and its copies at once, growing
+    // geometrically: the recognition loop adds a whole group of parts per
+    // round, and the list is not moved part by part again and again.
+    const size_t needed = first_made + 1 + offsets.size();
+    if (parts.capacity() < needed) parts.reserve(std::max(needed, parts.capacity() * 2));
     parts.emplace_back(made_part_name, centre.x, centre.y, 0.0, &package, side);
     for (const geo_point& d : offsets)
         parts.emplace_back(made_part_name, centre.x - d.x, centre.y - d.y, 0.0, &package, side);

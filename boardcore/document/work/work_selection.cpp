@@ -74,44 +74,11 @@ bool toggle_test_points(pcb_work& w, const geo_rect& box, int32_t mode) {
     return changed;
 }
 
-// Draws the items as a layer's batched draw does: one boardpaint call per
-// run of one polarity, a clear run taking itself off the image in the
-// filled mode unless drawn in the selection colour, texts adding their
-// text part. A whole board selected at once is drawn this way in the time
-// of one draw; a few items, or the inspection mode's labels, item by item.
-void draw_items(gbr_layer::draw_handle o, std::span<gbr_item* const> items, uint32_t colour, uint32_t colour2) {
-    if (!o || items.empty()) return;
-    const boardpaint_table& t = boardpaint_entries();
-    const bool labels = app_mode.load() == app_mode_inspection;
-    if (items.size() < batched_draw_min_items || !batched_draw_enabled.load() || !t.setC || !t.drawObjINTS ||
-        labels) {
-        for (gbr_item* item : items) {
-            item->draw(o, colour, colour2);
-            if (labels && colour != selection_colour) item->draw_label(o, colour, colour2);
-        }
-        return;
-    }
-    const int32_t mode = current_draw_mode.load();
-    std::vector<ints_item> records;
-    for (size_t run = 0; run < items.size();) {
-        const uint8_t polarity = items[run]->polarity;
-        records.clear();
-        size_t end = run;
-        for (; end < items.size() && items[end]->polarity == polarity; ++end) items[end]->collect_draw_shapes(records);
-        const bool erases = polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour;
-        t.setC(o, erases ? erase_colour : colour);
-        if (!records.empty()) t.drawObjINTS(o, records.data(), static_cast<uint32_t>(records.size()), mode);
-        run = end;
-    }
-    for (gbr_item* item : items)
-        if (item->kind() == item_kind_text) item->draw_text_part(o, colour, colour2);
-}
-
 // A layer's selection emptied, its items drawn again in the layer colours.
 void deselect_drawn(gbr_layer& l, gbr_layer::draw_handle o) {
     std::vector<gbr_item*> items;
     for (const auto& sub : l.sublayers) items.insert(items.end(), sub->selected.begin(), sub->selected.end());
-    draw_items(o, items, l.colour, l.colour2);
+    draw_items_batched(o, items, l.colour, l.colour2);
     l.clear_selection();
 }
 
@@ -135,8 +102,8 @@ void select_in_rect_drawn(gbr_layer& l, gbr_layer::draw_handle o, const geo_rect
             if (item->mark == 1) dropped.push_back(item.get());
         }
     }
-    draw_items(o, dropped, l.colour, l.colour2);
-    draw_items(o, added, selection_colour, selection_colour);
+    draw_items_batched(o, dropped, l.colour, l.colour2);
+    draw_items_batched(o, added, selection_colour, selection_colour);
 }
 
 }  // namespace

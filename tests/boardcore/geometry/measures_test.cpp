@@ -168,6 +168,32 @@ TEST(MeasureValues, RecordsPerKind) {
     EXPECT_EQ(acc[3].x, 90.0);
 }
 
+// An arc's rectangle is remembered by the arc's own values: the same arc
+// measured again gives the same records, and an arc changed where it lies
+// (turned about its centre, grown) is measured anew.
+TEST(MeasureValues, ArcsChangedInPlaceAreMeasuredAnew) {
+    shape_value s;
+    ASSERT_TRUE(s.set_arc(0.01, {1, 1}, 2.0, 0.0, 180.0));  // upper half of a circle of radius 1
+    const auto first = records(s);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_NEAR(std::max(first[1].x, first[1].y), 2.0, 1e-4);
+    // Measured along the flattened centre line: within a chord's height.
+    EXPECT_NEAR(first[0].y, 1.5, 1e-4);
+    const auto again = records(s);
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(again[i].x, first[i].x) << i;
+        EXPECT_EQ(again[i].y, first[i].y) << i;
+    }
+    shape_arc& a = *s.payload_as<shape_arc>();
+    a.start_angle = 180.0;
+    a.end_angle = 360.0;  // the lower half
+    EXPECT_NEAR(records(s)[0].y, 0.5, 1e-4);
+    a.diameter = 4.0;
+    const auto grown = records(s);
+    EXPECT_NEAR(std::max(grown[1].x, grown[1].y), 4.0, 1e-4);
+    EXPECT_NEAR(grown[0].y, 0.0, 1e-4);
+}
+
 TEST(Measures, OutlinePerimeterAndArea) {
     std::vector<geo_point> a, b;
     polyline({{0, 0}, {1, 1}}, 0.2).get_outline_points(a);

@@ -105,6 +105,71 @@ TEST_F(transforms, MoveTakesTheSelectionOffTheImageMovesAndRedrawsIt) {
     EXPECT_EQ(flash_of(s.items[0]).pos.x, 2.0);
 }
 
+// A large selection is taken off the image and drawn again in polarity
+// runs, as a layer draw does, its records handed over in slices: every
+// item once per pass, the clear run among them erased in the first pass
+// and shown in the selection colour in the second, each record at the
+// item's place of that pass.
+TEST_F(transforms, LargeSelectionIsMovedInPolarityRunsWithEveryItemDrawnOnce) {
+    gbr_sublayer& s = layer.add_sublayer("many");
+    constexpr int32_t n = 40000, clear_first = 35000, clear_count = 10;
+    for (int32_t i = 0; i < n; ++i) {
+        const bool clear = i >= clear_first && i < clear_first + clear_count;
+        s.add_flash(10, clear ? polarity_clear : polarity_dark, 0.01 * (i % 200), 0.01 * (i / 200), 0);
+    }
+    for (const item_ptr& item : s.items) s.selected.push_back(item.get());
+    recording_boardpaint paint;
+    item_list out;
+    ASSERT_EQ(layer.move_selected(recording_boardpaint::handle(), {1, 2}, out), n);
+
+    // Per pass: the colour each run was drawn in and the places drawn.
+    struct pass {
+        std::vector<std::pair<int64_t, uint32_t>> runs;  // colour, records
+        std::vector<geo_point> places;
+    };
+    std::vector<pass> passes(1);
+    int64_t colour = -1;
+    uint32_t drawn = 0;
+    for (const auto& c : paint.calls()) {
+        if (c.entry == "setC") colour = c.value;
+        if (c.entry != "drawObjINTS") continue;
+        if (drawn == static_cast<uint32_t>(n)) {
+            passes.emplace_back();
+            drawn = 0;
+        }
+        pass& p = passes.back();
+        if (!p.runs.empty() && p.runs.back().first == colour)
+            p.runs.back().second += c.count;
+        else
+            p.runs.emplace_back(colour, c.count);
+        for (const auto& r : c.records) p.places.push_back(r.position);
+        drawn += c.count;
+    }
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].runs, (std::vector<std::pair<int64_t, uint32_t>>{{erase_colour, static_cast<uint32_t>(n)}}));
+    EXPECT_EQ(passes[1].runs,
+              (std::vector<std::pair<int64_t, uint32_t>>{{selection_colour, static_cast<uint32_t>(n)}}));
+    for (const int32_t i : {0, clear_first, clear_first + clear_count, 32767, 32768, n - 1}) {
+        const geo_point was{0.01 * (i % 200), 0.01 * (i / 200)};
+        EXPECT_EQ(passes[0].places[static_cast<size_t>(i)].x, was.x) << i;
+        EXPECT_EQ(passes[0].places[static_cast<size_t>(i)].y, was.y) << i;
+        EXPECT_DOUBLE_EQ(passes[1].places[static_cast<size_t>(i)].x, was.x + 1) << i;
+        EXPECT_DOUBLE_EQ(passes[1].places[static_cast<size_t>(i)].y, was.y + 2) << i;
+    }
+    // The clear run is a call of its own in each pass, after the first
+    // dark run (which is longer than one slice).
+    std::vector<uint32_t> counts;
+    for (const auto& c : paint.calls())
+        if (c.entry == "drawObjINTS") counts.push_back(c.count);
+    std::vector<size_t> clear_calls;
+    uint32_t before = 0;
+    for (size_t k = 0; k < counts.size(); before += counts[k++])
+        if (before % n == static_cast<uint32_t>(clear_first)) clear_calls.push_back(k);
+    ASSERT_EQ(clear_calls.size(), 2u);
+    EXPECT_EQ(counts[clear_calls[0]], static_cast<uint32_t>(clear_count));
+    EXPECT_EQ(counts[clear_calls[1]], static_cast<uint32_t>(clear_count));
+}
+
 TEST_F(transforms, CopiesLandInTheLastSubLayerAsTheNewSelection) {
     gbr_sublayer& a = layer.add_sublayer("a");
     a.add_flash(20, polarity_dark, 1, 0, 0);
