@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <span>
-#include <unordered_map>
 #include <numbers>
 #include <vector>
 
@@ -208,94 +204,8 @@ enclosing_rect min_area_rect(const geo_point* points, int32_t count) {
     return best;
 }
 
-namespace {
-
-// Point lists this long or longer are remembered with their rectangle.
-constexpr int32_t remembered_min_points = 8;
-// Key bytes the memory of one thread holds at most; past that it starts
-// afresh. Every thread that measures has its own (the drawing and union
-// workers among them), so this stays small against a board's own memory.
-constexpr size_t remembered_max_bytes = size_t{4} << 20;
-
-// The rectangles measured last on this thread, keyed by the exact bits of
-// what they were measured from (a point list, an arc) and its kind. The
-// rectangle depends on nothing else, so the same input measured again (the
-// selection's measures asked after every change of the selection, an
-// outline classified again) is answered exactly without hull and calipers.
-class rect_memory {
-public:
-    static uint64_t key(std::span<const unsigned char> bytes, int32_t kind) {
-        uint64_t h = 0x9e3779b97f4a7c15u ^ (static_cast<uint64_t>(bytes.size()) << 8) ^ static_cast<uint64_t>(kind);
-        size_t i = 0;
-        for (; i + 8 <= bytes.size(); i += 8) {
-            uint64_t w = 0;
-            std::memcpy(&w, bytes.data() + i, sizeof w);
-            h = (h ^ w) * 0xff51afd7ed558ccdu;
-            h ^= h >> 29;
-        }
-        for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0xc4ceb9fe1a85ec53u;
-        return h ^ (h >> 32);
-    }
-    const enclosing_rect* find(uint64_t k, std::span<const unsigned char> bytes, int32_t kind) const {
-        const auto it = entries_.find(k);
-        if (it == entries_.end()) return nullptr;
-        for (const entry& e : it->second)
-            if (e.kind == kind && e.bytes.size() == bytes.size() &&
-                std::memcmp(e.bytes.data(), bytes.data(), bytes.size()) == 0)
-                return &e.rect;
-        return nullptr;
-    }
-    void keep(uint64_t k, std::span<const unsigned char> bytes, int32_t kind, const enclosing_rect& r) {
-        if (held_ + bytes.size() > remembered_max_bytes) {
-            entries_.clear();
-            held_ = 0;
-        }
-        entries_[k].push_back({std::vector<unsigned char>(bytes.begin(), bytes.end()), kind, r});
-        held_ += bytes.size();
-    }
-
-private:
-    struct entry {
-        std::vector<unsigned char> bytes;
-        int32_t kind;
-        enclosing_rect rect;
-    };
-    std::unordered_map<uint64_t, std::vector<entry>> entries_;
-    size_t held_ = 0;
-};
-
-rect_memory& remembered_rects() {
-    thread_local rect_memory memory;
-    return memory;
-}
-
-constexpr int32_t point_list_kind = 0;
-
-enclosing_rect measured_min_area_rect(const geo_point* points, int32_t count);
-
-}  // namespace
-
-enclosing_rect remembered_min_area_rect(std::span<const unsigned char> key, int32_t kind,
-                                        const std::function<enclosing_rect()>& measure) {
-    rect_memory& memory = remembered_rects();
-    const uint64_t k = rect_memory::key(key, kind);
-    if (const enclosing_rect* known = memory.find(k, key, kind)) return *known;
-    const enclosing_rect r = measure();
-    memory.keep(k, key, kind, r);
-    return r;
-}
-
 enclosing_rect points_min_area_rect(const geo_point* points, int32_t count) {
     if (!points || count < 1) return {};
-    if (count < remembered_min_points) return measured_min_area_rect(points, count);
-    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(points),
-                                               sizeof(geo_point) * static_cast<size_t>(count));
-    return remembered_min_area_rect(bytes, point_list_kind, [&] { return measured_min_area_rect(points, count); });
-}
-
-namespace {
-
-enclosing_rect measured_min_area_rect(const geo_point* points, int32_t count) {
     std::vector<geo_point> copy(points, points + count);
     std::vector<geo_point> hull(static_cast<size_t>(count));
     int32_t n = 0;
@@ -310,8 +220,6 @@ enclosing_rect measured_min_area_rect(const geo_point* points, int32_t count) {
     r.angle += 90.0;
     return r;
 }
-
-}  // namespace
 
 bool polygon_is_rectangle(const geo_point* points, int32_t count) {
     if (!points || count < 1) return false;

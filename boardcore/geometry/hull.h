@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <span>
 
 #include "common/geo_types.h"
 
@@ -56,11 +54,6 @@ enclosing_rect min_area_rect(const geo_point* points, int32_t count);
 // angle raised by 90 (the direction of the w side). All zero below one point.
 // The caller's points are not changed.
 enclosing_rect points_min_area_rect(const geo_point* points, int32_t count);
-// The rectangle remembered on this thread for the key bytes of that kind
-// (kind 0: point lists, taken by points_min_area_rect), else measure()'s,
-// then remembered. For inputs whose rectangle depends on their bits alone.
-enclosing_rect remembered_min_area_rect(std::span<const unsigned char> key, int32_t kind,
-                                        const std::function<enclosing_rect()>& measure);
 // The polygon fills its smallest enclosing rectangle: the areas differ by
 // less than 0.9 % of the polygon's area, and by less than moving its edges
 // 5e-6 inch would (never less than 1e-7 square inch), so the allowance

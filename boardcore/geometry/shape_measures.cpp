@@ -102,16 +102,6 @@ enclosing_rect rect_of(const std::vector<geo_point>& pts) {
     return points_min_area_rect(pts.data(), static_cast<int32_t>(pts.size()));
 }
 
-// Kind of the arcs' key in the remembered rectangles.
-constexpr int32_t arc_centre_line_kind = 1;
-
-// The smallest rectangle of the arc's centre line, remembered by the arc's
-// bits: drawing its points is most of the cost once the rectangle is known.
-enclosing_rect arc_rect(const shape_arc& a) {
-    const std::span<const unsigned char> key(reinterpret_cast<const unsigned char*>(&a), sizeof a);
-    return remembered_min_area_rect(key, arc_centre_line_kind, [&] { return rect_of(arc_centre_line(a)); });
-}
-
 // Corners (l, b), (l, t), (r, t), (r, b), closed back to the first on request.
 void append_box(std::vector<geo_point>& out, double l, double b, double r, double t, bool closed) {
     out.insert(out.end(), {pt(l, b), pt(l, t), pt(r, t), pt(r, b)});
@@ -430,7 +420,7 @@ void shape_value::get_measure_values(std::vector<geo_point>& out) const {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        from_rect(arc_rect(a));
+        from_rect(rect_of(arc_centre_line(a)));
         r.area = arc_length(a) * a.width;
         r.kind = measure_arc;
         r.third = a.width;
@@ -556,7 +546,7 @@ int32_t get_shape_pad_params(const shape_value& shape, pad_params& out) {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        const enclosing_rect r = arc_rect(a);
+        const enclosing_rect r = rect_of(arc_centre_line(a));
         out.centre = r.centre;
         out.width = r.w;
         out.height = r.h;

@@ -132,46 +132,6 @@ TEST(Hull, MinimumAreaRectangle) {
     EXPECT_EQ(none.w + none.h + none.angle + none.centre.x + none.centre.y, 0.0);
 }
 
-// Rectangles are remembered by the bits of what they were measured from: a
-// list changed in place (an outline moved or stretched where it lies) is
-// measured anew, and the same list asked again, or a copy of it elsewhere,
-// gives the very same rectangle.
-TEST(Hull, RememberedRectanglesFollowTheirPointsChangedInPlace) {
-    // A 4 by 1 rectangle turned 20 degrees, three points along each side.
-    const auto outline = [](double length, double x0) {
-        pts out;
-        const double a = 20.0 * std::numbers::pi / 180.0;
-        for (const geo_point c : pts{{0, 0}, {1, 0}, {2, 0}, {length, 0}, {length, 0.5}, {length, 1},
-                                     {2, 1}, {1, 1}, {0, 1}, {0, 0.5}})
-            out.push_back({x0 + c.x * std::cos(a) - c.y * std::sin(a), c.x * std::sin(a) + c.y * std::cos(a)});
-        return out;
-    };
-    pts p = outline(4.0, 0.0);
-    const int32_t n = static_cast<int32_t>(p.size());
-    const enclosing_rect first = points_min_area_rect(p.data(), n);
-    EXPECT_NEAR(std::max(first.w, first.h), 4.0, 1e-9);
-    const enclosing_rect again = points_min_area_rect(p.data(), n);
-    const pts copy = p;
-    const enclosing_rect elsewhere = points_min_area_rect(copy.data(), n);
-    for (const enclosing_rect& r : {again, elsewhere}) {
-        EXPECT_EQ(std::bit_cast<uint64_t>(r.w), std::bit_cast<uint64_t>(first.w));
-        EXPECT_EQ(std::bit_cast<uint64_t>(r.h), std::bit_cast<uint64_t>(first.h));
-        EXPECT_EQ(std::bit_cast<uint64_t>(r.angle), std::bit_cast<uint64_t>(first.angle));
-        EXPECT_EQ(std::bit_cast<uint64_t>(r.centre.x), std::bit_cast<uint64_t>(first.centre.x));
-    }
-
-    // Stretched to 6 long in the same storage, then moved 10 right.
-    const pts stretched = outline(6.0, 0.0);
-    std::copy(stretched.begin(), stretched.end(), p.begin());
-    const enclosing_rect longer = points_min_area_rect(p.data(), n);
-    EXPECT_NEAR(std::max(longer.w, longer.h), 6.0, 1e-9);
-    const pts moved = outline(6.0, 10.0);
-    std::copy(moved.begin(), moved.end(), p.begin());
-    const enclosing_rect there = points_min_area_rect(p.data(), n);
-    EXPECT_NEAR(there.centre.x - longer.centre.x, 10.0, 1e-9);
-    EXPECT_NEAR(there.centre.y, longer.centre.y, 1e-9);
-}
-
 // Coordinates rounded to a micro-inch, as files store them.
 pts rounded(pts p) {
     for (geo_point& q : p) q = {std::round(q.x * 1e6) / 1e6, std::round(q.y * 1e6) / 1e6};

@@ -168,9 +168,8 @@ TEST(MeasureValues, RecordsPerKind) {
     EXPECT_EQ(acc[3].x, 90.0);
 }
 
-// An arc's rectangle is remembered by the arc's own values: the same arc
-// measured again gives the same records, and an arc changed where it lies
-// (turned about its centre, grown) is measured anew.
+// An arc's records follow its values: measured again they are the same, and
+// an arc changed where it lies (turned about its centre, grown) gives new ones.
 TEST(MeasureValues, ArcsChangedInPlaceAreMeasuredAnew) {
     shape_value s;
     ASSERT_TRUE(s.set_arc(0.01, {1, 1}, 2.0, 0.0, 180.0));  // upper half of a circle of radius 1
