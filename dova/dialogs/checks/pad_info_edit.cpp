@@ -18,7 +18,8 @@ std::string format(double v) {
 }
 
 // The records are packed: their doubles sit at any address, so they are
-// read as values, never bound to the references std::min takes.
+// read as values, never bound to the references std::min and
+// std::optional's constructor take.
 double narrow_side(const pad_info_record& r) {
     const double width = r.width, height = r.height;
     return std::min(width, height);
@@ -26,10 +27,10 @@ double narrow_side(const pad_info_record& r) {
 
 std::optional<double> sort_key(const pad_info_record& r, int column) {
     switch (column) {
-    case 1: return r.x;
-    case 2: return r.y;
-    case 3: return r.area;
-    case 4: return r.value;
+    case 1: return double{r.x};
+    case 2: return double{r.y};
+    case 3: return double{r.area};
+    case 4: return double{r.value};
     case 5: return narrow_side(r);
     case 6:
         if (!(r.value > pad_info_edit::least_divisor)) return std::nullopt;

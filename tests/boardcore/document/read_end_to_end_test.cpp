@@ -383,15 +383,7 @@ TEST(ReadStop, AGerberReadStoppedHalfWayLeavesTheProjectBytesAsTheyWere) {
 // output, and the window's memory stays bounded. Run in a child so the peak
 // is the read's own.
 TEST(DrillCeiling, AMegabyteOfRepeatsIsRefusedWithItsReasonInBoundedMemory) {
-    constexpr long long read_peak_bytes = 500LL << 20;
-#ifdef __SANITIZE_ADDRESS__
-    // The address sanitizer's own memory comes on top of the read's: freed
-    // blocks wait in its quarantine (256 MB by default) before reuse, and
-    // its shadow takes an eighth of the memory the read touches.
-    constexpr long long max_peak_bytes = read_peak_bytes + read_peak_bytes / 8 + (256LL << 20);
-#else
-    constexpr long long max_peak_bytes = read_peak_bytes;
-#endif
+    constexpr long long max_peak_bytes = dova::test::peak_bound(500LL << 20);
     ASSERT_TRUE(modules().ok);
     const dova::platform::temp_folder folder = dova::test::make_test_folder();
     const fs::path file = folder.path() / "repeats.drl";
