@@ -274,7 +274,10 @@ const geo_point* TextOutlineCallback(double height, const char* const* texts, in
         const host_primitive* entries = BoardTextOutlineService(first_face, u, ignored_width, &text, 1, &n, false);
         for (int32_t k = 0; entries != nullptr && k < n; ++k) {
             if (entries[k].kind != outline_kind_line) continue;
-            std::vector<geo_point>& contour = kept.emplace_back(entries[k].points, entries[k].points + entries[k].count);
+            // Copied out of the packed record before emplace_back binds
+            // references: the record's pointer may sit at any address.
+            const geo_point* points = entries[k].points;
+            std::vector<geo_point>& contour = kept.emplace_back(points, points + entries[k].count);
             for (geo_point& p : contour) p.y -= j * u;
         }
     }

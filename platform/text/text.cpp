@@ -33,6 +33,7 @@ public:
     std::string run_units(std::string_view in, UnitLength unit_length, std::string_view bad) {
         std::string out;
         if (!ok()) return out;
+        ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         out.resize(in.size() * 4 + 16);
         char* src = const_cast<char*>(in.data());
         std::size_t src_left = in.size();
@@ -92,16 +93,27 @@ std::u16string utf16_from_bytes(const std::string& bytes) {
     return out;
 }
 
+// Each thread keeps its converters: opening one loads the C library's
+// code page modules, and a start converts many short texts. A
+// conversion starts from the initial state whatever the last one left.
+converter& gbk_to_utf16_converter() {
+    thread_local converter c("UTF-16LE", "CP936");
+    return c;
+}
+
+converter& utf16_to_gbk_converter() {
+    thread_local converter c("CP936", "UTF-16LE");
+    return c;
+}
+
 }  // namespace
 
 std::u16string gbk_to_utf16(std::string_view gbk) {
-    converter c("UTF-16LE", "CP936");
-    return utf16_from_bytes(c.run(gbk, 1, {replacement_utf16le, 2}));
+    return utf16_from_bytes(gbk_to_utf16_converter().run(gbk, 1, {replacement_utf16le, 2}));
 }
 
 std::string utf16_to_gbk(std::u16string_view text) {
-    converter c("CP936", "UTF-16LE");
-    return c.run(bytes_of(text), 2, "?");
+    return utf16_to_gbk_converter().run(bytes_of(text), 2, "?");
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "text/text.h"
 
 using namespace dova::platform;
@@ -39,6 +42,24 @@ TEST(Text, InvalidBytesAreReplacedNotFatal) {
     EXPECT_EQ(utf16_to_gbk(u"a\U0001F600b"), "a??b");
     EXPECT_EQ(utf16_to_gbk(std::u16string(u"x") + char16_t(0xD800)), "x?");
     EXPECT_EQ(utf8_to_gbk("a\xC3"), "a?");
+}
+
+// Converters are kept between calls: a text cut in a character leaves no
+// state for the next, and threads converting at once do not share one.
+TEST(Text, KeptConvertersStartEachTextAfreshOnEveryThread) {
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&wrong, t] {
+            for (int i = 0; i < 500; ++i) {
+                if (gbk_to_utf16(std::string("ab\xB6", 3)) != u"ab\uFFFD") ++wrong[t];
+                if (gbk_to_utf16(top_pads_gbk) != u"顶层焊盘") ++wrong[t];
+                if (utf16_to_gbk(u"a\U0001F600b") != "a??b") ++wrong[t];
+                if (utf16_to_gbk(u"顶层焊盘") != top_pads_gbk) ++wrong[t];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(Text, Utf8WithoutCodePageFormGivesOneMarkPerCharacter) {

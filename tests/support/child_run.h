@@ -18,4 +18,16 @@ struct child_figures {
 // includes what the test had resident before the fork.
 child_figures run_in_child(const std::function<int()>& code);
 
+// The bound on a child's peak for work that needs at most work_bytes. Built
+// with the address sanitizer, the sanitizer's own memory comes on top:
+// freed blocks wait in its quarantine (256 MB by default) before reuse, and
+// its shadow takes an eighth of the memory the work touches.
+constexpr long long peak_bound(long long work_bytes) {
+#ifdef __SANITIZE_ADDRESS__
+    return work_bytes + work_bytes / 8 + (256LL << 20);
+#else
+    return work_bytes;
+#endif
+}
+
 }  // namespace dova::test

@@ -39,7 +39,7 @@ std::vector<std::string> listed_names;
 std::vector<const char*> listed_name_pointers;
 
 // The picture of command 3, shared by every document.
-boardpaint_api::draw_handle named_picture_object = nullptr;
+kept_preview_object named_picture_object;
 
 bool read_named(std::istream& in, named_object_library& library) { return read_named_objects(in, library); }
 
@@ -88,6 +88,10 @@ void draw_shapes(boardpaint_api::draw_handle o, const Tbase_shapeEx& list, uint3
         t.setC(o, negative ? clear : dark);
         t.drawObjLine(o, &list.entry(i));
     }
+}
+
+kept_preview_object::~kept_preview_object() {
+    if (handle && boardpaint_entries().DestroyDrawObj) boardpaint_entries().DestroyDrawObj(handle);
 }
 
 boardpaint_api::draw_handle preview_draw_object(boardpaint_api::draw_handle& object, int32_t width, int32_t height) {
@@ -179,7 +183,7 @@ int64_t pcb_work::named_objects_command(int32_t command, int32_t a, int32_t b, i
         case named_picture: {
             const named_object* e = entry_at(library, a);
             if (!e || e->outline.size() == 0) return 0;
-            const boardpaint_api::draw_handle o = preview_draw_object(named_picture_object, b, c);
+            const boardpaint_api::draw_handle o = preview_draw_object(named_picture_object.handle, b, c);
             const boardpaint_table& t = boardpaint_entries();
             if (!o || !t.clearImage || !t.setC || !t.setDrawMode || !t.setLogicRec || !t.drawObjLine) return 0;
             t.clearImage(o);

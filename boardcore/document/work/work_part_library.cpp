@@ -71,7 +71,7 @@ std::vector<PartTemplateSummary> listed_rows;
 std::vector<std::string> listed_row_names;
 
 // The picture of command 3, shared by every document.
-boardpaint_api::draw_handle part_picture_object = nullptr;
+kept_preview_object part_picture_object;
 
 bool read_parts(std::istream& in, part_template_library& library) { return read_part_templates(in, library); }
 
@@ -139,7 +139,7 @@ int64_t list_rows(const part_template_library& library, void* out) {
 
 int64_t draw_picture(const part_template& t, int32_t width, int32_t height, bool to_buffer, void* pixels,
                      int32_t step, int32_t stride) {
-    const boardpaint_api::draw_handle o = preview_draw_object(part_picture_object, width, height);
+    const boardpaint_api::draw_handle o = preview_draw_object(part_picture_object.handle, width, height);
     const boardpaint_table& p = boardpaint_entries();
     if (!o || !p.clearImage || !p.setC || !p.setDrawMode || !p.setLogicRec || !p.drawObjLine) return 0;
     p.clearImage(o);

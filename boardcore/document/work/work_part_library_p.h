@@ -73,6 +73,17 @@ Tbase_shapeEx copy_of(const Tbase_shapeEx& outline);
 // The picture object of a library, made at the size and made again at
 // another; null without boardpaint.
 boardpaint_api::draw_handle preview_draw_object(boardpaint_api::draw_handle& object, int32_t width, int32_t height);
+
+// A process-wide preview picture's draw object, handed back to boardpaint
+// when the library goes (as the views' canvases are): a module unloaded
+// before the process ends leaves no draw object behind.
+struct kept_preview_object {
+    kept_preview_object() = default;
+    ~kept_preview_object();
+    kept_preview_object(const kept_preview_object&) = delete;
+    kept_preview_object& operator=(const kept_preview_object&) = delete;
+    boardpaint_api::draw_handle handle = nullptr;
+};
 // Each shape of the list with drawObjLine, in the clear colour when its
 // tag is negative, else (a missing tag too) in the dark one. The caller
 // has checked that boardpaint's entries are bound.

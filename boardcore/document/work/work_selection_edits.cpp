@@ -235,17 +235,19 @@ void pcb_work::move_selected_to_kind_layer(uint32_t kind, const char* name, uint
 }
 
 bool pcb_work::edit_selection(int32_t code, const double* values, double value) {
-    const geo_point p = values ? geo_point{values[0], values[1]} : geo_point{};
+    // Only the point operations read two values: a layer operation may be
+    // handed its one index alone.
+    const auto point = [values] { return geo_point{values[0], values[1]}; };
     switch (code) {
     case code_move:
-        return values && move_selected(p);
+        return values && move_selected(point());
     case code_copy:
-        return values && copy_selected(p);
+        return values && copy_selected(point());
     case code_rotate:
-        return values && rotate_selected(p, value);
+        return values && rotate_selected(point(), value);
     case code_mirror:
         // x flips unless the value is 0 or more: a NaN flips x as well.
-        return values && mirror_selected(p, value >= 0 ? 0 : 1);
+        return values && mirror_selected(point(), value >= 0 ? 0 : 1);
     case code_move_zero:
         return move_selected({0.0, 0.0});
     case code_align_centres:

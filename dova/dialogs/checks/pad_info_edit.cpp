@@ -17,13 +17,21 @@ std::string format(double v) {
     return std::string(text, n > 0 && n < static_cast<int>(sizeof text) ? static_cast<std::size_t>(n) : 0);
 }
 
+// The records are packed: their doubles sit at any address, so they are
+// read as values, never bound to the references std::min and
+// std::optional's constructor take.
+double narrow_side(const pad_info_record& r) {
+    const double width = r.width, height = r.height;
+    return std::min(width, height);
+}
+
 std::optional<double> sort_key(const pad_info_record& r, int column) {
     switch (column) {
-    case 1: return r.x;
-    case 2: return r.y;
-    case 3: return r.area;
-    case 4: return r.value;
-    case 5: return std::min(r.width, r.height);
+    case 1: return double{r.x};
+    case 2: return double{r.y};
+    case 3: return double{r.area};
+    case 4: return double{r.value};
+    case 5: return narrow_side(r);
     case 6:
         if (!(r.value > pad_info_edit::least_divisor)) return std::nullopt;
         return r.area / r.value;
@@ -117,7 +125,7 @@ std::vector<std::string> pad_info_edit::fields(const pad_info_record& r) const {
     f.push_back(format(r.area * u * u));
     f.push_back(format(r.value * u));
     // The ratios are taken in millimetres, as the thickness is.
-    f.push_back(ratio(std::min(r.width, r.height) * mm_per_inch, 1.0));
+    f.push_back(ratio(narrow_side(r) * mm_per_inch, 1.0));
     if (HasAreaRatio(r.shape_class)) f.push_back(ratio(r.area * mm_per_inch * mm_per_inch, r.value * mm_per_inch));
     return f;
 }

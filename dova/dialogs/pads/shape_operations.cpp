@@ -376,11 +376,14 @@ void GrowEditObj(const BoardcoreExportTable& core, TmpEditObjSet& owner, const T
     }
     case host_kind_rect: {
         // Corners stored the other way round would shrink on growing.
+        // The packed record's doubles are read as values: std::min binds
+        // references, and a record in an array may sit at any address.
+        const double x1 = obj.x1, x2 = obj.x2, y1 = obj.y1, y2 = obj.y2;
         TmpEditEntry e = obj;
-        e.x1 = std::min(obj.x1, obj.x2);
-        e.x2 = std::max(obj.x1, obj.x2);
-        e.y1 = std::min(obj.y1, obj.y2);
-        e.y2 = std::max(obj.y1, obj.y2);
+        e.x1 = std::min(x1, x2);
+        e.x2 = std::max(x1, x2);
+        e.y1 = std::min(y1, y2);
+        e.y2 = std::max(y1, y2);
         if (e.x2 - e.x1 + d > least_size && e.y2 - e.y1 + d > least_size) {
             e.x1 -= d / 2.0;
             e.y1 -= d / 2.0;

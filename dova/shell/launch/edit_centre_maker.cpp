@@ -85,8 +85,9 @@ edit_page_maker ProgramPages(CdovaDlg& window, dova::tools::tool_manager& tools,
 
 void AddEditCentreDialog(CdovaDlg& window, command_dispatcher& commands, edit_centre_launch& launch,
                          main_settings& settings, CIni& env, PadEditorSettings& pad_settings,
-                         const StandardShapeTable* shapes, text_lookup lookup, edit_page_maker pages) {
-    ui::dialogs().add_modeless(edit_centre_template, [&, shapes, lookup, pages](QWidget* parent) -> QWidget* {
+                         standard_shape_source shape_source, text_lookup lookup, edit_page_maker pages) {
+    ui::dialogs().add_modeless(edit_centre_template, [&, shape_source, lookup, pages](QWidget* parent) -> QWidget* {
+        const StandardShapeTable* shapes = shape_source.get();
         dova::tools::tool_manager& tools = commands.tools();
         edit_centre_edit_links l;
         l.core = &tools.boardcore();

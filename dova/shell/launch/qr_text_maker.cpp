@@ -9,14 +9,14 @@
 
 static_assert(CCDialog_add_qrcode::template_id == launched_template::qr_code);
 
-void AddQrTextDialog(CdovaDlg& window, command_dispatcher& commands, text_lookup lookup, qrmaker_decode_fn decoder,
-                     std::filesystem::path user_files) {
+void AddQrTextDialog(CdovaDlg& window, command_dispatcher& commands, text_lookup lookup,
+                     std::function<qrmaker_decode_fn()> decoder, std::filesystem::path user_files) {
     ui::dialogs().add_modeless(CCDialog_add_qrcode::template_id, [&window, &commands, lookup, decoder,
                                                                   user_files](QWidget* parent) -> QWidget* {
         qr_text_links l;
         l.core = &commands.tools().boardcore();
         l.work = [&window] { return window.Work(); };
-        l.decoder = decoder;
+        l.decoder = decoder ? decoder() : nullptr;
         l.polarity = [&commands] { return commands.tools().add_polarity ? 1 : 0; };
         l.has_selection = [&commands] { return commands.tools().selected_count > 0; };
         l.user_files = user_files;

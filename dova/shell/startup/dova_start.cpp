@@ -380,8 +380,6 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     host.ready_pads_layer_name = settings.Ready_layname;
     // Nothing may call into boardcore through slots left empty.
     if (!ReportBindingFailure(bindings->BindBoardcoreLibrary(host), nullptr)) return {1, nullptr};
-    // The QR code reader boardcore is handed; without it QR codes are not read.
-    bindings->BindQrmakerLibrary();
 
     RemoveScratchFiles(context.program);
     RemoveScratchFiles(context.user_files);
@@ -514,7 +512,15 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
             return bindings->outside()._glyphscanassfile;
         },
         context_.user_files);
-    AddQrTextDialog(dlg, *commands_, lookup, bindings_->outside()._getqrstr, context_.user_files);
+    // The QR code reader the dialog hands boardcore is bound when the
+    // dialog is first made; without it QR codes are not read.
+    AddQrTextDialog(
+        dlg, *commands_, lookup,
+        [bindings = bindings_.get()] {
+            bindings->BindQrmakerLibrary();
+            return bindings->outside()._getqrstr;
+        },
+        context_.user_files);
     AddPadToolDialogs(WindowPadToolLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup));
     AddAddTextDialogs(WindowAddTextLinks(dlg, *commands_, context_.settings, &context_.files.env_ini(), lookup,
                                          [this] { return projects_.path; }),
@@ -523,9 +529,14 @@ void dova_session::AddHandlerCommandFamily(CdovaDlg& dlg, const text_lookup& loo
                                           [this] { return projects_.path; }),
                        commands_->tools());
     LoadPadEditorSettings(pad_settings_, context_.files.env_ini());
-    standard_shapes_.Load(context_.program / "shape.bn", context_.user_files / "userfiles" / "init_shape_order.dll");
+    // The shape files are read when the edit centre first opens, not on
+    // the way to the first picture.
+    const standard_shape_source shapes([this] {
+        standard_shapes_.Load(context_.program / "shape.bn", context_.user_files / "userfiles" / "init_shape_order.dll");
+        return &standard_shapes_;
+    });
     AddEditCentreDialog(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),
-                        pad_settings_, &standard_shapes_, lookup);
+                        pad_settings_, shapes, lookup);
     AddReplaceByNameDialog(dlg, *commands_, *handler_commands_->edit_centre, context_.settings,
                            context_.files.env_ini(), context_.user_files / "userfiles", lookup);
     AddShapeLibraryDialogs(dlg, *commands_, *handler_commands_->edit_centre, context_.settings, context_.files.env_ini(),

@@ -326,12 +326,16 @@ TEST_F(NetObjects, SelectionContoursAreOneBoxAboveFiftyShapes) {
             EXPECT_EQ(records[i].kind, host_kind_rect);
             EXPECT_EQ(records[i].tag, -1);
         }
+        // The packed records' doubles are copied out before std::min and
+        // std::max bind references to them.
         if (count == 51) {
-            EXPECT_NEAR(std::min(records[0].x1, records[0].x2), 0.0, 1e-6);
-            EXPECT_NEAR(std::max(records[0].x1, records[0].x2), 50 * 0.2 + 0.1, 1e-6);
-            EXPECT_NEAR(std::max(records[0].y1, records[0].y2), 0.1, 1e-6);
+            const double x1 = records[0].x1, x2 = records[0].x2, y1 = records[0].y1, y2 = records[0].y2;
+            EXPECT_NEAR(std::min(x1, x2), 0.0, 1e-6);
+            EXPECT_NEAR(std::max(x1, x2), 50 * 0.2 + 0.1, 1e-6);
+            EXPECT_NEAR(std::max(y1, y2), 0.1, 1e-6);
         } else {
-            EXPECT_NEAR(std::max(records[49].y1, records[49].y2), 0.05 + 0.049, 1e-6);
+            const double y1 = records[49].y1, y2 = records[49].y2;
+            EXPECT_NEAR(std::max(y1, y2), 0.05 + 0.049, 1e-6);
         }
     }
     // Nothing selected: 0, out untouched.

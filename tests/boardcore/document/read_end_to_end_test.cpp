@@ -383,7 +383,7 @@ TEST(ReadStop, AGerberReadStoppedHalfWayLeavesTheProjectBytesAsTheyWere) {
 // output, and the window's memory stays bounded. Run in a child so the peak
 // is the read's own.
 TEST(DrillCeiling, AMegabyteOfRepeatsIsRefusedWithItsReasonInBoundedMemory) {
-    constexpr long long max_peak_bytes = 500LL << 20;
+    constexpr long long max_peak_bytes = dova::test::peak_bound(500LL << 20);
     ASSERT_TRUE(modules().ok);
     const dova::platform::temp_folder folder = dova::test::make_test_folder();
     const fs::path file = folder.path() / "repeats.drl";

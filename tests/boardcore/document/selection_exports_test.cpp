@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "document/parts/pcb_package.h"
@@ -266,6 +267,24 @@ TEST_F(SelectionExports, CodeOneMovesTheSelectionBetweenRoundedLayerIndices) {
     EXPECT_EQ(doc->history.step_count(), 1u);
     _EDIT_sellecDO(doc.handle, 0, nullptr, 0.0);
     EXPECT_EQ(selected_count(target), 0);
+}
+
+// The layer codes take one index: handed that one value alone (a heap
+// block of one double, so a read of a second one is an overrun the
+// address checker reports), they copy or move the selection.
+TEST_F(SelectionExports, OneIndexLayerCodesReadTheirOneValueAlone) {
+    gbr_layer& target = new_layer(*doc, "target");  // index 2
+    gbr_layer& pads = *doc->layers[0];
+    add_round(pads, {0, 0});
+    _EDIT_sellectLayObjectAll(doc.handle, 0);
+    const auto index = std::make_unique<double>(2.0);
+    _EDIT_sellecDO(doc.handle, 1005, index.get(), 0.0);  // copy into one layer
+    EXPECT_EQ(pads.item_count(), 1);
+    EXPECT_EQ(target.item_count(), 1);
+    _EDIT_sellectLayObjectAll(doc.handle, 0);
+    _EDIT_sellecDO(doc.handle, 1006, index.get(), 0.0);  // move into one layer
+    EXPECT_EQ(pads.item_count(), 0);
+    EXPECT_EQ(target.item_count(), 2);
 }
 
 TEST_F(SelectionExports, SelectionBoundsOfOneLayerAndOfAll) {

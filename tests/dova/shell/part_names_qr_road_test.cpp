@@ -55,7 +55,7 @@ protected:
         ASSERT_NE(bindings.outside()._getqrstr, nullptr) << "qrmaker.so was not bound";
         AddSilkNamesDialogs(dlg, commands, settings, env, *state->launchers, english,
                             [this] { return bindings.outside()._glyphscanassfile; }, user_files);
-        AddQrTextDialog(dlg, commands, english, bindings.outside()._getqrstr, user_files);
+        AddQrTextDialog(dlg, commands, english, [this] { return bindings.outside()._getqrstr; }, user_files);
     }
     void TearDown() override {
         RemoveSilkNamesDialogs();

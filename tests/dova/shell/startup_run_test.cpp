@@ -436,18 +436,23 @@ TEST_F(StartDovaTest, ShapeOrderOverTheBuiltLibrariesWritesTheChosenOrder) {
     EXPECT_EQ(fresh.table.entries[2].kind, 1);
 }
 
-// The QR reader is bound at start-up from the program folder when it is
-// there; without it the start goes on with the slot empty.
-TEST_F(StartDovaTest, TheQrReaderIsBoundWhenItIsThere) {
+// The QR reader is bound from the program folder when its dialog is first
+// made, not on the way to the first picture; without the library the
+// dialog still opens with the slot empty.
+TEST_F(StartDovaTest, TheQrReaderIsBoundWhenItsDialogIsFirstMade) {
+    constexpr int qr_text_template = 155;
     fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
     {
         start_result started = StartDova(context(), {}, "/home/u/work");
         ASSERT_NE(started.session, nullptr);
+        EXPECT_NE(ui::dialogs().modeless(qr_text_template, QStringLiteral("QR"), &started.session->window()), nullptr);
         EXPECT_EQ(started.session->outside()._getqrstr, nullptr);
     }
     fs::copy_file(dova::platform::program_folder() / "qrmaker.so", program() / "qrmaker.so");
     start_result started = StartDova(context(), {}, "/home/u/work");
     ASSERT_NE(started.session, nullptr);
+    EXPECT_EQ(started.session->outside()._getqrstr, nullptr) << "bound before its dialog was asked for";
+    ASSERT_NE(ui::dialogs().modeless(qr_text_template, QStringLiteral("QR"), &started.session->window()), nullptr);
     ASSERT_NE(started.session->outside()._getqrstr, nullptr);
     int32_t count = 5;
     const uint8_t blank[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};

@@ -212,7 +212,9 @@ TEST_F(MeasureFlagTest, EntriesCarryBaseMarkersAndLines) {
     for (std::size_t i = 3; i < e.size(); ++i) {
         const auto& line = flag.polylines()[i - 3];
         EXPECT_EQ(e[i].kind, i < 5 ? 13 : 11) << i;
-        EXPECT_EQ(e[i].points, line.data());
+        // Copied out: the packed record's pointer may sit at any address.
+        const geo_point* points = e[i].points;
+        EXPECT_EQ(points, line.data());
         EXPECT_EQ(e[i].count, static_cast<int32_t>(line.size()));
         EXPECT_DOUBLE_EQ(e[i].size, 0.000001);
     }

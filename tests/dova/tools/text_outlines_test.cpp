@@ -114,7 +114,7 @@ TEST(TextOutlineBuilder, SkipsTheCellAndScalesEachLineOneHeightLower) {
         const double lowered = (k == 0 ? 144.0 : 3 * 144.0);
         SCOPED_TRACE(k);
         EXPECT_EQ(entries[k].kind, outline_kind_line);
-        EXPECT_EQ(entries[k].size, 0.25);
+        EXPECT_DOUBLE_EQ(entries[k].size, 0.25);
         ASSERT_EQ(entries[k].count, 4);
         EXPECT_NEAR(at(entries[k], 0).x, 10 * u, 1e-12);
         EXPECT_NEAR(at(entries[k], 0).y, -lowered * u, 1e-12);
@@ -251,7 +251,7 @@ TEST(TextOutlineServices, OneInstalledFaceServesByIndexZeroOnly) {
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(count, 2);
         EXPECT_EQ(e[0].kind, 4);
-        EXPECT_EQ(e[1].size, 0.01) << "entries carry the text stroke width";
+        EXPECT_DOUBLE_EQ(e[1].size, 0.01) << "entries carry the text stroke width";
     }
     // A refused index still empties the add-text list.
     EXPECT_EQ(TextOutlineService(5, 1.0, 0.0, &p, 0, &count, false), nullptr);

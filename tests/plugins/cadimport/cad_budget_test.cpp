@@ -172,7 +172,7 @@ std::string polyline_body(int vertices) {
 // Hostile arrays read by boardcore's read driver with the real plug-in, each
 // in a child of its own: refused (the read answers 0) within 300 MB.
 TEST(CadBudgetThroughBoardcore, HostileArraysAreRefusedInBoundedMemory) {
-    constexpr long long max_peak_bytes = 300LL << 20;
+    constexpr long long max_peak_bytes = dova::test::peak_bound(300LL << 20);
     struct row {
         const char* name;
         std::string drawing;

@@ -347,7 +347,7 @@ TEST_F(ReplaceByName, ThePreviewKeepsItsOwnCopyOfBoardcoresBuffer) {
     }
     ASSERT_EQ(shown[1].count, 2);
     EXPECT_EQ(std::memcmp(shown[1].arcs, first_arcs.data(), 2 * sizeof(arc_vertex)), 0);
-    EXPECT_EQ(shown[1].x1, 0.0);
+    EXPECT_DOUBLE_EQ(shown[1].x1, 0.0);
     EXPECT_EQ(preview.Sources().data(), shown.data()) << "source and working lists are one";
 }
 

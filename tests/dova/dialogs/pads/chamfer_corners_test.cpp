@@ -122,7 +122,7 @@ TEST(ChamferCorners, NumbersRunOverAllSourcesAndEachEntryKeepsItsSource) {
 
     EXPECT_EQ(got.entries[0].count, 4) << "nothing checked on the first rectangle";
     EXPECT_EQ(got.entries[1].kind, host_kind_round) << "a round comes back as it was";
-    EXPECT_EQ(got.entries[1].size, 1);
+    EXPECT_DOUBLE_EQ(got.entries[1].size, 1);
     const TmpEditEntry& t = got.entries[2];
     ASSERT_EQ(t.count, 2);
     EXPECT_NEAR(t.arcs[0].start_angle, 90, 1e-12);

@@ -143,7 +143,7 @@ TEST(PinBridgeOperations, ConvertEdgePinsByTarget) {
             EXPECT_NEAR((b.y1 + b.y2) / 2, 0, 1e-9);
             if (r.target == pin_to_circle) {
                 EXPECT_NEAR(e.size, 0.3, 1e-9);
-                EXPECT_EQ(e.x1, e.x2);
+                EXPECT_DOUBLE_EQ(e.x1, e.x2);
             } else if (r.target == pin_to_oval) {
                 EXPECT_NEAR(e.size, 0.3, 1e-9);
                 EXPECT_NEAR(std::hypot(e.x2 - e.x1, e.y2 - e.y1), 0.3, 1e-9);

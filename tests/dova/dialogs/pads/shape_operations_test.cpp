@@ -383,8 +383,8 @@ TEST(ShapeOperations, TwoPadRoundsAndRequestsThatGiveNothing) {
     ASSERT_EQ(w.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(w[i].size, 1.5, 1e-12) << "the diameter changes by the half difference";
-        EXPECT_EQ(w[i].x1, rounds[i].x1);
-        EXPECT_EQ(w[i].y1, rounds[i].y1);
+        EXPECT_DOUBLE_EQ(w[i].x1, rounds[i].x1);
+        EXPECT_DOUBLE_EQ(w[i].y1, rounds[i].y1);
     }
 
     TmpEditEntry three[] = {rect(-0.5, -1, 0.5, 1), rect(2.5, -1, 3.5, 1), rect(5.5, -1, 6.5, 1)};
@@ -538,7 +538,7 @@ TEST(ShapeOperationsRealBoardcore, RoundCornersGivesQuarterArcsOfTheCornerSize) 
     // The working area flattens the arcs into chords, a little less.
     EXPECT_NEAR(Area(w[0]), 1 - (4 - M_PI) * 0.04, 5e-4);
     EXPECT_EQ(w[1].kind, host_kind_round) << "rounds and tracks come back as they are";
-    EXPECT_EQ(w[1].size, 1);
+    EXPECT_DOUBLE_EQ(w[1].size, 1);
     EXPECT_EQ(w[2].kind, host_kind_track);
 }
 
