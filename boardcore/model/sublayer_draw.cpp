@@ -24,6 +24,12 @@ constexpr uint32_t preview_colour = 0xFFFFFF;
 // gathered), and its list is not grown (copied) again and again.
 constexpr size_t batched_draw_slice = 32768;
 
+// A clear run drawn filled takes itself off the image, except in a
+// selection-colour draw.
+uint32_t run_colour(uint8_t polarity, uint32_t colour, int32_t mode) {
+    return polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour ? erase_colour : colour;
+}
+
 }  // namespace
 
 void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const> items, uint32_t colour,
@@ -44,8 +50,7 @@ void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const
     records.reserve(std::min(items.size(), batched_draw_slice) + 16);
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
-        const bool erases = polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour;
-        t.setC(o, erases ? erase_colour : colour);
+        t.setC(o, run_colour(polarity, colour, mode));
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
             items[end]->collect_draw_shapes(records);
@@ -100,23 +105,18 @@ void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_c
     const int32_t mode = current_draw_mode.load();
     if (!kept_records_current() && !mend_draw_records()) make_draw_records();
     t.setC(o, colour);
-    // A clear run drawn filled takes itself off the image, except in a
-    // selection-colour draw.
-    const auto run_colour = [colour, mode](const draw_run& run) {
-        if (colour == selection_colour) return selection_colour;
-        return run.polarity == polarity_clear && mode == DRAW_FILLED ? erase_colour : colour;
-    };
     if (t.drawObjINTS_runs && kept_records_.runs.size() > 1) {
         // In one call: the painter shares even short runs (clear items
         // spread among dark ones) between its threads.
         std::vector<ints_run> runs;
         runs.reserve(kept_records_.runs.size());
         for (const draw_run& run : kept_records_.runs)
-            runs.push_back({kept_records_.chunks[run.chunk].data() + run.first, run.count, run_colour(run)});
+            runs.push_back(
+                {kept_records_.chunks[run.chunk].data() + run.first, run.count, run_colour(run.polarity, colour, mode)});
         t.drawObjINTS_runs(o, runs.data(), static_cast<uint32_t>(runs.size()), mode);
     } else {
         for (const draw_run& run : kept_records_.runs) {
-            t.setC(o, run_colour(run));
+            t.setC(o, run_colour(run.polarity, colour, mode));
             t.drawObjINTS(o, kept_records_.chunks[run.chunk].data() + run.first, run.count, mode);
         }
     }

@@ -109,9 +109,6 @@ int32_t export_selected(pcb_work& w, int32_t index, void* record, double* out) {
     return n;
 }
 
-// The selection conversions take the host's progress callback in the
-// record (null: the one the host set last), and a stop through it leaves
-// the board as it was.
 // The host's progress callback an export takes in its record; null: the
 // one the host set last.
 host_progress_fn progress_in(const void* record) {
@@ -120,6 +117,8 @@ host_progress_fn progress_in(const void* record) {
     return progress;
 }
 
+// The selection conversions take the host's progress callback in the
+// record, and a stop through it leaves the board as it was.
 void convert_reporting(pcb_work& w, int32_t mode, const void* record) {
     const host_progress_scope reporting(progress_in(record));
     w.convert_selection(mode);
