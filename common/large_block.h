@@ -1,0 +1,112 @@
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+// Large working memory on large pages. A board of a million items fills tens
+// of megabytes at once; touched 4 KB page by 4 KB page, each first touch is a
+// fault of its own (on virtual machines several microseconds each, and faults
+// of several threads queue on one address-space lock). A mapping advised for
+// large pages takes one fault per 2 MB. The advice is only advice: where the
+// kernel keeps large pages off, small pages work the same.
+
+inline constexpr std::size_t large_page_bytes = std::size_t(2) << 20;  // [bytes], the x86-64 large page
+
+namespace large_block_detail {
+
+inline std::size_t whole_pages(std::size_t bytes) { return (bytes + large_page_bytes - 1) & ~(large_page_bytes - 1); }
+
+// A mapping of whole large pages starting on a large-page boundary, or null.
+// The length must be whole_pages of what was asked.
+inline void* map(std::size_t length) noexcept {
+    if (length == 0 || length > SIZE_MAX - large_page_bytes) return nullptr;
+    const std::size_t padded = length + large_page_bytes;
+    void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto base = reinterpret_cast<std::uintptr_t>(raw);
+    const auto start = (base + large_page_bytes - 1) & ~(large_page_bytes - 1);
+    // The padding before and after the aligned part goes back at once, so
+    // the block is one mapping that unmap can hand back by its own length.
+    if (start > base) munmap(raw, start - base);
+    const std::size_t after = base + padded - (start + length);
+    if (after > 0) munmap(reinterpret_cast<void*>(start + length), after);
+    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+inline void unmap(void* p, std::size_t length) noexcept {
+    if (p != nullptr) munmap(p, length);
+}
+
+}  // namespace large_block_detail
+
+// An owned block of at least the bytes asked, zeroed, in whole large pages.
+class large_block {
+public:
+    large_block() = default;
+    explicit large_block(std::size_t bytes)
+        : length_(large_block_detail::whole_pages(bytes)), data_(large_block_detail::map(length_)) {
+        if (data_ == nullptr && bytes > 0) throw std::bad_alloc();
+        if (data_ == nullptr) length_ = 0;
+    }
+    ~large_block() { large_block_detail::unmap(data_, length_); }
+    large_block(large_block&& other) noexcept
+        : length_(std::exchange(other.length_, 0)), data_(std::exchange(other.data_, nullptr)) {}
+    large_block& operator=(large_block&& other) noexcept {
+        if (this != &other) {
+            large_block_detail::unmap(data_, length_);
+            length_ = std::exchange(other.length_, 0);
+            data_ = std::exchange(other.data_, nullptr);
+        }
+        return *this;
+    }
+    large_block(const large_block&) = delete;
+    large_block& operator=(const large_block&) = delete;
+
+    void* data() const { return data_; }
+    std::size_t size() const { return length_; }  // [bytes], whole large pages
+
+private:
+    std::size_t length_ = 0;
+    void* data_ = nullptr;
+};
+
+// A standard allocator for large working arrays: an allocation of a large
+// page or more is a mapping of its own on large pages; smaller ones come from
+// operator new as usual. Stateless: any two compare equal.
+template <class T>
+struct large_block_allocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "small blocks come from plain operator new");
+    using value_type = T;
+
+    large_block_allocator() = default;
+    template <class U>
+    large_block_allocator(const large_block_allocator<U>&) noexcept {}
+
+    static bool mapped(std::size_t n) { return n >= large_page_bytes / sizeof(T); }
+
+    T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        if (!mapped(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
+        void* p = large_block_detail::map(large_block_detail::whole_pages(n * sizeof(T)));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (!mapped(n)) {
+            ::operator delete(p);
+            return;
+        }
+        large_block_detail::unmap(p, large_block_detail::whole_pages(n * sizeof(T)));
+    }
+
+    template <class U>
+    bool operator==(const large_block_allocator<U>&) const noexcept {
+        return true;
+    }
+};

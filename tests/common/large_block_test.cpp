@@ -1,0 +1,72 @@
+#include "common/large_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool large_page_aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % large_page_bytes == 0; }
+
+// The kernel's flags of the mapping that holds p ("hg": advised for large
+// pages), or "" when p lies in none.
+std::string mapping_flags(const void* p) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        if (std::sscanf(line.c_str(), "%lx%c%lx", &from, &dash, &to) == 3 && dash == '-') {
+            inside = at >= from && at < to;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+    }
+    return {};
+}
+
+TEST(LargeBlock, IsWholeAdvisedLargePagesThatGoBackWhenItGoes) {
+    large_block block(3 << 20);
+    ASSERT_NE(block.data(), nullptr);
+    EXPECT_EQ(block.size(), 2 * large_page_bytes);
+    EXPECT_TRUE(large_page_aligned(block.data()));
+    EXPECT_NE(mapping_flags(block.data()).find(" hg"), std::string::npos) << mapping_flags(block.data());
+    auto* bytes = static_cast<unsigned char*>(block.data());
+    EXPECT_EQ(bytes[0] + bytes[block.size() - 1], 0);  // zeroed
+    bytes[block.size() - 1] = 7;                       // the whole length is usable
+
+    const void* at = block.data();
+    large_block moved(std::move(block));
+    EXPECT_EQ(moved.data(), at);
+    EXPECT_EQ(block.data(), nullptr);
+    moved = large_block();
+    EXPECT_EQ(mapping_flags(at), "");  // unmapped
+
+    EXPECT_EQ(large_block(0).data(), nullptr);
+}
+
+TEST(LargeBlockAllocator, LargeArraysAreMappedAndSmallOnesAreNot) {
+    std::vector<double, large_block_allocator<double>> big(large_page_bytes / sizeof(double) + 1);
+    EXPECT_TRUE(large_page_aligned(big.data()));
+    EXPECT_NE(mapping_flags(big.data()).find(" hg"), std::string::npos);
+    std::iota(big.begin(), big.end(), 0.0);
+    // Growth from a small block into a mapping and between mappings keeps
+    // every value.
+    std::vector<int64_t, large_block_allocator<int64_t>> grown;
+    for (int64_t i = 0; i < (int64_t(3) << 20) / 8; ++i) grown.push_back(i);
+    EXPECT_TRUE(large_page_aligned(grown.data()));
+    for (int64_t i = 0; i < static_cast<int64_t>(grown.size()); i += 4099) ASSERT_EQ(grown[i], i);
+    EXPECT_EQ(big.back(), static_cast<double>(big.size() - 1));
+
+    std::vector<int, large_block_allocator<int>> small(1000, 5);
+    EXPECT_EQ(mapping_flags(small.data()).find(" hg"), std::string::npos);
+}
+
+}  // namespace
