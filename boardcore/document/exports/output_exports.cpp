@@ -4,6 +4,7 @@
 
 #include "common/dova_export.h"
 #include "document/exports/flat_exports_p.h"
+#include "geometry/list_progress.h"
 
 using namespace dova::boardcore;
 
@@ -13,13 +14,25 @@ namespace {
 // index asks for a picture.
 constexpr int32_t pad_lines_index = -1;
 
+// The file writers' entries take no progress callback: they report to the
+// one the host set last, as the checks and the stencil jobs do. A stop
+// answered through it before the file is whole ends the write with 0, and
+// an earlier file of the name stays as it was.
+template <class Write>
+int32_t reporting_write(Write&& write) noexcept {
+    return guarded(0, [&] {
+        const host_progress_scope reporting(host_progress_callback.load());
+        return write();
+    });
+}
+
 }  // namespace
 
 DOVA_EXPORT int32_t _si_out_gbr(void* work, int32_t layer, const gerber_out_params* params, int32_t oblong,
                                 gerber_coord_formatter formatter, int32_t mode) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return 0;
-    return guarded(0, [&] { return w->write_gerber(layer, params, oblong, formatter, mode); });
+    return reporting_write([&] { return w->write_gerber(layer, params, oblong, formatter, mode); });
 }
 BOARDCORE_CHECK_ROW(_si_out_gbr);
 
@@ -30,7 +43,10 @@ DOVA_EXPORT int32_t _si_out_bp2(void* work, int32_t layer, const char* path, dou
                                 double* margin, int32_t* width, int32_t* height) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return 0;
-    if (layer == pad_lines_index) return guarded(0, [&] { return w->write_pad_lines_gerber(path, a); });
+    if (layer == pad_lines_index) return reporting_write([&] { return w->write_pad_lines_gerber(path, a); });
+    // The picture borrows the document's draw object and boardpaint's
+    // raster library, which the view paints with: it runs where the view
+    // does and reports nothing.
     if (!margin || !width || !height) return 0;
     return guarded(0, [&] { return w->write_bitmap(path, a, b, *margin, *width, *height); });
 }
@@ -39,14 +55,14 @@ BOARDCORE_CHECK_ROW(_si_out_bp2);
 DOVA_EXPORT int32_t _si_out_pdf(void* work, int32_t, const char* path, double scale) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return 0;
-    return guarded(0, [&] { return w->write_pdf(path, scale); });
+    return reporting_write([&] { return w->write_pdf(path, scale); });
 }
 BOARDCORE_CHECK_ROW(_si_out_pdf);
 
 DOVA_EXPORT int32_t _si_out_dxf(void* work, double scale, const char* path) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return 0;
-    return guarded(0, [&] { return w->write_dxf(scale, path); });
+    return reporting_write([&] { return w->write_dxf(scale, path); });
 }
 BOARDCORE_CHECK_ROW(_si_out_dxf);
 
@@ -54,7 +70,7 @@ BOARDCORE_CHECK_ROW(_si_out_dxf);
 DOVA_EXPORT int32_t _si_out_cam(void* work, int32_t, const char* path) noexcept {
     pcb_work* w = work_of(work);
     if (!w) return 0;
-    return guarded(0, [&] { return w->write_cam(path); });
+    return reporting_write([&] { return w->write_cam(path); });
 }
 BOARDCORE_CHECK_ROW(_si_out_cam);
 

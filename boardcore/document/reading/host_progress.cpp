@@ -22,6 +22,12 @@ int32_t forward_progress_to_host(uint32_t percent, uint32_t /*remainder*/, uint3
     return report_host_progress_growing(shown) ? 0 : polycalc_api::progress_stop;
 }
 
+bool report_host_pass(size_t i, size_t n, int32_t from, int32_t to) {
+    if (n == 0 || i % host_pass_stride != 0) return !host_asked_to_stop();
+    const auto share = static_cast<int64_t>(to - from) * static_cast<int64_t>(i) / static_cast<int64_t>(n);
+    return report_host_progress_growing(from + static_cast<int32_t>(share));
+}
+
 int32_t ignore_progress(uint32_t, uint32_t, uint32_t) { return 0; }
 
 host_progress_part::host_progress_part(size_t i, size_t n) {

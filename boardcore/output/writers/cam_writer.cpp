@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "document/bindings/polycalc_binding.h"
+#include "document/reading/host_progress.h"
 #include "document/work/pcb_work.h"
 #include "document/work/settings.h"
 #include "fs/fs.h"
@@ -26,6 +27,9 @@ constexpr double open_polygon_in = 1e-6; // ends further apart get a closing poi
 constexpr int32_t first_aperture = 10;
 constexpr std::uintmax_t max_template_bytes = 64u << 20;
 constexpr int32_t points_per_line = 4;
+// The share of the export's progress that gathering the layers stands for;
+// the text and the file have the rest.
+constexpr int32_t gathered_percent = 90;
 
 enum template_line : int32_t {
     line_database = 3,
@@ -247,13 +251,22 @@ int32_t pcb_work::write_cam(const char* path) {
     std::vector<double> widths;
     std::vector<size_t> width_of;
     int32_t clear_layers = 0;
-    for (const layer_ptr& l : layers) {
+    // The host sees the layers gathered and may stop the write until the
+    // file is replaced, whole: a stop leaves an earlier file as it was.
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const auto share_from = static_cast<int32_t>(gathered_percent * k / layers.size());
+        const auto share_to = static_cast<int32_t>(gathered_percent * (k + 1) / layers.size());
+        if (!report_host_progress_growing(share_from)) return 0;
+        const layer_ptr& l = layers[k];
         names.push_back(cam_layer_name(l->name));
         const int32_t dark = static_cast<int32_t>(names.size()) - 1;
         int32_t clear = -1;
         const int32_t from = all.size();
         l->get_outline(all);
         for (int32_t i = from; i < all.size(); ++i) {
+            if (!report_host_pass(static_cast<size_t>(i - from), static_cast<size_t>(all.size() - from), share_from,
+                                  share_to))
+                return 0;
             const bool is_dark = static_cast<size_t>(i) >= all.tags().size() || all.tags()[static_cast<size_t>(i)] > 0;
             if (!is_dark && clear < 0) {
                 names.push_back(cam_layer_name(l->name + "_ng"));
@@ -275,6 +288,7 @@ int32_t pcb_work::write_cam(const char* path) {
         shapes[i].aperture_id = ids[width_of[i]];
     }
 
+    if (!report_host_progress_growing(gathered_percent)) return 0;
     std::string base(path);
     const size_t slash = base.find_last_of("/\\");
     if (slash != std::string::npos) base.erase(0, slash + 1);
@@ -320,6 +334,7 @@ int32_t pcb_work::write_cam(const char* path) {
         default: t.line(line); break;
         }
     }
+    if (!report_host_progress_growing(100)) return 0;
     return platform::save_file_atomically(platform::path_from_gbk(path), t.text) ? 1 : 0;
 }
 

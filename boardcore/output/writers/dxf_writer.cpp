@@ -11,6 +11,7 @@
 #include <set>
 
 #include "document/bindings/polycalc_binding.h"
+#include "document/reading/host_progress.h"
 #include "document/work/pcb_work.h"
 #include "fs/fs.h"
 #include "output/calc_list_handle.h"
@@ -37,6 +38,11 @@ constexpr double min_outline_width_in = 1e-5;
 constexpr double grid_steps_per_inch = 1e4;
 constexpr int32_t units_per_grid_step = 100;
 constexpr double max_grid_inch = 2.1e5 / grid_steps_per_inch;  // keeps the units in 32 bits
+// The export's progress: the merged drawing's layers are gathered up to
+// gathered_percent; the drawing is made up to written_percent, the file
+// written in the rest.
+constexpr int32_t gathered_percent = 60;
+constexpr int32_t written_percent = 90;
 
 double radians(double deg) { return deg * std::numbers::pi / 180.0; }
 
@@ -164,14 +170,18 @@ bool polycalc_can_read() {
 }
 
 // Every shape as its zero-growth outline primitives, under its own tag
-// (dark when the tag list is short).
-void add_outline(polycalc_api::list list, const Tbase_shapeEx& outline) {
+// (dark when the tag list is short), reporting from to to percent; false
+// once the host asked to stop.
+bool add_outline(polycalc_api::list list, const Tbase_shapeEx& outline, int32_t from, int32_t to) {
     const polycalc_table& pc = polycalc();
     const std::vector<int32_t>& tags = outline.tags();
+    const auto n = static_cast<size_t>(outline.size());
     for (int32_t i = 0; i < outline.size(); ++i) {
+        if (!report_host_pass(static_cast<size_t>(i), n, from, to)) return false;
         pc.set_tag(list, static_cast<size_t>(i) < tags.size() ? tags[static_cast<size_t>(i)] : 1);
         add_grown_shape_to_calc(list, outline.at(i), 0.0);
     }
+    return true;
 }
 
 bool to_grid(const geo_point& p, grid_point& out) {
@@ -196,17 +206,24 @@ struct polygon_record {
     int32_t tag;
 };
 
-// False when a polygon lies beyond the grid's reach.
+// False when a polygon lies beyond the grid's reach or the host asked to
+// stop. The layers are gathered in the first gathered_percent of the
+// export's progress, the SOLIDs cut in the rest up to written_percent.
 bool write_merged(dxf_text& t, std::vector<gbr_layer*>& draw, const std::vector<std::string>& names) {
     const polycalc_table& pc = polycalc();
     const calc_list_handle list(pc);
     if (!list.get()) return false;
     for (size_t j = 0; j < draw.size(); ++j) {
+        const auto from = static_cast<int32_t>(gathered_percent * j / draw.size());
+        const auto to = static_cast<int32_t>(gathered_percent * (j + 1) / draw.size());
+        if (!report_host_progress_growing(from)) return false;
         Tbase_shapeEx outline;
         draw[j]->get_outline(outline);
         const int32_t layer_tag = static_cast<int32_t>(j + 1);
         const std::vector<int32_t>& tags = outline.tags();
+        const auto n = static_cast<size_t>(outline.size());
         for (int32_t i = 0; i < outline.size(); ++i) {
+            if (!report_host_pass(static_cast<size_t>(i), n, from, to)) return false;
             const bool dark = static_cast<size_t>(i) >= tags.size() || tags[static_cast<size_t>(i)] > 0;
             pc.set_tag(list.get(), dark ? layer_tag : -layer_tag);
             add_shape_to_calc_for_drawing(list.get(), outline.at(i));
@@ -281,7 +298,10 @@ bool write_merged(dxf_text& t, std::vector<gbr_layer*>& draw, const std::vector<
         write_polyline(t, layer, 2 * q, {{{c.x - q, c.y}, 1.0}, {{c.x + q, c.y}, 1.0}}, true);
     }
     for (const line_record& l : lines) write_polyline(t, layer_of_tag(names, l.tag), l.width, {{l.a}, {l.b}});
-    for (polygon_record& p : polygons) {
+    if (!report_host_progress_growing(gathered_percent)) return false;
+    for (size_t k = 0; k < polygons.size(); ++k) {
+        if (!report_host_pass(k, polygons.size(), gathered_percent, written_percent)) return false;
+        polygon_record& p = polygons[k];
         const dxf_solid_cut cut = dxf_polygon_solids(std::move(p.points));
         // The trace the slab walk has always left for a polygon it had to
         // hand to the triangles.
@@ -317,12 +337,14 @@ std::vector<dxf_vertex> arc_path_vertices(std::span<const arc_vertex> path, bool
     return out;
 }
 
-void write_layer_outlines(dxf_text& t, const Tbase_shapeEx& outline, const std::string& dark,
-                          const std::string& clear) {
+// False once the host asked to stop (the layer's outline is gathered in
+// from to to percent of the export).
+bool write_layer_outlines(dxf_text& t, const Tbase_shapeEx& outline, const std::string& dark,
+                          const std::string& clear, int32_t from, int32_t to) {
     const polycalc_table& pc = polycalc();
     const calc_list_handle list(pc);
-    if (!list.get()) return;
-    add_outline(list.get(), outline);
+    if (!list.get()) return true;
+    if (!add_outline(list.get(), outline, from, to)) return false;
     pc.rewind(list.get());
     for (calc_primitive prim; read_calc_primitive(pc.read, list.get(), prim);) {
         const auto& [kind, a, b, va, vb, tag, count, data] = prim;
@@ -380,6 +402,7 @@ void write_layer_outlines(dxf_text& t, const Tbase_shapeEx& outline, const std::
             break;
         }
     }
+    return true;
 }
 
 std::string cleaned_name(std::string name, bool merged) {
@@ -456,19 +479,26 @@ int32_t pcb_work::write_dxf(double scale, const char* path) {
         t.pair(0, "SECTION");
         t.pair(2, "ENTITIES");
         for (size_t k = 0; k < shown.size(); ++k) {
+            const auto from = static_cast<int32_t>(written_percent * k / shown.size());
+            const auto to = static_cast<int32_t>(written_percent * (k + 1) / shown.size());
+            if (!report_host_progress_growing(from)) return 0;
             Tbase_shapeEx outline;
             shown[k]->get_outline(outline);
-            write_layer_outlines(t, outline, names[2 * k], names[2 * k + 1]);
+            if (!write_layer_outlines(t, outline, names[2 * k], names[2 * k + 1], from, to)) return 0;
         }
     }
     t.pair(0, "ENDSEC");
     t.text() += "  0\r\nEOF";
 
+    // The drawing is made in memory and replaces the file whole: a stop the
+    // host answers up to the replace leaves an earlier file as it was.
+    if (!report_host_progress_growing(written_percent)) return 0;
     platform::atomic_file file(platform::path_from_gbk(path));
     if (!file.ok()) return 0;
     const std::string& text = t.text();
     if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return 0;
-    return file.commit() ? 1 : 0;
+    if (!report_host_progress_growing(100) || !file.commit()) return 0;
+    return 1;
 }
 
 }  // namespace dova::boardcore

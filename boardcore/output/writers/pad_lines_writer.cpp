@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "document/bindings/polycalc_binding.h"
+#include "document/reading/host_progress.h"
 #include "document/work/pcb_work.h"
 #include "fs/fs.h"
 #include "output/calc_list_handle.h"
@@ -41,12 +42,12 @@ std::string coordinate_text(double v, int32_t int_digits) {
 }
 
 // The polygons of the first layer's dark area, hole-free; false when
-// polycalc is missing an entry or failed.
+// polycalc is missing an entry or failed, or the host asked to stop. The
+// resolution reports to the host as the first half of the export.
 bool first_layer_pieces(const Tbase_shapeEx& outline, std::vector<std::vector<geo_point>>& pieces) {
     bind_polycalc();
     const polycalc_table& pc = polycalc();
     const auto resolve = reinterpret_cast<polycalc_api::polarity_fn>(pc.polarity);
-    const auto no_progress = reinterpret_cast<polycalc_api::progress_fn>(pc.no_progress);
     if (!pc.create || !pc.destroy || !pc.set_tag || !pc.rewind || !pc.read_outline || !resolve) return false;
     const calc_list_handle source(pc), dark(pc);
     if (!source.get() || !dark.get()) return false;
@@ -55,7 +56,10 @@ bool first_layer_pieces(const Tbase_shapeEx& outline, std::vector<std::vector<ge
         pc.set_tag(source.get(), static_cast<size_t>(i) < tags.size() ? tags[static_cast<size_t>(i)] : 0);
         add_shape_to_calc(source.get(), outline.at(i));
     }
-    if (resolve(source.get(), dark.get(), no_progress, 0.0) != 1) return false;
+    {
+        const host_progress_part first_half(0, 2);
+        if (resolve(source.get(), dark.get(), forward_progress_to_host, 0.0) != 1 || host_asked_to_stop()) return false;
+    }
     pc.rewind(dark.get());
     geo_point* points = nullptr;
     int32_t tag = 0;
@@ -166,7 +170,11 @@ int32_t pcb_work::write_pad_lines_gerber(const char* path, double pen) {
     out.put(line);
     out.put("%LNPADS*%\n%LPD*%\nG54D10*\n");
     std::vector<scan_stroke> strokes;
-    for (const std::vector<geo_point>& piece : pieces) {
+    // The strokes are the second half; a stop the host answers before the
+    // file is whole writes nothing and leaves an earlier file as it was.
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (!report_host_pass(k, pieces.size(), 50, 100)) return 0;
+        const std::vector<geo_point>& piece = pieces[k];
         strokes.clear();
         polygon_scan_strokes(piece, pen, strokes);
         for (const scan_stroke& s : strokes) {
@@ -175,7 +183,7 @@ int32_t pcb_work::write_pad_lines_gerber(const char* path, double pen) {
         }
     }
     out.put("M02*\n");
-    return out.ok() && file.commit() ? 1 : 0;
+    return out.ok() && report_host_progress_growing(100) && file.commit() ? 1 : 0;
 }
 
 }  // namespace dova::boardcore

@@ -9,6 +9,7 @@
 
 #include "document/bindings/pdfwriter_binding.h"
 #include "document/bindings/polycalc_binding.h"
+#include "document/reading/host_progress.h"
 #include "document/work/pcb_work.h"
 #include "output/calc_list_handle.h"
 #include "output/calc_primitive.h"
@@ -20,6 +21,9 @@ namespace {
 
 // Shorter sides count as no board [in].
 constexpr double min_board_side = 1e-6;
+// The share of the export's progress that drawing the layers stands for;
+// pdfwriter's save, which takes no callback, has the rest.
+constexpr int32_t drawn_percent = 90;
 
 bool polycalc_can_draw() {
     bind_polycalc();
@@ -37,14 +41,16 @@ float f(double v) { return static_cast<float>(v); }
 
 }  // namespace
 
-bool pdf_draw_outline(const Tbase_shapeEx& outline, pdf_context& context) {
+bool pdf_draw_outline(const Tbase_shapeEx& outline, pdf_context& context, int32_t from, int32_t to) {
     if (!polycalc_can_draw()) return false;
     const polycalc_table& pc = polycalc();
     const pdfwriter_table& pdf = pdfwriter_entries();
     const calc_list_handle list(pc);
     if (!list.get()) return false;
     const std::vector<int32_t>& tags = outline.tags();
+    const auto n = static_cast<size_t>(outline.size());
     for (int32_t i = 0; i < outline.size(); ++i) {
+        if (!report_host_pass(static_cast<size_t>(i), n, from, to)) return false;
         const bool clear = static_cast<size_t>(i) < tags.size() && tags[static_cast<size_t>(i)] < 0;
         pc.set_tag(list.get(), clear ? -(i + 1) : i + 1);
         add_shape_to_calc_for_drawing(list.get(), outline.at(i));
@@ -100,15 +106,32 @@ int32_t pcb_work::write_pdf(const char* path, double scale) {
     const geo_point offset{pdf_page_inset - box.x1, pdf_page_inset - box.y1};
     std::vector<gbr_layer*> list;
     list_layers_for_draw(list);
-    for (gbr_layer* l : list) {
+    // Layer by layer the host sees the page fill and may stop it until the
+    // document is saved; a stop ends it unsaved (save with no path only
+    // frees it), so an earlier file stays as it was. pdfwriter replaces the
+    // file whole.
+    const auto end_unsaved = [&] {
+        pdf.save(context.document, "");
+        return 0;
+    };
+    const size_t n = list.size();
+    for (size_t k = 0; k < n; ++k) {
+        const auto from = static_cast<int32_t>(drawn_percent * k / n);
+        const auto to = static_cast<int32_t>(drawn_percent * (k + 1) / n);
+        if (!report_host_progress_growing(from)) return end_unsaved();
+        gbr_layer* l = list[k];
         Tbase_shapeEx outline;
         l->get_outline(outline);
         outline.move_by(offset);
         context.colour = static_cast<int32_t>(l->colour);
         set_colour(context, l->colour);
-        pdf_draw_outline(outline, context);
+        if (!pdf_draw_outline(outline, context, from, to) && host_asked_to_stop()) return end_unsaved();
     }
-    return pdf.save(context.document, path) == 1 ? 1 : 0;
+    if (!report_host_progress_growing(drawn_percent)) return end_unsaved();
+    const int32_t saved = pdf.save(context.document, path) == 1 ? 1 : 0;
+    // The file is whole by now: a stop answered here is too late to matter.
+    if (saved) report_host_progress_growing(100);
+    return saved;
 }
 
 }  // namespace dova::boardcore

@@ -17,8 +17,9 @@ inline constexpr double pdf_page_max_side = 14400.0;
 inline constexpr double pdf_page_scaled_side = 14000.0;
 
 // Draws one layer's outline (already moved onto the page) in the
-// context's colour, clear shapes in white. False when polycalc is missing
-// an entry the drawing needs (nothing is drawn then).
-bool pdf_draw_outline(const Tbase_shapeEx& outline, pdf_context& context);
+// context's colour, clear shapes in white, reporting from to to percent to
+// the host's callback. False when polycalc is missing an entry the drawing
+// needs (nothing is drawn then) or once the host asked to stop.
+bool pdf_draw_outline(const Tbase_shapeEx& outline, pdf_context& context, int32_t from = 0, int32_t to = 100);
 
 }  // namespace dova::boardcore

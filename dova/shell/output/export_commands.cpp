@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -241,7 +242,10 @@ void ExportPdfFile(const export_links& l) {
         return;
     }
     if (!s.MayWrite(path, chosen)) return;
-    if (s.core()._si_out_pdf(s.work(), 0, path.c_str(), dpi) == 0) {
+    const std::optional<int32_t> result =
+        s.WriteAsLongWork(u"Save pdf", [&] { return s.core()._si_out_pdf(s.work(), 0, path.c_str(), dpi); });
+    if (!result) return;
+    if (*result == 0) {
         ShowInfoPopup("pdf error", "Out Put pdf file error!");
         return;
     }
@@ -299,8 +303,8 @@ void ExportLaserJob(laser_job type, const export_links& l) {
 namespace {
 
 // A writer of one file whose extension is its name ("dxf", "cam"): the save
-// dialog, the call, its trace line, and the box or pop-up by a non-zero
-// result.
+// dialog, the call behind the progress strip, its trace line, and the box
+// or pop-up by a non-zero result (nothing when the user stopped it).
 void write_named_file(const export_links& l, const std::string& kind, std::u16string_view saved_section,
                       std::u16string_view saved_text, const std::function<int32_t(const char*)>& write) {
     const export_steps s(l);
@@ -309,9 +313,10 @@ void write_named_file(const export_links& l, const std::string& kind, std::u16st
                                            "." + kind, default_name(l));
     if (path.empty()) return;
     const stopwatch watch;
-    const int32_t result = write(path.c_str());
+    const std::optional<int32_t> result = s.WriteAsLongWork(u"Save " + wide, [&] { return write(path.c_str()); });
     std::printf("si_out_%s  %d\r\n", kind.c_str(), watch.elapsed_ms());
-    if (result == 0) {
+    if (!result) return;
+    if (*result == 0) {
         ShowInfoPopup(kind + " error", "Out Put " + kind + " file error!");
         return;
     }
@@ -345,11 +350,13 @@ bool ExportPadsToLines(const export_links& l) {
     if (!s.MayWrite(path, chosen)) return true;
     double pen = pad_lines_pen_in;
     int32_t unused = 0;
-    const int32_t result = s.core()._si_out_bp2
-                               ? s.core()._si_out_bp2(s.work(), pad_lines_layer, path.c_str(), pad_lines_pen_in, 0,
-                                                      &pen, &pen, &unused, &unused)
-                               : 0;
-    if (result == 0) {
+    const std::optional<int32_t> result = s.WriteAsLongWork(u"Save pph", [&] {
+        return s.core()._si_out_bp2 ? s.core()._si_out_bp2(s.work(), pad_lines_layer, path.c_str(), pad_lines_pen_in,
+                                                           0, &pen, &pen, &unused, &unused)
+                                    : 0;
+    });
+    if (!result) return true;
+    if (*result == 0) {
         ShowInfoPopup("pph error", "Out Put pph file error!");
         return false;
     }

@@ -7,6 +7,7 @@
 #include "dialogs/layers/folder_memory.h"
 #include "services/file_services.h"
 #include "services/gbk_text.h"
+#include "services/long_work.h"
 #include "shell/commands/command_routines.h"
 #include "shell/output/export_names.h"
 #include "ui/seams.h"
@@ -45,4 +46,14 @@ bool export_steps::AskOverwrite(std::string_view path) const {
 void export_steps::ShowBox(std::u16string_view message, std::u16string_view caption) const {
     ui::current_message_box().show(l_.parent, QString::fromStdU16String(std::u16string(message)),
                                    QString::fromStdU16String(std::u16string(caption)), ui::box_buttons::ok);
+}
+
+std::optional<int32_t> export_steps::WriteAsLongWork(std::u16string_view title,
+                                                     const std::function<int32_t()>& write) const {
+    int32_t result = 0;
+    long_work_options options;
+    options.title = std::u16string(title);
+    const bool finished = run_long_work([&] { result = write(); }, options);
+    if (result == 0 && !finished) return std::nullopt;
+    return result;
 }

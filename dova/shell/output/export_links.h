@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,13 @@ public:
     // "Overwrite ?" (Yes/No) owned by the main window; true for Yes.
     bool AskOverwrite(std::string_view path) const;
     void ShowBox(std::u16string_view text, std::u16string_view caption) const;
+    // Runs a boardcore writer off the window's thread behind the progress
+    // strip titled title: the writer reports to, and stops through, the
+    // progress callback the last read handed boardcore. Its result, or
+    // nothing when the user stopped it before its file was whole (it wrote
+    // nothing then, an earlier file stays, and no message is due). A stop
+    // asked after the file was written is too late: the result stands.
+    std::optional<int32_t> WriteAsLongWork(std::u16string_view title, const std::function<int32_t()>& write) const;
 
 private:
     const export_links& l_;

@@ -54,9 +54,15 @@ public:
 
 QString q(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)); }
 
-// Writes one file; false (after the failure pop-up) when boardcore did not.
+// Writes one file behind the progress strip; false when boardcore did not,
+// after the failure pop-up unless the user stopped it (nothing was written
+// then, an earlier file stays, and the command ends without a message).
 bool write_gerber(const export_steps& s, int32_t layer, gerber_out_record& record, int32_t oblong, int32_t mode) {
-    if (s.core()._si_out_gbr(s.work(), layer, record.params(), oblong, &FormatGerberPoint, mode) != 0) return true;
+    const std::optional<int32_t> result = s.WriteAsLongWork(u"Save gbr", [&] {
+        return s.core()._si_out_gbr(s.work(), layer, record.params(), oblong, &FormatGerberPoint, mode);
+    });
+    if (!result) return false;
+    if (*result != 0) return true;
     ShowInfoPopup("gbr error", "Out Put gerber file error!");
     return false;
 }

@@ -27,6 +27,17 @@ void create(const char* path, const char* content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
+// The writer's result, its file created when the result says written. The
+// user's stop as the writer meets it: while it runs (boardcore then writes
+// nothing and answers 0, the scripted result) or once its file is written.
+int32_t scripted_write(const char* path, const char* content) {
+    if (script().stop_in_writer) cancel_long_work();
+    const int32_t r = script().next_result();
+    if (r != 0) create(path, content);
+    if (script().stop_after_writing) cancel_long_work();
+    return r;
+}
+
 int32_t record_gerber(void*, int32_t layer, const gerber_out_params* p, int32_t oblong, gerber_coord_formatter f,
                       int32_t mode) {
     char coords[gerber_coord_text_size] = {};
@@ -36,9 +47,7 @@ int32_t record_gerber(void*, int32_t layer, const gerber_out_params* p, int32_t 
     script().calls.push_back(text_of("_si_out_gbr(%d,%s%s,%d %d %d %d %d %d,oblong %d,mode %d,%s)", layer, p->path,
                                      copy_ok ? "" : " BAD COPY", p->coordinate_mode, p->metric, p->zero_mode,
                                      p->int_digits, p->dec_digits, p->rect_regions, oblong, mode, coords));
-    const int32_t r = script().next_result();
-    if (r != 0) create(p->path_copy, "G04 written*\n");
-    return r;
+    return scripted_write(p->path_copy, "G04 written*\n");
 }
 
 int32_t record_bitmap(void*, int32_t layer, const char* path, double a, double b, void* unused, double* side,
@@ -46,37 +55,28 @@ int32_t record_bitmap(void*, int32_t layer, const char* path, double a, double b
     script().calls.push_back(text_of("_si_out_bp2(%d,%s,%g,%g,%g,%g,%s,%s)", layer, path, a, b,
                                      *static_cast<double*>(unused), *side, unused == side ? "same" : "two",
                                      w == h ? "same" : "two"));
+    if (layer != 0) return scripted_write(path, "pph");
     const int32_t r = script().next_result();
     if (r == 0) return r;
-    if (layer == 0) {
-        QImage picture(8, 8, QImage::Format_RGB32);
-        picture.fill(qRgb(0, 128, 255));
-        picture.save(QString::fromUtf8(path), "BMP");
-    } else {
-        create(path, "pph");
-    }
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 128, 255));
+    picture.save(QString::fromUtf8(path), "BMP");
     return r;
 }
 
 int32_t record_pdf(void*, int32_t ignored, const char* path, double dpi) {
     script().calls.push_back(text_of("_si_out_pdf(%d,%s,%g)", ignored, path, dpi));
-    const int32_t r = script().next_result();
-    if (r != 0) create(path, "%PDF-1.4 new");
-    return r;
+    return scripted_write(path, "%PDF-1.4 new");
 }
 
 int32_t record_dxf(void*, double factor, const char* path) {
     script().calls.push_back(text_of("_si_out_dxf(%g,%s)", factor, path));
-    const int32_t r = script().next_result();
-    if (r != 0) create(path, "0\nEOF\n");
-    return r;
+    return scripted_write(path, "0\nEOF\n");
 }
 
 int32_t record_cam(void*, int32_t ignored, const char* path) {
     script().calls.push_back(text_of("_si_out_cam(%d,%s)", ignored, path));
-    const int32_t r = script().next_result();
-    if (r != 0) create(path, "cam");
-    return r;
+    return scripted_write(path, "cam");
 }
 
 int32_t record_select_test(void*, int32_t op, const char* path, const void* record, int32_t a, int32_t b,

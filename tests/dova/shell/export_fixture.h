@@ -41,7 +41,7 @@ struct writer_script {
     std::string layer_text;               // the text layer's text
     bool has_layer_text = true;
     int32_t counts[4] = {0, 0, 0, 0};     // selected flashes, traces, texts, parts
-    bool stop_in_writer = false;          // the user stops a laser output while it runs
+    bool stop_in_writer = false;          // the user stops an output while it runs
     bool stop_after_writing = false;      // ... or only once it has written its file
 };
 writer_script& script();

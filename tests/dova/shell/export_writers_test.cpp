@@ -20,6 +20,7 @@
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_index.h"
 #include "shell/output/export_commands.h"
+#include "shell/output/gerber_output.h"
 #include "tools/tool_manager.h"
 
 namespace {
@@ -356,23 +357,33 @@ TEST_F(ExportWritersTest, OnlyANameTheProgramExtendedIsAskedAbout) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-// The laser program and the stencil jobs run as long work: stopped by the
-// user while they run, they write nothing, the earlier file stays and no
-// message is shown; a stop asked once the file is written is too late, and
-// the file is reported saved.
-TEST_F(ExportWritersTest, AStoppedLaserOutputSaysNothingAndKeepsTheEarlierFile) {
+// The file outputs but the picture run as long work: stopped by the user
+// while they run, they write nothing, the earlier file stays and no message
+// is shown; a stop asked once the file is written is too late, and the file
+// is reported saved.
+TEST_F(ExportWritersTest, AStoppedOutputSaysNothingAndKeepsTheEarlierFile) {
     struct row {
         const char* name;
         std::function<void(const export_links&)> run;
         const char* file;
         int32_t stopped;  // what the writer answers once stopped (the laser program's comes from the callback)
+        int32_t written;  // ... and once written
         std::string saved;
     };
     const row rows[] = {
-        {"cnc", ExportCncFile, "out.cnc", 0, "owned Save: cnc files saved!"},
-        {"lmd", [](const export_links& l) { ExportLaserJob(laser_job::lmd, l); }, "out.LMD", 1,
+        {"cnc", ExportCncFile, "out.cnc", 0, 0, "owned Save: cnc files saved!"},
+        {"lmd", [](const export_links& l) { ExportLaserJob(laser_job::lmd, l); }, "out.LMD", 1, 0,
          "owned Save: lmd files saved!"},
+        {"gerber", [](const export_links& l) { ExportLayersToGerber(3, l); }, "out.gbr", 0, 1,
+         "owned \xe6\x8f\x90\xe7\xa4\xba: \xe6\x88\x90\xe5\x8a\x9f\xe8\xbe\x93\xe5\x87\xba" "gbr!"},
+        {"pdf", ExportPdfFile, "out.pdf", 0, 1, "owned Save: pdf files saved!"},
+        {"dxf", ExportDxfFile, "out.dxf", 0, 1, "owned Save: dxf files saved!"},
+        {"cam", ExportCamFile, "out.cam", 0, 1, "owned Save: cam files saved!"},
+        {"pad lines", [](const export_links& l) { ExportPadsToLines(l); }, "out.pph", 0, 1,
+         "owned Save: pph files saved!"},
     };
+    script().counts[1] = 2;  // a selection for the Gerber output
+    script().has_layer_text = false;
     for (const row& r : rows) {
         for (const bool too_late : {false, true}) {
             SCOPED_TRACE(std::string(r.name) + (too_late ? ": stopped after writing" : ": stopped while writing"));
@@ -381,12 +392,15 @@ TEST_F(ExportWritersTest, AStoppedLaserOutputSaysNothingAndKeepsTheEarlierFile) 
             choose(r.file);
             script().stop_in_writer = !too_late;
             script().stop_after_writing = too_late;
-            script().results = {too_late ? 0 : r.stopped};
+            script().results = {too_late ? r.written : r.stopped};
             r.run(links);
             EXPECT_EQ(script().calls.size(), 1u);
             EXPECT_EQ(boxes.shown, too_late ? std::vector<std::string>{r.saved} : std::vector<std::string>{});
             EXPECT_TRUE(popups.empty());
-            EXPECT_EQ(read(at(r.file)), too_late ? "job" : "old");
+            if (too_late)
+                EXPECT_NE(read(at(r.file)), "old");
+            else
+                EXPECT_EQ(read(at(r.file)), "old");
         }
     }
 }
