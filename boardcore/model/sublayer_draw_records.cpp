@@ -4,7 +4,6 @@
 // that touched few of the items or only appended some.
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <functional>
 #include <span>
 
@@ -37,14 +36,10 @@ struct slice_run {
 };
 
 struct slice_records {
-    // The first `filled` are this collection's; those after them, the
-    // earlier collection's left to be written over.
     std::vector<ints_item> records;
-    size_t filled = 0;
     std::vector<slice_run> runs;  // every polarity run, empty ones too
     std::vector<size_t> texts;  // indices in the slice
     std::vector<waiting_flash> waiting;
-    std::vector<ints_item> item_records;  // the item at hand's
     bool needs_calling_thread = false;
 };
 
@@ -71,75 +66,44 @@ struct item_notes {
 };
 
 // A collection made again over items that did not change finds their
-// records and notes as it left them: it writes only what differs, so the
-// cache lines it merely read are not written back to memory (a large
-// sub-layer's records are far more than the caches hold).
+// notes as it left them: it writes only what differs, so the cache lines
+// it merely read are not written back to memory.
 template <class T> void write_if_changed(T& place, T value) {
     if (place != value) place = value;
-}
-
-bool same_record(const ints_item& a, const ints_item& b) {
-    return a.shape == b.shape && a.positioned == b.positioned &&
-           std::memcmp(&a.position, &b.position, sizeof a.position) == 0;
-}
-
-void put_record(slice_records& s, const ints_item& r) {
-    if (s.filled < s.records.size()) {
-        ints_item& old = s.records[s.filled];
-        if (!same_record(old, r)) old = r;
-    } else {
-        s.records.push_back(r);
-    }
-    ++s.filled;
-}
-
-// Places for records given later (fill_waiting_flashes): what they hold
-// until then is never drawn.
-void reserve_records(slice_records& s, size_t count) {
-    const size_t kept = std::min(count, s.records.size() - std::min(s.filled, s.records.size()));
-    s.records.insert(s.records.end(), count - kept, ints_item{nullptr, {}, 1});
-    s.filled += count;
 }
 
 // Walks items in polarity runs. apart: through collect_draw_shapes_apart,
 // stopping at an item only the calling thread may collect.
 void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart) {
-    s.filled = 0;
     s.records.reserve(items.size());  // most items make one record
-    std::vector<ints_item>& fresh = s.item_records;
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
-        const size_t first = s.filled;
+        const size_t first = s.records.size();
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
             if (end + prefetch_distance < items.size()) prefetch_item(items[end + prefetch_distance].get());
             gbr_item& item = *items[end];
             write_if_changed(notes.address[end], static_cast<const gbr_item*>(&item));
-            write_if_changed(notes.first[end], static_cast<uint32_t>(s.filled));
+            write_if_changed(notes.first[end], static_cast<uint32_t>(s.records.size()));
             // Noted while the item is at hand: a second walk to find the
             // texts waited for every item again, most of a collection.
             if (item.kind() == item_kind_text) s.texts.push_back(end);
-            fresh.clear();
-            draw_records_taken taken = draw_records_taken::all;
-            if (apart)
-                taken = item.collect_draw_shapes_apart(fresh);
-            else
-                item.collect_draw_shapes(fresh);
+            if (!apart) {
+                item.collect_draw_shapes(s.records);
+                continue;
+            }
+            const size_t before = s.records.size();
+            const draw_records_taken taken = item.collect_draw_shapes_apart(s.records);
             if (taken == draw_records_taken::none) {
                 s.needs_calling_thread = true;
                 return;
             }
-            if (taken == draw_records_taken::aperture_cache) {
-                s.waiting.push_back({&item, s.filled, fresh.size()});
-                reserve_records(s, fresh.size());
-                continue;
-            }
-            for (const ints_item& r : fresh) put_record(s, r);
+            if (taken == draw_records_taken::aperture_cache)
+                s.waiting.push_back({&item, before, s.records.size() - before});
         }
-        s.runs.push_back({first, s.filled - first, polarity});
+        s.runs.push_back({first, s.records.size() - first, polarity});
         run = end;
     }
-    s.records.resize(s.filled);
 }
 
 // Which of `owners` jobs turns the flashes of an aperture: each aperture's
@@ -167,10 +131,7 @@ bool fill_waiting_flashes(std::vector<slice_records>& slices, worker_pool& pool,
                         matched.store(false);
                         continue;
                     }
-                    for (size_t i = 0; i < turned.size(); ++i) {
-                        ints_item& place = s.records[w.first + i];
-                        if (!same_record(place, turned[i])) place = turned[i];
-                    }
+                    std::copy(turned.begin(), turned.end(), s.records.begin() + static_cast<std::ptrdiff_t>(w.first));
                 }
         });
     pool.run(jobs);
@@ -275,9 +236,9 @@ void gbr_sublayer::make_draw_records() {
     k.label_size = flash_label_size.load();
     k.outliner = reinterpret_cast<uintptr_t>(text_outline_callback.load());
     // The old records' arrays are filled again: no second set is held while
-    // collecting, a large list's pages are not asked of the system anew, and
-    // records that came out the same are not written (collect_slice).
+    // collecting, and a large list's pages are not asked of the system anew.
     std::vector<std::vector<ints_item>> storage = std::move(k.chunks);
+    for (std::vector<ints_item>& c : storage) c.clear();
     k.chunks.clear();
     k.runs.clear();
     k.texts.clear();
