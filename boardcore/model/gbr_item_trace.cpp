@@ -23,23 +23,30 @@ bool same_aperture(const gbr_item& a, const gbr_item& b) {
     return a.dcode == b.dcode && a.dcode_number == b.dcode_number && a.polarity == b.polarity;
 }
 
+// Written only when it differs: a collection of a large sub-layer's draw
+// records applies every trace's pen, and rewriting the same value would
+// leave each trace's payload to be written back to memory.
+template <class T> void set_pen_value(T& field, T value) {
+    if (field != value) field = value;
+}
+
 }  // namespace
 
 void gbr_item_trace::apply_pen() {
     if (!dcode || !shape.has_payload()) return;
     const int32_t rect_pen = dcode->pad_kind != 0 ? 1 : 0;
     if (auto* t = shape.payload_as<shape_track>()) {
-        t->w = dcode->pad_width;
-        t->h = dcode->pad_height;
-        t->rect_pen = rect_pen;
+        set_pen_value(t->w, dcode->pad_width);
+        set_pen_value(t->h, dcode->pad_height);
+        set_pen_value(t->rect_pen, rect_pen);
     } else if (auto* a = shape.payload_as<shape_arc>()) {
-        a->width = dcode->pad_width;
+        set_pen_value(a->width, dcode->pad_width);
     } else if (auto* l = shape.payload_as<shape_polyline>()) {
-        l->w = dcode->pad_width;
-        l->h = dcode->pad_height;
-        l->rect_pen = rect_pen;
+        set_pen_value(l->w, dcode->pad_width);
+        set_pen_value(l->h, dcode->pad_height);
+        set_pen_value(l->rect_pen, rect_pen);
     } else if (auto* ap = shape.payload_as<shape_arc_polyline>()) {
-        ap->width = dcode->pad_width;
+        set_pen_value(ap->width, dcode->pad_width);
     }
 }
 

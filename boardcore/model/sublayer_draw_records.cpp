@@ -65,6 +65,13 @@ struct item_notes {
     uint32_t* first;
 };
 
+// A collection made again over items that did not change finds their
+// notes as it left them: it writes only what differs, so the cache lines
+// it merely read are not written back to memory.
+template <class T> void write_if_changed(T& place, T value) {
+    if (place != value) place = value;
+}
+
 // Walks items in polarity runs. apart: through collect_draw_shapes_apart,
 // stopping at an item only the calling thread may collect.
 void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart) {
@@ -76,8 +83,8 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
             if (end + prefetch_distance < items.size()) prefetch_item(items[end + prefetch_distance].get());
             gbr_item& item = *items[end];
-            notes.address[end] = &item;
-            notes.first[end] = static_cast<uint32_t>(s.records.size());
+            write_if_changed(notes.address[end], static_cast<const gbr_item*>(&item));
+            write_if_changed(notes.first[end], static_cast<uint32_t>(s.records.size()));
             // Noted while the item is at hand: a second walk to find the
             // texts waited for every item again, most of a collection.
             if (item.kind() == item_kind_text) s.texts.push_back(end);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 #include "document/bindings/polycalc_binding.h"
 
@@ -86,11 +87,15 @@ void worker_pool::run(std::span<const std::function<void()>> jobs) {
     if (failure) std::rethrow_exception(failure);
 }
 
+int32_t drawing_worker_slots() {
+    return static_cast<int32_t>(std::max(std::thread::hardware_concurrency(), 1u)) - 1;
+}
+
 worker_pool& start_worker_pool() {
     // Destroyed, and its threads joined, when the library is unloaded.
     static worker_pool pool = [] {
         const int32_t count = worker_threads_for_polycalc();
-        const int32_t slots = std::max(count, min_worker_slots);
+        const int32_t slots = std::max({count, min_worker_slots, drawing_worker_slots()});
         return worker_pool(slots, slots);
     }();
     return pool;

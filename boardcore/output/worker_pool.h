@@ -60,11 +60,17 @@ private:
 // Pool slots at the least, whatever the worker count says.
 inline constexpr int32_t min_worker_slots = 3;
 
+// Slots that, with the calling thread, give every processor a share: a
+// sub-layer's draw records are collected on all of them, as the painter
+// draws them on all (the worker count limits computations only).
+int32_t drawing_worker_slots();
+
 // The process's pool, started on the first call: worker_thread_count is
-// raised to at least 1 and stored back, and max(count, 3) slots get a
-// thread each. Later calls return the same pool, also after the count has
-// changed, so callers use at most slot_count() slots. The threads are
-// joined when boardcore is unloaded.
+// raised to at least 1 and stored back, and max(count, 3,
+// drawing_worker_slots()) slots get a thread each (idle threads sleep).
+// Later calls return the same pool, also after the count has changed, so
+// callers use at most slot_count() slots. The threads are joined when
+// boardcore is unloaded.
 worker_pool& start_worker_pool();
 
 // Slots a batch of the process's pool may use now: the worker count raised

@@ -13,6 +13,7 @@
 #include "document/work/settings.h"
 #include "fake_outliner.h"
 #include "recording_boardpaint.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_dcode_table.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_sublayer.h"
@@ -446,6 +447,16 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
          },
          true},
         {"everything reordered", [](gbr_sublayer& large, gbr_sublayer&) { large.traces_before_flashes(); }, false},
+        // Made whole over the earlier records: each must be written where it
+        // differs, and those past the new end dropped.
+        {"every item moved", [](gbr_sublayer& large, gbr_sublayer&) { large.move({0.01, -0.02}); }, false},
+        {"a block cut out, then a change nothing can be mended from",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.items.erase(large.items.begin() + 1000, large.items.begin() + 14000);
+             large.bounds = geo_rect_empty;
+             note_drawing_change();
+         },
+         false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
