@@ -291,6 +291,11 @@ QImage paint_host_layer(const fake_host& host, int layer, std::initializer_list<
     });
 }
 
+QImage paint_host_items(const fake_host& host, const std::function<bool(const host_item&)>& wanted,
+                        const render_window& window) {
+    return painter(host, window).run(wanted);
+}
+
 std::vector<reference_item> parse_reference_drawing(const std::string& text) {
     std::vector<reference_item> items;
     std::istringstream lines(text);

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ QImage paint_reference(const std::vector<reference_item>& items, const std::stri
 // What the host received on one of its layers, only the items of the
 // given kinds, painted as paint_host paints.
 QImage paint_host_layer(const fake_host& host, int layer, std::initializer_list<host_item::kind> kinds,
+                        const render_window& window);
+// The same for the items a test picks.
+QImage paint_host_items(const fake_host& host, const std::function<bool(const host_item&)>& wanted,
                         const render_window& window);
 
 // Bounds of every point of the reference drawing.
