@@ -311,39 +311,46 @@ def classify(e, k):
     return None, []
 
 
+def placed_entities(doc, entities=None, depth=0, inherited=None):
+    """(entity, layer) for each entity of model space on a layer that is
+    not hidden, with ezdxf's expansion of every INSERT following the INSERT
+    itself (inside a block, layer "0" is the INSERT's layer); inserts
+    seen from below (z scale -1), of unknown blocks or nested 256 deep are
+    passed over."""
+    hidden = {layer.dxf.name for layer in doc.layers if layer.dxf.flags == 1 and layer.dxf.color < 0}
+    for e in doc.modelspace() if entities is None else entities:
+        layer = e.dxf.layer
+        if layer == "0" and inherited is not None:
+            layer = inherited
+        if layer in hidden:
+            continue
+        if e.dxftype() == "INSERT":
+            if abs(-1.0 - e.dxf.zscale) < 1e-5 or e.dxf.name not in doc.blocks or depth >= 256:
+                continue
+            yield e, layer
+            for placed in e.multi_insert():
+                yield from placed_entities(doc, placed.virtual_entities(), depth + 1, layer)
+            continue
+        yield e, layer
+
+
 def expect(path, dst):
     doc = ezdxf.readfile(path)
     k = 1.0 / 25.4 if in_millimetres(doc) else 1.0
     counts = collections.defaultdict(collections.Counter)
     bounds = {}
-    hidden = {layer.dxf.name for layer in doc.layers if layer.dxf.flags == 1 and layer.dxf.color < 0}
-
-    def walk(entities, depth, inherited=None):
-        for e in entities:
-            layer = e.dxf.layer
-            # Inside a block, layer "0" is the INSERT's layer.
-            if layer == "0" and inherited is not None:
-                layer = inherited
-            if layer in hidden:
-                continue
-            if e.dxftype() == "INSERT":
-                if abs(-1.0 - e.dxf.zscale) < 1e-5 or e.dxf.name not in doc.blocks or depth >= 256:
-                    continue
-                counts[layer]["trace"] += 0
-                for placed in e.multi_insert():
-                    walk(placed.virtual_entities(), depth + 1, layer)
-                continue
-            counts[layer]["trace"] += 0
-            kind, points = classify(e, k)
-            if kind is None:
-                continue
-            counts[layer][kind] += 1
-            for p in points:
-                x, y = p[0] * k, p[1] * k
-                b = bounds.setdefault(layer, [x, y, x, y])
-                b[0], b[1], b[2], b[3] = min(b[0], x), min(b[1], y), max(b[2], x), max(b[3], y)
-
-    walk(doc.modelspace(), 0)
+    for e, layer in placed_entities(doc):
+        counts[layer]["trace"] += 0
+        if e.dxftype() == "INSERT":
+            continue
+        kind, points = classify(e, k)
+        if kind is None:
+            continue
+        counts[layer][kind] += 1
+        for p in points:
+            x, y = p[0] * k, p[1] * k
+            b = bounds.setdefault(layer, [x, y, x, y])
+            b[0], b[1], b[2], b[3] = min(b[0], x), min(b[1], y), max(b[2], x), max(b[3], y)
     with open(dst, "w", encoding="utf-8", newline="\n") as out:
         for layer in sorted(counts):
             b = bounds.get(layer, [0.0, 0.0, 0.0, 0.0])
@@ -425,7 +432,6 @@ def picture(path, dst):
     from ezdxf import path as dxfpath
     doc = ezdxf.readfile(path)
     k = 1.0 / 25.4 if in_millimetres(doc) else 1.0
-    hidden = {layer.dxf.name for layer in doc.layers if layer.dxf.flags == 1 and layer.dxf.color < 0}
     lines = []
 
     def out(layer, what, points):
@@ -476,22 +482,9 @@ def picture(path, dst):
             if len(pts) >= 2:
                 out(layer, "stroke", pts)
 
-    def walk(entities, depth, inherited=None):
-        for e in entities:
-            layer = e.dxf.layer
-            if layer == "0" and inherited is not None:
-                layer = inherited
-            if layer in hidden:
-                continue
-            if e.dxftype() == "INSERT":
-                if abs(-1.0 - e.dxf.zscale) < 1e-5 or e.dxf.name not in doc.blocks or depth >= 256:
-                    continue
-                for placed in e.multi_insert():
-                    walk(placed.virtual_entities(), depth + 1, layer)
-                continue
+    for e, layer in placed_entities(doc):
+        if e.dxftype() != "INSERT":
             draw(e, layer)
-
-    walk(doc.modelspace(), 0)
     with open(dst, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
 
