@@ -249,7 +249,42 @@ void* ipc_reader_context::add_package(const std::string& utf8_name) {
     const std::string name = host_text(utf8_name);
     void* package = host_.add_package(work_, name.c_str());
     if (package) packages_.emplace(utf8_name, package);
+    if (package && !host_.add_part_ex) kept_packages_[package].name = utf8_name;
     return package;
+}
+
+void ipc_reader_context::keep_pin(void* package, int32_t number, std::string_view utf8_label) {
+    const auto it = kept_packages_.find(package);
+    if (it != kept_packages_.end()) it->second.pins.push_back({number, std::string(utf8_label)});
+}
+
+void ipc_reader_context::keep_pin_pad(void* package, const ipc_aperture_record& record, double x, double y,
+                                      double rotation) {
+    const auto it = kept_packages_.find(package);
+    if (it == kept_packages_.end() || it->second.pins.empty()) return;
+    kept_pin& pin = it->second.pins.back();
+    pin.dcode = record.dcode;
+    pin.mirror_symmetric = record.mirror_symmetric;
+    pin.x = x, pin.y = y, pin.rotation = rotation;
+}
+
+void* ipc_reader_context::mirrored_package(void* package) {
+    const auto it = kept_packages_.find(package);
+    if (it == kept_packages_.end()) return package;
+    kept_package& kept = it->second;
+    if (kept.mirrored) return kept.mirrored;
+    const std::string name = host_text(kept.name);
+    kept.mirrored = host_.add_package(work_, name.c_str());
+    if (!kept.mirrored) return package;
+    for (const kept_pin& pin : kept.pins) {
+        void* sub = pin_layer(kept.mirrored, pin.number, pin.label);
+        if (!sub || !pin.dcode) continue;
+        if (!pin.mirror_symmetric)
+            std::printf("ipcimport: pin %d of package %.*s: pad shape placed unmirrored on a mirrored part\r\n",
+                        pin.number, ipc_logged_name_max, kept.name.c_str());
+        flash_pad(sub, pin.dcode, -pin.x, pin.y, pin.rotation == 0 ? 0 : 360 - pin.rotation);
+    }
+    return kept.mirrored;
 }
 
 void* ipc_reader_context::package(const std::string& utf8_name) const {
@@ -273,6 +308,12 @@ void ipc_reader_context::add_part(const ipc_part& part) {
     const char* t = number.c_str();
     const double x = part.x * k(), y = part.y * k();
     const int32_t side = part.bottom ? 1 : 0;
+    if (!host_.add_part_ex && part.mirror) {
+        void* mirrored = mirrored_package(part.package);
+        if (host_.add_part_texts) host_.add_part_texts(work_, n, x, y, part.angle, side, mirrored, t, n, 0);
+        else if (host_.add_part) host_.add_part(work_, n, x, y, part.angle, side, mirrored);
+        return;
+    }
     if (host_.add_part_ex) host_.add_part_ex(work_, n, x, y, part.angle, part.mirror ? 1 : 0, side, part.package, t, n, 0);
     else if (host_.add_part_texts) host_.add_part_texts(work_, n, x, y, part.angle, side, part.package, t, n, 0);
     else if (host_.add_part) host_.add_part(work_, n, x, y, part.angle, side, part.package);

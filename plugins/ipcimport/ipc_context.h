@@ -22,6 +22,7 @@ struct ipc_aperture_record {
     bool circle = false;            // a Circle entry or a line-width aperture
     double diameter_in = 0;         // [inch], for the line-width lookup
     int32_t dcode = 0;              // the number the host gave; 0: no aperture was made
+    bool mirror_symmetric = false;  // the same shape mirrored in x (a circle, an upright rectangle ...)
 };
 
 struct ipc_layer_entry {
@@ -110,9 +111,20 @@ public:
     void* package(const std::string& utf8_name) const;
     // The sub-layer of the package's pin of that number, labelled (slot 16, kind 1).
     void* pin_layer(void* package, int32_t number, std::string_view utf8_label);
-    // Slot 21; a host that registered only the older slots gets 18 (no
-    // mirror flag) or 17.
+    // Slot 21; a host that registered only the older slots gets 18 or 17,
+    // which carry no mirror flag: a mirrored part is then placed unmirrored
+    // on a mirrored copy of its package (mirrored_package).
     void add_part(const ipc_part& part);
+    // What a pin of a package holds, kept while the host has no slot 21:
+    // the pin's sub-layer, then its pad at (x, y) turned by rotation [file
+    // units, degrees].
+    void keep_pin(void* package, int32_t number, std::string_view utf8_label);
+    void keep_pin_pad(void* package, const ipc_aperture_record& record, double x, double y, double rotation);
+    // The package's copy mirrored in x, made at the first call: its pins in
+    // the same order, each pad at (-x, y) turned by -rotation, which is the
+    // pad mirrored for a mirror-symmetric pad shape. A pad of another shape
+    // keeps its own orientation, and a line of the read's output says so.
+    void* mirrored_package(void* package);
 
     // ---- values that cannot be placed
     // Whether the element e (a feature, pad, outline, component or pin that
@@ -152,6 +164,20 @@ private:
     std::unordered_map<std::string, double> line_widths_in_;
     std::unordered_map<std::string, bool> fills_;
     std::unordered_map<std::string, void*> packages_;
+
+    struct kept_pin {
+        int32_t number = 0;
+        std::string label;  // UTF-8
+        int32_t dcode = 0;  // 0: no pad
+        bool mirror_symmetric = false;
+        double x = 0, y = 0, rotation = 0;
+    };
+    struct kept_package {
+        std::string name;  // UTF-8
+        std::vector<kept_pin> pins;
+        void* mirrored = nullptr;
+    };
+    std::unordered_map<void*, kept_package> kept_packages_;
 };
 
 }  // namespace dova::ipc

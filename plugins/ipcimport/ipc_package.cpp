@@ -53,6 +53,7 @@ void read_pin(ipc_reader_context& ctx, void* package, const std::string& package
     }
     if (ctx.unplaceable(pin, line, ctx.step_path + "/Package[@name='" + package_name + "']")) return;
     void* sub = ctx.pin_layer(package, *number, name ? *name : *number_text);
+    if (sub) ctx.keep_pin(package, *number, name ? *name : *number_text);
 
     double rotation = 0, x = 0, y = 0;
     const std::string* pad_id = nullptr;
@@ -75,6 +76,7 @@ void read_pin(ipc_reader_context& ctx, void* package, const std::string& package
     }
     if (!sub) return;
     ctx.flash_pad(sub, r->dcode, x, y, rotation);
+    ctx.keep_pin_pad(package, *r, x, y, rotation);
     std::printf("pin %d \r\n", ++ctx.pins_placed);
 }
 

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "fake_host.h"
+#include "ipc_document.h"
 #include "ipc_poly.h"
 #include "ipc_xml.h"
 #include "ipc_test_util.h"
+#include "process/output_capture.h"
 
 namespace {
 
@@ -301,6 +306,58 @@ TEST(IpcReader, FeaturesStrokeFillAndFlash) {
     EXPECT_FALSE(host.items[4].dark);
     EXPECT_EQ(host.items[5].type, kind::trace);   // the arc of radius 1 inch within 1e-4 inch
     EXPECT_EQ(host.items[5].points.size(), 1u + 57u + 1u);
+}
+
+// A host without slot 21 takes mirrored parts unmirrored on one mirrored
+// copy per package; a pad shape that is not the same mirrored keeps its
+// own orientation there, and the read says so.
+TEST(IpcReader, MirroredPartsOfAHostWithoutTheMirrorFlagShareOneMirroredPackage) {
+    const std::string dictionary =
+        "<DictionaryStandard units=\"INCH\"><EntryStandard id=\"S\"><RectCenter width=\"0.02\" height=\"0.01\"/>"
+        "</EntryStandard><EntryStandard id=\"A\"><RectRound width=\"0.02\" height=\"0.01\" radius=\"0.004\" "
+        "upperRight=\"true\"/></EntryStandard></DictionaryStandard>";
+    const std::string step =
+        "<Layer name=\"L\"/><Step name=\"s\"><Package name=\"P\">"
+        "<Pin number=\"1\"><Xform rotation=\"30\"/><Location x=\"0.1\" y=\"0.2\"/><StandardPrimitiveRef id=\"S\"/></Pin>"
+        "<Pin number=\"2\"><Location x=\"-0.1\" y=\"0\"/><StandardPrimitiveRef id=\"A\"/></Pin></Package>"
+        "<Component refDes=\"U1\" packageRef=\"P\" layerRef=\"L\"><Location x=\"1\" y=\"1\"/></Component>"
+        "<Component refDes=\"U2\" packageRef=\"P\" layerRef=\"L\"><Xform mirror=\"true\"/><Location x=\"2\" y=\"1\"/>"
+        "</Component>"
+        "<Component refDes=\"U3\" packageRef=\"P\" layerRef=\"L\"><Xform mirror=\"true\"/><Location x=\"3\" y=\"1\"/>"
+        "</Component></Step>";
+    fake_host host;
+    reader_callbacks c = host.callbacks();
+    c.add_part_ex = nullptr;
+    dova::platform::output_capture capture;
+    ASSERT_EQ(dova::ipc::ipc_read_text(ipc_doc(dictionary, step), c, host.work(), "board.xml"), 1);
+    const std::string said = capture.finish();
+
+    ASSERT_EQ(host.packages.size(), 2u);
+    ASSERT_EQ(host.parts.size(), 3u);
+    EXPECT_EQ(host.parts[0].package, 0);
+    EXPECT_EQ(host.parts[1].package, 1);
+    EXPECT_EQ(host.parts[2].package, 1);
+    for (const host_part& p : host.parts) EXPECT_EQ(p.mirror, 0);
+    // Pin 1 mirrored: (-0.1, 0.2) turned by -30 degrees; pin 2 at (0.1, 0)
+    // as it was turned.
+    std::vector<std::array<double, 3>> copy;
+    for (const int layer : host.packages[1].pins)
+        for (const host_item& it : host.items)
+            if (it.layer == layer && it.type == kind::flash) copy.push_back({it.x, it.y, it.angle});
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_NEAR(copy[0][0], -0.1, 1e-12);
+    EXPECT_NEAR(copy[0][1], 0.2, 1e-12);
+    EXPECT_NEAR(copy[0][2], 330, 1e-12);
+    EXPECT_NEAR(copy[1][0], 0.1, 1e-12);
+    EXPECT_NEAR(copy[1][2], 0, 1e-12);
+    EXPECT_NE(said.find("ipcimport: pin 2 of package P: pad shape placed unmirrored"), std::string::npos) << said;
+    EXPECT_EQ(said.find("ipcimport: pin 1 of package P"), std::string::npos) << said;
+
+    // A host with slot 21 gets the flag and no copy.
+    fake_host full;
+    ASSERT_EQ(dova::ipc::ipc_read_text(ipc_doc(dictionary, step), full.callbacks(), full.work(), "board.xml"), 1);
+    EXPECT_EQ(full.packages.size(), 1u);
+    EXPECT_EQ(full.parts.at(1).mirror, 1);
 }
 
 TEST(IpcReader, NotAnIpcDocumentCallsNothing) {
