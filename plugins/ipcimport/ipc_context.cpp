@@ -180,11 +180,21 @@ bool ipc_reader_context::filled(const std::string& id) const {
 
 // ---- items
 
-void ipc_reader_context::flash_pad(void* sub, int32_t dcode, double x, double y, double angle) {
-    if (!sub) return;
-    // The last argument of slot 20 asks for the aperture's outline only.
-    if (host_.add_flash_ex) host_.add_flash_ex(sub, -1, dcode, 1, x * k(), y * k(), angle, 0);
-    else if (host_.add_flash) host_.add_flash(sub, -1, dcode, 1, x * k(), y * k(), angle);
+bool ipc_reader_context::flash_pad(void* sub, int32_t dcode, double x, double y, double angle, bool mirrored,
+                                   bool mirror_symmetric) {
+    if (!sub) return true;
+    // The last argument of slot 20 is the mirror code: the host mirrors the
+    // aperture in x after turning it.
+    if (host_.add_flash_ex) {
+        host_.add_flash_ex(sub, -1, dcode, 1, x * k(), y * k(), angle, mirrored ? 1 : 0);
+        return true;
+    }
+    if (!host_.add_flash) return true;
+    // Mirrored after the turn, a shape that is the same mirrored is the
+    // shape turned the other way.
+    const bool turned_back = mirrored && mirror_symmetric;
+    host_.add_flash(sub, -1, dcode, 1, x * k(), y * k(), turned_back && angle != 0 ? 360 - angle : angle);
+    return !mirrored || mirror_symmetric;
 }
 
 void ipc_reader_context::flash(void* sub, int32_t dcode, double x, double y) {
@@ -259,12 +269,13 @@ void ipc_reader_context::keep_pin(void* package, int32_t number, std::string_vie
 }
 
 void ipc_reader_context::keep_pin_pad(void* package, const ipc_aperture_record& record, double x, double y,
-                                      double rotation) {
+                                      double rotation, bool mirrored) {
     const auto it = kept_packages_.find(package);
     if (it == kept_packages_.end() || it->second.pins.empty()) return;
     kept_pin& pin = it->second.pins.back();
     pin.dcode = record.dcode;
     pin.mirror_symmetric = record.mirror_symmetric;
+    pin.mirrored = mirrored;
     pin.x = x, pin.y = y, pin.rotation = rotation;
 }
 
@@ -279,10 +290,9 @@ void* ipc_reader_context::mirrored_package(void* package) {
     for (const kept_pin& pin : kept.pins) {
         void* sub = pin_layer(kept.mirrored, pin.number, pin.label);
         if (!sub || !pin.dcode) continue;
-        if (!pin.mirror_symmetric)
+        if (!flash_pad(sub, pin.dcode, -pin.x, pin.y, pin.rotation, !pin.mirrored, pin.mirror_symmetric))
             std::printf("ipcimport: pin %d of package %.*s: pad shape placed unmirrored on a mirrored part\r\n",
                         pin.number, ipc_logged_name_max, kept.name.c_str());
-        flash_pad(sub, pin.dcode, -pin.x, pin.y, pin.rotation == 0 ? 0 : 360 - pin.rotation);
     }
     return kept.mirrored;
 }

@@ -98,7 +98,13 @@ public:
     bool filled(const std::string& id) const;
 
     // ---- items; a slot the host did not give is never called
-    void flash_pad(void* sub, int32_t dcode, double x, double y, double angle);  // slot 20 (or 8)
+    // A pad turned by angle, then mirrored in x when mirrored says so (as
+    // the host draws a slot 20 flash with its mirror code): through slot
+    // 20, or, for a host without it, slot 8 with the angle taken the other
+    // way when the pad's shape is mirror_symmetric. False when the pad went
+    // unmirrored where it should have been mirrored.
+    bool flash_pad(void* sub, int32_t dcode, double x, double y, double angle, bool mirrored = false,
+                   bool mirror_symmetric = true);
     void flash(void* sub, int32_t dcode, double x, double y);                    // slot 8
     void trace(void* sub, int32_t dcode, std::vector<geo_point> points);         // slot 9
     void region(void* sub, bool dark, std::vector<geo_point> points);            // slot 10
@@ -119,11 +125,13 @@ public:
     // the pin's sub-layer, then its pad at (x, y) turned by rotation [file
     // units, degrees].
     void keep_pin(void* package, int32_t number, std::string_view utf8_label);
-    void keep_pin_pad(void* package, const ipc_aperture_record& record, double x, double y, double rotation);
+    void keep_pin_pad(void* package, const ipc_aperture_record& record, double x, double y, double rotation,
+                      bool mirrored);
     // The package's copy mirrored in x, made at the first call: its pins in
-    // the same order, each pad at (-x, y) turned by -rotation, which is the
-    // pad mirrored for a mirror-symmetric pad shape. A pad of another shape
-    // keeps its own orientation, and a line of the read's output says so.
+    // the same order, each pad at (-x, y) and mirrored once more. A pad
+    // that would need a mirror code the host cannot take (its shape not
+    // mirror_symmetric) keeps its own orientation, and a line of the read's
+    // output says so.
     void* mirrored_package(void* package);
 
     // ---- values that cannot be placed
@@ -170,6 +178,7 @@ private:
         std::string label;  // UTF-8
         int32_t dcode = 0;  // 0: no pad
         bool mirror_symmetric = false;
+        bool mirrored = false;
         double x = 0, y = 0, rotation = 0;
     };
     struct kept_package {

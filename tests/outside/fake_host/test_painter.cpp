@@ -226,8 +226,11 @@ private:
         case host_item::kind::flash: {
             const QPainterPath& a = aperture(it.dcode);
             if (a.isEmpty()) return;
+            // Turned, then mirrored in x when the flash has the mirror code
+            // (slot 20), as the host draws it.
             QTransform t;
             t.translate(it.x, it.y);
+            if (it.contour) t.scale(-1, 1);
             t.rotate(it.angle);
             fill(t.map(a), it.dark);
             break;

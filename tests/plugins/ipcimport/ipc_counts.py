@@ -215,9 +215,10 @@ def drawing(path):
     polygon and cut-outs, a pad's outline), then the points,
     tab-separated. Lines, polylines, arcs and contours of Features lists
     and their UserSpecial groups, and the pads of every Set (a standard
-    primitive at its Location, mirrored in x when its Xform says so, then
-    turned counter-clockwise by the Xform's rotation); primitives flashed
-    from a Features list are left out."""
+    primitive at its Location, turned counter-clockwise by the Xform's
+    rotation, then mirrored in x when the Xform says so, as a mirrored
+    component is placed); primitives flashed from a Features list are left
+    out."""
     root = ET.parse(path).getroot()
     k = next((UNITS.get(e.get('units'), 1.0) for e in root.iter() if local(e.tag) == 'CadHeader'), 1.0)
     primitives = {}
@@ -260,8 +261,7 @@ def drawing(path):
                     mirror = xform.get('mirror') == 'true'
                 x0, y0 = float(at[0].get('x')) * k, float(at[0].get('y')) * k
                 c, n = math.cos(turn), math.sin(turn)
-                placed = [(x0 + (-x if mirror else x) * c - y * n, y0 + (-x if mirror else x) * n + y * c)
-                          for x, y in outline]
+                placed = [(x0 + (-1 if mirror else 1) * (x * c - y * n), y0 + x * n + y * c) for x, y in outline]
                 print('\t'.join([layer, 'fill', '0.0'] + ['%r %r' % p for p in placed]))
             for f in children(s, 'Features'):
                 for item in feature_items(f):
