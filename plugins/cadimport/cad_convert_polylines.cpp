@@ -71,8 +71,10 @@ void convert_lwpolyline(cad_pass& pass, void* layer, const dxf::dxf_lwpolyline& 
     std::vector<geo_point> line;
     line.reserve(records.size());
     for (const arc_vertex& r : records) line.push_back({r.x, r.y});
-    if (!closed && line.size() == 2) {
-        // A two-point line is a filled rectangle with square ends.
+    if (!closed && line.size() == 2 && e.width > no_width) {
+        // A wide two-point line is a filled rectangle with square ends; one
+        // without a width is a plain line (a rectangle of no width would
+        // enclose nothing and vanish).
         if (!pass.host.add_region || !pass.charge_points(4)) return;
         auto corners = segment_rectangle(line[0], line[1], std::fabs(pass.stack.transform_length(e.width * 0.5)));
         pass.host.add_region(layer, ignored_int, dark, corners.data(), 4);

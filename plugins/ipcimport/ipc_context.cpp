@@ -180,11 +180,21 @@ bool ipc_reader_context::filled(const std::string& id) const {
 
 // ---- items
 
-void ipc_reader_context::flash_pad(void* sub, int32_t dcode, double x, double y, double angle) {
-    if (!sub) return;
-    // The last argument of slot 20 asks for the aperture's outline only.
-    if (host_.add_flash_ex) host_.add_flash_ex(sub, -1, dcode, 1, x * k(), y * k(), angle, 0);
-    else if (host_.add_flash) host_.add_flash(sub, -1, dcode, 1, x * k(), y * k(), angle);
+bool ipc_reader_context::flash_pad(void* sub, int32_t dcode, double x, double y, double angle, bool mirrored,
+                                   bool mirror_symmetric) {
+    if (!sub) return true;
+    // The last argument of slot 20 is the mirror code: the host mirrors the
+    // aperture in x after turning it.
+    if (host_.add_flash_ex) {
+        host_.add_flash_ex(sub, -1, dcode, 1, x * k(), y * k(), angle, mirrored ? 1 : 0);
+        return true;
+    }
+    if (!host_.add_flash) return true;
+    // Mirrored after the turn, a shape that is the same mirrored is the
+    // shape turned the other way.
+    const bool turned_back = mirrored && mirror_symmetric;
+    host_.add_flash(sub, -1, dcode, 1, x * k(), y * k(), turned_back && angle != 0 ? 360 - angle : angle);
+    return !mirrored || mirror_symmetric;
 }
 
 void ipc_reader_context::flash(void* sub, int32_t dcode, double x, double y) {
@@ -249,7 +259,42 @@ void* ipc_reader_context::add_package(const std::string& utf8_name) {
     const std::string name = host_text(utf8_name);
     void* package = host_.add_package(work_, name.c_str());
     if (package) packages_.emplace(utf8_name, package);
+    if (package && !host_.add_part_ex) kept_packages_[package].name = utf8_name;
     return package;
+}
+
+void ipc_reader_context::keep_pin(void* package, int32_t number, std::string_view utf8_label) {
+    const auto it = kept_packages_.find(package);
+    if (it != kept_packages_.end()) it->second.pins.push_back({number, std::string(utf8_label)});
+}
+
+void ipc_reader_context::keep_pin_pad(void* package, const ipc_aperture_record& record, double x, double y,
+                                      double rotation, bool mirrored) {
+    const auto it = kept_packages_.find(package);
+    if (it == kept_packages_.end() || it->second.pins.empty()) return;
+    kept_pin& pin = it->second.pins.back();
+    pin.dcode = record.dcode;
+    pin.mirror_symmetric = record.mirror_symmetric;
+    pin.mirrored = mirrored;
+    pin.x = x, pin.y = y, pin.rotation = rotation;
+}
+
+void* ipc_reader_context::mirrored_package(void* package) {
+    const auto it = kept_packages_.find(package);
+    if (it == kept_packages_.end()) return package;
+    kept_package& kept = it->second;
+    if (kept.mirrored) return kept.mirrored;
+    const std::string name = host_text(kept.name);
+    kept.mirrored = host_.add_package(work_, name.c_str());
+    if (!kept.mirrored) return package;
+    for (const kept_pin& pin : kept.pins) {
+        void* sub = pin_layer(kept.mirrored, pin.number, pin.label);
+        if (!sub || !pin.dcode) continue;
+        if (!flash_pad(sub, pin.dcode, -pin.x, pin.y, pin.rotation, !pin.mirrored, pin.mirror_symmetric))
+            std::printf("ipcimport: pin %d of package %.*s: pad shape placed unmirrored on a mirrored part\r\n",
+                        pin.number, ipc_logged_name_max, kept.name.c_str());
+    }
+    return kept.mirrored;
 }
 
 void* ipc_reader_context::package(const std::string& utf8_name) const {
@@ -273,6 +318,12 @@ void ipc_reader_context::add_part(const ipc_part& part) {
     const char* t = number.c_str();
     const double x = part.x * k(), y = part.y * k();
     const int32_t side = part.bottom ? 1 : 0;
+    if (!host_.add_part_ex && part.mirror) {
+        void* mirrored = mirrored_package(part.package);
+        if (host_.add_part_texts) host_.add_part_texts(work_, n, x, y, part.angle, side, mirrored, t, n, 0);
+        else if (host_.add_part) host_.add_part(work_, n, x, y, part.angle, side, mirrored);
+        return;
+    }
     if (host_.add_part_ex) host_.add_part_ex(work_, n, x, y, part.angle, part.mirror ? 1 : 0, side, part.package, t, n, 0);
     else if (host_.add_part_texts) host_.add_part_texts(work_, n, x, y, part.angle, side, part.package, t, n, 0);
     else if (host_.add_part) host_.add_part(work_, n, x, y, part.angle, side, part.package);

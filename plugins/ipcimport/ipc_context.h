@@ -22,6 +22,7 @@ struct ipc_aperture_record {
     bool circle = false;            // a Circle entry or a line-width aperture
     double diameter_in = 0;         // [inch], for the line-width lookup
     int32_t dcode = 0;              // the number the host gave; 0: no aperture was made
+    bool mirror_symmetric = false;  // the same shape mirrored in x (a circle, an upright rectangle ...)
 };
 
 struct ipc_layer_entry {
@@ -97,7 +98,13 @@ public:
     bool filled(const std::string& id) const;
 
     // ---- items; a slot the host did not give is never called
-    void flash_pad(void* sub, int32_t dcode, double x, double y, double angle);  // slot 20 (or 8)
+    // A pad turned by angle, then mirrored in x when mirrored says so (as
+    // the host draws a slot 20 flash with its mirror code): through slot
+    // 20, or, for a host without it, slot 8 with the angle taken the other
+    // way when the pad's shape is mirror_symmetric. False when the pad went
+    // unmirrored where it should have been mirrored.
+    bool flash_pad(void* sub, int32_t dcode, double x, double y, double angle, bool mirrored = false,
+                   bool mirror_symmetric = true);
     void flash(void* sub, int32_t dcode, double x, double y);                    // slot 8
     void trace(void* sub, int32_t dcode, std::vector<geo_point> points);         // slot 9
     void region(void* sub, bool dark, std::vector<geo_point> points);            // slot 10
@@ -110,9 +117,22 @@ public:
     void* package(const std::string& utf8_name) const;
     // The sub-layer of the package's pin of that number, labelled (slot 16, kind 1).
     void* pin_layer(void* package, int32_t number, std::string_view utf8_label);
-    // Slot 21; a host that registered only the older slots gets 18 (no
-    // mirror flag) or 17.
+    // Slot 21; a host that registered only the older slots gets 18 or 17,
+    // which carry no mirror flag: a mirrored part is then placed unmirrored
+    // on a mirrored copy of its package (mirrored_package).
     void add_part(const ipc_part& part);
+    // What a pin of a package holds, kept while the host has no slot 21:
+    // the pin's sub-layer, then its pad at (x, y) turned by rotation [file
+    // units, degrees].
+    void keep_pin(void* package, int32_t number, std::string_view utf8_label);
+    void keep_pin_pad(void* package, const ipc_aperture_record& record, double x, double y, double rotation,
+                      bool mirrored);
+    // The package's copy mirrored in x, made at the first call: its pins in
+    // the same order, each pad at (-x, y) and mirrored once more. A pad
+    // that would need a mirror code the host cannot take (its shape not
+    // mirror_symmetric) keeps its own orientation, and a line of the read's
+    // output says so.
+    void* mirrored_package(void* package);
 
     // ---- values that cannot be placed
     // Whether the element e (a feature, pad, outline, component or pin that
@@ -152,6 +172,21 @@ private:
     std::unordered_map<std::string, double> line_widths_in_;
     std::unordered_map<std::string, bool> fills_;
     std::unordered_map<std::string, void*> packages_;
+
+    struct kept_pin {
+        int32_t number = 0;
+        std::string label;  // UTF-8
+        int32_t dcode = 0;  // 0: no pad
+        bool mirror_symmetric = false;
+        bool mirrored = false;
+        double x = 0, y = 0, rotation = 0;
+    };
+    struct kept_package {
+        std::string name;  // UTF-8
+        std::vector<kept_pin> pins;
+        void* mirrored = nullptr;
+    };
+    std::unordered_map<void*, kept_package> kept_packages_;
 };
 
 }  // namespace dova::ipc

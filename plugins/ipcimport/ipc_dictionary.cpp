@@ -174,6 +174,22 @@ void ipc_read_fill_desc_dictionary(ipc_reader_context& ctx, const xml_element& d
     });
 }
 
+namespace {
+
+// Whether the shape mirrored in x is the same shape: a circle, and an
+// upright or lying rectangle or oval whose corners match left and right.
+bool mirror_symmetric(const xml_element& shape) {
+    if (is(shape, "Circle")) return true;
+    if (std::fmod(std::abs(rotation_of(shape)), 90.0) != 0) return false;
+    if (is(shape, "RectCenter") || is(shape, "Oval")) return true;
+    if (!is(shape, "RectRound")) return false;
+    const bool ur = attr_flag(shape, "upperRight"), ul = attr_flag(shape, "upperLeft");
+    const bool lr = attr_flag(shape, "lowerRight"), ll = attr_flag(shape, "lowerLeft");
+    return ur == ul && ul == lr && lr == ll;
+}
+
+}  // namespace
+
 void ipc_read_entry_standard(ipc_reader_context& ctx, const xml_element& entry) {
     ipc_aperture_record record;
     record.id = id_of(entry);
@@ -186,6 +202,7 @@ void ipc_read_entry_standard(ipc_reader_context& ctx, const xml_element& entry) 
         record.dcode = ctx.end_aperture();
         record.circle = is(shape, "Circle");
         if (record.circle) record.diameter_in = attr_double(shape, "diameter") * ctx.unit_factor();
+        record.mirror_symmetric = mirror_symmetric(shape);
     });
     ctx.add_record(std::move(record));
 }

@@ -17,9 +17,13 @@ struct location {
 location read_location(const xml_element& e) { return {attr_double(e, "x"), attr_double(e, "y")}; }
 
 // The aperture of the entry an element's "id" names; 0 when there is none.
-int32_t referenced_dcode(const ipc_reader_context& ctx, const xml_element& ref) {
+const ipc_aperture_record* referenced_record(const ipc_reader_context& ctx, const xml_element& ref) {
     const std::string* id = attr_text(ref, "id");
-    const ipc_aperture_record* r = id ? ctx.record(*id) : nullptr;
+    return id ? ctx.record(*id) : nullptr;
+}
+
+int32_t referenced_dcode(const ipc_reader_context& ctx, const xml_element& ref) {
+    const ipc_aperture_record* r = referenced_record(ctx, ref);
     return r ? r->dcode : 0;
 }
 
@@ -29,21 +33,24 @@ bool is_primitive_ref(const xml_element& e) { return is(e, "StandardPrimitiveRef
 // primitive reference; without either it places nothing.
 void read_pad(ipc_reader_context& ctx, void* sub, const xml_element& pad) {
     double rotation = 0;
+    bool mirrored = false;
     bool located = false;
     location at;
-    int32_t dcode = 0;
+    const ipc_aperture_record* record = nullptr;
     for_each_child(pad, [&](const xml_element& c) {
         if (is(c, "Xform")) {
             rotation = attr_double(c, "rotation");
+            mirrored = attr_flag(c, "mirror");
         } else if (is(c, "Location")) {
             at = read_location(c);
             located = true;
         } else if (is_primitive_ref(c)) {
-            if (const int32_t d = referenced_dcode(ctx, c)) dcode = d;
+            if (const ipc_aperture_record* r = referenced_record(ctx, c); r && r->dcode) record = r;
         }
     });
-    if (!located || !dcode) return;
-    ctx.flash_pad(sub, dcode, at.x, at.y, rotation);
+    if (!located || !record) return;
+    if (!ctx.flash_pad(sub, record->dcode, at.x, at.y, rotation, mirrored, record->mirror_symmetric))
+        std::printf("ipcimport: mirrored pad shape placed unmirrored at %g, %g\r\n", at.x, at.y);
     std::printf("PAD %d \r\n", ++ctx.pads_placed);
 }
 

@@ -53,12 +53,15 @@ void read_pin(ipc_reader_context& ctx, void* package, const std::string& package
     }
     if (ctx.unplaceable(pin, line, ctx.step_path + "/Package[@name='" + package_name + "']")) return;
     void* sub = ctx.pin_layer(package, *number, name ? *name : *number_text);
+    if (sub) ctx.keep_pin(package, *number, name ? *name : *number_text);
 
     double rotation = 0, x = 0, y = 0;
+    bool mirrored = false;
     const std::string* pad_id = nullptr;
     for_each_child(pin, [&](const xml_element& c) {
         if (is(c, "Xform")) {
             rotation = attr_double(c, "rotation");
+            mirrored = attr_flag(c, "mirror");
         } else if (is(c, "Location")) {
             x = attr_double(c, "x");
             y = attr_double(c, "y");
@@ -74,7 +77,10 @@ void read_pin(ipc_reader_context& ctx, void* package, const std::string& package
         return;
     }
     if (!sub) return;
-    ctx.flash_pad(sub, r->dcode, x, y, rotation);
+    if (!ctx.flash_pad(sub, r->dcode, x, y, rotation, mirrored, r->mirror_symmetric))
+        std::printf("ipcimport: pin %d of package %.*s: mirrored pad shape placed unmirrored\r\n", *number,
+                    ipc_logged_name_max, package_name.c_str());
+    ctx.keep_pin_pad(package, *r, x, y, rotation, mirrored);
     std::printf("pin %d \r\n", ++ctx.pins_placed);
 }
 

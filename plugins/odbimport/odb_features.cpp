@@ -116,6 +116,13 @@ private:
     void symbol_line(const odb_line_words& words) {
         odb_symbol_line line = odb_read_symbol_line(words, factor_);
         odb_symbol& s = line.symbol;
+        switch (line.parse_code) {
+            case 100: case 200: case 300: case 400: case 500: case 600: case 700: case 800: case 1000:
+                s.mirror_symmetric = true;
+                break;
+            default:
+                break;
+        }
         ++symbol_count_;
         const odb_user_symbol* user = s.name.empty() ? nullptr : library_.find(s.name);
         if (!user) {
@@ -140,11 +147,20 @@ private:
         const double x = number(words, 2), y = number(words, 3);
         if (!fits({x, y}, "pad")) return;
         // A host that registered only the older slots takes the pad
-        // through slot 8, which has no mirror code.
-        if (state_.host.add_flash_ex)
+        // through slot 8, which has no mirror code: the host mirrors after
+        // the turn, so a figure that is the same mirrored goes turned the
+        // other way; any other is drawn unmirrored, and the read says so.
+        if (state_.host.add_flash_ex) {
             state_.host.add_flash_ex(current_, -1, s->dcode, polarity(dark), x, y, o.angle, o.mirror);
-        else
+        } else if (o.mirror == mirror_none) {
             state_.host.add_flash(current_, -1, s->dcode, polarity(dark), x, y, o.angle);
+        } else {
+            if (!s->mirror_symmetric && file_ && ++unmirrored_ <= reported_beyond_reach_max)
+                std::printf("odbimport: %s:%zu: pad of symbol %.64s drawn unmirrored\r\n", file_->c_str(), line_,
+                            s->name.c_str());
+            const double angle = s->mirror_symmetric ? odb_normal_angle(-o.angle) : o.angle;
+            state_.host.add_flash(current_, -1, s->dcode, polarity(dark), x, y, angle);
+        }
     }
 
     // Lines and arcs are dark unless their polarity field says otherwise.
@@ -209,6 +225,7 @@ private:
     const std::string* file_ = nullptr;  // null: nothing is reported
     std::size_t line_ = 0;
     std::size_t beyond_reach_ = 0;
+    std::size_t unmirrored_ = 0;
 };
 
 }  // namespace

@@ -31,7 +31,8 @@ void flash(odb_module_state& state, void* sub, int32_t dcode, double x, double y
 }
 
 // A placed part through slot 21; a host that registered only the older
-// slots gets it through 18 or 17, which carry no mirror flag.
+// slots gets it through 18 or 17, which carry no mirror flag (the caller
+// hands such a host a mirrored package in its place).
 void send_part(odb_module_state& state, const odb_component& c, void* package, double angle, bool mirrored,
                int32_t side) {
     if (!odb_lengths_fit({c.x, c.y})) return;
@@ -44,6 +45,49 @@ void send_part(odb_module_state& state, const odb_component& c, void* package, d
                          c.description.c_str(), c.rotation);
     else if (h.add_part)
         h.add_part(state.host_context, c.name.c_str(), c.x, c.y, angle, side, package);
+}
+
+// The outline mirrored in x: points and arc centres at -x, arcs turning
+// the other way, a rectangle's corner moved to keep its width.
+std::vector<odb_outline_shape> mirrored_in_x(const std::vector<odb_outline_shape>& outline) {
+    std::vector<odb_outline_shape> out = outline;
+    for (odb_outline_shape& shape : out) {
+        std::vector<contour_vertex>& v = shape.vertices;
+        if (shape.kind == odb_shape_kind::rectangle && v.size() >= 2) {
+            v[0].x = -(v[0].x + v[1].x);
+            continue;
+        }
+        for (contour_vertex& c : v) {
+            c.x = -c.x;
+            if (!c.is_arc) continue;
+            c.start_angle = 180 - c.start_angle;
+            c.sweep = -c.sweep;
+        }
+    }
+    return out;
+}
+
+// The package's body and pins (mirrored in x when asked) into a new host
+// package; null when the host gives none.
+void* emit_package(odb_module_state& state, const odb_package& p, bool mirror) {
+    static const std::string body_name = "body";
+    void* package = state.host.add_package(state.host_context, p.name.c_str());
+    if (!package) return nullptr;
+    const auto shape = [&](const std::vector<odb_outline_shape>& o, int32_t number, const std::string& name) {
+        if (mirror) emit_package_shape(state, package, mirrored_in_x(o), number, name);
+        else emit_package_shape(state, package, o, number, name);
+    };
+    shape(p.outline, -1, body_name);
+    const std::vector<int32_t> numbers = odb_pin_numbers(p.pins);
+    for (std::size_t k = 0; k < p.pins.size(); ++k) {
+        const odb_pin& pin = p.pins[k];
+        shape(pin.outline, numbers[k], pin.name);
+        if (pin.type == 0 || !state.host.package_element || !odb_lengths_fit({pin.x, pin.y})) continue;
+        const double position[2] = {mirror ? -pin.x : pin.x, pin.y};
+        const double hole = pin_hole_size;
+        state.host.package_element(package, slot16_hole, numbers[k], position, &hole);
+    }
+    return package;
 }
 
 }  // namespace
@@ -121,30 +165,29 @@ void emit_packages_and_parts(odb_module_state& state, const odb_reader& reader) 
             if (c.package_reference >= 0 && static_cast<std::size_t>(c.package_reference) < count)
                 (*placed)[static_cast<std::size_t>(c.package_reference)].push_back(&c);
 
-    static const std::string body_name = "body";
     for (std::size_t i = 0; i < count; ++i) {
         const odb_package& p = reader.eda_data[i];
-        void* package = state.host.add_package(state.host_context, p.name.c_str());
+        void* package = emit_package(state, p, false);
         if (!package) continue;
-        emit_package_shape(state, package, p.outline, -1, body_name);
-        const std::vector<int32_t> numbers = odb_pin_numbers(p.pins);
-        for (std::size_t k = 0; k < p.pins.size(); ++k) {
-            const odb_pin& pin = p.pins[k];
-            emit_package_shape(state, package, pin.outline, numbers[k], pin.name);
-            if (pin.type == 0 || !state.host.package_element || !odb_lengths_fit({pin.x, pin.y})) continue;
-            const double position[2] = {pin.x, pin.y};
-            const double hole = pin_hole_size;
-            state.host.package_element(package, slot16_hole, numbers[k], position, &hole);
-        }
+        // A host without slot 21 takes no mirror flag: a mirrored part goes
+        // unmirrored onto the package's copy mirrored in x, made once.
+        void* mirrored_copy = nullptr;
+        const auto send = [&](const odb_component& c, double angle, bool mirrored, int32_t side) {
+            if (mirrored && !state.host.add_part_ex) {
+                if (!mirrored_copy) mirrored_copy = emit_package(state, p, true);
+                if (mirrored_copy) return send_part(state, c, mirrored_copy, angle, false, side);
+            }
+            send_part(state, c, package, angle, mirrored, side);
+        };
         for (const odb_component* c : top[i]) {
             const bool mirrored = c->mirror_text.find('M') != std::string::npos;
             double angle = 360 - c->rotation;
             if (angle < 0) angle += 360;
-            send_part(state, *c, package, angle, mirrored, 0);
+            send(*c, angle, mirrored, 0);
         }
         for (const odb_component* c : bottom[i]) {
             const bool mirrored = c->mirror_text.find('M') == std::string::npos;
-            send_part(state, *c, package, c->rotation, mirrored, 1);
+            send(*c, c->rotation, mirrored, 1);
         }
     }
 }

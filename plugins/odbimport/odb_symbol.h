@@ -40,6 +40,10 @@ struct odb_symbol {
     bool simple_size = false; // a round or square symbol whose size is its name's number
     double width = 0;         // [inch] the simple size, else 0
     double height = 0;
+    // The same figure mirrored in x (a standard round, square, plain
+    // rectangle, oval, diamond, octagon, donut, hexagon or triangle), so
+    // that a mirrored pad of it is the pad turned the other way.
+    bool mirror_symmetric = false;
 
     // Reads a standard symbol name (lengths in thousandths of the file's
     // unit; scale takes them to inches) into shapes. Returns the kind's code

@@ -139,8 +139,9 @@ std::vector<QPointF> convex_hull(std::vector<QPointF> pts) {
 
 class painter {
 public:
-    painter(const fake_host& host, const render_window& w)
-        : host_(host), w_(w), image_(w.width_px, w.height_px, QImage::Format_RGB32), p_(&image_) {
+    painter(const fake_host& host, const render_window& w, double least_stroke_width = 0)
+        : host_(host), w_(w), least_(least_stroke_width), image_(w.width_px, w.height_px, QImage::Format_RGB32),
+          p_(&image_) {
         image_.fill(Qt::white);
         p_.setRenderHint(QPainter::Antialiasing, false);
         to_px_ = QTransform(w.dpi, 0, 0, -w.dpi, -w.origin_x * w.dpi, w.height_px + w.origin_y * w.dpi);
@@ -194,6 +195,7 @@ private:
             const QRectF b = aperture(dcode).boundingRect();
             d = std::min(b.width(), b.height());
         }
+        d = std::max(d, least_);
         QPen pen(dark ? Qt::black : Qt::white, d * w_.dpi, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p_.setPen(pen);
         p_.setBrush(Qt::NoBrush);
@@ -224,8 +226,11 @@ private:
         case host_item::kind::flash: {
             const QPainterPath& a = aperture(it.dcode);
             if (a.isEmpty()) return;
+            // Turned, then mirrored in x when the flash has the mirror code
+            // (slot 20), as the host draws it.
             QTransform t;
             t.translate(it.x, it.y);
+            if (it.contour) t.scale(-1, 1);
             t.rotate(it.angle);
             fill(t.map(a), it.dark);
             break;
@@ -273,6 +278,7 @@ private:
 
     const fake_host& host_;
     render_window w_;
+    double least_;  // [inch]
     QImage image_;
     QPainter p_;
     QTransform to_px_;
@@ -289,6 +295,11 @@ QImage paint_host_layer(const fake_host& host, int layer, std::initializer_list<
     return painter(host, window).run([&](const host_item& it) {
         return it.layer == layer && std::find(wanted.begin(), wanted.end(), it.type) != wanted.end();
     });
+}
+
+QImage paint_host_items(const fake_host& host, const std::function<bool(const host_item&)>& wanted,
+                        const render_window& window, double least_stroke_width) {
+    return painter(host, window, least_stroke_width).run(wanted);
 }
 
 std::vector<reference_item> parse_reference_drawing(const std::string& text) {
@@ -311,7 +322,8 @@ std::vector<reference_item> parse_reference_drawing(const std::string& text) {
     return items;
 }
 
-QImage paint_reference(const std::vector<reference_item>& items, const std::string& layer, const render_window& w) {
+QImage paint_reference(const std::vector<reference_item>& items, const std::string& layer, const render_window& w,
+                       double least_stroke_width) {
     QImage image(w.width_px, w.height_px, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -322,7 +334,8 @@ QImage paint_reference(const std::vector<reference_item>& items, const std::stri
         QPolygonF poly;
         for (const geo_point& q : d.points) poly << to_px.map(QPointF(q.x, q.y));
         if (d.what == "stroke") {
-            p.setPen(QPen(Qt::black, d.width * w.dpi, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(Qt::black, std::max(d.width, least_stroke_width) * w.dpi, Qt::SolidLine, Qt::RoundCap,
+                          Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             p.drawPolyline(poly);
             continue;

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -38,13 +39,19 @@ struct reference_item {
 std::vector<reference_item> parse_reference_drawing(const std::string& text);
 
 // The reference items of one layer painted in order as paint_host paints,
-// black on white without antialiasing.
-QImage paint_reference(const std::vector<reference_item>& items, const std::string& layer, const render_window& window);
+// black on white without antialiasing; strokes narrower than
+// least_stroke_width [inch] are drawn that wide.
+QImage paint_reference(const std::vector<reference_item>& items, const std::string& layer, const render_window& window,
+                       double least_stroke_width = 0);
 
 // What the host received on one of its layers, only the items of the
 // given kinds, painted as paint_host paints.
 QImage paint_host_layer(const fake_host& host, int layer, std::initializer_list<host_item::kind> kinds,
                         const render_window& window);
+// The same for the items a test picks; strokes narrower than
+// least_stroke_width [inch] are drawn that wide.
+QImage paint_host_items(const fake_host& host, const std::function<bool(const host_item&)>& wanted,
+                        const render_window& window, double least_stroke_width = 0);
 
 // Bounds of every point of the reference drawing.
 geo_rect reference_bounds(const std::vector<reference_item>& items);

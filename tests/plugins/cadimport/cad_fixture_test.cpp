@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <numbers>
 #include <map>
+#include <set>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "cad_arc_flatten.h"
 #include "cad_import.h"
 #include "dxf_dump.h"
 #include "fake_host.h"
+#include "test_painter.h"
 #include "test_support.h"
 
 namespace dova::cad {
@@ -179,6 +185,85 @@ std::map<std::string, layer_summary> ezdxf_expectation(const std::filesystem::pa
         if (!s.counts.empty()) s.box = {b[0], b[1], b[2], b[3]};
     }
     return expected;
+}
+
+// A window around box with a margin, max_px on its longer side, at any
+// resolution (drawings in mils span thousands of units).
+test::render_window window_of(const geo_rect& box, int max_px) {
+    const double mx = (box.x2 - box.x1) * 0.03, my = (box.y2 - box.y1) * 0.03;
+    const double width = box.x2 - box.x1 + 2 * mx, height = box.y2 - box.y1 + 2 * my;
+    test::render_window w;
+    w.dpi = max_px / std::max(width, height);
+    w.origin_x = box.x1 - mx;
+    w.origin_y = box.y1 - my;
+    w.width_px = std::max(1, static_cast<int>(std::ceil(width * w.dpi)));
+    w.height_px = std::max(1, static_cast<int>(std::ceil(height * w.dpi)));
+    return w;
+}
+
+// Each layer's picture against one the test draws from ezdxf's own
+// reading of the file (inserts expanded and curves flattened by ezdxf, wide
+// polylines as their bands, texts left out): at most 1 % of the inked pixels
+// differ, each layer over a window of its own. Hairlines are drawn 5 pixels
+// wide in both pictures.
+TEST_P(CadFixtures, EachLayerDrawsAsEzdxfReadsIt) {
+    const auto folder = test::make_test_folder();
+    const auto file = test::fixture(GetParam());
+    const auto out = folder.path() / "picture.txt";
+    std::string message;
+    ASSERT_TRUE(dxf::test::run_ezdxf({"picture", file.string(), out.string()}, message)) << message;
+    std::string text;
+    for (const std::string& line : dxf::test::file_lines(out)) text += line + "\n";
+    const std::vector<test::reference_item> drawing = test::parse_reference_drawing(text);
+    ASSERT_FALSE(drawing.empty());
+
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    using K = test::host_item::kind;
+
+    std::set<std::string> layers;
+    std::map<std::string, std::size_t> items;
+    for (const test::reference_item& d : drawing) layers.insert(d.layer), ++items[d.layer];
+    // The picture kept is that of the layer with the most items.
+    const std::string largest =
+        std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    for (const test::host_item& it : host.items) {
+        if (it.type == K::text) continue;
+        EXPECT_TRUE(layers.count(host.layers.at(it.layer).name)) << host.layers.at(it.layer).name;
+    }
+    for (const std::string& name : layers) {
+        SCOPED_TRACE(name);
+        int index = -1;
+        for (std::size_t i = 0; i < host.layers.size(); ++i)
+            if (host.layers[i].name == name) index = static_cast<int>(i);
+        ASSERT_GE(index, 0);
+        // Each layer over its own window, so that a small layer is seen in
+        // detail.
+        std::vector<test::reference_item> own;
+        for (const test::reference_item& d : drawing)
+            if (d.layer == name) own.push_back(d);
+        const test::render_window window = window_of(test::reference_bounds(own), 1000);
+        const double hairline = 5 / window.dpi;
+        const QImage ours = test::paint_host_items(
+            host, [index](const test::host_item& it) { return it.layer == index && it.type != K::text; }, window,
+            hairline);
+        const QImage theirs = test::paint_reference(drawing, name, window, hairline);
+        const auto diff =
+            test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
+        ASSERT_TRUE(diff.same_size);
+        EXPECT_GT(diff.inked, 0);
+        EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
+        if (name == largest) {
+            std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
+            EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/dxf-" +
+                                                         file.stem().string() + ".png")));
+        }
+        std::printf("%s: %ld of %ld inked pixels differ\n", name.c_str(), diff.differing, diff.inked);
+    }
+    import.end();
 }
 
 // Per layer, the same number of items of each kind as ezdxf's reading of

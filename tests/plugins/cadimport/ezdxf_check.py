@@ -24,6 +24,8 @@ on PATH may lack the package.
                                     and line type BYBLOCK take their INSERT's,
                                     nested too; PIECES: "layer x0 y0 x1 y1"
                                     per dash, in the order they are drawn
+  ezdxf_check.py picture FILE OUT  OUT: what each layer draws, from ezdxf's
+                                    own geometry (see picture())
   ezdxf_check.py texts OUT CODEPAGE TEXT...
                                     OUT: an R2000 drawing in CODEPAGE with one
                                     TEXT per TEXT on a layer named by the first
@@ -285,7 +287,7 @@ def classify(e, k):
         segments = pts if e.closed else pts[:-1]
         if any(abs(b) > 1e-8 for _, _, b in segments):
             return "arc_trace", box_points(e)
-        if not e.closed and len(pts) == 2:
+        if not e.closed and len(pts) == 2 and d.const_width > 1e-6:
             (x0, y0, _), (x1, y1, _) = pts
             h = abs(d.const_width * 0.5)
             length = math.hypot(x1 - x0, y1 - y0)
@@ -309,44 +311,182 @@ def classify(e, k):
     return None, []
 
 
+def placed_entities(doc, entities=None, depth=0, inherited=None):
+    """(entity, layer) for each entity of model space on a layer that is
+    not hidden, with ezdxf's expansion of every INSERT following the INSERT
+    itself (inside a block, layer "0" is the INSERT's layer); inserts
+    seen from below (z scale -1), of unknown blocks or nested 256 deep are
+    passed over."""
+    hidden = {layer.dxf.name for layer in doc.layers if layer.dxf.flags == 1 and layer.dxf.color < 0}
+    for e in doc.modelspace() if entities is None else entities:
+        layer = e.dxf.layer
+        if layer == "0" and inherited is not None:
+            layer = inherited
+        if layer in hidden:
+            continue
+        if e.dxftype() == "INSERT":
+            if abs(-1.0 - e.dxf.zscale) < 1e-5 or e.dxf.name not in doc.blocks or depth >= 256:
+                continue
+            yield e, layer
+            for placed in e.multi_insert():
+                yield from placed_entities(doc, placed.virtual_entities(), depth + 1, layer)
+            continue
+        yield e, layer
+
+
 def expect(path, dst):
     doc = ezdxf.readfile(path)
     k = 1.0 / 25.4 if in_millimetres(doc) else 1.0
     counts = collections.defaultdict(collections.Counter)
     bounds = {}
-    hidden = {layer.dxf.name for layer in doc.layers if layer.dxf.flags == 1 and layer.dxf.color < 0}
-
-    def walk(entities, depth, inherited=None):
-        for e in entities:
-            layer = e.dxf.layer
-            # Inside a block, layer "0" is the INSERT's layer.
-            if layer == "0" and inherited is not None:
-                layer = inherited
-            if layer in hidden:
-                continue
-            if e.dxftype() == "INSERT":
-                if abs(-1.0 - e.dxf.zscale) < 1e-5 or e.dxf.name not in doc.blocks or depth >= 256:
-                    continue
-                counts[layer]["trace"] += 0
-                for placed in e.multi_insert():
-                    walk(placed.virtual_entities(), depth + 1, layer)
-                continue
-            counts[layer]["trace"] += 0
-            kind, points = classify(e, k)
-            if kind is None:
-                continue
-            counts[layer][kind] += 1
-            for p in points:
-                x, y = p[0] * k, p[1] * k
-                b = bounds.setdefault(layer, [x, y, x, y])
-                b[0], b[1], b[2], b[3] = min(b[0], x), min(b[1], y), max(b[2], x), max(b[3], y)
-
-    walk(doc.modelspace(), 0)
+    for e, layer in placed_entities(doc):
+        counts[layer]["trace"] += 0
+        if e.dxftype() == "INSERT":
+            continue
+        kind, points = classify(e, k)
+        if kind is None:
+            continue
+        counts[layer][kind] += 1
+        for p in points:
+            x, y = p[0] * k, p[1] * k
+            b = bounds.setdefault(layer, [x, y, x, y])
+            b[0], b[1], b[2], b[3] = min(b[0], x), min(b[1], y), max(b[2], x), max(b[3], y)
     with open(dst, "w", encoding="utf-8", newline="\n") as out:
         for layer in sorted(counts):
             b = bounds.get(layer, [0.0, 0.0, 0.0, 0.0])
             out.write("\t".join(["LAYER", layer] + [str(counts[layer][n]) for n in KINDS] +
                                  [num(v) for v in b]) + "\n")
+
+
+def wide_segments(points, widths, bulges, closed):
+    """Filled outlines of a wide polyline as the DXF draws it: each
+    segment a band from its start width to its end width with square ends
+    (a straight segment a quadrilateral, a bulged one a ring sector), and at
+    each joint the wedge between the two bands' outer corners out to where
+    their edges (tangents at the joint) meet: a mitre. points: (x, y);
+    widths: (start, end) and bulges: one per vertex."""
+    out = []
+    n = len(points)
+    ends = []  # per band: (left, right, direction) at its start and at its end
+    for i in range(n if closed else n - 1):
+        (x0, y0), (x1, y1) = points[i], points[(i + 1) % n]
+        chord = math.hypot(x1 - x0, y1 - y0)
+        if chord == 0:
+            continue
+        h0, h1 = widths[i][0] / 2, widths[i][1] / 2
+        b = bulges[i]
+        if abs(b) <= 1e-8:
+            ux, uy = (x1 - x0) / chord, (y1 - y0) / chord
+            centres = [(x0, y0), (x1, y1)]
+            dirs = [(ux, uy), (ux, uy)]
+            halves = [h0, h1]
+        else:
+            sweep = 4 * math.atan(b)  # counter-clockwise when positive
+            r = chord / (2 * math.sin(abs(sweep) / 2))
+            mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+            ux, uy = (x1 - x0) / chord, (y1 - y0) / chord
+            sag = r * math.cos(sweep / 2)  # from the chord's middle to the centre, to its left when sweep > 0
+            cx = mx - uy * sag if sweep > 0 else mx + uy * sag
+            cy = my + ux * sag if sweep > 0 else my - ux * sag
+            a0 = math.atan2(y0 - cy, x0 - cx)
+            steps = max(8, int(abs(math.degrees(sweep)) * 4))
+            centres, dirs, halves = [], [], []
+            for j in range(steps + 1):
+                a = a0 + sweep * j / steps
+                centres.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+                dirs.append((-math.sin(a), math.cos(a)) if sweep > 0 else (math.sin(a), -math.cos(a)))
+                halves.append(h0 + (h1 - h0) * j / steps)
+        left = [(x - dy * h, y + dx * h) for (x, y), (dx, dy), h in zip(centres, dirs, halves)]
+        right = [(x + dy * h, y - dx * h) for (x, y), (dx, dy), h in zip(centres, dirs, halves)]
+        out.append(left + right[::-1])
+        ends.append(((left[0], right[0], dirs[0]), (left[-1], right[-1], dirs[-1]), centres[-1]))
+    for i in range(len(ends) if closed else len(ends) - 1):
+        (_, a_end, centre), (b_start, _, _) = ends[i], ends[(i + 1) % len(ends)]
+        for side in (0, 1):
+            p, d = a_end[side], a_end[2]
+            q, e = b_start[side], b_start[2]
+            cross = d[0] * e[1] - d[1] * e[0]
+            if abs(cross) < 1e-9:
+                continue  # the bands meet in line: nothing between them
+            t = ((q[0] - p[0]) * e[1] - (q[1] - p[1]) * e[0]) / cross
+            meet = (p[0] + d[0] * t, p[1] + d[1] * t)
+            if t < 0 or math.hypot(meet[0] - centre[0], meet[1] - centre[1]) > 10 * max(widths[i]):
+                continue  # the inner side of the turn, or a hairpin
+            out.append([centre, p, meet, q])
+    return out
+
+
+def picture(path, dst):
+    """What each layer draws, from ezdxf's own reading and geometry, one
+    item a line, lengths in inches: layer, "stroke" with width 0 (a
+    hairline: the test draws every hairline as wide in both pictures) or
+    "fill", then the points, tab-separated. Polylines narrower than
+    0.001 inch are hairlines. Inserts are expanded by ezdxf
+    (layer "0" inside a block is the INSERT's layer); curves, OCS and
+    extrusions are ezdxf's paths, flattened within 1e-5 inch. Wide
+    polylines and two-point lines are their filled outlines (wide_segments),
+    SOLIDs their quadrilaterals. TEXT and MTEXT are left out (the host
+    draws them in its own font), and so are HATCH, POINT and the other
+    entities the importer does not draw; an entity of a drawing kind that
+    this reading cannot draw stops the script (exit status 1)."""
+    from ezdxf import path as dxfpath
+    doc = ezdxf.readfile(path)
+    k = 1.0 / 25.4 if in_millimetres(doc) else 1.0
+    lines = []
+
+    def out(layer, what, points):
+        lines.append("\t".join([layer, what, "0.0"] + ["%r %r" % (x * k, y * k) for x, y in points]))
+
+    # Bands narrower than a thousandth of an inch are hairlines here: the
+    # test draws hairlines wider than that.
+    thin = 1e-3 / k
+
+    def wide(e):
+        if e.dxftype() == "LWPOLYLINE":
+            pts = list(e.get_points("xyseb"))
+            if not any(s > thin or w > thin for _, _, s, w, _ in pts) and e.dxf.const_width <= thin:
+                return None
+            c = e.dxf.const_width
+            widths = [(s or c, w or c) for _, _, s, w, _ in pts]
+            return [(x, y) for x, y, *_ in pts], widths, [b for *_, b in pts], e.closed
+        if e.dxftype() == "POLYLINE" and e.is_2d_polyline:
+            vs = list(e.vertices)
+            if not any(v.dxf.get("start_width", 0) > thin or v.dxf.get("end_width", 0) > thin for v in vs) and \
+                    e.dxf.get("default_start_width", 0) <= thin:
+                return None
+            widths = [(v.dxf.get("start_width", e.dxf.get("default_start_width", 0)),
+                       v.dxf.get("end_width", e.dxf.get("default_end_width", 0))) for v in vs]
+            return [(v.dxf.location.x, v.dxf.location.y) for v in vs], widths, \
+                [v.dxf.get("bulge", 0) for v in vs], e.is_closed
+        return None
+
+    def draw(e, layer):
+        t = e.dxftype()
+        if t in ("TEXT", "MTEXT", "HATCH", "POINT", "ATTDEF", "ATTRIB", "DIMENSION", "VIEWPORT"):
+            return
+        if t == "SOLID":
+            d = e.dxf
+            out(layer, "fill", [(v.x, v.y) for v in (d.vtx0, d.vtx1, d.get("vtx3", d.vtx2), d.vtx2)])
+            return
+        if t not in ("LINE", "ARC", "CIRCLE", "ELLIPSE", "SPLINE", "LWPOLYLINE", "POLYLINE"):
+            raise SystemExit("entity not drawn here: " + t)
+        w = wide(e)
+        if w is not None:
+            if tuple(e.dxf.get("extrusion", (0, 0, 1))) != (0, 0, 1):
+                raise SystemExit("wide polyline out of the drawing plane not drawn here")
+            for outline in wide_segments(*w):
+                out(layer, "fill", outline)
+            return
+        for sub in dxfpath.make_path(e).sub_paths():
+            pts = [(v.x, v.y) for v in sub.flattening(distance=1e-5 / k)]
+            if len(pts) >= 2:
+                out(layer, "stroke", pts)
+
+    for e, layer in placed_entities(doc):
+        if e.dxftype() != "INSERT":
+            draw(e, layer)
+    with open(dst, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def inserts(dst, points_dst):
@@ -573,6 +713,8 @@ def main(argv):
         dump(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "binary":
         binary(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "picture":
+        picture(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "expect":
         expect(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "inserts":

@@ -170,14 +170,62 @@ def poly_points(e):
     return points
 
 
+def round_corner(cx, cy, r, a0):
+    """A quarter circle about (cx, cy) from a0 degrees, in degree steps."""
+    return [(cx + r * math.cos(math.radians(a0 + i)), cy + r * math.sin(math.radians(a0 + i)))
+            for i in range(91)]
+
+
+def shape_outline(shape, k):
+    """The outline of a standard primitive about its centre, in inches;
+    a primitive the script does not know stops it (exit status 1), so a
+    test never compares against a drawing that left something out."""
+    kind = local(shape.tag)
+    for c in shape:
+        if local(c.tag) == 'FillDescRef' and c.get('id') != 'SOLID_FILL':
+            raise SystemExit('unfilled primitive ' + kind)
+        if local(c.tag) == 'FillDesc' and c.get('fillProperty') != 'FILL':
+            raise SystemExit('unfilled primitive ' + kind)
+    if kind == 'Circle':
+        r = float(shape.get('diameter')) * k / 2
+        return [(r * math.cos(math.radians(i)), r * math.sin(math.radians(i))) for i in range(360)]
+    w, h = float(shape.get('width')) * k / 2, float(shape.get('height')) * k / 2
+    if kind == 'RectCenter':
+        return [(-w, -h), (w, -h), (w, h), (-w, h)]
+    if kind == 'Oval':
+        r = min(w, h)
+        return (round_corner(w - r, h - r, r, 0) + round_corner(r - w, h - r, r, 90) +
+                round_corner(r - w, r - h, r, 180) + round_corner(w - r, r - h, r, 270))
+    if kind == 'RectRound':
+        r = min(float(shape.get('radius')) * k, w, h)
+        out = []
+        for flag, cx, cy, a0 in (('upperRight', w, h, 0), ('upperLeft', -w, h, 90), ('lowerLeft', -w, -h, 180),
+                                 ('lowerRight', w, -h, 270)):
+            if shape.get(flag) == 'true':
+                out += round_corner(cx - math.copysign(r, cx), cy - math.copysign(r, cy), r, a0)
+            else:
+                out.append((cx, cy))
+        return out
+    raise SystemExit('unknown primitive ' + kind)
+
+
 def drawing(path):
     """What the layer features draw, one item a line, lengths in inches:
     layer, then "stroke" with its width or "fill" / "cut" (a contour's
-    polygon and cut-outs), then the points, tab-separated. Lines,
-    polylines, arcs and contours of Features lists and their UserSpecial
-    groups; pads and flashes are left out."""
+    polygon and cut-outs, a pad's outline), then the points,
+    tab-separated. Lines, polylines, arcs and contours of Features lists
+    and their UserSpecial groups, and the pads of every Set (a standard
+    primitive at its Location, turned counter-clockwise by the Xform's
+    rotation, then mirrored in x when the Xform says so, as a mirrored
+    component is placed); primitives flashed from a Features list are left
+    out."""
     root = ET.parse(path).getroot()
     k = next((UNITS.get(e.get('units'), 1.0) for e in root.iter() if local(e.tag) == 'CadHeader'), 1.0)
+    primitives = {}
+    for d in (e for e in root.iter() if local(e.tag) == 'DictionaryStandard'):
+        for entry in d:
+            for shape in entry:
+                primitives[entry.get('id')] = (shape, UNITS.get(d.get('units'), 1.0))
     widths = {}
     for d in (e for e in root.iter() if local(e.tag) == 'DictionaryLineDesc'):
         for entry in d:
@@ -199,6 +247,22 @@ def drawing(path):
     for feature in (e for e in root.iter() if local(e.tag) == 'LayerFeature'):
         layer = feature.get('layerRef')
         for s in children(feature, 'Set'):
+            for pad in children(s, 'Pad'):
+                refs = children(pad, 'StandardPrimitiveRef')
+                at = children(pad, 'Location')
+                if not refs or not at or refs[-1].get('id') not in primitives:
+                    continue
+                outline = shape_outline(*primitives[refs[-1].get('id')])
+                turn, mirror = 0.0, False
+                for xform in children(pad, 'Xform'):
+                    if set(xform.attrib) - {'rotation', 'mirror'}:
+                        raise SystemExit('pad transform not read: ' + ' '.join(sorted(xform.attrib)))
+                    turn = math.radians(float(xform.get('rotation', '0')))
+                    mirror = xform.get('mirror') == 'true'
+                x0, y0 = float(at[0].get('x')) * k, float(at[0].get('y')) * k
+                c, n = math.cos(turn), math.sin(turn)
+                placed = [(x0 + (-1 if mirror else 1) * (x * c - y * n), y0 + x * n + y * c) for x, y in outline]
+                print('\t'.join([layer, 'fill', '0.0'] + ['%r %r' % p for p in placed]))
             for f in children(s, 'Features'):
                 for item in feature_items(f):
                     kind = local(item.tag)

@@ -48,10 +48,11 @@ std::map<std::string, int> python_counts(const std::filesystem::path& file) {
 std::vector<std::string> python_lines(const char* mode, const std::filesystem::path& file) {
     platform::process_options opt;
     opt.capture_output = true;
-    opt.output_limit = std::size_t{64} << 20;  // the rigid-flex board's drawing is some 30 MB
+    opt.output_limit = std::size_t{64} << 20;  // the rigid-flex board's drawing is some 45 MB
     const auto r = platform::run_program("python3", {DOVA_IPC_COUNTS_SCRIPT, mode, file.string()}, opt);
     std::vector<std::string> lines;
-    if (!r.started || r.exit_code != 0) return lines;
+    // Output cut at the limit would be a drawing with parts left out.
+    if (!r.started || r.exit_code != 0 || r.output.size() >= opt.output_limit) return lines;
     std::istringstream in(r.output);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -224,8 +225,8 @@ TEST(IpcFixture, AssemblyBoardAsPythonCountsIt) {
     EXPECT_TRUE(picture.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/ipc2581-dm0002.png")));
 }
 
-// Each board layer's lines, arcs, polylines and contours, drawn from what
-// the host received and from the script's own reading of the file: at
+// Each board layer's lines, arcs, polylines, contours and pads, drawn from
+// what the host received and from the script's own reading of the file: at
 // most 1 % of the inked pixels differ, in both fixtures that have them.
 struct drawn_fixture {
     const char* file;
@@ -255,7 +256,16 @@ TEST_P(IpcFixtureLayers, DrawAsTheFileSays) {
         for (int i = 0; i < host.board_layer_count(); ++i)
             if (host.layers.at(i).name == name) index = i;
         ASSERT_GE(index, 0);
-        const QImage ours = test::paint_host_layer(host, index, {kind::trace, kind::region}, window);
+        // Pads come through slot 20; what slot 8 flashes (user primitives
+        // of the Features lists) the script does not draw.
+        const QImage ours = test::paint_host_items(
+            host,
+            [index](const test::host_item& it) {
+                return it.layer == index &&
+                       (it.type == kind::trace || it.type == kind::region ||
+                        (it.type == kind::flash && it.slot == slot_add_flash_ex));
+            },
+            window);
         const QImage theirs = test::paint_reference(drawing, name, window);
         const auto diff =
             test::compare_masks(test::mask_of(ours, qRgb(255, 255, 255)), test::mask_of(theirs, qRgb(255, 255, 255)));
@@ -271,7 +281,7 @@ TEST_P(IpcFixtureLayers, DrawAsTheFileSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IpcFixtureLayers,
-                         ::testing::Values(drawn_fixture{dm0002, 10, "F.Fab", "ipc2581-dm0002-ffab.png"},
+                         ::testing::Values(drawn_fixture{dm0002, 13, "F.Cu", "ipc2581-dm0002-fcu.png"},
                                            drawn_fixture{testcase11, 6, "FLEX_2", "ipc2581-testcase11-flex2.png"}),
                          [](const ::testing::TestParamInfo<drawn_fixture>& info) {
                              return info.index == 0 ? std::string("DM0002") : std::string("Testcase11");

@@ -5,11 +5,15 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "fake_host.h"
+#include "ipc_document.h"
 #include "ipc_poly.h"
 #include "ipc_xml.h"
 #include "ipc_test_util.h"
+#include "process/output_capture.h"
 
 namespace {
 
@@ -108,7 +112,7 @@ TEST(IpcReader, PadsNeedALocationAndAnApertureToPlace) {
     ASSERT_EQ(flashes.size(), 1u);  // only the last pad: the others lack a place, a reference or an aperture
     EXPECT_DOUBLE_EQ(flashes[0].x, 4);
     EXPECT_DOUBLE_EQ(flashes[0].angle, 90);
-    EXPECT_FALSE(flashes[0].contour);  // a mirrored pad is not an outline
+    EXPECT_TRUE(flashes[0].contour);  // the mirror code: the host turns the pad, then mirrors it
 }
 
 TEST(IpcReader, ApertureNumbersAreTheOnesTheHostGave) {
@@ -301,6 +305,109 @@ TEST(IpcReader, FeaturesStrokeFillAndFlash) {
     EXPECT_FALSE(host.items[4].dark);
     EXPECT_EQ(host.items[5].type, kind::trace);   // the arc of radius 1 inch within 1e-4 inch
     EXPECT_EQ(host.items[5].points.size(), 1u + 57u + 1u);
+}
+
+// A pad mirrored by its Xform is turned, then mirrored: through slot 20
+// with the mirror code; a host without slot 20 gets a shape that is the
+// same mirrored turned the other way, and any other shape unmirrored, with
+// a line of the read's output.
+TEST(IpcReader, MirroredPadsTurnThenMirror) {
+    const std::string dictionary =
+        "<DictionaryStandard units=\"INCH\"><EntryStandard id=\"S\"><RectCenter width=\"0.02\" height=\"0.01\"/>"
+        "</EntryStandard><EntryStandard id=\"A\"><RectRound width=\"0.02\" height=\"0.01\" radius=\"0.004\" "
+        "upperRight=\"true\"/></EntryStandard></DictionaryStandard>";
+    const std::string layer = ipc_layer_with(ipc_pad("S", 1, 2, "<Xform rotation=\"30\" mirror=\"true\"/>") +
+                                             ipc_pad("A", 3, 2, "<Xform rotation=\"30\" mirror=\"true\"/>") +
+                                             ipc_pad("A", 5, 2, "<Xform rotation=\"30\"/>"));
+    struct row {
+        bool slot20;
+        double angles[3];
+        bool mirror_codes[3];
+        bool reported;
+    };
+    const row rows[] = {{true, {30, 30, 30}, {true, true, false}, false}, {false, {330, 30, 30}, {}, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.slot20 ? "slot 20" : "slot 8");
+        fake_host host;
+        reader_callbacks c = host.callbacks();
+        if (!r.slot20) c.add_flash_ex = nullptr;
+        dova::platform::output_capture capture;
+        ASSERT_EQ(dova::ipc::ipc_read_text(ipc_doc(dictionary, layer), c, host.work(), "board.xml"), 1);
+        const std::string said = capture.finish();
+        const std::vector<host_item> pads = items_of(host, kind::flash);
+        ASSERT_EQ(pads.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(pads[k].angle, r.angles[k], 1e-12) << k;
+            EXPECT_EQ(pads[k].contour, r.mirror_codes[k]) << k;
+            EXPECT_EQ(pads[k].slot, r.slot20 ? slot_add_flash_ex : slot_add_flash) << k;
+        }
+        EXPECT_EQ(said.find("ipcimport: mirrored pad shape placed unmirrored at 3, 2") != std::string::npos, r.reported)
+            << said;
+        EXPECT_EQ(said.find("at 1, 2"), std::string::npos) << said;
+    }
+}
+
+// A host without slot 21 takes mirrored parts unmirrored on one mirrored
+// copy per package, each pin pad at -x and mirrored once more: with the
+// mirror code of slot 20 when the host has it; else a shape that is the
+// same mirrored turned the other way, and any other shape in its own
+// orientation, which the read says.
+TEST(IpcReader, MirroredPartsOfAHostWithoutTheMirrorFlagShareOneMirroredPackage) {
+    const std::string dictionary =
+        "<DictionaryStandard units=\"INCH\"><EntryStandard id=\"S\"><RectCenter width=\"0.02\" height=\"0.01\"/>"
+        "</EntryStandard><EntryStandard id=\"A\"><RectRound width=\"0.02\" height=\"0.01\" radius=\"0.004\" "
+        "upperRight=\"true\"/></EntryStandard></DictionaryStandard>";
+    const std::string step =
+        "<Layer name=\"L\"/><Step name=\"s\"><Package name=\"P\">"
+        "<Pin number=\"1\"><Xform rotation=\"30\"/><Location x=\"0.1\" y=\"0.2\"/><StandardPrimitiveRef id=\"S\"/></Pin>"
+        "<Pin number=\"2\"><Location x=\"-0.1\" y=\"0\"/><StandardPrimitiveRef id=\"A\"/></Pin></Package>"
+        "<Component refDes=\"U1\" packageRef=\"P\" layerRef=\"L\"><Location x=\"1\" y=\"1\"/></Component>"
+        "<Component refDes=\"U2\" packageRef=\"P\" layerRef=\"L\"><Xform mirror=\"true\"/><Location x=\"2\" y=\"1\"/>"
+        "</Component>"
+        "<Component refDes=\"U3\" packageRef=\"P\" layerRef=\"L\"><Xform mirror=\"true\"/><Location x=\"3\" y=\"1\"/>"
+        "</Component></Step>";
+    for (const bool slot20 : {true, false}) {
+        SCOPED_TRACE(slot20 ? "slot 20" : "slot 8");
+        fake_host host;
+        reader_callbacks c = host.callbacks();
+        c.add_part_ex = nullptr;
+        if (!slot20) c.add_flash_ex = nullptr;
+        dova::platform::output_capture capture;
+        ASSERT_EQ(dova::ipc::ipc_read_text(ipc_doc(dictionary, step), c, host.work(), "board.xml"), 1);
+        const std::string said = capture.finish();
+
+        ASSERT_EQ(host.packages.size(), 2u);
+        ASSERT_EQ(host.parts.size(), 3u);
+        EXPECT_EQ(host.parts[0].package, 0);
+        EXPECT_EQ(host.parts[1].package, 1);
+        EXPECT_EQ(host.parts[2].package, 1);
+        for (const host_part& p : host.parts) EXPECT_EQ(p.mirror, 0);
+        std::vector<host_item> copy;
+        for (const int layer : host.packages[1].pins)
+            for (const host_item& it : host.items)
+                if (it.layer == layer && it.type == kind::flash) copy.push_back(it);
+        ASSERT_EQ(copy.size(), 2u);
+        EXPECT_NEAR(copy[0].x, -0.1, 1e-12);
+        EXPECT_NEAR(copy[0].y, 0.2, 1e-12);
+        EXPECT_NEAR(copy[1].x, 0.1, 1e-12);
+        EXPECT_NEAR(copy[1].angle, 0, 1e-12);
+        const std::string unmirrored = "ipcimport: pin 2 of package P: pad shape placed unmirrored";
+        if (slot20) {
+            EXPECT_NEAR(copy[0].angle, 30, 1e-12);
+            EXPECT_TRUE(copy[0].contour && copy[1].contour);
+            EXPECT_EQ(said.find(unmirrored), std::string::npos) << said;
+        } else {
+            EXPECT_NEAR(copy[0].angle, 330, 1e-12);  // the rectangle turned back
+            EXPECT_NE(said.find(unmirrored), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("ipcimport: pin 1 of package P"), std::string::npos) << said;
+    }
+
+    // A host with slot 21 gets the flag and no copy.
+    fake_host full;
+    ASSERT_EQ(dova::ipc::ipc_read_text(ipc_doc(dictionary, step), full.callbacks(), full.work(), "board.xml"), 1);
+    EXPECT_EQ(full.packages.size(), 1u);
+    EXPECT_EQ(full.parts.at(1).mirror, 1);
 }
 
 TEST(IpcReader, NotAnIpcDocumentCallsNothing) {

@@ -162,7 +162,7 @@ TEST(IpcStep, PinPadsWhereTheyAreAndWithTheHostsNumber) {
     EXPECT_DOUBLE_EQ(f.x, 0.5);
     EXPECT_DOUBLE_EQ(f.y, -0.25);
     EXPECT_DOUBLE_EQ(f.angle, 45);
-    EXPECT_FALSE(f.contour);  // the last argument of slot 20 is not the mirror flag
+    EXPECT_TRUE(f.contour);  // the mirror code of slot 20: turned, then mirrored
     EXPECT_EQ(host.layers.at(f.layer).pin, 1);
 }
 

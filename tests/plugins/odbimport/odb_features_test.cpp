@@ -138,6 +138,33 @@ TEST(OdbFeatures, PadOrientationAndPolarity) {
     }
 }
 
+// A host without slot 20 takes no mirror code: a mirrored pad of a figure
+// that is the same mirrored goes turned the other way (the host mirrors
+// after the turn); one of another figure goes unmirrored, and the read says
+// so with the file and line.
+TEST(OdbFeatures, MirroredPadsOfAHostWithoutTheMirrorCode) {
+    feature_host h;
+    h.state.odb_step_name = "pcb";
+    h.state.host.add_flash_ex = nullptr;
+    platform::output_capture capture;
+    h.read("top", "$0 rect20x10\n$1 oval_h20x10\nP 1 1 0 P 0 5\nP 2 1 0 P 0 9 30\nP 3 1 1 P 0 5\nP 4 1 0 P 0 1\n");
+    const std::string said = capture.finish();
+    std::vector<host_item> pads;
+    for (const host_item& it : h.host.items)
+        if (it.type == kind::flash) pads.push_back(it);
+    ASSERT_EQ(pads.size(), 4u);
+    const double angles[] = {90, 30, 270, 270};  // 270 and 330 turned back; the half oval as it was; unmirrored
+    for (std::size_t k = 0; k < pads.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pads[k].slot, slot_add_flash);
+        EXPECT_NEAR(pads[k].angle, angles[k], 1e-9);
+    }
+    EXPECT_NE(said.find("odbimport: steps/pcb/layers/top/features:5: pad of symbol oval_h20x10 drawn unmirrored"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("features:3:"), std::string::npos) << said;
+}
+
 TEST(OdbFeatures, LinesAndArcs) {
     feature_host h;
     h.read("top",

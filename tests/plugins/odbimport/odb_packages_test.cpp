@@ -180,6 +180,66 @@ TEST(OdbPackages, PartsTurnAndMirrorBySide) {
     }
 }
 
+// A host without slot 21 takes no mirror flag: mirrored parts go
+// unmirrored onto one copy of their package mirrored in x (body, pads,
+// contours with their arcs, holes), so that they land where the flag would
+// have put them.
+TEST(OdbPackages, MirroredPartsOfAHostWithoutTheMirrorFlagUseAMirroredCopy) {
+    package_host h("PKG P0 1 0 0 0 0\nCR 1 2 0.5\n"
+                   "PIN 1 S 0 0 0 U U\nRC 1 -0.5 2 1\n"
+                   "PIN 2 T 3 4 0 U U\nCT\nOB 3 3 I\nOS 4 3\nOC 3 4 3 3.5 Y\nOE\nCE\n");
+    h.state.host.add_part_ex = nullptr;
+    h.state.host.add_arc_region = nullptr;  // regions as points, to compare
+    h.reader.components.top.push_back({0, "U1", "", "", 1, 2, 0, "N"});
+    h.reader.components.top.push_back({0, "U2", "", "", 5, 2, 90, "M"});
+    h.reader.components.bottom.push_back({0, "U3", "", "", 7, 2, 0, "N"});
+    emit_packages_and_parts(h.state, h.reader);
+
+    ASSERT_EQ(h.host.packages.size(), 2u);
+    EXPECT_EQ(h.host.packages[1].name, "P0");
+    ASSERT_EQ(h.host.parts.size(), 3u);
+    const int expected_package[] = {0, 1, 1};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(h.host.parts[k].name);
+        EXPECT_EQ(h.host.parts[k].slot, slot_add_part_texts);
+        EXPECT_EQ(h.host.parts[k].package, expected_package[k]);
+    }
+    EXPECT_EQ(h.host.parts[1].angle, 270);
+
+    // The copy's items are the original's mirrored in x, in the same order.
+    const auto items_of = [&](int package) {
+        std::vector<const host_item*> out;
+        for (const host_item& it : h.host.items)
+            if (h.layer_of(it).package == package) out.push_back(&it);
+        return out;
+    };
+    const auto original = items_of(0), copy = items_of(1);
+    ASSERT_EQ(original.size(), 3u);
+    ASSERT_EQ(copy.size(), original.size());
+    EXPECT_EQ(copy[0]->x, -1);  // the body's circle
+    EXPECT_EQ(copy[0]->y, 2);
+    EXPECT_EQ(original[1]->x, 2);  // the rectangle's centre
+    EXPECT_EQ(copy[1]->x, -2);
+    EXPECT_EQ(copy[1]->y, 0);
+    ASSERT_EQ(copy[2]->type, kind::region);
+    ASSERT_EQ(copy[2]->points.size(), original[2]->points.size());
+    ASSERT_GT(copy[2]->points.size(), 4u);  // the arc flattened
+    for (std::size_t k = 0; k < copy[2]->points.size(); ++k) {
+        EXPECT_NEAR(copy[2]->points[k].x, -original[2]->points[k].x, 1e-9) << k;
+        EXPECT_NEAR(copy[2]->points[k].y, original[2]->points[k].y, 1e-9) << k;
+    }
+    EXPECT_EQ(h.layer_of(*copy[2]).hole_x, -3);
+    EXPECT_EQ(h.layer_of(*copy[2]).hole_y, 4);
+
+    // A host with slot 21 gets the flag and no copy.
+    package_host full("PKG P0 1 0 0 0 0\nCR 1 2 0.5\n");
+    full.reader.components.top.push_back({0, "U2", "", "", 5, 2, 90, "M"});
+    emit_packages_and_parts(full.state, full.reader);
+    EXPECT_EQ(full.host.packages.size(), 1u);
+    ASSERT_EQ(full.host.parts.size(), 1u);
+    EXPECT_EQ(full.host.parts[0].mirror, 1);
+}
+
 TEST(OdbPackages, NothingWithoutAnOpenLayer) {
     package_host h("PKG P0 1 0 0 0 0\nCR 1 2 0.5\n");
     h.state.odb_current_sublayer = nullptr;
