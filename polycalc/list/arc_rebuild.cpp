@@ -788,7 +788,7 @@ void arc_registry::reserve(size_t arc_count, size_t point_count) {
 }
 
 bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& go_on) {
-    std::vector<arc_point_key>& keys = registry.keys;
+    auto& keys = registry.keys;
     keys.clear();
     keys.reserve(registry.point_count());
     size_t next_look = keys_per_fill_step;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/large_block.h"
 #include "list/arc_flatten.h"
 #include "list/calc_shape.h"
 
@@ -61,17 +62,23 @@ struct clip_point {
 
 // The arcs of one clipping operation. Filled while outlines are built, then
 // read for every result polygon of that operation.
+// The arrays that grow with the points registered are on large pages: the
+// registry of a pour near a hundred thousand shapes holds millions of points,
+// hundreds of megabytes touched for the first time while one thread works.
+template <class T>
+using registry_array = std::vector<T, large_block_allocator<T>>;
+
 struct arc_registry {
-    std::vector<registered_arc> arcs;
+    registry_array<registered_arc> arcs;
     // Per registered point, arc after arc:
-    std::vector<arc_grid_point> points;
+    registry_array<arc_grid_point> points;
     // the clip point matched to it, -1 when none; in an arc taken whole it
     // is replaced by its bitwise complement;
-    std::vector<int32_t> out;
+    registry_array<int32_t> out;
     // 0 free, 1 taken, 4 taken as an end (may still start or end another
     // arc); 0 and 4 count as not taken.
-    std::vector<int32_t> state;
-    std::vector<arc_point_key> keys;  // sorted by x, then y; built on first use
+    registry_array<int32_t> state;
+    registry_array<arc_point_key> keys;  // sorted by x, then y; built on first use
     std::vector<clip_point> clip;      // the polygon being rebuilt, at its start; only grows
     std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
     std::vector<uint32_t> order;       // registered arcs to try, best covered first
