@@ -787,6 +787,77 @@ void arc_registry::reserve(size_t arc_count, size_t point_count) {
     state.reserve(point_count);
 }
 
+void arc_registry::append(const arc_registry& other) {
+    const auto base = static_cast<uint32_t>(points.size());
+    arcs.reserve(arcs.size() + other.arcs.size());
+    for (registered_arc a : other.arcs) {
+        a.first += base;
+        arcs.push_back(a);
+    }
+    points.insert(points.end(), other.points.begin(), other.points.end());
+    out.insert(out.end(), other.out.begin(), other.out.end());
+    state.insert(state.end(), other.state.begin(), other.state.end());
+    keys.clear();
+}
+
+bool build_arc_point_keys(arc_registry& registry, const job_runner& run, size_t ways) {
+    auto& keys = registry.keys;
+    keys.clear();
+    keys.resize(registry.point_count());
+    // Keys lie arc after arc, as the points do.
+    const size_t arc_runs = std::max<size_t>(1, std::min(registry.arcs.size(), 4 * ways));
+    const size_t arcs_per_run = (registry.arcs.size() + arc_runs - 1) / arc_runs;
+    const bool filled = run(arc_runs, [&](size_t j) {
+        const size_t end = std::min(registry.arcs.size(), (j + 1) * arcs_per_run);
+        for (size_t r = j * arcs_per_run; r < end; ++r) {
+            const registered_arc& a = registry.arcs[r];
+            for (uint32_t k = 0; k < a.count; ++k) {
+                const arc_grid_point& p = registry.points[a.first + k];
+                keys[a.first + k] = {p.x, p.y, static_cast<uint32_t>(r), k};
+            }
+        }
+        return true;
+    });
+    // Split by partitions, several at once, until there are ranges enough
+    // for every thread; then each range is sorted whole. Keys are all
+    // different, so the parts sorted apart are the table sorted whole.
+    struct range {
+        size_t first, last;
+    };
+    std::vector<range> ranges{{0, keys.size()}};
+    bool sorted = filled;
+    for (int round = 0; sorted && round < 8 && ranges.size() < 4 * ways; ++round) {
+        std::vector<range> halves(2 * ranges.size(), range{0, 0});
+        sorted = run(ranges.size(), [&](size_t j) {
+            const range r = ranges[j];
+            if (r.last - r.first <= keys_per_sort_step) {
+                halves[2 * j] = r;
+                return true;
+            }
+            const auto first = keys.begin() + static_cast<std::ptrdiff_t>(r.first);
+            const auto last = keys.begin() + static_cast<std::ptrdiff_t>(r.last);
+            const arc_point_key pivot = median_of_three(*first, first[(r.last - r.first) / 2], last[-1]);
+            const auto mid = std::partition(first, last, [&](const arc_point_key& k) { return key_less(k, pivot); });
+            const size_t m = static_cast<size_t>(mid - keys.begin());
+            halves[2 * j] = {r.first, m};
+            halves[2 * j + 1] = {m, r.last};
+            return true;
+        });
+        std::erase_if(halves, [](const range& r) { return r.last == r.first; });
+        if (halves.size() == ranges.size()) break;  // every range is short
+        ranges = std::move(halves);
+    }
+    if (sorted) {
+        sorted = run(ranges.size(), [&](size_t j) {
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(ranges[j].first),
+                      keys.begin() + static_cast<std::ptrdiff_t>(ranges[j].last), key_less);
+            return true;
+        });
+    }
+    if (!sorted) keys.clear();
+    return sorted;
+}
+
 bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& go_on) {
     auto& keys = registry.keys;
     keys.clear();

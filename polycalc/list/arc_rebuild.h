@@ -100,6 +100,9 @@ struct arc_registry {
     // doubling, the arrays of a registry near a hundred thousand shapes would
     // copy millions of points in one step.
     void reserve_for_rest(size_t done, size_t all);
+    // Registers the arcs of `other` after these, as if registered here in
+    // that order.
+    void append(const arc_registry& other);
 };
 
 // Builds the table of registered points that rebuilds look points up in,
@@ -108,6 +111,13 @@ struct arc_registry {
 // points. Rebuilds build the table themselves when it is missing. False,
 // with the table left empty, once go_on answers false.
 bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& go_on);
+
+// Runs job(i) for every i below count, perhaps on several threads at once;
+// false when a job answered false or the work is to stop.
+using job_runner = std::function<bool(size_t count, const std::function<bool(size_t)>& job)>;
+// The same table with its filling and sorting spread over `ways` threads
+// through `run`: the same keys in the same order.
+bool build_arc_point_keys(arc_registry& registry, const job_runner& run, size_t ways);
 
 // Registers the arc with its flattened points.
 void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const angled_point> points);

@@ -121,6 +121,26 @@ struct box_index {
     }
 };
 
+// Runs job(i) for i below count on the pool's workers, as nodes of a tree
+// without edges. False when a job answered false.
+bool run_on_pool(merge_pool& pool, size_t count, union_monitor& monitor, std::function<bool(size_t)> job) {
+    merge_tree jobs;
+    for (size_t i = 0; i < count; ++i) {
+        jobs.nodes.push_back(std::make_unique<merge_node>());
+        jobs.nodes.back()->id = static_cast<uint32_t>(i);
+    }
+    const auto call = [](merge_node& n, void* context) {
+        return (*static_cast<std::function<bool(size_t)>*>(context))(n.id);
+    };
+    return pool.run(jobs, call, &job, &monitor);
+}
+
+// A piece near this many shapes has its arcs registered and its point keys
+// sorted on all workers (a pour is one piece near every shape).
+constexpr size_t shapes_to_spread = 8192;
+// Shapes one registering job registers.
+constexpr size_t shapes_per_register_job = 2048;
+
 struct union_job {
     explicit union_job(union_monitor& m) : monitor(m) {}
     union_monitor& monitor;
@@ -145,6 +165,9 @@ struct union_job {
     // allocates its short-lived points from (scattered, they slowed every
     // later call several-fold at a million shapes).
     std::vector<std::vector<arc_vertex>>* arc_blocks = nullptr;
+    // With a pool the root's pieces are settled after the tree's run, when
+    // every worker is free to share the work of a piece near most shapes.
+    merge_pool* pool = nullptr;
 };
 
 bool reached_further_up(const union_job& job, const merge_node& node, const clip_box& box) {
@@ -172,12 +195,53 @@ struct rebuild_scratch {
 // fewer than 3 registered points is left raw (false), as only the whole
 // count decides whether it keeps the clipper's point polygon. False also
 // when the union is to stop, the piece then left part settled.
+// Registers the near shapes' arcs in runs on the pool, each in a registry of
+// its own, then appends those in order: the registry a single thread fills.
+bool register_near_on_pool(const union_job& job, rebuild_scratch& sc, merge_pool& pool) {
+    const size_t runs = (sc.near.size() + shapes_per_register_job - 1) / shapes_per_register_job;
+    std::vector<arc_registry> parts(runs);
+    const bool ok = run_on_pool(pool, runs, job.monitor, [&](size_t j) {
+        std::vector<geo_point> points;
+        const size_t first = j * shapes_per_register_job;
+        const size_t end = std::min(sc.near.size(), first + shapes_per_register_job);
+        for (size_t i = first; i < end; ++i) {
+            if ((i - first) % checkpoint_stride == 0) {
+                if (!job.monitor.checkpoint()) return false;
+                parts[j].reserve_for_rest(i - first, end - first);
+            }
+            points.clear();
+            calc_shape_clip_outline(*job.shapes[sc.near[i]], points, parts[j]);
+        }
+        return true;
+    });
+    if (!ok) return false;
+    size_t arcs = 0, points = 0;
+    for (const arc_registry& p : parts) arcs += p.arcs.size(), points += p.point_count();
+    arc_registry& reg = sc.registry;
+    reg.reserve(arcs, points);
+    for (arc_registry& p : parts) {
+        reg.append(p);
+        p = arc_registry();
+    }
+    return job.monitor.checkpoint();
+}
+
+bool build_keys_on_pool(const union_job& job, arc_registry& reg, merge_pool& pool) {
+    const job_runner run = [&](size_t count, const std::function<bool(size_t)>& f) {
+        return run_on_pool(pool, count, job.monitor, f) && job.monitor.checkpoint();
+    };
+    return build_arc_point_keys(reg, run, pool.workers());
+}
+
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
-                   rebuild_scratch& sc) {
+                   rebuild_scratch& sc, merge_pool* pool) {
     arc_registry& reg = sc.registry;
     reg.clear();
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
-    if (union_points && !job.shapes.empty()) {
+    const bool spread = pool && sc.near.size() >= shapes_to_spread;
+    if (spread) {
+        if (!register_near_on_pool(job, sc, *pool) || !build_keys_on_pool(job, reg, *pool)) return false;
+    } else if (union_points && !job.shapes.empty()) {
         // At the root the points of the whole union are known: room for
         // this piece's share at once, so that the registry of a pour near
         // every shape is not grown, and copied, step after step.
@@ -185,7 +249,7 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
         const auto points = static_cast<size_t>(static_cast<double>(*union_points) * share * 1.125);
         if (points > reg.points.capacity()) reg.reserve(reg.arcs.capacity(), points);
     }
-    for (size_t i = 0; i < sc.near.size(); ++i) {
+    for (size_t i = 0; !spread && i < sc.near.size(); ++i) {
         // A pour is one piece near every shape of the union.
         if (i % checkpoint_stride == 0) {
             if (!job.monitor.checkpoint()) return false;
@@ -196,7 +260,7 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     }
     const size_t here = reg.point_count();
     if (!union_points && here < 3) return false;
-    if (!build_arc_point_keys(reg, [&] { return job.monitor.checkpoint(); })) return false;
+    if (!spread && !build_arc_point_keys(reg, [&] { return job.monitor.checkpoint(); })) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
     for (size_t i = 0; i < piece.size(); ++i) {
         if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
@@ -226,7 +290,7 @@ void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_sc
 
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
 // at the root, all that are left. False when the union is to stop.
-bool settle_pieces(merge_node& node, const union_job& job) {
+bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
     const bool at_root = &node == job.root;
     std::optional<size_t> union_points;
     if (at_root) {
@@ -238,7 +302,7 @@ bool settle_pieces(merge_node& node, const union_job& job) {
     for_each_piece(node.rings, [&](size_t first, size_t end) {
         if (!go_on || node.rings[first].settled) return;
         if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
-        rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
+        rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc, pool);
         go_on = job.monitor.checkpoint();
     });
     store_settled_arcs(node, job, sc);
@@ -488,7 +552,8 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         std::move(out.begin(), out.end(), std::back_inserter(kept));
     }
     node.rings = std::move(kept);
-    if (job.rebuild && !settle_pieces(node, job)) return false;
+    const bool root_later = &node == job.root && job.pool;
+    if (job.rebuild && !root_later && !settle_pieces(node, job, nullptr)) return false;
     job.monitor.advance(node.own.size() + clears.size());
     return true;
 }
@@ -558,7 +623,9 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& m
     arc_blocks.assign(tree.nodes.size(), {});
     job.arc_blocks = &arc_blocks;
     const bool pooled = pool && pool->workers() >= 2;
+    if (pooled) job.pool = pool;
     if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
+    if (pooled && rebuild && !settle_pieces(tree.root(), job, pool)) return false;
     rings = std::move(tree.root().rings);
     return true;
 }
@@ -597,23 +664,6 @@ shape_ptr settled_shape(clip_ring& r, arc_block_release& blocks) {
 // Shapes made from rings in runs of this many, one run per pool job.
 constexpr size_t shapes_per_job = 4096;
 
-struct shape_making {
-    std::vector<clip_ring>& rings;
-    std::vector<shape_ptr>& made;
-    arc_block_release& blocks;
-    union_monitor& monitor;
-};
-
-bool make_shape_run(merge_node& run, void* context) {
-    auto& job = *static_cast<shape_making*>(context);
-    const size_t first = run.id * shapes_per_job, end = std::min(first + shapes_per_job, job.rings.size());
-    for (size_t k = first; k < end; ++k) {
-        if (k % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        job.made[k] = settled_shape(job.rings[k], job.blocks);
-    }
-    return true;
-}
-
 // Making a shape flattens its arcs for its box: at a million shapes that
 // is many seconds, so on a pool the runs of rings go to the workers, as
 // nodes of a tree without edges. `made` gets one shape per ring.
@@ -621,13 +671,16 @@ bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, arc_bl
                          union_monitor& monitor, std::vector<shape_ptr>& made) {
     made.clear();
     made.resize(rings.size());
-    merge_tree runs;
-    for (size_t first = 0; first < rings.size(); first += shapes_per_job) {
-        runs.nodes.push_back(std::make_unique<merge_node>());
-        runs.nodes.back()->id = static_cast<uint32_t>(runs.nodes.size() - 1);
-    }
-    shape_making job{rings, made, blocks, monitor};
-    return pool.run(runs, make_shape_run, &job, &monitor) && monitor.checkpoint();
+    const size_t runs = (rings.size() + shapes_per_job - 1) / shapes_per_job;
+    const auto make_run = [&](size_t j) {
+        const size_t first = j * shapes_per_job, end = std::min(first + shapes_per_job, rings.size());
+        for (size_t k = first; k < end; ++k) {
+            if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
+            made[k] = settled_shape(rings[k], blocks);
+        }
+        return true;
+    };
+    return run_on_pool(pool, runs, monitor, make_run) && monitor.checkpoint();
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "list/arc_rebuild.h"
@@ -98,6 +101,79 @@ TEST(arc_point_keys, built_in_steps_as_one_sort_and_a_stop_leaves_no_table) {
             EXPECT_EQ(again[i].diameter, whole[i].diameter);
         }
     }
+}
+
+// Runs the jobs on `threads` threads at once, each taking the next job;
+// fails from the job numbered `fail_at` on, counted over all its runs
+// (never when negative).
+job_runner threads_runner(size_t threads, long fail_at = -1) {
+    auto started = std::make_shared<std::atomic<long>>(0);
+    return [=](size_t count, const std::function<bool(size_t)>& job) {
+        std::atomic<size_t> next{0};
+        std::atomic<bool> ok{true};
+        std::vector<std::thread> pool;
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                for (size_t j; (j = next++) < count;)
+                    if ((fail_at >= 0 && (*started)++ >= fail_at) || !job(j)) ok = false;
+            });
+        for (auto& t : pool) t.join();
+        return ok.load();
+    };
+}
+
+TEST(arc_point_keys, spread_over_threads_as_one_sort_and_a_failed_job_leaves_no_table) {
+    arc_registry reg = registry_of_many_arcs();
+    ASSERT_TRUE(build_arc_point_keys(reg, std::function<bool()>{}));
+    const auto one_sort = reg.keys;
+    for (const size_t ways : {size_t{1}, size_t{3}, size_t{8}}) {
+        SCOPED_TRACE(::testing::Message() << ways << " ways");
+        ASSERT_TRUE(build_arc_point_keys(reg, threads_runner(ways), ways));
+        ASSERT_EQ(reg.keys.size(), one_sort.size());
+        for (size_t i = 0; i < one_sort.size(); ++i) {
+            const arc_point_key &k = reg.keys[i], &e = one_sort[i];
+            ASSERT_TRUE(k.x == e.x && k.y == e.y && k.arc == e.arc && k.point == e.point) << "key " << i;
+        }
+    }
+    // Failing in the fill, in the partitions and in the final sorts.
+    for (const long fail_at : {0L, 5L, 40L}) {
+        SCOPED_TRACE(::testing::Message() << "failing from job " << fail_at);
+        EXPECT_FALSE(build_arc_point_keys(reg, threads_runner(4, fail_at), 4));
+        EXPECT_TRUE(reg.keys.empty());
+    }
+}
+
+// Registries filled apart and appended in order are the registry filled in
+// that order: the same arcs, pointing at the same points.
+TEST(arc_registry, appended_parts_are_the_registry_filled_at_once) {
+    const arc_registry whole = registry_of_many_arcs();
+    arc_registry joined, part;
+    size_t arcs_in_part = 0;
+    for (size_t r = 0; r < whole.arcs.size(); ++r) {
+        const registered_arc& a = whole.arcs[r];
+        std::vector<angled_point> points;
+        for (uint32_t k = 0; k < a.count; ++k) {
+            const arc_grid_point& p = whole.points[a.first + k];
+            points.push_back({static_cast<double>(p.x) / 1e6, static_cast<double>(p.y) / 1e6, 0});
+        }
+        register_arc(part, a.arc, points);
+        if (++arcs_in_part == 700 || r + 1 == whole.arcs.size()) {
+            joined.append(part);
+            part = arc_registry();
+            arcs_in_part = 0;
+        }
+    }
+    ASSERT_TRUE(build_arc_point_keys(joined, std::function<bool()>{}));
+    ASSERT_EQ(joined.arcs.size(), whole.arcs.size());
+    ASSERT_EQ(joined.point_count(), whole.point_count());
+    EXPECT_EQ(joined.out.size(), whole.point_count());
+    EXPECT_EQ(joined.state.size(), whole.point_count());
+    for (size_t r = 0; r < whole.arcs.size(); ++r) {
+        ASSERT_EQ(joined.arcs[r].first, whole.arcs[r].first) << "arc " << r;
+        ASSERT_EQ(joined.arcs[r].count, whole.arcs[r].count) << "arc " << r;
+    }
+    for (size_t i = 0; i < whole.point_count(); ++i)
+        ASSERT_TRUE(joined.points[i].x == whole.points[i].x && joined.points[i].y == whole.points[i].y) << i;
 }
 
 TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
