@@ -787,17 +787,32 @@ void arc_registry::reserve(size_t arc_count, size_t point_count) {
     state.reserve(point_count);
 }
 
-void arc_registry::append(const arc_registry& other) {
-    const auto base = static_cast<uint32_t>(points.size());
-    arcs.reserve(arcs.size() + other.arcs.size());
-    for (registered_arc a : other.arcs) {
-        a.first += base;
-        arcs.push_back(a);
+bool join_registries(arc_registry& into, std::vector<arc_registry>& parts, const job_runner& run) {
+    std::vector<size_t> arc_at(parts.size() + 1, 0), point_at(parts.size() + 1, 0);
+    for (size_t j = 0; j < parts.size(); ++j) {
+        arc_at[j + 1] = arc_at[j] + parts[j].arcs.size();
+        point_at[j + 1] = point_at[j] + parts[j].point_count();
     }
-    points.insert(points.end(), other.points.begin(), other.points.end());
-    out.insert(out.end(), other.out.begin(), other.out.end());
-    state.insert(state.end(), other.state.begin(), other.state.end());
-    keys.clear();
+    into.arcs.resize(arc_at.back());
+    into.points.resize(point_at.back());
+    into.out.resize(point_at.back());
+    into.state.resize(point_at.back());
+    into.keys.clear();
+    return run(parts.size(), [&](size_t j) {
+        arc_registry& part = parts[j];
+        const auto base = static_cast<uint32_t>(point_at[j]);
+        for (size_t a = 0; a < part.arcs.size(); ++a) {
+            registered_arc r = part.arcs[a];
+            r.first += base;
+            into.arcs[arc_at[j] + a] = r;
+        }
+        const auto at = static_cast<std::ptrdiff_t>(point_at[j]);
+        std::copy(part.points.begin(), part.points.end(), into.points.begin() + at);
+        std::fill_n(into.out.begin() + at, part.point_count(), -1);
+        std::fill_n(into.state.begin() + at, part.point_count(), 0);
+        part = arc_registry();
+        return true;
+    });
 }
 
 bool build_arc_point_keys(arc_registry& registry, const job_runner& run, size_t ways) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,9 +26,11 @@ inline constexpr double hair_line_width = 5.94488188976378e-05;
 // A flattened point of a registered arc, on the clip grid [micro-inch].
 // The point's angle on the arc is not kept: nothing reads it, and a union
 // of a million shapes holds tens of millions of these.
+// Left unset when made (as the key below): the registry's arrays grow
+// without touching their memory, which the threads that fill them touch.
 struct arc_grid_point {
-    int64_t x = 0;
-    int64_t y = 0;
+    int64_t x;
+    int64_t y;
 };
 
 // A registered arc; its points and their marks lie in the registry's flat
@@ -44,10 +47,10 @@ struct registered_arc {
 };
 
 struct arc_point_key {
-    int64_t x = 0;
-    int64_t y = 0;
-    uint32_t arc = 0;
-    uint32_t point = 0;
+    int64_t x;
+    int64_t y;
+    uint32_t arc;
+    uint32_t point;
 };
 
 struct clip_point {
@@ -65,8 +68,28 @@ struct clip_point {
 // The arrays that grow with the points registered are on large pages: the
 // registry of a pour near a hundred thousand shapes holds millions of points,
 // hundreds of megabytes touched for the first time while one thread works.
+// Growing one makes its new elements as a plain `T t;` does, so that of
+// plain numbers and the point records no memory is touched until filled.
 template <class T>
-using registry_array = std::vector<T, large_block_allocator<T>>;
+struct registry_allocator : large_block_allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = registry_allocator<U>;
+    };
+    registry_allocator() = default;
+    template <class U>
+    registry_allocator(const registry_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using registry_array = std::vector<T, registry_allocator<T>>;
 
 struct arc_registry {
     registry_array<registered_arc> arcs;
@@ -100,9 +123,6 @@ struct arc_registry {
     // doubling, the arrays of a registry near a hundred thousand shapes would
     // copy millions of points in one step.
     void reserve_for_rest(size_t done, size_t all);
-    // Registers the arcs of `other` after these, as if registered here in
-    // that order.
-    void append(const arc_registry& other);
 };
 
 // Builds the table of registered points that rebuilds look points up in,
@@ -115,6 +135,10 @@ bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& g
 // Runs job(i) for every i below count, perhaps on several threads at once;
 // false when a job answered false or the work is to stop.
 using job_runner = std::function<bool(size_t count, const std::function<bool(size_t)>& job)>;
+// Fills the empty registry `into` as registering the parts' arcs one part
+// after another would, each part copied in (and freed) by a job of `run`.
+// False, with `into` to be cleared, when a job answered false.
+bool join_registries(arc_registry& into, std::vector<arc_registry>& parts, const job_runner& run);
 // The same table with its filling and sorting spread over `ways` threads
 // through `run`: the same keys in the same order.
 bool build_arc_point_keys(arc_registry& registry, const job_runner& run, size_t ways);

@@ -135,11 +135,13 @@ bool run_on_pool(merge_pool& pool, size_t count, union_monitor& monitor, std::fu
     return pool.run(jobs, call, &job, &monitor);
 }
 
+// Shapes one registering job registers: enough that each of its arrays
+// outgrows a large page and is mapped on large pages, not taken from the
+// worker's heap 4 KB page by 4 KB page.
+constexpr size_t shapes_per_register_job = 8192;
 // A piece near this many shapes has its arcs registered and its point keys
 // sorted on all workers (a pour is one piece near every shape).
-constexpr size_t shapes_to_spread = 8192;
-// Shapes one registering job registers.
-constexpr size_t shapes_per_register_job = 2048;
+constexpr size_t shapes_to_spread = 2 * shapes_per_register_job;
 
 struct union_job {
     explicit union_job(union_monitor& m) : monitor(m) {}
@@ -195,6 +197,12 @@ struct rebuild_scratch {
 // fewer than 3 registered points is left raw (false), as only the whole
 // count decides whether it keeps the clipper's point polygon. False also
 // when the union is to stop, the piece then left part settled.
+job_runner pool_runner(const union_job& job, merge_pool& pool) {
+    return [&job, &pool](size_t count, const std::function<bool(size_t)>& f) {
+        return run_on_pool(pool, count, job.monitor, f) && job.monitor.checkpoint();
+    };
+}
+
 // Registers the near shapes' arcs in runs on the pool, each in a registry of
 // its own, then appends those in order: the registry a single thread fills.
 bool register_near_on_pool(const union_job& job, rebuild_scratch& sc, merge_pool& pool) {
@@ -214,23 +222,7 @@ bool register_near_on_pool(const union_job& job, rebuild_scratch& sc, merge_pool
         }
         return true;
     });
-    if (!ok) return false;
-    size_t arcs = 0, points = 0;
-    for (const arc_registry& p : parts) arcs += p.arcs.size(), points += p.point_count();
-    arc_registry& reg = sc.registry;
-    reg.reserve(arcs, points);
-    for (arc_registry& p : parts) {
-        reg.append(p);
-        p = arc_registry();
-    }
-    return job.monitor.checkpoint();
-}
-
-bool build_keys_on_pool(const union_job& job, arc_registry& reg, merge_pool& pool) {
-    const job_runner run = [&](size_t count, const std::function<bool(size_t)>& f) {
-        return run_on_pool(pool, count, job.monitor, f) && job.monitor.checkpoint();
-    };
-    return build_arc_point_keys(reg, run, pool.workers());
+    return ok && join_registries(sc.registry, parts, pool_runner(job, pool));
 }
 
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
@@ -240,7 +232,9 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
     const bool spread = pool && sc.near.size() >= shapes_to_spread;
     if (spread) {
-        if (!register_near_on_pool(job, sc, *pool) || !build_keys_on_pool(job, reg, *pool)) return false;
+        if (!register_near_on_pool(job, sc, *pool) ||
+            !build_arc_point_keys(reg, pool_runner(job, *pool), pool->workers()))
+            return false;
     } else if (union_points && !job.shapes.empty()) {
         // At the root the points of the whole union are known: room for
         // this piece's share at once, so that the registry of a pour near
@@ -280,7 +274,8 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
 // them; each node writes only its own block.
 void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_scratch& sc) {
     std::vector<arc_vertex>& block = (*job.arc_blocks)[node.id];
-    block.assign(sc.block.begin(), sc.block.end());
+    // Moved, not copied: the root's block of a pour is tens of megabytes.
+    block = std::move(sc.block);
     for (size_t i = 0; i < sc.starts.size(); ++i) {
         const size_t end = i + 1 < sc.starts.size() ? sc.starts[i + 1].second : block.size();
         sc.starts[i].first->arcs = std::span(block).subspan(sc.starts[i].second, end - sc.starts[i].second);

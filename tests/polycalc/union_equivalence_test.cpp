@@ -257,8 +257,8 @@ TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
 // and their point table sorted by all workers at once. The shapes are those
 // the calling thread makes alone, in the same order, to the last digit.
 TEST(union_equivalence, pour_settled_by_all_workers_gives_the_calling_threads_shapes) {
-    const auto shapes = hatched_pour(62, 20, 7);
-    ASSERT_GT(shapes.size(), 9000u) << "the pour should be near enough shapes to share out";
+    const auto shapes = hatched_pour(84, 20, 7);
+    ASSERT_GT(shapes.size(), 17000u) << "the pour should be near enough shapes to share out";
     const auto set = pointers_of(shapes);
     calc_list alone;
     ASSERT_TRUE(parallel_union(set, alone, static_cast<merge_pool*>(nullptr)));

@@ -143,12 +143,11 @@ TEST(arc_point_keys, spread_over_threads_as_one_sort_and_a_failed_job_leaves_no_
     }
 }
 
-// Registries filled apart and appended in order are the registry filled in
-// that order: the same arcs, pointing at the same points.
-TEST(arc_registry, appended_parts_are_the_registry_filled_at_once) {
+// Registries filled apart and joined in order are the registry filled in
+// that order: the same arcs, pointing at the same points, none matched yet.
+TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
     const arc_registry whole = registry_of_many_arcs();
-    arc_registry joined, part;
-    size_t arcs_in_part = 0;
+    std::vector<arc_registry> parts(1);
     for (size_t r = 0; r < whole.arcs.size(); ++r) {
         const registered_arc& a = whole.arcs[r];
         std::vector<angled_point> points;
@@ -156,24 +155,44 @@ TEST(arc_registry, appended_parts_are_the_registry_filled_at_once) {
             const arc_grid_point& p = whole.points[a.first + k];
             points.push_back({static_cast<double>(p.x) / 1e6, static_cast<double>(p.y) / 1e6, 0});
         }
-        register_arc(part, a.arc, points);
-        if (++arcs_in_part == 700 || r + 1 == whole.arcs.size()) {
-            joined.append(part);
-            part = arc_registry();
-            arcs_in_part = 0;
-        }
+        register_arc(parts.back(), a.arc, points);
+        if (parts.back().arcs.size() == 700) parts.emplace_back();
     }
-    ASSERT_TRUE(build_arc_point_keys(joined, std::function<bool()>{}));
+    ASSERT_GT(parts.size(), 4u);
+    auto failing = parts;
+    arc_registry joined;
+    ASSERT_TRUE(join_registries(joined, parts, threads_runner(3)));
+    for (const arc_registry& p : parts) EXPECT_EQ(p.point_count(), 0u) << "each part is freed once copied";
     ASSERT_EQ(joined.arcs.size(), whole.arcs.size());
     ASSERT_EQ(joined.point_count(), whole.point_count());
-    EXPECT_EQ(joined.out.size(), whole.point_count());
-    EXPECT_EQ(joined.state.size(), whole.point_count());
     for (size_t r = 0; r < whole.arcs.size(); ++r) {
         ASSERT_EQ(joined.arcs[r].first, whole.arcs[r].first) << "arc " << r;
         ASSERT_EQ(joined.arcs[r].count, whole.arcs[r].count) << "arc " << r;
+        ASSERT_EQ(joined.arcs[r].matched, 0) << "arc " << r;
     }
-    for (size_t i = 0; i < whole.point_count(); ++i)
+    for (size_t i = 0; i < whole.point_count(); ++i) {
         ASSERT_TRUE(joined.points[i].x == whole.points[i].x && joined.points[i].y == whole.points[i].y) << i;
+        ASSERT_EQ(joined.out[i], -1) << i;
+        ASSERT_EQ(joined.state[i], 0) << i;
+    }
+    // Rebuilt against the joined registry a ring comes out as against the
+    // registry filled at once.
+    arc_registry at_once = whole;
+    std::vector<double> ring;
+    const registered_arc& first = whole.arcs[1];
+    for (uint32_t k = 0; k < first.count; ++k) {
+        ring.push_back(static_cast<double>(whole.points[first.first + k].x));
+        ring.push_back(static_cast<double>(whole.points[first.first + k].y));
+    }
+    std::vector<arc_vertex> a, b;
+    rebuild_arcs(at_once, ring, a);
+    rebuild_arcs(joined, ring, b);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i].x == b[i].x && a[i].diameter == b[i].diameter) << i;
+
+    arc_registry stopped;
+    EXPECT_FALSE(join_registries(stopped, failing, threads_runner(2, 2)));
 }
 
 TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
