@@ -1,6 +1,7 @@
 #include "list/arc_rebuild.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -279,6 +280,10 @@ const arc_point_key& median_of_three(const arc_point_key& a, const arc_point_key
 
 // Keys a step of the table's sort sorts whole: a few milliseconds of work.
 constexpr size_t keys_per_sort_step = size_t{1} << 15;
+// Keys whose median is a partition's pivot when the table is sorted by
+// several threads; more than half of them lie below it, so both parts are
+// shorter than the range.
+constexpr size_t pivot_samples = 63;
 // Keys filled in between two looks at go_on.
 constexpr size_t keys_per_fill_step = size_t{1} << 18;
 
@@ -849,9 +854,16 @@ bool build_arc_point_keys(arc_registry& registry, const job_runner& run, size_t 
                 halves[2 * j] = r;
                 return true;
             }
+            // The median of keys spread evenly over the range: the keys lie
+            // in the order of their arcs, along the board, where the median
+            // of three splits a part off the end after another.
+            const size_t n = r.last - r.first;
+            std::array<arc_point_key, pivot_samples> sample;
+            for (size_t i = 0; i < pivot_samples; ++i) sample[i] = keys[r.first + (n - 1) * i / (pivot_samples - 1)];
+            std::nth_element(sample.begin(), sample.begin() + pivot_samples / 2, sample.end(), key_less);
+            const arc_point_key pivot = sample[pivot_samples / 2];
             const auto first = keys.begin() + static_cast<std::ptrdiff_t>(r.first);
             const auto last = keys.begin() + static_cast<std::ptrdiff_t>(r.last);
-            const arc_point_key pivot = median_of_three(*first, first[(r.last - r.first) / 2], last[-1]);
             const auto mid = std::partition(first, last, [&](const arc_point_key& k) { return key_less(k, pivot); });
             const size_t m = static_cast<size_t>(mid - keys.begin());
             halves[2 * j] = {r.first, m};

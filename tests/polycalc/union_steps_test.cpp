@@ -135,9 +135,16 @@ TEST(arc_point_keys, spread_over_threads_as_one_sort_and_a_failed_job_leaves_no_
             ASSERT_TRUE(k.x == e.x && k.y == e.y && k.arc == e.arc && k.point == e.point) << "key " << i;
         }
     }
-    // Failing in the fill, in the partitions and in the final sorts.
-    for (const long fail_at : {0L, 5L, 40L}) {
-        SCOPED_TRACE(::testing::Message() << "failing from job " << fail_at);
+    // Failing in the fill, in a partition and in the last sort.
+    long jobs = 0;
+    const job_runner counting = [&](size_t count, const std::function<bool(size_t)>& job) {
+        jobs += static_cast<long>(count);
+        return threads_runner(4)(count, job);
+    };
+    ASSERT_TRUE(build_arc_point_keys(reg, counting, 4));
+    ASSERT_GT(jobs, 20) << "filled, split and sorted in several steps";
+    for (const long fail_at : {0L, jobs / 2, jobs - 1}) {
+        SCOPED_TRACE(::testing::Message() << "failing from job " << fail_at << " of " << jobs);
         EXPECT_FALSE(build_arc_point_keys(reg, threads_runner(4, fail_at), 4));
         EXPECT_TRUE(reg.keys.empty());
     }
