@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/large_block.h"
 #include "frame/clip_ops.h"
 #include "list/arc_rebuild.h"
 #include "list/primitives.h"
@@ -24,7 +25,7 @@ constexpr size_t checkpoint_stride = 1024;
 // Gives a vector's memory back. `v = {}` would not: it picks the
 // initializer-list assignment, which empties the vector but keeps its
 // capacity, so every ring's points would stay allocated to the end.
-template <class T> void release(std::vector<T>& v) { std::vector<T>().swap(v); }
+template <class T, class A> void release(std::vector<T, A>& v) { std::vector<T, A>().swap(v); }
 
 clip_box ring_box(std::span<const double> xy) {
     clip_box b;
@@ -143,6 +144,11 @@ constexpr size_t shapes_per_register_job = 8192;
 // sorted on all workers (a pour is one piece near every shape).
 constexpr size_t shapes_to_spread = 2 * shapes_per_register_job;
 
+// The arcs of the rings settled at one node, held to the end of the union:
+// the root's block of a pour is tens of megabytes, grown as its rings are
+// rebuilt, so it lies on large pages.
+using arc_block = std::vector<arc_vertex, large_block_allocator<arc_vertex>>;
+
 struct union_job {
     explicit union_job(union_monitor& m) : monitor(m) {}
     union_monitor& monitor;
@@ -166,7 +172,7 @@ struct union_job {
     // per ring keeps them from peppering the heap that each clipper call
     // allocates its short-lived points from (scattered, they slowed every
     // later call several-fold at a million shapes).
-    std::vector<std::vector<arc_vertex>>* arc_blocks = nullptr;
+    std::vector<arc_block>* arc_blocks = nullptr;
     // With a pool the root's pieces are settled after the tree's run, when
     // every worker is free to share the work of a piece near most shapes.
     merge_pool* pool = nullptr;
@@ -186,7 +192,7 @@ struct rebuild_scratch {
     std::vector<arc_vertex> arcs;
     arc_registry registry;
     // The node's settled arcs, and per settled ring where its arcs start.
-    std::vector<arc_vertex> block;
+    arc_block block;
     std::vector<std::pair<clip_ring*, size_t>> starts;
 };
 
@@ -273,7 +279,7 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
 // Moves the node's settled arcs into its block and points their rings at
 // them; each node writes only its own block.
 void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_scratch& sc) {
-    std::vector<arc_vertex>& block = (*job.arc_blocks)[node.id];
+    arc_block& block = (*job.arc_blocks)[node.id];
     // Moved, not copied: the root's block of a pour is tens of megabytes.
     block = std::move(sc.block);
     for (size_t i = 0; i < sc.starts.size(); ++i) {
@@ -610,7 +616,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
 
 // `arc_blocks` holds the arcs the rings point at.
 bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
-              std::vector<clip_ring>& rings, std::vector<std::vector<arc_vertex>>& arc_blocks) {
+              std::vector<clip_ring>& rings, std::vector<arc_block>& arc_blocks) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
     union_job job(monitor);
@@ -630,7 +636,7 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& m
 // the shapes' copies of them are not all held at once.
 class arc_block_release {
 public:
-    arc_block_release(std::vector<std::vector<arc_vertex>>& blocks, std::span<const clip_ring> rings)
+    arc_block_release(std::vector<arc_block>& blocks, std::span<const clip_ring> rings)
         : blocks_(blocks), waiting_(blocks.size()) {
         for (const clip_ring& r : rings)
             if (r.block < waiting_.size()) waiting_[r.block].fetch_add(1, std::memory_order_relaxed);
@@ -642,7 +648,7 @@ public:
     }
 
 private:
-    std::vector<std::vector<arc_vertex>>& blocks_;
+    std::vector<arc_block>& blocks_;
     std::vector<std::atomic<uint32_t>> waiting_;  // per block, rings not yet made
 };
 
@@ -684,7 +690,7 @@ bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>
     union_monitor silent(nullptr, shapes.size());
     // Without rebuilding no ring is settled, so no ring's arcs point into
     // these blocks, which end here.
-    std::vector<std::vector<arc_vertex>> no_arcs;
+    std::vector<arc_block> no_arcs;
     return run_tree(shapes, pool, false, silent, rings, no_arcs);
 }
 
@@ -693,7 +699,7 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     union_monitor monitor(progress, shapes.size());
     if (!monitor.report_if_due()) return false;
     std::vector<clip_ring> rings;
-    std::vector<std::vector<arc_vertex>> arc_blocks;
+    std::vector<arc_block> arc_blocks;
     if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
     arc_block_release blocks(arc_blocks, rings);
     if (!pool || pool->workers() < 2) {
