@@ -14,6 +14,7 @@
 #include "list/arc_rebuild.h"
 #include "list/primitives.h"
 #include "union/box_grid.h"
+#include "union/merge_pool.h"
 #include "union/tree_union.h"
 #include "union/union_progress.h"
 #include "hatched_pour.h"
@@ -270,6 +271,34 @@ TEST(union_progress, a_stop_at_any_look_of_a_pour_leaves_dest_unchanged) {
         ASSERT_EQ(dest.shapes.size(), 1u);
         EXPECT_EQ(dest.tag, 7);
     }
+}
+
+// On a pool the root of a pour is settled by all workers at once, after
+// every shape is merged; stopped there it fails and leaves dest as it was,
+// and the pool works on.
+TEST(union_progress, a_stop_while_the_workers_share_a_pours_root_leaves_dest_unchanged) {
+    const auto shapes = hatched_pour(84, 20, 7);
+    std::vector<calc_shape*> set;
+    for (const auto& s : shapes) set.push_back(s.get());
+    merge_pool pool(3);
+    calc_list full;
+    ASSERT_TRUE(parallel_union(set, full, &pool));
+    for (const size_t reports_after_merge : {1, 2, 5}) {
+        SCOPED_TRACE(::testing::Message() << "stopped at report " << reports_after_merge << " after the merge");
+        size_t seen = 0;
+        const union_progress stop{[&](size_t done, size_t total) { return done < total || ++seen < reports_after_merge; },
+                                  std::chrono::milliseconds(0)};
+        calc_list dest;
+        dest.tag = 7;
+        calc_list_append(dest, make_round({0, 0}, 1));
+        EXPECT_FALSE(parallel_union(set, dest, &pool, &stop));
+        EXPECT_EQ(seen, reports_after_merge);
+        ASSERT_EQ(dest.shapes.size(), 1u);
+        EXPECT_EQ(dest.tag, 7);
+    }
+    calc_list again;
+    ASSERT_TRUE(parallel_union(set, again, &pool));
+    EXPECT_EQ(again.shapes.size(), full.shapes.size());
 }
 
 }  // namespace
