@@ -1,6 +1,7 @@
 #include "list/arc_rebuild.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -279,6 +280,10 @@ const arc_point_key& median_of_three(const arc_point_key& a, const arc_point_key
 
 // Keys a step of the table's sort sorts whole: a few milliseconds of work.
 constexpr size_t keys_per_sort_step = size_t{1} << 15;
+// Keys whose median is a partition's pivot when the table is sorted by
+// several threads; more than half of them lie below it, so both parts are
+// shorter than the range.
+constexpr size_t pivot_samples = 63;
 // Keys filled in between two looks at go_on.
 constexpr size_t keys_per_fill_step = size_t{1} << 18;
 
@@ -787,8 +792,101 @@ void arc_registry::reserve(size_t arc_count, size_t point_count) {
     state.reserve(point_count);
 }
 
+bool join_registries(arc_registry& into, std::vector<arc_registry>& parts, const job_runner& run) {
+    std::vector<size_t> arc_at(parts.size() + 1, 0), point_at(parts.size() + 1, 0);
+    for (size_t j = 0; j < parts.size(); ++j) {
+        arc_at[j + 1] = arc_at[j] + parts[j].arcs.size();
+        point_at[j + 1] = point_at[j] + parts[j].point_count();
+    }
+    into.arcs.resize(arc_at.back());
+    into.points.resize(point_at.back());
+    into.out.resize(point_at.back());
+    into.state.resize(point_at.back());
+    into.keys.clear();
+    return run(parts.size(), [&](size_t j) {
+        arc_registry& part = parts[j];
+        const auto base = static_cast<uint32_t>(point_at[j]);
+        for (size_t a = 0; a < part.arcs.size(); ++a) {
+            registered_arc r = part.arcs[a];
+            r.first += base;
+            into.arcs[arc_at[j] + a] = r;
+        }
+        const auto at = static_cast<std::ptrdiff_t>(point_at[j]);
+        std::copy(part.points.begin(), part.points.end(), into.points.begin() + at);
+        std::fill_n(into.out.begin() + at, part.point_count(), -1);
+        std::fill_n(into.state.begin() + at, part.point_count(), 0);
+        part = arc_registry();
+        return true;
+    });
+}
+
+bool build_arc_point_keys(arc_registry& registry, const job_runner& run, size_t ways) {
+    auto& keys = registry.keys;
+    keys.clear();
+    keys.resize(registry.point_count());
+    // Keys lie arc after arc, as the points do.
+    const size_t arc_runs = std::max<size_t>(1, std::min(registry.arcs.size(), 4 * ways));
+    const size_t arcs_per_run = (registry.arcs.size() + arc_runs - 1) / arc_runs;
+    const bool filled = run(arc_runs, [&](size_t j) {
+        const size_t end = std::min(registry.arcs.size(), (j + 1) * arcs_per_run);
+        for (size_t r = j * arcs_per_run; r < end; ++r) {
+            const registered_arc& a = registry.arcs[r];
+            for (uint32_t k = 0; k < a.count; ++k) {
+                const arc_grid_point& p = registry.points[a.first + k];
+                keys[a.first + k] = {p.x, p.y, static_cast<uint32_t>(r), k};
+            }
+        }
+        return true;
+    });
+    // Split by partitions, several at once, until there are ranges enough
+    // for every thread; then each range is sorted whole. Keys are all
+    // different, so the parts sorted apart are the table sorted whole.
+    struct range {
+        size_t first, last;
+    };
+    std::vector<range> ranges{{0, keys.size()}};
+    bool sorted = filled;
+    for (int round = 0; sorted && round < 8 && ranges.size() < 4 * ways; ++round) {
+        std::vector<range> halves(2 * ranges.size(), range{0, 0});
+        sorted = run(ranges.size(), [&](size_t j) {
+            const range r = ranges[j];
+            if (r.last - r.first <= keys_per_sort_step) {
+                halves[2 * j] = r;
+                return true;
+            }
+            // The median of keys spread evenly over the range: the keys lie
+            // in the order of their arcs, along the board, where the median
+            // of three splits a part off the end after another.
+            const size_t n = r.last - r.first;
+            std::array<arc_point_key, pivot_samples> sample;
+            for (size_t i = 0; i < pivot_samples; ++i) sample[i] = keys[r.first + (n - 1) * i / (pivot_samples - 1)];
+            std::nth_element(sample.begin(), sample.begin() + pivot_samples / 2, sample.end(), key_less);
+            const arc_point_key pivot = sample[pivot_samples / 2];
+            const auto first = keys.begin() + static_cast<std::ptrdiff_t>(r.first);
+            const auto last = keys.begin() + static_cast<std::ptrdiff_t>(r.last);
+            const auto mid = std::partition(first, last, [&](const arc_point_key& k) { return key_less(k, pivot); });
+            const size_t m = static_cast<size_t>(mid - keys.begin());
+            halves[2 * j] = {r.first, m};
+            halves[2 * j + 1] = {m, r.last};
+            return true;
+        });
+        std::erase_if(halves, [](const range& r) { return r.last == r.first; });
+        if (halves.size() == ranges.size()) break;  // every range is short
+        ranges = std::move(halves);
+    }
+    if (sorted) {
+        sorted = run(ranges.size(), [&](size_t j) {
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(ranges[j].first),
+                      keys.begin() + static_cast<std::ptrdiff_t>(ranges[j].last), key_less);
+            return true;
+        });
+    }
+    if (!sorted) keys.clear();
+    return sorted;
+}
+
 bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& go_on) {
-    std::vector<arc_point_key>& keys = registry.keys;
+    auto& keys = registry.keys;
     keys.clear();
     keys.reserve(registry.point_count());
     size_t next_look = keys_per_fill_step;

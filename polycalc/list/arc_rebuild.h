@@ -4,9 +4,11 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "common/large_block.h"
 #include "list/arc_flatten.h"
 #include "list/calc_shape.h"
 
@@ -24,9 +26,11 @@ inline constexpr double hair_line_width = 5.94488188976378e-05;
 // A flattened point of a registered arc, on the clip grid [micro-inch].
 // The point's angle on the arc is not kept: nothing reads it, and a union
 // of a million shapes holds tens of millions of these.
+// Left unset when made (as the key below): the registry's arrays grow
+// without touching their memory, which the threads that fill them touch.
 struct arc_grid_point {
-    int64_t x = 0;
-    int64_t y = 0;
+    int64_t x;
+    int64_t y;
 };
 
 // A registered arc; its points and their marks lie in the registry's flat
@@ -43,10 +47,10 @@ struct registered_arc {
 };
 
 struct arc_point_key {
-    int64_t x = 0;
-    int64_t y = 0;
-    uint32_t arc = 0;
-    uint32_t point = 0;
+    int64_t x;
+    int64_t y;
+    uint32_t arc;
+    uint32_t point;
 };
 
 struct clip_point {
@@ -61,17 +65,43 @@ struct clip_point {
 
 // The arcs of one clipping operation. Filled while outlines are built, then
 // read for every result polygon of that operation.
+// The arrays that grow with the points registered are on large pages: the
+// registry of a pour near a hundred thousand shapes holds millions of points,
+// hundreds of megabytes touched for the first time while one thread works.
+// Growing one makes its new elements as a plain `T t;` does, so that of
+// plain numbers and the point records no memory is touched until filled.
+template <class T>
+struct registry_allocator : large_block_allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = registry_allocator<U>;
+    };
+    registry_allocator() = default;
+    template <class U>
+    registry_allocator(const registry_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using registry_array = std::vector<T, registry_allocator<T>>;
+
 struct arc_registry {
-    std::vector<registered_arc> arcs;
+    registry_array<registered_arc> arcs;
     // Per registered point, arc after arc:
-    std::vector<arc_grid_point> points;
+    registry_array<arc_grid_point> points;
     // the clip point matched to it, -1 when none; in an arc taken whole it
     // is replaced by its bitwise complement;
-    std::vector<int32_t> out;
+    registry_array<int32_t> out;
     // 0 free, 1 taken, 4 taken as an end (may still start or end another
     // arc); 0 and 4 count as not taken.
-    std::vector<int32_t> state;
-    std::vector<arc_point_key> keys;  // sorted by x, then y; built on first use
+    registry_array<int32_t> state;
+    registry_array<arc_point_key> keys;  // sorted by x, then y; built on first use
     std::vector<clip_point> clip;      // the polygon being rebuilt, at its start; only grows
     std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
     std::vector<uint32_t> order;       // registered arcs to try, best covered first
@@ -101,6 +131,17 @@ struct arc_registry {
 // points. Rebuilds build the table themselves when it is missing. False,
 // with the table left empty, once go_on answers false.
 bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& go_on);
+
+// Runs job(i) for every i below count, perhaps on several threads at once;
+// false when a job answered false or the work is to stop.
+using job_runner = std::function<bool(size_t count, const std::function<bool(size_t)>& job)>;
+// Fills the empty registry `into` as registering the parts' arcs one part
+// after another would, each part copied in (and freed) by a job of `run`.
+// False, with `into` to be cleared, when a job answered false.
+bool join_registries(arc_registry& into, std::vector<arc_registry>& parts, const job_runner& run);
+// The same table with its filling and sorting spread over `ways` threads
+// through `run`: the same keys in the same order.
+bool build_arc_point_keys(arc_registry& registry, const job_runner& run, size_t ways);
 
 // Registers the arc with its flattened points.
 void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const angled_point> points);

@@ -25,6 +25,12 @@ shape_split split_shapes_at_centre(shape_set shapes) {
     const calc_box box = shapes_bounds(shapes);
     const double cx = (box.xmin + box.xmax) / 2, cy = (box.ymin + box.ymax) / 2;
     shape_split x, y;
+    // Room for every shape on each side at once: a list is filled only as
+    // far as it goes, so the memory never touched costs nothing, while
+    // growing by doubling would copy (and first touch) each list again and
+    // again on the thread that plans a union of a hundred thousand shapes.
+    for (shape_split* split : {&x, &y})
+        for (auto* side : {&split->low, &split->high, &split->straddling}) side->reserve(shapes.size());
     for (calc_shape* s : shapes) {
         const calc_box b = calc_shape_box(*s);
         (b.xmax < cx ? x.low : b.xmin > cx ? x.high : x.straddling).push_back(s);

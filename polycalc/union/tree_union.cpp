@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/large_block.h"
 #include "frame/clip_ops.h"
 #include "list/arc_rebuild.h"
 #include "list/primitives.h"
@@ -24,7 +25,7 @@ constexpr size_t checkpoint_stride = 1024;
 // Gives a vector's memory back. `v = {}` would not: it picks the
 // initializer-list assignment, which empties the vector but keeps its
 // capacity, so every ring's points would stay allocated to the end.
-template <class T> void release(std::vector<T>& v) { std::vector<T>().swap(v); }
+template <class T, class A> void release(std::vector<T, A>& v) { std::vector<T, A>().swap(v); }
 
 clip_box ring_box(std::span<const double> xy) {
     clip_box b;
@@ -121,6 +122,33 @@ struct box_index {
     }
 };
 
+// Runs job(i) for i below count on the pool's workers, as nodes of a tree
+// without edges. False when a job answered false.
+bool run_on_pool(merge_pool& pool, size_t count, union_monitor& monitor, std::function<bool(size_t)> job) {
+    merge_tree jobs;
+    for (size_t i = 0; i < count; ++i) {
+        jobs.nodes.push_back(std::make_unique<merge_node>());
+        jobs.nodes.back()->id = static_cast<uint32_t>(i);
+    }
+    const auto call = [](merge_node& n, void* context) {
+        return (*static_cast<std::function<bool(size_t)>*>(context))(n.id);
+    };
+    return pool.run(jobs, call, &job, &monitor);
+}
+
+// Shapes one registering job registers: enough that each of its arrays
+// outgrows a large page and is mapped on large pages, not taken from the
+// worker's heap 4 KB page by 4 KB page.
+constexpr size_t shapes_per_register_job = 8192;
+// A piece near this many shapes has its arcs registered and its point keys
+// sorted on all workers (a pour is one piece near every shape).
+constexpr size_t shapes_to_spread = 2 * shapes_per_register_job;
+
+// The arcs of the rings settled at one node, held to the end of the union:
+// the root's block of a pour is tens of megabytes, grown as its rings are
+// rebuilt, so it lies on large pages.
+using arc_block = std::vector<arc_vertex, large_block_allocator<arc_vertex>>;
+
 struct union_job {
     explicit union_job(union_monitor& m) : monitor(m) {}
     union_monitor& monitor;
@@ -144,7 +172,10 @@ struct union_job {
     // per ring keeps them from peppering the heap that each clipper call
     // allocates its short-lived points from (scattered, they slowed every
     // later call several-fold at a million shapes).
-    std::vector<std::vector<arc_vertex>>* arc_blocks = nullptr;
+    std::vector<arc_block>* arc_blocks = nullptr;
+    // With a pool the root's pieces are settled after the tree's run, when
+    // every worker is free to share the work of a piece near most shapes.
+    merge_pool* pool = nullptr;
 };
 
 bool reached_further_up(const union_job& job, const merge_node& node, const clip_box& box) {
@@ -161,7 +192,7 @@ struct rebuild_scratch {
     std::vector<arc_vertex> arcs;
     arc_registry registry;
     // The node's settled arcs, and per settled ring where its arcs start.
-    std::vector<arc_vertex> block;
+    arc_block block;
     std::vector<std::pair<clip_ring*, size_t>> starts;
 };
 
@@ -172,12 +203,45 @@ struct rebuild_scratch {
 // fewer than 3 registered points is left raw (false), as only the whole
 // count decides whether it keeps the clipper's point polygon. False also
 // when the union is to stop, the piece then left part settled.
+job_runner pool_runner(const union_job& job, merge_pool& pool) {
+    return [&job, &pool](size_t count, const std::function<bool(size_t)>& f) {
+        return run_on_pool(pool, count, job.monitor, f) && job.monitor.checkpoint();
+    };
+}
+
+// Registers the near shapes' arcs in runs on the pool, each in a registry of
+// its own, then appends those in order: the registry a single thread fills.
+bool register_near_on_pool(const union_job& job, rebuild_scratch& sc, merge_pool& pool) {
+    const size_t runs = (sc.near.size() + shapes_per_register_job - 1) / shapes_per_register_job;
+    std::vector<arc_registry> parts(runs);
+    const bool ok = run_on_pool(pool, runs, job.monitor, [&](size_t j) {
+        std::vector<geo_point> points;
+        const size_t first = j * shapes_per_register_job;
+        const size_t end = std::min(sc.near.size(), first + shapes_per_register_job);
+        for (size_t i = first; i < end; ++i) {
+            if ((i - first) % checkpoint_stride == 0) {
+                if (!job.monitor.checkpoint()) return false;
+                parts[j].reserve_for_rest(i - first, end - first);
+            }
+            points.clear();
+            calc_shape_clip_outline(*job.shapes[sc.near[i]], points, parts[j]);
+        }
+        return true;
+    });
+    return ok && join_registries(sc.registry, parts, pool_runner(job, pool));
+}
+
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
-                   rebuild_scratch& sc) {
+                   rebuild_scratch& sc, merge_pool* pool) {
     arc_registry& reg = sc.registry;
     reg.clear();
     job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
-    if (union_points && !job.shapes.empty()) {
+    const bool spread = pool && sc.near.size() >= shapes_to_spread;
+    if (spread) {
+        if (!register_near_on_pool(job, sc, *pool) ||
+            !build_arc_point_keys(reg, pool_runner(job, *pool), pool->workers()))
+            return false;
+    } else if (union_points && !job.shapes.empty()) {
         // At the root the points of the whole union are known: room for
         // this piece's share at once, so that the registry of a pour near
         // every shape is not grown, and copied, step after step.
@@ -185,7 +249,7 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
         const auto points = static_cast<size_t>(static_cast<double>(*union_points) * share * 1.125);
         if (points > reg.points.capacity()) reg.reserve(reg.arcs.capacity(), points);
     }
-    for (size_t i = 0; i < sc.near.size(); ++i) {
+    for (size_t i = 0; !spread && i < sc.near.size(); ++i) {
         // A pour is one piece near every shape of the union.
         if (i % checkpoint_stride == 0) {
             if (!job.monitor.checkpoint()) return false;
@@ -196,7 +260,7 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     }
     const size_t here = reg.point_count();
     if (!union_points && here < 3) return false;
-    if (!build_arc_point_keys(reg, [&] { return job.monitor.checkpoint(); })) return false;
+    if (!spread && !build_arc_point_keys(reg, [&] { return job.monitor.checkpoint(); })) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
     for (size_t i = 0; i < piece.size(); ++i) {
         if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
@@ -215,8 +279,9 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
 // Moves the node's settled arcs into its block and points their rings at
 // them; each node writes only its own block.
 void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_scratch& sc) {
-    std::vector<arc_vertex>& block = (*job.arc_blocks)[node.id];
-    block.assign(sc.block.begin(), sc.block.end());
+    arc_block& block = (*job.arc_blocks)[node.id];
+    // Moved, not copied: the root's block of a pour is tens of megabytes.
+    block = std::move(sc.block);
     for (size_t i = 0; i < sc.starts.size(); ++i) {
         const size_t end = i + 1 < sc.starts.size() ? sc.starts[i + 1].second : block.size();
         sc.starts[i].first->arcs = std::span(block).subspan(sc.starts[i].second, end - sc.starts[i].second);
@@ -226,7 +291,7 @@ void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_sc
 
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
 // at the root, all that are left. False when the union is to stop.
-bool settle_pieces(merge_node& node, const union_job& job) {
+bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
     const bool at_root = &node == job.root;
     std::optional<size_t> union_points;
     if (at_root) {
@@ -238,7 +303,7 @@ bool settle_pieces(merge_node& node, const union_job& job) {
     for_each_piece(node.rings, [&](size_t first, size_t end) {
         if (!go_on || node.rings[first].settled) return;
         if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
-        rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc);
+        rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc, pool);
         go_on = job.monitor.checkpoint();
     });
     store_settled_arcs(node, job, sc);
@@ -488,7 +553,8 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         std::move(out.begin(), out.end(), std::back_inserter(kept));
     }
     node.rings = std::move(kept);
-    if (job.rebuild && !settle_pieces(node, job)) return false;
+    const bool root_later = &node == job.root && job.pool;
+    if (job.rebuild && !root_later && !settle_pieces(node, job, nullptr)) return false;
     job.monitor.advance(node.own.size() + clears.size());
     return true;
 }
@@ -550,7 +616,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
 
 // `arc_blocks` holds the arcs the rings point at.
 bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
-              std::vector<clip_ring>& rings, std::vector<std::vector<arc_vertex>>& arc_blocks) {
+              std::vector<clip_ring>& rings, std::vector<arc_block>& arc_blocks) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
     union_job job(monitor);
@@ -558,7 +624,9 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& m
     arc_blocks.assign(tree.nodes.size(), {});
     job.arc_blocks = &arc_blocks;
     const bool pooled = pool && pool->workers() >= 2;
+    if (pooled) job.pool = pool;
     if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
+    if (pooled && rebuild && !settle_pieces(tree.root(), job, pool)) return false;
     rings = std::move(tree.root().rings);
     return true;
 }
@@ -568,7 +636,7 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& m
 // the shapes' copies of them are not all held at once.
 class arc_block_release {
 public:
-    arc_block_release(std::vector<std::vector<arc_vertex>>& blocks, std::span<const clip_ring> rings)
+    arc_block_release(std::vector<arc_block>& blocks, std::span<const clip_ring> rings)
         : blocks_(blocks), waiting_(blocks.size()) {
         for (const clip_ring& r : rings)
             if (r.block < waiting_.size()) waiting_[r.block].fetch_add(1, std::memory_order_relaxed);
@@ -580,7 +648,7 @@ public:
     }
 
 private:
-    std::vector<std::vector<arc_vertex>>& blocks_;
+    std::vector<arc_block>& blocks_;
     std::vector<std::atomic<uint32_t>> waiting_;  // per block, rings not yet made
 };
 
@@ -597,23 +665,6 @@ shape_ptr settled_shape(clip_ring& r, arc_block_release& blocks) {
 // Shapes made from rings in runs of this many, one run per pool job.
 constexpr size_t shapes_per_job = 4096;
 
-struct shape_making {
-    std::vector<clip_ring>& rings;
-    std::vector<shape_ptr>& made;
-    arc_block_release& blocks;
-    union_monitor& monitor;
-};
-
-bool make_shape_run(merge_node& run, void* context) {
-    auto& job = *static_cast<shape_making*>(context);
-    const size_t first = run.id * shapes_per_job, end = std::min(first + shapes_per_job, job.rings.size());
-    for (size_t k = first; k < end; ++k) {
-        if (k % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        job.made[k] = settled_shape(job.rings[k], job.blocks);
-    }
-    return true;
-}
-
 // Making a shape flattens its arcs for its box: at a million shapes that
 // is many seconds, so on a pool the runs of rings go to the workers, as
 // nodes of a tree without edges. `made` gets one shape per ring.
@@ -621,13 +672,16 @@ bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, arc_bl
                          union_monitor& monitor, std::vector<shape_ptr>& made) {
     made.clear();
     made.resize(rings.size());
-    merge_tree runs;
-    for (size_t first = 0; first < rings.size(); first += shapes_per_job) {
-        runs.nodes.push_back(std::make_unique<merge_node>());
-        runs.nodes.back()->id = static_cast<uint32_t>(runs.nodes.size() - 1);
-    }
-    shape_making job{rings, made, blocks, monitor};
-    return pool.run(runs, make_shape_run, &job, &monitor) && monitor.checkpoint();
+    const size_t runs = (rings.size() + shapes_per_job - 1) / shapes_per_job;
+    const auto make_run = [&](size_t j) {
+        const size_t first = j * shapes_per_job, end = std::min(first + shapes_per_job, rings.size());
+        for (size_t k = first; k < end; ++k) {
+            if (k % checkpoint_stride == 0 && !monitor.checkpoint()) return false;
+            made[k] = settled_shape(rings[k], blocks);
+        }
+        return true;
+    };
+    return run_on_pool(pool, runs, monitor, make_run) && monitor.checkpoint();
 }
 
 }  // namespace
@@ -636,7 +690,7 @@ bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>
     union_monitor silent(nullptr, shapes.size());
     // Without rebuilding no ring is settled, so no ring's arcs point into
     // these blocks, which end here.
-    std::vector<std::vector<arc_vertex>> no_arcs;
+    std::vector<arc_block> no_arcs;
     return run_tree(shapes, pool, false, silent, rings, no_arcs);
 }
 
@@ -645,7 +699,7 @@ bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_
     union_monitor monitor(progress, shapes.size());
     if (!monitor.report_if_due()) return false;
     std::vector<clip_ring> rings;
-    std::vector<std::vector<arc_vertex>> arc_blocks;
+    std::vector<arc_block> arc_blocks;
     if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
     arc_block_release blocks(arc_blocks, rings);
     if (!pool || pool->workers() < 2) {

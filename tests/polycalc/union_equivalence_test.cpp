@@ -21,6 +21,7 @@
 #include "union/merge_pool.h"
 #include "union/tree_union.h"
 #include "union/union.h"
+#include "hatched_pour.h"
 
 namespace polycalc {
 namespace {
@@ -249,6 +250,28 @@ TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
         std::vector<std::string> got;
         for (const auto& sh : tree.shapes) got.push_back(signature(*sh));
         EXPECT_LE(count_unmatched(single_shapes, got), rings_differ);
+    }
+}
+
+// A pour is one piece near every shape: on a pool its arcs are registered
+// and their point table sorted by all workers at once. The shapes are those
+// the calling thread makes alone, in the same order, to the last digit.
+TEST(union_equivalence, pour_settled_by_all_workers_gives_the_calling_threads_shapes) {
+    const auto shapes = hatched_pour(84, 20, 7);
+    ASSERT_GT(shapes.size(), 17000u) << "the pour should be near enough shapes to share out";
+    const auto set = pointers_of(shapes);
+    calc_list alone;
+    ASSERT_TRUE(parallel_union(set, alone, static_cast<merge_pool*>(nullptr)));
+    size_t holes = 0;
+    for (const auto& sh : alone.shapes) holes += sh->tag < 0;
+    ASSERT_GT(holes, 100u) << "the fixture should be one net with many holes";
+    merge_pool pool(4);
+    calc_list shared;
+    ASSERT_TRUE(parallel_union(set, shared, &pool));
+    ASSERT_EQ(shared.shapes.size(), alone.shapes.size());
+    for (size_t k = 0; k < alone.shapes.size(); ++k) {
+        ASSERT_EQ(shared.shapes[k]->tag, alone.shapes[k]->tag) << "shape " << k;
+        ASSERT_EQ(signature(*shared.shapes[k]), signature(*alone.shapes[k])) << "shape " << k;
     }
 }
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "list/arc_rebuild.h"
 #include "list/primitives.h"
 #include "union/box_grid.h"
+#include "union/merge_pool.h"
 #include "union/tree_union.h"
 #include "union/union_progress.h"
 #include "hatched_pour.h"
@@ -100,6 +104,105 @@ TEST(arc_point_keys, built_in_steps_as_one_sort_and_a_stop_leaves_no_table) {
     }
 }
 
+// Runs the jobs on `threads` threads at once, each taking the next job;
+// fails from the job numbered `fail_at` on, counted over all its runs
+// (never when negative).
+job_runner threads_runner(size_t threads, long fail_at = -1) {
+    auto started = std::make_shared<std::atomic<long>>(0);
+    return [=](size_t count, const std::function<bool(size_t)>& job) {
+        std::atomic<size_t> next{0};
+        std::atomic<bool> ok{true};
+        std::vector<std::thread> pool;
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                for (size_t j; (j = next++) < count;)
+                    if ((fail_at >= 0 && (*started)++ >= fail_at) || !job(j)) ok = false;
+            });
+        for (auto& t : pool) t.join();
+        return ok.load();
+    };
+}
+
+TEST(arc_point_keys, spread_over_threads_as_one_sort_and_a_failed_job_leaves_no_table) {
+    arc_registry reg = registry_of_many_arcs();
+    ASSERT_TRUE(build_arc_point_keys(reg, std::function<bool()>{}));
+    const auto one_sort = reg.keys;
+    for (const size_t ways : {size_t{1}, size_t{3}, size_t{8}}) {
+        SCOPED_TRACE(::testing::Message() << ways << " ways");
+        ASSERT_TRUE(build_arc_point_keys(reg, threads_runner(ways), ways));
+        ASSERT_EQ(reg.keys.size(), one_sort.size());
+        for (size_t i = 0; i < one_sort.size(); ++i) {
+            const arc_point_key &k = reg.keys[i], &e = one_sort[i];
+            ASSERT_TRUE(k.x == e.x && k.y == e.y && k.arc == e.arc && k.point == e.point) << "key " << i;
+        }
+    }
+    // Failing in the fill, in a partition and in the last sort.
+    long jobs = 0;
+    const job_runner counting = [&](size_t count, const std::function<bool(size_t)>& job) {
+        jobs += static_cast<long>(count);
+        return threads_runner(4)(count, job);
+    };
+    ASSERT_TRUE(build_arc_point_keys(reg, counting, 4));
+    ASSERT_GT(jobs, 20) << "filled, split and sorted in several steps";
+    for (const long fail_at : {0L, jobs / 2, jobs - 1}) {
+        SCOPED_TRACE(::testing::Message() << "failing from job " << fail_at << " of " << jobs);
+        EXPECT_FALSE(build_arc_point_keys(reg, threads_runner(4, fail_at), 4));
+        EXPECT_TRUE(reg.keys.empty());
+    }
+}
+
+// Registries filled apart and joined in order are the registry filled in
+// that order: the same arcs, pointing at the same points, none matched yet.
+TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
+    const arc_registry whole = registry_of_many_arcs();
+    std::vector<arc_registry> parts(1);
+    for (size_t r = 0; r < whole.arcs.size(); ++r) {
+        const registered_arc& a = whole.arcs[r];
+        std::vector<angled_point> points;
+        for (uint32_t k = 0; k < a.count; ++k) {
+            const arc_grid_point& p = whole.points[a.first + k];
+            points.push_back({static_cast<double>(p.x) / 1e6, static_cast<double>(p.y) / 1e6, 0});
+        }
+        register_arc(parts.back(), a.arc, points);
+        if (parts.back().arcs.size() == 700) parts.emplace_back();
+    }
+    ASSERT_GT(parts.size(), 4u);
+    auto failing = parts;
+    arc_registry joined;
+    ASSERT_TRUE(join_registries(joined, parts, threads_runner(3)));
+    for (const arc_registry& p : parts) EXPECT_EQ(p.point_count(), 0u) << "each part is freed once copied";
+    ASSERT_EQ(joined.arcs.size(), whole.arcs.size());
+    ASSERT_EQ(joined.point_count(), whole.point_count());
+    for (size_t r = 0; r < whole.arcs.size(); ++r) {
+        ASSERT_EQ(joined.arcs[r].first, whole.arcs[r].first) << "arc " << r;
+        ASSERT_EQ(joined.arcs[r].count, whole.arcs[r].count) << "arc " << r;
+        ASSERT_EQ(joined.arcs[r].matched, 0) << "arc " << r;
+    }
+    for (size_t i = 0; i < whole.point_count(); ++i) {
+        ASSERT_TRUE(joined.points[i].x == whole.points[i].x && joined.points[i].y == whole.points[i].y) << i;
+        ASSERT_EQ(joined.out[i], -1) << i;
+        ASSERT_EQ(joined.state[i], 0) << i;
+    }
+    // Rebuilt against the joined registry a ring comes out as against the
+    // registry filled at once.
+    arc_registry at_once = whole;
+    std::vector<double> ring;
+    const registered_arc& first = whole.arcs[1];
+    for (uint32_t k = 0; k < first.count; ++k) {
+        ring.push_back(static_cast<double>(whole.points[first.first + k].x));
+        ring.push_back(static_cast<double>(whole.points[first.first + k].y));
+    }
+    std::vector<arc_vertex> a, b;
+    rebuild_arcs(at_once, ring, a);
+    rebuild_arcs(joined, ring, b);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i].x == b[i].x && a[i].diameter == b[i].diameter) << i;
+
+    arc_registry stopped;
+    EXPECT_FALSE(join_registries(stopped, failing, threads_runner(2, 2)));
+}
+
 TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> at(0, 1e6), size(0, 2e4);
@@ -168,6 +271,34 @@ TEST(union_progress, a_stop_at_any_look_of_a_pour_leaves_dest_unchanged) {
         ASSERT_EQ(dest.shapes.size(), 1u);
         EXPECT_EQ(dest.tag, 7);
     }
+}
+
+// On a pool the root of a pour is settled by all workers at once, after
+// every shape is merged; stopped there it fails and leaves dest as it was,
+// and the pool works on.
+TEST(union_progress, a_stop_while_the_workers_share_a_pours_root_leaves_dest_unchanged) {
+    const auto shapes = hatched_pour(84, 20, 7);
+    std::vector<calc_shape*> set;
+    for (const auto& s : shapes) set.push_back(s.get());
+    merge_pool pool(3);
+    calc_list full;
+    ASSERT_TRUE(parallel_union(set, full, &pool));
+    for (const size_t reports_after_merge : {1, 2, 5}) {
+        SCOPED_TRACE(::testing::Message() << "stopped at report " << reports_after_merge << " after the merge");
+        size_t seen = 0;
+        const union_progress stop{[&](size_t done, size_t total) { return done < total || ++seen < reports_after_merge; },
+                                  std::chrono::milliseconds(0)};
+        calc_list dest;
+        dest.tag = 7;
+        calc_list_append(dest, make_round({0, 0}, 1));
+        EXPECT_FALSE(parallel_union(set, dest, &pool, &stop));
+        EXPECT_EQ(seen, reports_after_merge);
+        ASSERT_EQ(dest.shapes.size(), 1u);
+        EXPECT_EQ(dest.tag, 7);
+    }
+    calc_list again;
+    ASSERT_TRUE(parallel_union(set, again, &pool));
+    EXPECT_EQ(again.shapes.size(), full.shapes.size());
 }
 
 }  // namespace
