@@ -76,7 +76,8 @@ double stroke_angle(geo_point s, geo_point e, double length) {
 
 void bring_into_range(double& angle) {
     if (!std::isfinite(angle)) return;
-    angle = std::fmod(angle, 360.0);
+    // fmod gives back any angle within a turn as it is.
+    if (!(std::fabs(angle) < 360.0)) angle = std::fmod(angle, 360.0);
     if (angle < angle_bottom) angle += 360.0;
     if (angle > angle_top) angle -= 360.0;
 }
@@ -100,6 +101,17 @@ std::vector<geo_point> arc_centre_line(const shape_arc& a) {
 
 enclosing_rect rect_of(const std::vector<geo_point>& pts) {
     return points_min_area_rect(pts.data(), static_cast<int32_t>(pts.size()));
+}
+
+// The smallest rectangle round an arc's flattened centre line. Points on a
+// circle within one turn lie in convex position in their order, so no hull
+// is taken; an arc of more than a turn overlaps itself and is searched in
+// full.
+enclosing_rect arc_rect(const shape_arc& a) {
+    geo_point pts[uniform_max_points];
+    const int32_t n = shape_arc_to_points(a, pts);
+    if (std::fabs(a.end_angle - a.start_angle) <= 360.0) return convex_chain_min_area_rect(pts, n);
+    return points_min_area_rect(pts, n);
 }
 
 // Corners (l, b), (l, t), (r, t), (r, b), closed back to the first on request.
@@ -420,7 +432,7 @@ void shape_value::get_measure_values(std::vector<geo_point>& out) const {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        from_rect(rect_of(arc_centre_line(a)));
+        from_rect(arc_rect(a));
         r.area = arc_length(a) * a.width;
         r.kind = measure_arc;
         r.third = a.width;
@@ -546,7 +558,7 @@ int32_t get_shape_pad_params(const shape_value& shape, pad_params& out) {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        const enclosing_rect r = rect_of(arc_centre_line(a));
+        const enclosing_rect r = arc_rect(a);
         out.centre = r.centre;
         out.width = r.w;
         out.height = r.h;
