@@ -249,12 +249,17 @@ enclosing_rect convex_chain_min_area_rect(const geo_point* points, int32_t count
         return k;
     };
     int32_t far = 0, ahead = 0, behind = 0;  // across the edge inwards, along it, back along it
+    // The least rectangle so far: its edge, its points and its area, from
+    // products over the edge's squared length (the root is taken once, for
+    // the rectangle kept).
+    int32_t best_edge = -1, best_far = 0, best_ahead = 0, best_behind = 0;
+    double best_area = best.w * best.h + hull_detail::area_slack;
     bool started = false;
     for (int32_t i = 0; i < count; ++i) {
         const geo_point e0 = points[i], e1 = points[next(i)];
         const geo_point e{e1.x - e0.x, e1.y - e0.y};
-        const double len = std::hypot(e.x, e.y);
-        if (!(len >= hull_detail::shortest_edge)) continue;
+        const double squared = e.x * e.x + e.y * e.y;
+        if (!(squared >= hull_detail::shortest_edge * hull_detail::shortest_edge)) continue;
         const geo_point inwards{-sense * e.y, sense * e.x}, back{-e.x, -e.y};
         if (!started) {
             for (int32_t k = 1; k < count; ++k) {
@@ -268,9 +273,23 @@ enclosing_rect convex_chain_min_area_rect(const geo_point* points, int32_t count
         ahead = advance(e, ahead);
         behind = advance(back, behind);
         const geo_point f = points[far], a1 = points[ahead], a2 = points[behind];
+        const double across = std::fabs(e.x * (f.y - e0.y) - e.y * (f.x - e0.x));
+        const double along = e.x * (a1.x - a2.x) + e.y * (a1.y - a2.y);
+        // Not larger than the best: the later of equals is kept.
+        if (across * along > best_area * squared) continue;
+        best_area = across * along / squared;
+        best_edge = i;
+        best_far = far;
+        best_ahead = ahead;
+        best_behind = behind;
+    }
+    if (best_edge >= 0) {
+        const geo_point e0 = points[best_edge], e1 = points[next(best_edge)], f = points[best_far];
+        const geo_point a1 = points[best_ahead], a2 = points[best_behind];
+        const geo_point e{e1.x - e0.x, e1.y - e0.y};
+        const double len = std::hypot(e.x, e.y);
         const double h = std::fabs(e.x * (f.y - e0.y) - e.y * (f.x - e0.x)) / len;
         const double w = (e.x * (a1.x - a2.x) + e.y * (a1.y - a2.y)) / len;
-        if (w * h > best.w * best.h + hull_detail::area_slack) continue;
         hull_detail::take_rect_along(e0, e1, {e.x / len, e.y / len}, e0, f, a1, a2, w, h, best);
     }
     best.angle += 90.0;
