@@ -7,6 +7,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "document/history/action_recording.h"
 #include "document/work/work_transforms.h"
@@ -48,15 +49,18 @@ void follow_copies(std::vector<gbr_item*>& list, std::span<const item_ptr> from,
 // order.
 void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) {
     l.refresh_selection_marks();
+    size_t selected = 0;
+    for (const auto& sub : l.sublayers) selected += sub->selected.size();
+    before.reserve(before.size() + selected);
+    after.reserve(after.size() + selected);
     for (const auto& sub : l.sublayers) {
         if (sub->selected.empty()) continue;
         const size_t first = before.size();
         for (item_ptr& item : sub->items) {
             if (!item->selected_mark) continue;
-            item_ptr copy = exact_copy(*item);
-            before.push_back(item);
-            after.push_back(copy);
-            item = std::move(copy);
+            // Handed on, not shared: no count changes but the copy's own.
+            after.push_back(exact_copy(*item));
+            before.push_back(std::exchange(item, after.back()));
         }
         const std::span<const item_ptr> from(before.data() + first, before.size() - first);
         const std::span<const item_ptr> to(after.data() + first, after.size() - first);
