@@ -109,7 +109,7 @@ enclosing_rect rect_of(const std::vector<geo_point>& pts) {
 // full.
 enclosing_rect arc_rect(const shape_arc& a) {
     geo_point pts[uniform_max_points];
-    const int32_t n = shape_arc_to_points(a, pts);
+    const int32_t n = shape_arc_to_points_turned(a, pts);
     if (std::fabs(a.end_angle - a.start_angle) <= 360.0) return convex_chain_min_area_rect(pts, n);
     return points_min_area_rect(pts, n);
 }
