@@ -36,13 +36,23 @@ bool same_point(const hull_point& a, const hull_point& b) {
     return std::fabs(a.x - b.x) <= plane_zero && std::fabs(a.y - b.y) <= plane_zero;
 }
 
-// Sorted by y then x (exactly: a strict ordering), ties by original place.
+// Sorted by y then x (exactly: a strict ordering), ties by original place:
+// by the index each point carries (ascending as given), which spares a
+// stable sort's buffer while every coordinate is a number. A NaN orders
+// nothing, so then the stable merge sort, which never reads outside the
+// range whatever the comparisons say, keeps the given order.
 int32_t sort_unique(std::vector<hull_point>& v) {
     if (v.size() < 2) return static_cast<int32_t>(std::min<size_t>(v.size(), 1));
-    std::stable_sort(v.begin(), v.end(), [](const hull_point& a, const hull_point& b) {
+    const auto by_y_then_x = [](const hull_point& a, const hull_point& b) {
         if (a.y != b.y) return a.y < b.y;
         return a.x < b.x;
-    });
+    };
+    if (std::all_of(v.begin(), v.end(), [](const hull_point& p) { return !std::isnan(p.x) && !std::isnan(p.y); }))
+        std::sort(v.begin(), v.end(), [&](const hull_point& a, const hull_point& b) {
+            return by_y_then_x(a, b) || (!by_y_then_x(b, a) && a.index < b.index);
+        });
+    else
+        std::stable_sort(v.begin(), v.end(), by_y_then_x);
     size_t kept = 1;
     hull_point prev = v[0];
     for (size_t i = 1; i < v.size(); ++i) {
@@ -221,7 +231,7 @@ enclosing_rect points_min_area_rect(const geo_point* points, int32_t count) {
     return r;
 }
 
-enclosing_rect convex_chain_min_area_rect(const geo_point* points, int32_t count) {
+enclosing_rect convex_chain_min_area_rect(const geo_point* points, int32_t count, bool regular) {
     if (!points || count < 1) return {};
     enclosing_rect best;
     const geo_rect box = get_points_bounds(points, count);
@@ -282,6 +292,7 @@ enclosing_rect convex_chain_min_area_rect(const geo_point* points, int32_t count
         best_far = far;
         best_ahead = ahead;
         best_behind = behind;
+        if (regular) break;
     }
     if (best_edge >= 0) {
         const geo_point e0 = points[best_edge], e1 = points[next(best_edge)], f = points[best_far];

@@ -40,7 +40,14 @@ template <class T> std::span<const arc_vertex> vertices_of(const T& shape) {
 }
 
 geo_point pt(double x, double y) { return {x, y}; }
-double dist(geo_point a, geo_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// hypot, which gives |dx| exactly when dy is 0: most tracks run along an
+// axis, and these take no root.
+double dist(geo_point a, geo_point b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    if (dy == 0.0) return std::fabs(dx);
+    if (dx == 0.0) return std::fabs(dy);
+    return std::hypot(dx, dy);
+}
 geo_point mid(geo_point a, geo_point b) { return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; }
 
 double open_length(const std::vector<geo_point>& pts) {
@@ -105,12 +112,14 @@ enclosing_rect rect_of(const std::vector<geo_point>& pts) {
 
 // The smallest rectangle round an arc's flattened centre line. Points on a
 // circle within one turn lie in convex position in their order, so no hull
-// is taken; an arc of more than a turn overlaps itself and is searched in
-// full.
+// is taken; a whole turn's make a regular polygon, whose first edge gives
+// its rectangle; an arc of more than a turn overlaps itself and is searched
+// in full.
 enclosing_rect arc_rect(const shape_arc& a) {
     geo_point pts[uniform_max_points];
     const int32_t n = shape_arc_to_points_turned(a, pts);
-    if (std::fabs(a.end_angle - a.start_angle) <= 360.0) return convex_chain_min_area_rect(pts, n);
+    const double sweep = std::fabs(a.end_angle - a.start_angle);
+    if (sweep <= 360.0) return convex_chain_min_area_rect(pts, n, sweep == 360.0);
     return points_min_area_rect(pts, n);
 }
 

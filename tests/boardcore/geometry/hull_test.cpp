@@ -443,8 +443,9 @@ TEST(Hull, CalipersLeaveOtherPolygonsToTheFullScan) {
 // An arc's centre line needs no hull: the rectangle the calipers find along
 // the chain is the one the full search finds among its hull's edges (the
 // same area, centre and sides; the same direction unless the sides are
-// equal or a full turn leaves every edge alike). Tiny arcs, whose edges are
-// all too short to count, keep the axis-parallel box.
+// equal or a whole turn leaves every edge alike, when the first is taken).
+// Tiny arcs, whose edges are all too short to count, keep the axis-parallel
+// box.
 TEST(Hull, ArcChainsGiveTheRectangleOfTheFullSearch) {
     struct arc_case {
         double cx, cy, d, start, end;
@@ -452,7 +453,8 @@ TEST(Hull, ArcChainsGiveTheRectangleOfTheFullSearch) {
     std::vector<arc_case> cases{{0, 0, 2, 0, 90},        {1, 1, 2, 0, 180},      {-3, 7, 0.5, 30, 300},
                                 {0, 0, 0.0356, 0, 360},  {12, -4, 0.118, 180, 270.097}, {0, 0, 2, 90, -45},
                                 {5, 5, 1, 10, 369.5},    {0, 0, 1e-6, 0, 120},   {0, 0, 2, 0, 0.5},
-                                {20, 20, 0.01, -170, 170}};
+                                {20, 20, 0.01, -170, 170}, {12, -4, 0.2362, 0, 360},
+                                {0, 0, 2, 90, -270}};
     std::mt19937 random(110);
     std::uniform_real_distribution<double> where(-20, 20), size(1e-3, 5), angle(-360, 360);
     for (int32_t i = 0; i < 300; ++i) {
@@ -470,7 +472,8 @@ TEST(Hull, ArcChainsGiveTheRectangleOfTheFullSearch) {
         geo_point p[uniform_max_points];
         const int32_t n = shape_arc_to_points(a, p);
         if (std::fabs(c.end - c.start) > 360.0) continue;  // overlapping itself: not a convex chain
-        const enclosing_rect got = convex_chain_min_area_rect(p, n);
+        // A whole turn is a regular polygon: its first edge is measured.
+        const enclosing_rect got = convex_chain_min_area_rect(p, n, std::fabs(c.end - c.start) == 360.0);
         const enclosing_rect want = points_min_area_rect(p, n);
         const double scale = std::max(c.d, 1e-3);
         EXPECT_NEAR(got.w * got.h, want.w * want.h, 1e-12 * scale * scale);
