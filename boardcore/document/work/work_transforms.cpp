@@ -49,10 +49,6 @@ void follow_copies(std::vector<gbr_item*>& list, std::span<const item_ptr> from,
 // order.
 void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) {
     l.refresh_selection_marks();
-    size_t selected = 0;
-    for (const auto& sub : l.sublayers) selected += sub->selected.size();
-    before.reserve(before.size() + selected);
-    after.reserve(after.size() + selected);
     for (const auto& sub : l.sublayers) {
         if (sub->selected.empty()) continue;
         const size_t first = before.size();
