@@ -146,13 +146,19 @@ int64_t first_grid_2deg(double start, bool ccw) {
 
 bool grid_inside(double angle, double end, bool ccw) { return ccw ? angle < end : angle > end; }
 
-// Uniform flattening of a circle arc of diameter d from start to end.
-int32_t uniform_arc(double cx, double cy, double d, double start, double end, geo_point* out) {
-    const double sweep = end - start;
+// Steps of the uniform flattening of a sweep; 0 for a degenerate one.
+int32_t uniform_steps(double sweep) {
     if (sweep > -degenerate_below && sweep < degenerate_below) return 0;
     const double whole = std::fabs(std::trunc(sweep));
     // Written so that a NaN sweep takes the cap instead of an undefined conversion.
-    const int32_t n = whole + 1.0 < uniform_max_steps ? static_cast<int32_t>(whole) + 1 : uniform_max_steps;
+    return whole + 1.0 < uniform_max_steps ? static_cast<int32_t>(whole) + 1 : uniform_max_steps;
+}
+
+// Uniform flattening of a circle arc of diameter d from start to end.
+int32_t uniform_arc(double cx, double cy, double d, double start, double end, geo_point* out) {
+    const double sweep = end - start;
+    const int32_t n = uniform_steps(sweep);
+    if (n == 0) return 0;
     const double r = d / 2.0;
     for (int32_t i = 0; i <= n; ++i) out[i] = on_circle(cx, cy, r, start + i * sweep / n);
     return n + 1;
@@ -231,6 +237,31 @@ geo_point* arc_points_scratch() {
 
 int32_t shape_arc_to_points(const shape_arc& arc, geo_point* out) {
     return uniform_arc(arc.cx, arc.cy, arc.diameter, arc.start_angle, arc.end_angle, out);
+}
+
+int32_t shape_arc_to_points_turned(const shape_arc& arc, geo_point* out) {
+    // Points between two taken exactly: the one before turned by one step.
+    constexpr int32_t exact_every = 32;
+    const double sweep = arc.end_angle - arc.start_angle;
+    const int32_t n = uniform_steps(sweep);
+    if (n == 0) return 0;
+    const double r = arc.diameter / 2.0;
+    const double step = sweep / n * deg_to_rad;
+    const double turn_c = std::cos(step), turn_s = std::sin(step);
+    double c = 0.0, s = 0.0;
+    for (int32_t i = 0; i <= n; ++i) {
+        if (i % exact_every == 0) {
+            const double a = (arc.start_angle + i * sweep / n) * deg_to_rad;
+            c = std::cos(a);
+            s = std::sin(a);
+        } else {
+            const double turned = c * turn_c - s * turn_s;
+            s = s * turn_c + c * turn_s;
+            c = turned;
+        }
+        out[i] = {arc.cx + r * c, arc.cy + r * s};
+    }
+    return n + 1;
 }
 
 namespace {

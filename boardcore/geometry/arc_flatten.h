@@ -54,6 +54,10 @@ geo_point* arc_points_scratch();
 // Uniform flattening of the centre line: 0 for a degenerate sweep, else n + 1
 // points with n = min(|trunc(sweep)| + 1, 380).
 int32_t shape_arc_to_points(const shape_arc& arc, geo_point* out);
+// The same points within rounding (about 1e-14 of the radius), for measures:
+// one point in 32 from its sine and cosine, the others turned on from the
+// one before, where each takes a sine and a cosine of its own above.
+int32_t shape_arc_to_points_turned(const shape_arc& arc, geo_point* out);
 // The box of shape_arc_to_points' points (the empty box when there are
 // none), the very same doubles, found from the points near the ends and the
 // quarter turns instead of all of them.

@@ -36,13 +36,23 @@ bool same_point(const hull_point& a, const hull_point& b) {
     return std::fabs(a.x - b.x) <= plane_zero && std::fabs(a.y - b.y) <= plane_zero;
 }
 
-// Sorted by y then x (exactly: a strict ordering), ties by original place.
+// Sorted by y then x (exactly: a strict ordering), ties by original place:
+// by the index each point carries (ascending as given), which spares a
+// stable sort's buffer while every coordinate is a number. A NaN orders
+// nothing, so then the stable merge sort, which never reads outside the
+// range whatever the comparisons say, keeps the given order.
 int32_t sort_unique(std::vector<hull_point>& v) {
     if (v.size() < 2) return static_cast<int32_t>(std::min<size_t>(v.size(), 1));
-    std::stable_sort(v.begin(), v.end(), [](const hull_point& a, const hull_point& b) {
+    const auto by_y_then_x = [](const hull_point& a, const hull_point& b) {
         if (a.y != b.y) return a.y < b.y;
         return a.x < b.x;
-    });
+    };
+    if (std::all_of(v.begin(), v.end(), [](const hull_point& p) { return !std::isnan(p.x) && !std::isnan(p.y); }))
+        std::sort(v.begin(), v.end(), [&](const hull_point& a, const hull_point& b) {
+            return by_y_then_x(a, b) || (!by_y_then_x(b, a) && a.index < b.index);
+        });
+    else
+        std::stable_sort(v.begin(), v.end(), by_y_then_x);
     size_t kept = 1;
     hull_point prev = v[0];
     for (size_t i = 1; i < v.size(); ++i) {
@@ -219,6 +229,82 @@ enclosing_rect points_min_area_rect(const geo_point* points, int32_t count) {
     }
     r.angle += 90.0;
     return r;
+}
+
+enclosing_rect convex_chain_min_area_rect(const geo_point* points, int32_t count, bool regular) {
+    if (!points || count < 1) return {};
+    enclosing_rect best;
+    const geo_rect box = get_points_bounds(points, count);
+    best.centre = {(box.x1 + box.x2) / 2.0, (box.y1 + box.y2) / 2.0};
+    best.w = box.x2 - box.x1;
+    best.h = box.y2 - box.y1;
+    best.angle = 90.0;
+    double twice_area = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const geo_point a = points[i], b = points[i + 1 == count ? 0 : i + 1];
+        twice_area += a.x * b.y - a.y * b.x;
+    }
+    // A chain with no area (a line) or not finite: every edge against
+    // every point, as the full search does.
+    if (count < 3 || !(std::fabs(twice_area) > 0.0)) {
+        const enclosing_rect r = min_area_rect(points, count);
+        return {r.centre, r.w, r.h, r.angle + 90.0};
+    }
+    const double sense = twice_area > 0.0 ? 1.0 : -1.0;  // the inside lies left (1) or right (-1)
+    const auto next = [&](int32_t i) { return i + 1 == count ? 0 : i + 1; };
+    const auto dot = [&](geo_point d, int32_t k) { return d.x * points[k].x + d.y * points[k].y; };
+    // Farthest in a direction, moved on while the next point reaches as far.
+    const auto advance = [&](geo_point d, int32_t k) {
+        for (int32_t steps = 0; steps < count && dot(d, next(k)) >= dot(d, k); ++steps) k = next(k);
+        return k;
+    };
+    int32_t far = 0, ahead = 0, behind = 0;  // across the edge inwards, along it, back along it
+    // The least rectangle so far: its edge, its points and its area, from
+    // products over the edge's squared length (the root is taken once, for
+    // the rectangle kept).
+    int32_t best_edge = -1, best_far = 0, best_ahead = 0, best_behind = 0;
+    double best_area = best.w * best.h + hull_detail::area_slack;
+    bool started = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const geo_point e0 = points[i], e1 = points[next(i)];
+        const geo_point e{e1.x - e0.x, e1.y - e0.y};
+        const double squared = e.x * e.x + e.y * e.y;
+        if (!(squared >= hull_detail::shortest_edge * hull_detail::shortest_edge)) continue;
+        const geo_point inwards{-sense * e.y, sense * e.x}, back{-e.x, -e.y};
+        if (!started) {
+            for (int32_t k = 1; k < count; ++k) {
+                if (dot(inwards, k) > dot(inwards, far)) far = k;
+                if (dot(e, k) > dot(e, ahead)) ahead = k;
+                if (dot(back, k) > dot(back, behind)) behind = k;
+            }
+            started = true;
+        }
+        far = advance(inwards, far);
+        ahead = advance(e, ahead);
+        behind = advance(back, behind);
+        const geo_point f = points[far], a1 = points[ahead], a2 = points[behind];
+        const double across = std::fabs(e.x * (f.y - e0.y) - e.y * (f.x - e0.x));
+        const double along = e.x * (a1.x - a2.x) + e.y * (a1.y - a2.y);
+        // Not larger than the best: the later of equals is kept.
+        if (across * along > best_area * squared) continue;
+        best_area = across * along / squared;
+        best_edge = i;
+        best_far = far;
+        best_ahead = ahead;
+        best_behind = behind;
+        if (regular) break;
+    }
+    if (best_edge >= 0) {
+        const geo_point e0 = points[best_edge], e1 = points[next(best_edge)], f = points[best_far];
+        const geo_point a1 = points[best_ahead], a2 = points[best_behind];
+        const geo_point e{e1.x - e0.x, e1.y - e0.y};
+        const double len = std::hypot(e.x, e.y);
+        const double h = std::fabs(e.x * (f.y - e0.y) - e.y * (f.x - e0.x)) / len;
+        const double w = (e.x * (a1.x - a2.x) + e.y * (a1.y - a2.y)) / len;
+        hull_detail::take_rect_along(e0, e1, {e.x / len, e.y / len}, e0, f, a1, a2, w, h, best);
+    }
+    best.angle += 90.0;
+    return best;
 }
 
 bool polygon_is_rectangle(const geo_point* points, int32_t count) {

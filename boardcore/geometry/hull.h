@@ -54,6 +54,17 @@ enclosing_rect min_area_rect(const geo_point* points, int32_t count);
 // angle raised by 90 (the direction of the w side). All zero below one point.
 // The caller's points are not changed.
 enclosing_rect points_min_area_rect(const geo_point* points, int32_t count);
+// points_min_area_rect of points the caller knows to lie in convex position
+// in their order, closed back to the first (an arc's centre line with its
+// chord): no hull is taken, and the rotating calipers carry the three far
+// points from edge to edge, so the search is linear with a few products per
+// edge. Equal rectangles (a full circle's) are chosen as the full search
+// chooses them, the last edge's kept, up to rounding in the last bits.
+// Points not in convex position give a rectangle that may not be the least.
+// With regular, the caller knows the points make a regular polygon (an arc
+// of a whole turn): every edge gives the same rectangle, turned, and only
+// the first edge long enough to count is measured.
+enclosing_rect convex_chain_min_area_rect(const geo_point* points, int32_t count, bool regular = false);
 // The polygon fills its smallest enclosing rectangle: the areas differ by
 // less than 0.9 % of the polygon's area, and by less than moving its edges
 // 5e-6 inch would (never less than 1e-7 square inch), so the allowance

@@ -64,6 +64,22 @@ struct extent_scan {
     }
 };
 
+// best becomes the rectangle w wide and h high along the edge e0 -> e1 (u
+// its unit direction), its sides on the lines through R and L along the
+// edge and through A1 and A2 across it; its centre lies midway between each
+// pair.
+inline void take_rect_along(geo_point e0, geo_point e1, geo_point u, geo_point r, geo_point l, geo_point a1,
+                            geo_point a2, double w, double h, enclosing_rect& best) {
+    const geo_point v{-u.y, u.x};
+    const double along = ((a1.x + a2.x) * u.x + (a1.y + a2.y) * u.y) / 2.0;
+    const double side = ((r.x + l.x) * v.x + (r.y + l.y) * v.y) / 2.0;
+    best.centre = {u.x * along + v.x * side, u.y * along + v.y * side};
+    best.w = w;
+    best.h = h;
+    const double dx = e0.x - e1.x, dy = e0.y - e1.y;
+    best.angle = std::fabs(dy) <= vertical_edge ? 90.0 : -std::atan(dx / dy) * 180.0 / std::numbers::pi;
+}
+
 // The rectangle along the edge e0 -> e1 replaces best when it is not larger;
 // extent(a, b, length, right, left, sum) measures the points against the
 // line a -> b as edge_extent does; length is hypot of b - a, or NaN when not
@@ -84,16 +100,7 @@ void fit_rect_with(geo_point e0, geo_point e1, Extent&& extent, enclosing_rect& 
     double w2 = 0.0;
     extent(r, across, std::numeric_limits<double>::quiet_NaN(), a1, a2, w2);
     if (w2 * h1 > best_area) return;
-    // Centre: midway between the lines through R and L along the edge and
-    // between the lines through A1 and A2 across it.
-    const geo_point v{-u.y, u.x};
-    const double along = ((a1.x + a2.x) * u.x + (a1.y + a2.y) * u.y) / 2.0;
-    const double side = ((r.x + l.x) * v.x + (r.y + l.y) * v.y) / 2.0;
-    best.centre = {u.x * along + v.x * side, u.y * along + v.y * side};
-    best.w = w2;
-    best.h = h1;
-    const double dx = e0.x - e1.x, dy = e0.y - e1.y;
-    best.angle = std::fabs(dy) <= vertical_edge ? 90.0 : -std::atan(dx / dy) * 180.0 / std::numbers::pi;
+    take_rect_along(e0, e1, u, r, l, a1, a2, w2, h1, best);
 }
 
 // The same rectangle as trying every edge against every point, found in

@@ -40,7 +40,14 @@ template <class T> std::span<const arc_vertex> vertices_of(const T& shape) {
 }
 
 geo_point pt(double x, double y) { return {x, y}; }
-double dist(geo_point a, geo_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// hypot, which gives |dx| exactly when dy is 0: most tracks run along an
+// axis, and these take no root.
+double dist(geo_point a, geo_point b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    if (dy == 0.0) return std::fabs(dx);
+    if (dx == 0.0) return std::fabs(dy);
+    return std::hypot(dx, dy);
+}
 geo_point mid(geo_point a, geo_point b) { return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; }
 
 double open_length(const std::vector<geo_point>& pts) {
@@ -76,7 +83,8 @@ double stroke_angle(geo_point s, geo_point e, double length) {
 
 void bring_into_range(double& angle) {
     if (!std::isfinite(angle)) return;
-    angle = std::fmod(angle, 360.0);
+    // fmod gives back any angle within a turn as it is.
+    if (!(std::fabs(angle) < 360.0)) angle = std::fmod(angle, 360.0);
     if (angle < angle_bottom) angle += 360.0;
     if (angle > angle_top) angle -= 360.0;
 }
@@ -100,6 +108,19 @@ std::vector<geo_point> arc_centre_line(const shape_arc& a) {
 
 enclosing_rect rect_of(const std::vector<geo_point>& pts) {
     return points_min_area_rect(pts.data(), static_cast<int32_t>(pts.size()));
+}
+
+// The smallest rectangle round an arc's flattened centre line. Points on a
+// circle within one turn lie in convex position in their order, so no hull
+// is taken; a whole turn's make a regular polygon, whose first edge gives
+// its rectangle; an arc of more than a turn overlaps itself and is searched
+// in full.
+enclosing_rect arc_rect(const shape_arc& a) {
+    geo_point pts[uniform_max_points];
+    const int32_t n = shape_arc_to_points_turned(a, pts);
+    const double sweep = std::fabs(a.end_angle - a.start_angle);
+    if (sweep <= 360.0) return convex_chain_min_area_rect(pts, n, sweep == 360.0);
+    return points_min_area_rect(pts, n);
 }
 
 // Corners (l, b), (l, t), (r, t), (r, b), closed back to the first on request.
@@ -420,7 +441,7 @@ void shape_value::get_measure_values(std::vector<geo_point>& out) const {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        from_rect(rect_of(arc_centre_line(a)));
+        from_rect(arc_rect(a));
         r.area = arc_length(a) * a.width;
         r.kind = measure_arc;
         r.third = a.width;
@@ -546,7 +567,7 @@ int32_t get_shape_pad_params(const shape_value& shape, pad_params& out) {
     }
     case SHAPE_ARC: {
         const auto& a = as<shape_arc>(p);
-        const enclosing_rect r = rect_of(arc_centre_line(a));
+        const enclosing_rect r = arc_rect(a);
         out.centre = r.centre;
         out.width = r.w;
         out.height = r.h;

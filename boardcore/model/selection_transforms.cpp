@@ -65,10 +65,8 @@ int32_t gbr_layer::move_selected(draw_handle o, geo_point offset, item_list& out
 
 void gbr_layer::move_items(draw_handle o, geo_point offset, std::span<const item_ptr> items) {
     draw_all(o, items, erase_colour);
-    for (const item_ptr& item : items) {
-        item->move(offset);
-        item->update_bounds();
-    }
+    // An item's move takes its new bounds itself.
+    for (const item_ptr& item : items) item->move(offset);
     draw_all(o, items, selection_colour);
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "document/history/action_recording.h"
 #include "document/work/work_transforms.h"
@@ -53,10 +54,9 @@ void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) 
         const size_t first = before.size();
         for (item_ptr& item : sub->items) {
             if (!item->selected_mark) continue;
-            item_ptr copy = exact_copy(*item);
-            before.push_back(item);
-            after.push_back(copy);
-            item = std::move(copy);
+            // Handed on, not shared: no count changes but the copy's own.
+            after.push_back(exact_copy(*item));
+            before.push_back(std::exchange(item, after.back()));
         }
         const std::span<const item_ptr> from(before.data() + first, before.size() - first);
         const std::span<const item_ptr> to(after.data() + first, after.size() - first);

@@ -196,6 +196,32 @@ TEST(UniformFlattening, CentreLineBoundsEqualThoseOfAllPoints) {
     }
 }
 
+// The turned points are the uniform ones within rounding: the same count,
+// each within a hair of the radius, for either direction and any length.
+TEST(UniformFlattening, TurnedPointsAreTheUniformPoints) {
+    std::vector<geo_point> want(uniform_max_points), got(uniform_max_points);
+    std::vector<shape_arc> rows{{0, 0, 0, 2, 0, 360},   {0, 3, -4, 0.0356, 0, 360}, {0, 0, 0, 2, 90, -45},
+                                {0, 0, 0, 2, 0, 379.5}, {0, 0, 0, 2, 0, 1e4},       {0, 0, 0, 2, 30, 30 + 1e-11},
+                                {0, 1, 1, 1, 10, 10.5}};
+    std::mt19937 rng(110);
+    std::uniform_real_distribution<double> centre(-20, 20), diameter(1e-4, 4), angle(-720, 720), sweep(-400, 400);
+    for (int i = 0; i < 2000; ++i) {
+        shape_arc a{0, centre(rng), centre(rng), diameter(rng), angle(rng), 0};
+        a.end_angle = a.start_angle + sweep(rng);
+        rows.push_back(a);
+    }
+    for (const shape_arc& a : rows) {
+        SCOPED_TRACE(std::to_string(a.start_angle) + " to " + std::to_string(a.end_angle));
+        const int32_t n = shape_arc_to_points(a, want.data());
+        ASSERT_EQ(shape_arc_to_points_turned(a, got.data()), n);
+        const double slack = 1e-13 * (std::fabs(a.diameter) + std::fabs(a.cx) + std::fabs(a.cy));
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_NEAR(got[i].x, want[i].x, slack) << i;
+            EXPECT_NEAR(got[i].y, want[i].y, slack) << i;
+        }
+    }
+}
+
 TEST(TwoDegreeGrid, TableAndPoints) {
     EXPECT_EQ(cos_int_deg(0), 1.0);
     EXPECT_EQ(cos_int_deg(90), 0.0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/arc_flatten.h"
 #include "geometry/hull.h"
 #include "geometry/hull_p.h"
 #include "geometry/plane.h"
@@ -437,6 +438,66 @@ TEST(Hull, CalipersLeaveOtherPolygonsToTheFullScan) {
         EXPECT_EQ(untouched.w, 3.0);
         expect_same_bits(min_area_rect(r.points.data(), n), reference::min_area_rect(r.points.data(), n));
     }
+}
+
+// An arc's centre line needs no hull: the rectangle the calipers find along
+// the chain is the one the full search finds among its hull's edges (the
+// same area, centre and sides; the same direction unless the sides are
+// equal or a whole turn leaves every edge alike, when the first is taken).
+// Tiny arcs, whose edges are all too short to count, keep the axis-parallel
+// box.
+TEST(Hull, ArcChainsGiveTheRectangleOfTheFullSearch) {
+    struct arc_case {
+        double cx, cy, d, start, end;
+    };
+    std::vector<arc_case> cases{{0, 0, 2, 0, 90},        {1, 1, 2, 0, 180},      {-3, 7, 0.5, 30, 300},
+                                {0, 0, 0.0356, 0, 360},  {12, -4, 0.118, 180, 270.097}, {0, 0, 2, 90, -45},
+                                {5, 5, 1, 10, 369.5},    {0, 0, 1e-6, 0, 120},   {0, 0, 2, 0, 0.5},
+                                {20, 20, 0.01, -170, 170}, {12, -4, 0.2362, 0, 360},
+                                {0, 0, 2, 90, -270}};
+    std::mt19937 random(110);
+    std::uniform_real_distribution<double> where(-20, 20), size(1e-3, 5), angle(-360, 360);
+    for (int32_t i = 0; i < 300; ++i) {
+        const double s = angle(random);
+        cases.push_back({where(random), where(random), size(random), s, s + angle(random)});
+    }
+    for (const arc_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.d) + " from " + std::to_string(c.start) + " to " + std::to_string(c.end));
+        shape_arc a{};
+        a.cx = c.cx;
+        a.cy = c.cy;
+        a.diameter = c.d;
+        a.start_angle = c.start;
+        a.end_angle = c.end;
+        geo_point p[uniform_max_points];
+        const int32_t n = shape_arc_to_points(a, p);
+        if (std::fabs(c.end - c.start) > 360.0) continue;  // overlapping itself: not a convex chain
+        // A whole turn is a regular polygon: its first edge is measured.
+        const enclosing_rect got = convex_chain_min_area_rect(p, n, std::fabs(c.end - c.start) == 360.0);
+        const enclosing_rect want = points_min_area_rect(p, n);
+        const double scale = std::max(c.d, 1e-3);
+        EXPECT_NEAR(got.w * got.h, want.w * want.h, 1e-12 * scale * scale);
+        // Round a whole turn, or nearly, many edges give rectangles of the
+        // same area within rounding, turned and shifted by a chord's height.
+        if (std::fabs(c.end - c.start) > 359.0) {
+            EXPECT_NEAR(got.centre.x, want.centre.x, 1e-4 * scale);
+            EXPECT_NEAR(got.centre.y, want.centre.y, 1e-4 * scale);
+            continue;
+        }
+        EXPECT_NEAR(got.centre.x, want.centre.x, 1e-12 * (scale + std::fabs(c.cx)));
+        EXPECT_NEAR(got.centre.y, want.centre.y, 1e-12 * (scale + std::fabs(c.cy)));
+        EXPECT_NEAR(std::max(got.w, got.h), std::max(want.w, want.h), 1e-12 * scale);
+        EXPECT_NEAR(std::min(got.w, got.h), std::min(want.w, want.h), 1e-12 * scale);
+        if (std::fabs(want.w - want.h) < 1e-9 * scale) continue;
+        // The direction of the longer side, modulo a half turn.
+        const auto long_side = [](const enclosing_rect& r) {
+            return std::fmod((r.w >= r.h ? r.angle + 90.0 : r.angle) + 720.0, 180.0);
+        };
+        const double turn = std::fabs(long_side(got) - long_side(want));
+        EXPECT_LT(std::min(turn, 180.0 - turn), 1e-6);
+    }
+    const pts none{};
+    EXPECT_EQ(convex_chain_min_area_rect(none.data(), 0).w, 0.0);
 }
 
 }  // namespace
