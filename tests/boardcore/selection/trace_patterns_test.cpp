@@ -35,7 +35,7 @@ trace_signature sig(double x, double y, double w, double h, double angle, int8_t
 
 trace_pattern pattern_of(std::vector<trace_signature> list) {
     trace_pattern p;
-    p.signatures = std::move(list);
+    p.signatures.assign(list.begin(), list.end());
     return p;
 }
 
@@ -103,7 +103,7 @@ TEST(TracePatterns, AngleListsAndOrders) {
         trace_pattern mine = pattern_of({sig(0, 0, 1, r.square ? 1 : 0.5, 10, r.square)});
         trace_pattern other = pattern_of({sig(5, 5, 1, r.square ? 1 : 0.5, 40, r.square)});
         mine.group_similar(other);
-        std::vector<trace_signature> matched;
+        std::vector<int32_t> matched;
         std::vector<geo_point> placements;
         mine.find_placements(other, matched, placements, r.base, {});
         ASSERT_EQ(mine.signatures[0].candidates.size(), 1u);
@@ -140,7 +140,7 @@ TEST(TracePatterns, PositionToleranceEdges) {
         trace_pattern other = pattern_of({sig(10, 10, 1, 0.5, 0), sig(14.25, 10, 0.8, 0.3, 0)});
         mine.group_similar(other);
         EXPECT_TRUE(mine.matches_at(other, 0.0, {10, 10}));
-        std::vector<trace_signature> matched;
+        std::vector<int32_t> matched;
         std::vector<geo_point> placements;
         mine.find_placements(other, matched, placements, 0.0, {});
         ASSERT_EQ(placements.size(), 3u);
@@ -156,7 +156,7 @@ TEST(TracePatterns, PositionToleranceEdges) {
         trace_pattern other =
             pattern_of({sig(20, 20, 1, 1, 0, 1, 1), sig(20, 22 + off, 1, 1, 0, 1, 1), sig(20, 28, 1, 1, 0, 1, 1)});
         mine.group_similar(other);
-        std::vector<trace_signature> matched;
+        std::vector<int32_t> matched;
         std::vector<geo_point> placements;
         mine.find_placements(other, matched, placements, 0.0, {});
         EXPECT_EQ(mine.signatures[1].centre_x, 8.0) << "the farthest signature becomes the partner";
@@ -192,7 +192,7 @@ TEST(TracePatterns, EarlierAnchorCandidateKeepsTheSignature) {
     trace_pattern mine = pattern_of({sig(0, 0, 1, 0.5, 0), sig(2, 0, 0.6, 0.2, 0)});
     trace_pattern other = pattern_of({sig(10, 0, 1, 0.5, 0), sig(10, 0.0001, 1, 0.5, 0), sig(12, 0, 0.6, 0.2, 0)});
     mine.group_similar(other);
-    std::vector<trace_signature> matched;
+    std::vector<int32_t> matched;
     std::vector<geo_point> placements;
     mine.find_placements(other, matched, placements, 0.0, {});
     ASSERT_EQ(placements.size(), 3u);
@@ -208,7 +208,7 @@ TEST(TracePatterns, EarlierAnchorCandidateKeepsTheSignature) {
     placements.clear();
     two.find_placements(in, matched, placements, 0.0, {});
     ASSERT_EQ(matched.size(), 2u);
-    EXPECT_EQ(matched[1].centre_y, 0.0001);
+    EXPECT_EQ(in.signatures[static_cast<size_t>(matched[1])].centre_y, 0.0001);
 }
 
 TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
@@ -222,7 +222,7 @@ TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
     const int32_t before[] = {-3, 5, -1, -3, -3, -3};
     for (size_t i = 0; i < 6; ++i) other.signatures[i].match_mark = before[i];
     mine.group_similar(other);
-    std::vector<trace_signature> matched;
+    std::vector<int32_t> matched;
     std::vector<geo_point> placements;
     mine.find_placements(other, matched, placements, 0.0, {});
     ASSERT_EQ(placements.size(), 3u);
@@ -231,8 +231,7 @@ TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
     for (const trace_signature& s : other.signatures) marks.push_back(s.match_mark);
     EXPECT_EQ(marks, (std::vector<int32_t>{-1, 5, -1, 2, 2, -3}));
     ASSERT_EQ(matched.size(), 2u);
-    EXPECT_EQ(matched[0].match_mark, 2);
-    EXPECT_DOUBLE_EQ(matched[1].centre_x, 32.0);
+    EXPECT_EQ(matched, (std::vector<int32_t>{3, 4}));
 }
 
 // --- Random boards: a template put at random angles among decoys.
@@ -338,7 +337,7 @@ random_board make_board(uint32_t seed, int copies, int decoys) {
 
 struct search_result {
     std::vector<geo_point> placements;
-    std::vector<trace_signature> matched;
+    std::vector<int32_t> matched;  // the matched signatures' items
 };
 
 search_result run_search(const random_board& rb, bool strict) {
@@ -359,6 +358,7 @@ search_result run_search(const random_board& rb, bool strict) {
         mine.find_placements_strict(other, r.matched, r.placements, own, board, {});
     else
         mine.find_placements(other, r.matched, r.placements, 0.0, {});
+    for (int32_t& m : r.matched) m = other.signatures[static_cast<size_t>(m)].item_index;
     return r;
 }
 
@@ -381,11 +381,11 @@ TEST(TracePatterns, RandomTemplatesAreFoundWhereTheyWerePut) {
             ASSERT_EQ(r.matched.size(), static_cast<size_t>(copies) * rb.traces.size());
             std::vector<int> seen(static_cast<size_t>(copies), 0);
             for (size_t p = 0; p < static_cast<size_t>(copies); ++p) {
-                const int c = rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size()].item_index)];
+                const int c = rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size()])];
                 ASSERT_GE(c, 0) << "a decoy anchors a placement";
                 ++seen[static_cast<size_t>(c)];
                 for (size_t k = 0; k < rb.traces.size(); ++k)
-                    EXPECT_EQ(rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size() + k].item_index)], c);
+                    EXPECT_EQ(rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size() + k])], c);
                 EXPECT_LE(angle_gap(r.placements[p * 3].x, rb.angles[static_cast<size_t>(c)]), 0.5);
                 EXPECT_LE(std::fabs(r.placements[p * 3 + 1].x - rb.offsets[static_cast<size_t>(c)].x), tol);
                 EXPECT_LE(std::fabs(r.placements[p * 3 + 1].y - rb.offsets[static_cast<size_t>(c)].y), tol);
@@ -405,7 +405,7 @@ TEST(TracePatterns, RandomTemplatesAreFoundWhereTheyWerePut) {
             SCOPED_TRACE(strict ? "strict, one moved" : "plain, one moved");
             const search_result r = run_search(rb, strict);
             ASSERT_EQ(r.placements.size(), static_cast<size_t>(copies - 1) * 3);
-            for (const trace_signature& s : r.matched) EXPECT_NE(rb.copy_of[static_cast<size_t>(s.item_index)], lost);
+            for (const int32_t item : r.matched) EXPECT_NE(rb.copy_of[static_cast<size_t>(item)], lost);
         }
     }
 }
