@@ -107,7 +107,7 @@ void find(benchmark::State& state, int traces, int copies) {
     for (auto _ : state) {
         state.PauseTiming();
         auto in = std::make_unique<search_input>(prepared);
-        std::vector<int32_t> matched;
+        std::vector<trace_signature> matched;
         std::vector<geo_point> placements;
         state.ResumeTiming();
         in->mine.find_placements(in->other, matched, placements, 0.0, {});

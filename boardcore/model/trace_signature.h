@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -86,31 +85,8 @@ struct trace_candidate {
 // blocks back to the system), each page a first touch of its own; a mapping
 // on large pages costs one zeroed large page, about as much as ten small
 // first touches. Lists below 64 KB come from the heap as usual.
-template <class T> struct pattern_allocator {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "small blocks come from plain operator new");
-    using value_type = T;
-    static constexpr size_t mapped_from = large_page_bytes / 32;  // [bytes]
-
-    pattern_allocator() = default;
-    template <class U> pattern_allocator(const pattern_allocator<U>&) noexcept {}
-
-    static bool mapped(size_t n) { return n >= mapped_from / sizeof(T); }
-    T* allocate(size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-        if (!mapped(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
-        void* p = large_block_detail::map(large_block_detail::whole_pages(n * sizeof(T)));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t n) noexcept {
-        if (!mapped(n)) {
-            ::operator delete(p);
-            return;
-        }
-        large_block_detail::unmap(p, large_block_detail::whole_pages(n * sizeof(T)));
-    }
-    template <class U> bool operator==(const pattern_allocator<U>&) const noexcept { return true; }
-};
+template <class T>
+using pattern_allocator = large_block_allocator<T, large_page_bytes / 32>;
 
 // One trace, or one segment of a stroked polyline, reduced for pattern
 // matching: centre, size (width the longer side), direction, area and
@@ -159,28 +135,25 @@ struct trace_pattern {
     bool matches_at(const trace_pattern& other, double angle, geo_point offset) const;
     // Every placement at which the whole pattern reappears in other, each
     // signature of other used by one placement at most. Appends to
-    // matched_out the positions in other of the matched signatures (one per
-    // signature of this pattern, placement by placement; each one's mark
-    // in other names its placement) and to placements_out three points per
-    // placement: (angle, angle), offset, centre of the matched centres' box.
-    // Positions, not copies: the callers read the matched signatures' items,
-    // and copies of a large board's matches would be megabytes of fresh
-    // memory for every search. Rewrites this pattern's angle lists (ordered
-    // from base_angle) and marks other. extras are taken in pairs, the
-    // first of each to match the second at every placement.
-    void find_placements(trace_pattern& other, std::vector<int32_t>& matched_out,
+    // matched_out the matched signatures of other (one per signature of
+    // this pattern, placement by placement) and to placements_out three
+    // points per placement: (angle, angle), offset, centre of the matched
+    // centres' box. Rewrites this pattern's angle lists (ordered from
+    // base_angle) and marks other. extras are taken in pairs, the first of
+    // each to match the second at every placement.
+    void find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
                          std::vector<geo_point>& placements_out, double base_angle,
                          std::span<trace_pattern> extras);
     // The same from base angle 0, each matched pair's outlines also
     // compared: own_items and other_items are the lists the signatures'
     // item_index name.
-    void find_placements_strict(trace_pattern& other, std::vector<int32_t>& matched_out,
+    void find_placements_strict(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                 std::vector<geo_point>& placements_out, std::span<gbr_item* const> own_items,
                                 std::span<gbr_item* const> other_items, std::span<trace_pattern> extras);
     // The search of patterns of round signatures only, which carry no
     // direction: the anchor and the signature farthest from it fix the
     // rotation. Moves that signature to second place.
-    void place_by_two_anchors(trace_pattern& other, std::vector<int32_t>& matched_out,
+    void place_by_two_anchors(trace_pattern& other, std::vector<trace_signature>& matched_out,
                               std::vector<geo_point>& placements_out);
 };
 

@@ -77,7 +77,7 @@ int32_t find_similar_groups(gbr_layer& net, gbr_layer& searched, std::span<gbr_l
     trace_pattern b = pattern_of(candidates);
     a.group_similar(b);
     sort_signatures_by_class(a.signatures);
-    std::vector<int32_t> matched;
+    std::vector<trace_signature> matched;
     std::vector<geo_point> placements;
     if (!a.signatures.empty()) {
         // The area test measures through the kernel's polygon operations,

@@ -554,8 +554,20 @@ struct anchor_search {
     }
 };
 
+void two_anchor_positions(trace_pattern& mine, trace_pattern& other, std::vector<int32_t>& matched_out,
+                          std::vector<geo_point>& placements_out);
+
+// Copies of the matched signatures of other, in the order found; each
+// carries the mark in other that names its placement.
+void append_copies(const trace_pattern& other, std::span<const int32_t> positions,
+                   std::vector<trace_signature>& matched_out) {
+    matched_out.reserve(matched_out.size() + positions.size());
+    for (const int32_t i : positions) matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+}
+
 // The angle lists rewritten from base, then the search that fits the
-// pattern; the marks end in other.
+// pattern; the marks end in other, the positions in other of the matched
+// signatures in matched_out.
 void search(trace_pattern& mine, trace_pattern& other, std::vector<int32_t>& matched_out,
             std::vector<geo_point>& placements_out, double base, std::span<trace_pattern> extras, bool strict,
             std::span<gbr_item* const> own_items, std::span<gbr_item* const> other_items) {
@@ -568,7 +580,7 @@ void search(trace_pattern& mine, trace_pattern& other, std::vector<int32_t>& mat
         const bool any_free = std::any_of(anchor.candidates.begin(), anchor.candidates.end(),
                                           [&](const auto& c) { return view.valid(c.index) && view.free(c.index); });
         if (any_free) {
-            mine.place_by_two_anchors(other, matched_out, placements_out);
+            two_anchor_positions(mine, other, matched_out, placements_out);
             return;
         }
     }
@@ -704,47 +716,61 @@ bool trace_pattern::matches_at(const trace_pattern& other, double angle, geo_poi
     return true;
 }
 
-void trace_pattern::find_placements(trace_pattern& other, std::vector<int32_t>& matched_out,
+void trace_pattern::find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                     std::vector<geo_point>& placements_out, double base_angle,
                                     std::span<trace_pattern> extras) {
     if (extras.size() == 2) {
         search_memory memory(other_view::bytes_for(extras[1].signatures.size()));
         rewrite_angle_lists(extras[0], other_view(extras[1], memory), base_angle);
     }
-    search(*this, other, matched_out, placements_out, base_angle, extras, false, {}, {});
+    std::vector<int32_t> matched;
+    search(*this, other, matched, placements_out, base_angle, extras, false, {}, {});
+    append_copies(other, matched, matched_out);
 }
 
-void trace_pattern::find_placements_strict(trace_pattern& other, std::vector<int32_t>& matched_out,
+void trace_pattern::find_placements_strict(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                            std::vector<geo_point>& placements_out,
                                            std::span<gbr_item* const> own_items,
                                            std::span<gbr_item* const> other_items, std::span<trace_pattern> extras) {
-    search(*this, other, matched_out, placements_out, 0.0, extras, true, own_items, other_items);
+    std::vector<int32_t> matched;
+    search(*this, other, matched, placements_out, 0.0, extras, true, own_items, other_items);
+    append_copies(other, matched, matched_out);
 }
 
-void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<int32_t>& matched_out,
+void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                          std::vector<geo_point>& placements_out) {
+    std::vector<int32_t> matched;
+    two_anchor_positions(*this, other, matched, placements_out);
+    append_copies(other, matched, matched_out);
+}
+
+namespace {
+
+// The two-anchor search's positions in other of the matched signatures.
+void two_anchor_positions(trace_pattern& mine, trace_pattern& other, std::vector<int32_t>& matched_out,
+                          std::vector<geo_point>& placements_out) {
     for (trace_signature& t : other.signatures) t.match_mark = -1;
-    if (signatures.size() < 2) return;
-    const geo_point anchor_centre = centre_of(signatures.front());
+    if (mine.signatures.size() < 2) return;
+    const geo_point anchor_centre = centre_of(mine.signatures.front());
     size_t partner = 1;
     double r = -1.0;
-    for (size_t k = 1; k < signatures.size(); ++k) {
-        const geo_point c = centre_of(signatures[k]);
+    for (size_t k = 1; k < mine.signatures.size(); ++k) {
+        const geo_point c = centre_of(mine.signatures[k]);
         const double d = std::hypot(c.x - anchor_centre.x, c.y - anchor_centre.y);
         if (d > r) {
             r = d;
             partner = k;
         }
     }
-    std::swap(signatures[1], signatures[partner]);
-    const double direction = point_direction_deg(anchor_centre, centre_of(signatures[1]));
+    std::swap(mine.signatures[1], mine.signatures[partner]);
+    const double direction = point_direction_deg(anchor_centre, centre_of(mine.signatures[1]));
     const double tol = position_tolerance.load();
-    const trace_signature& anchor = signatures.front();
-    const trace_signature& second = signatures[1];
-    search_memory memory(search_bytes(*this, other.signatures.size(), second.candidates.size()));
+    const trace_signature& anchor = mine.signatures.front();
+    const trace_signature& second = mine.signatures[1];
+    search_memory memory(search_bytes(mine, other.signatures.size(), second.candidates.size()));
     other_view view(other, memory);
     const centre_grid grid(view, tol, memory);
-    const candidate_index index(*this, memory);
+    const candidate_index index(mine, memory);
     auto free = [&](int32_t i) { return view.valid(i) && view.free(i); };
     auto centre = [&](int32_t i) { return view.centre(static_cast<size_t>(i)); };
 
@@ -781,8 +807,8 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<int32
         centre_box box(f);
         box.add(g);
         bool ok = true;
-        for (size_t k = 2; k < signatures.size() && ok; ++k) {
-            const geo_point p = turned(centre_of(signatures[k]), u);
+        for (size_t k = 2; k < mine.signatures.size() && ok; ++k) {
+            const geo_point p = turned(centre_of(mine.signatures[k]), u);
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near({p.x + offset.x, p.y + offset.y}, tol, [&](int32_t t_index) {
@@ -818,5 +844,8 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<int32
     }
     view.write_back(other);
 }
+
+
+}  // namespace
 
 }  // namespace dova::boardcore

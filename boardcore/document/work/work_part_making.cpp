@@ -100,14 +100,13 @@ found_copies find_copies(gbr_layer& l, const item_list& selection, double base_a
         other.signatures.push_back(item_signature(others[i].get(), static_cast<int32_t>(i)));
     mine.group_similar(other);
     sort_signatures_by_class(mine.signatures);
-    std::vector<int32_t> matched;
+    std::vector<trace_signature> matched;
     std::vector<geo_point> placements;
     if (!mine.signatures.empty()) mine.find_placements(other, matched, placements, base_angle, {});
-    const auto item_of = [&](int32_t m) { return other.signatures[static_cast<size_t>(m)].item_index; };
 
     // Items of no accepted placement go back to the layer as they were.
     std::unordered_set<int32_t> placed;
-    for (const int32_t m : matched) placed.insert(item_of(m));
+    for (const trace_signature& s : matched) placed.insert(s.item_index);
     item_list back;
     for (size_t i = 0; i < others.size(); ++i)
         if (!placed.count(static_cast<int32_t>(i))) back.push_back(others[i]);
@@ -121,7 +120,7 @@ found_copies find_copies(gbr_layer& l, const item_list& selection, double base_a
     for (size_t p = 0; p < count && (p + 1) * n <= matched.size(); ++p) {
         std::vector<gbr_item*> items;
         for (size_t i = 0; i < n; ++i) {
-            const int32_t at = item_of(matched[p * n + sorted_place[i]]);
+            const int32_t at = matched[p * n + sorted_place[i]].item_index;
             items.push_back(others[static_cast<size_t>(at)].get());
         }
         found.angles.push_back(placements[p * 3].x);

@@ -149,7 +149,7 @@ int64_t pcb_work::place_part_template(int32_t e, int32_t a4, int32_t a5, double*
         }
     }
 
-    std::vector<int32_t> matched;
+    std::vector<trace_signature> matched;
     std::vector<geo_point> placements;
     if (!a.signatures.empty()) {
         if (a4 != 0) {

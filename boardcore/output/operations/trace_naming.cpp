@@ -120,7 +120,7 @@ void pcb_work::name_traces_by_placement() {
         other.signatures.push_back(item_signature(candidates[i], static_cast<int32_t>(i)));
     mine.group_similar(other);
     sort_signatures_by_class(mine.signatures);
-    std::vector<int32_t> matched;
+    std::vector<trace_signature> matched;
     std::vector<geo_point> placements;
     mine.find_placements(other, matched, placements, theta, {});
 
@@ -131,7 +131,7 @@ void pcb_work::name_traces_by_placement() {
         std::vector<gbr_item_trace*> copy;
         geo_rect box = geo_rect_empty;
         for (size_t k = p * n; k < (p + 1) * n; ++k) {
-            const int32_t at = other.signatures[static_cast<size_t>(matched[k])].item_index;
+            const int32_t at = matched[k].item_index;
             if (at < 0 || static_cast<size_t>(at) >= candidates.size()) continue;
             copy.push_back(candidates[static_cast<size_t>(at)]);
             box = united(box, copy.back()->get_bounds());

@@ -103,7 +103,7 @@ TEST(TracePatterns, AngleListsAndOrders) {
         trace_pattern mine = pattern_of({sig(0, 0, 1, r.square ? 1 : 0.5, 10, r.square)});
         trace_pattern other = pattern_of({sig(5, 5, 1, r.square ? 1 : 0.5, 40, r.square)});
         mine.group_similar(other);
-        std::vector<int32_t> matched;
+        std::vector<trace_signature> matched;
         std::vector<geo_point> placements;
         mine.find_placements(other, matched, placements, r.base, {});
         ASSERT_EQ(mine.signatures[0].candidates.size(), 1u);
@@ -140,7 +140,7 @@ TEST(TracePatterns, PositionToleranceEdges) {
         trace_pattern other = pattern_of({sig(10, 10, 1, 0.5, 0), sig(14.25, 10, 0.8, 0.3, 0)});
         mine.group_similar(other);
         EXPECT_TRUE(mine.matches_at(other, 0.0, {10, 10}));
-        std::vector<int32_t> matched;
+        std::vector<trace_signature> matched;
         std::vector<geo_point> placements;
         mine.find_placements(other, matched, placements, 0.0, {});
         ASSERT_EQ(placements.size(), 3u);
@@ -156,7 +156,7 @@ TEST(TracePatterns, PositionToleranceEdges) {
         trace_pattern other =
             pattern_of({sig(20, 20, 1, 1, 0, 1, 1), sig(20, 22 + off, 1, 1, 0, 1, 1), sig(20, 28, 1, 1, 0, 1, 1)});
         mine.group_similar(other);
-        std::vector<int32_t> matched;
+        std::vector<trace_signature> matched;
         std::vector<geo_point> placements;
         mine.find_placements(other, matched, placements, 0.0, {});
         EXPECT_EQ(mine.signatures[1].centre_x, 8.0) << "the farthest signature becomes the partner";
@@ -192,7 +192,7 @@ TEST(TracePatterns, EarlierAnchorCandidateKeepsTheSignature) {
     trace_pattern mine = pattern_of({sig(0, 0, 1, 0.5, 0), sig(2, 0, 0.6, 0.2, 0)});
     trace_pattern other = pattern_of({sig(10, 0, 1, 0.5, 0), sig(10, 0.0001, 1, 0.5, 0), sig(12, 0, 0.6, 0.2, 0)});
     mine.group_similar(other);
-    std::vector<int32_t> matched;
+    std::vector<trace_signature> matched;
     std::vector<geo_point> placements;
     mine.find_placements(other, matched, placements, 0.0, {});
     ASSERT_EQ(placements.size(), 3u);
@@ -208,7 +208,7 @@ TEST(TracePatterns, EarlierAnchorCandidateKeepsTheSignature) {
     placements.clear();
     two.find_placements(in, matched, placements, 0.0, {});
     ASSERT_EQ(matched.size(), 2u);
-    EXPECT_EQ(in.signatures[static_cast<size_t>(matched[1])].centre_y, 0.0001);
+    EXPECT_EQ(matched[1].centre_y, 0.0001);
 }
 
 TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
@@ -222,7 +222,7 @@ TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
     const int32_t before[] = {-3, 5, -1, -3, -3, -3};
     for (size_t i = 0; i < 6; ++i) other.signatures[i].match_mark = before[i];
     mine.group_similar(other);
-    std::vector<int32_t> matched;
+    std::vector<trace_signature> matched;
     std::vector<geo_point> placements;
     mine.find_placements(other, matched, placements, 0.0, {});
     ASSERT_EQ(placements.size(), 3u);
@@ -231,7 +231,8 @@ TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
     for (const trace_signature& s : other.signatures) marks.push_back(s.match_mark);
     EXPECT_EQ(marks, (std::vector<int32_t>{-1, 5, -1, 2, 2, -3}));
     ASSERT_EQ(matched.size(), 2u);
-    EXPECT_EQ(matched, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(matched[0].match_mark, 2);
+    EXPECT_DOUBLE_EQ(matched[1].centre_x, 32.0);
 }
 
 // --- Random boards: a template put at random angles among decoys.
@@ -355,11 +356,12 @@ search_result run_search(const random_board& rb, bool strict) {
     mine.group_similar(other);
     sort_signatures_by_class(mine.signatures);
     search_result r;
+    std::vector<trace_signature> matched;
     if (strict)
-        mine.find_placements_strict(other, r.matched, r.placements, own, board, {});
+        mine.find_placements_strict(other, matched, r.placements, own, board, {});
     else
-        mine.find_placements(other, r.matched, r.placements, 0.0, {});
-    for (int32_t& m : r.matched) m = other.signatures[static_cast<size_t>(m)].item_index;
+        mine.find_placements(other, matched, r.placements, 0.0, {});
+    for (const trace_signature& m : matched) r.matched.push_back(m.item_index);
     return r;
 }
 
