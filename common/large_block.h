@@ -75,19 +75,24 @@ private:
     void* data_ = nullptr;
 };
 
-// A standard allocator for large working arrays: an allocation of a large
-// page or more is a mapping of its own on large pages; smaller ones come from
-// operator new as usual. Stateless: any two compare equal.
-template <class T>
+// A standard allocator for large working arrays: an allocation of
+// mapped_from bytes or more (a large page unless said otherwise) is a mapping
+// of its own on large pages; smaller ones come from operator new as usual.
+// Stateless: any two compare equal.
+template <class T, std::size_t mapped_from = large_page_bytes>
 struct large_block_allocator {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "small blocks come from plain operator new");
     using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = large_block_allocator<U, mapped_from>;
+    };
 
     large_block_allocator() = default;
     template <class U>
-    large_block_allocator(const large_block_allocator<U>&) noexcept {}
+    large_block_allocator(const large_block_allocator<U, mapped_from>&) noexcept {}
 
-    static bool mapped(std::size_t n) { return n >= large_page_bytes / sizeof(T); }
+    static bool mapped(std::size_t n) { return n >= (mapped_from + sizeof(T) - 1) / sizeof(T); }
 
     T* allocate(std::size_t n) {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
@@ -106,7 +111,7 @@ struct large_block_allocator {
     }
 
     template <class U>
-    bool operator==(const large_block_allocator<U>&) const noexcept {
+    bool operator==(const large_block_allocator<U, mapped_from>&) const noexcept {
         return true;
     }
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/geo_types.h"
+#include "common/large_block.h"
 #include "geometry/pad_recognition.h"
 
 namespace dova::boardcore {
@@ -77,6 +78,16 @@ struct trace_candidate {
     angle_list angles;
 };
 
+// The memory of a pattern's lists: a board's signatures and candidate lists
+// are hundreds of kilobytes to megabytes each, made for one search and
+// freed after it. Taken from the heap, such blocks come back as fresh small
+// pages at nearly every search (the heap hands the space of large freed
+// blocks back to the system), each page a first touch of its own; a mapping
+// on large pages costs one zeroed large page, about as much as ten small
+// first touches. Lists below 64 KB come from the heap as usual.
+template <class T>
+using pattern_allocator = large_block_allocator<T, large_page_bytes / 32>;
+
 // One trace, or one segment of a stroked polyline, reduced for pattern
 // matching: centre, size (width the longer side), direction, area and
 // symmetry class.
@@ -94,15 +105,18 @@ struct trace_signature {
     uint8_t round = 0;
     // Part making's order of the signatures.
     int32_t key = 0;
-    std::vector<trace_candidate> candidates;
+    std::vector<trace_candidate, pattern_allocator<trace_candidate>> candidates;
 
     // Every field, the candidate list copied entry by entry.
     trace_signature& assign(const trace_signature& source);
 };
 
+// A pattern's signatures, one per pad or trace of a board.
+using signature_list = std::vector<trace_signature, pattern_allocator<trace_signature>>;
+
 // An ordered list of signatures that owns them.
 struct trace_pattern {
-    std::vector<trace_signature> signatures;
+    signature_list signatures;
 
     // Fills every signature's candidate list with the signatures of other
     // that are alike (score above 0.5) and the rotations onto them. Alike

@@ -66,7 +66,11 @@ int32_t find_similar_groups(gbr_layer& net, gbr_layer& searched, std::span<gbr_l
     }
 
     searched.select_all();
+    // Every item leaves: the list is made at its size once, not grown.
     item_list candidates;
+    size_t count = 0;
+    for (const auto& sub : searched.sublayers) count += sub->items.size();
+    candidates.reserve(count);
     for (const auto& sub : searched.sublayers) sub->extract_selected(nullptr, candidates);
 
     trace_pattern a = pattern_of(group);
@@ -87,14 +91,20 @@ int32_t find_similar_groups(gbr_layer& net, gbr_layer& searched, std::span<gbr_l
         }
     }
 
-    // Each item goes once, moved: one signature per item.
-    item_list unmatched, copies;
-    unmatched.reserve(candidates.size());
-    for (const trace_signature& s : b.signatures) {
-        if (s.item_index < 0 || static_cast<size_t>(s.item_index) >= candidates.size()) continue;
-        (s.match_mark < 0 ? unmatched : copies).push_back(std::move(candidates[static_cast<size_t>(s.item_index)]));
+    // Each item goes once, moved: signature i is item i's (pattern_of),
+    // and the search reorders none of b. The unmatched ones close up in the
+    // list they came in, which goes back to the layer; a second list of a
+    // large board's items would be fresh memory of its own.
+    item_list copies;
+    size_t kept = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (b.signatures[i].match_mark >= 0)
+            copies.push_back(std::move(candidates[i]));
+        else if (kept++ != i)
+            candidates[kept - 1] = std::move(candidates[i]);
     }
-    hand_back(searched, unmatched);
+    candidates.resize(kept);
+    hand_back(searched, candidates);
     net.net_values.insert(net.net_values.end(), copies.begin(), copies.end());
     for (size_t p = 0; p + 2 < placements.size(); p += 3) {
         placement_record r;

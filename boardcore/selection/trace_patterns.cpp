@@ -9,6 +9,7 @@
 #include <numbers>
 #include <utility>
 
+#include "common/large_block.h"
 #include "common/shape_records.h"
 #include "geometry/plane.h"
 #include "geometry/shape_measures.h"
@@ -59,30 +60,94 @@ struct centre_box {
     geo_point centre() const { return {(x1 + x2) / 2, (y1 + y2) / 2}; }
 };
 
+// The working memory of one search, one block on large pages handed out
+// in turn and given back whole when the search ends. A search's arrays are
+// fresh memory at every search, and on a large board megabytes of it: each
+// small page would be a first touch of its own (on virtual machines over
+// ten microseconds), where zeroing a large page costs about as much as ten
+// of them. Below 64 KB the heap's reused memory is cheaper.
+class search_memory {
+public:
+    static constexpr size_t mapped_from = large_page_bytes / 32;  // [bytes]
+
+    explicit search_memory(size_t bytes) {
+        if (bytes >= mapped_from) block_ = large_block(bytes);
+    }
+    search_memory(const search_memory&) = delete;
+    search_memory& operator=(const search_memory&) = delete;
+
+    void* allocate(size_t bytes) {
+        bytes = (bytes + alignment - 1) & ~(alignment - 1);
+        if (bytes <= block_.size() - used_) {
+            void* p = static_cast<char*>(block_.data()) + used_;
+            used_ += bytes;
+            return p;
+        }
+        return ::operator new(bytes);
+    }
+    // Memory of the block goes back with the block.
+    void deallocate(void* p) noexcept {
+        const auto* c = static_cast<const char*>(p);
+        const auto* base = static_cast<const char*>(block_.data());
+        if (base != nullptr && c >= base && c < base + block_.size()) return;
+        ::operator delete(p);
+    }
+
+private:
+    static constexpr size_t alignment = 64;  // [bytes], a cache line
+    large_block block_;
+    size_t used_ = 0;
+};
+
+template <class T> struct search_allocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    using value_type = T;
+    search_memory* memory;
+
+    explicit search_allocator(search_memory& m) noexcept : memory(&m) {}
+    template <class U> search_allocator(const search_allocator<U>& other) noexcept : memory(other.memory) {}
+    T* allocate(size_t n) { return static_cast<T*>(memory->allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { memory->deallocate(p); }
+    template <class U> bool operator==(const search_allocator<U>& other) const noexcept {
+        return memory == other.memory;
+    }
+};
+
+template <class T> using search_vector = std::vector<T, search_allocator<T>>;
+
 // What a search reads of the pattern searched in, and the marks it writes,
 // handed back to the signatures when the search ends. Centres and angles
-// are read where they are: copies of them would be fresh memory of every
-// search, on a large board dearer than the reads. A trial holds free
+// are gathered in one pass into arrays of their own: the grid reads every
+// centre twice and the searches read them and the angles scattered, from
+// arrays a quarter the size of the signatures. A trial holds free
 // signatures and then either keeps them (its mark) or frees them again
 // (-1): only kept ones, and freed ones whose mark was another negative
 // value, change a signature, so those are all that is written down.
 struct other_view {
-    explicit other_view(const trace_pattern& p)
-        : signatures_(p.signatures), size_(p.signatures.size()), taken_((size_ + 63) / 64, 0),
-          other_free_((size_ + 63) / 64, 0) {
+    other_view(const trace_pattern& p, search_memory& memory)
+        : size_(p.signatures.size()), centres_(size_, search_allocator<geo_point>(memory)),
+          angles_(size_, search_allocator<double>(memory)),
+          taken_(words(size_), 0, search_allocator<uint64_t>(memory)),
+          other_free_(words(size_), 0, search_allocator<uint64_t>(memory)),
+          changed_(search_allocator<std::pair<int32_t, int32_t>>(memory)) {
         for (size_t i = 0; i < size_; ++i) {
             const trace_signature& s = p.signatures[i];
+            centres_[i] = centre_of(s);
+            angles_[i] = s.angle;
             const uint64_t bit = uint64_t{1} << (i % 64);
             if (s.match_mark >= 0) taken_[i / 64] |= bit;
             if (s.match_mark < -1) other_free_[i / 64] |= bit;
         }
     }
+    // What the view of n signatures takes of a search's memory [bytes].
+    static size_t bytes_for(size_t n) { return n * (sizeof(geo_point) + sizeof(double)) + 2 * words(n) * 8; }
+
     size_t size() const { return size_; }
-    geo_point centre(size_t i) const { return centre_of(signatures_[i]); }
-    double angle(size_t i) const { return signatures_[i].angle; }
-    // A hint that signature i is read soon.
+    geo_point centre(size_t i) const { return centres_[i]; }
+    double angle(size_t i) const { return angles_[i]; }
+    // A hint that the angle of signature i is read soon.
     void fetch(int32_t i) const {
-        if (valid(i)) __builtin_prefetch(&signatures_[static_cast<size_t>(i)]);
+        if (valid(i)) __builtin_prefetch(&angles_[static_cast<size_t>(i)]);
     }
     bool valid(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < size_; }
     // Read from a bit per signature, which stays in the nearest cache
@@ -117,26 +182,32 @@ struct other_view {
     }
 
 private:
-    const std::vector<trace_signature>& signatures_;
+    static size_t words(size_t n) { return (n + 63) / 64; }
     size_t size_;
-    std::vector<uint64_t> taken_;
-    std::vector<uint64_t> other_free_;  // free with a mark below -1
-    std::vector<std::pair<int32_t, int32_t>> changed_;
+    search_vector<geo_point> centres_;
+    search_vector<double> angles_;
+    search_vector<uint64_t> taken_;
+    search_vector<uint64_t> other_free_;  // free with a mark below -1
+    search_vector<std::pair<int32_t, int32_t>> changed_;
 };
 
-// The centres of other in square cells one position tolerance wide, so
+// The centres of other in square cells four position tolerances wide, so
 // that the candidates near an expected point are found without a scan of
-// the whole candidate list. Flat and small (about 12 bytes a centre): the
-// cells are hashed into buckets, and one array holds every centre's entry
-// ordered by bucket, counted into place without an allocation per cell.
+// the whole candidate list. A query reaching a tolerance either way covers
+// 1.5 cells per axis on average (2.25 in all; cells one tolerance wide
+// would take nine), and each cell it covers is a look-up in memory far
+// apart on a large board; centres lie much farther apart than such a cell
+// on any board, so a cell still holds one centre as a rule. Flat and small
+// (about 12 bytes a centre): the cells are hashed into buckets, and one
+// array holds every centre's entry ordered by bucket, counted into place
+// without an allocation per cell.
 class centre_grid {
 public:
-    centre_grid(const other_view& other, double tolerance)
-        : per_cell_(1.0 / (tolerance > min_cell ? tolerance : min_cell)) {
+    centre_grid(const other_view& other, double tolerance, search_memory& memory)
+        : per_cell_(1.0 / (tolerances_per_cell * (tolerance > min_cell ? tolerance : min_cell))), filter_(search_allocator<uint64_t>(memory)),
+          start_(search_allocator<uint32_t>(memory)), entries_(search_allocator<entry>(memory)) {
         const size_t n = other.size();
-        // About two centres a bucket: the tags sort them apart.
-        size_t capacity = 16;
-        while (2 * capacity < n) capacity *= 2;
+        const size_t capacity = buckets_for(n);
         mask_ = capacity - 1;
         filter_.assign(capacity * filter_bits_per_bucket / 64, 0);
         filter_mask_ = capacity * filter_bits_per_bucket - 1;
@@ -164,6 +235,11 @@ public:
         for (size_t b = capacity; b > 0; --b) start_[b] = start_[b - 1];
         start_[0] = 0;
     }
+    // What the grid of n centres takes of a search's memory [bytes].
+    static size_t bytes_for(size_t n) {
+        const size_t capacity = buckets_for(n);
+        return capacity * filter_bits_per_bucket / 8 + (capacity + 1) * sizeof(uint32_t) + n * sizeof(entry);
+    }
     // Calls f with every index whose centre may lie within reach of q in x
     // and y (a superset: callers test the exact condition).
     template <class F> void near(geo_point q, double reach, F&& f) const {
@@ -185,6 +261,13 @@ public:
 
 private:
     static constexpr double min_cell = 1e-9;  // [in]
+    static constexpr double tolerances_per_cell = 4.0;
+    // About two centres a bucket: the tags sort them apart.
+    static size_t buckets_for(size_t n) {
+        size_t capacity = 16;
+        while (2 * capacity < n) capacity *= 2;
+        return capacity;
+    }
     static constexpr int64_t max_span = 64;   // cells per axis a query may cover
     // A centre's entry: the part of its cell's key its bucket does not
     // tell, and its index. Cells whose keys agree in both share entries;
@@ -225,53 +308,71 @@ private:
     double per_cell_;
     size_t mask_ = 0;
     size_t filter_mask_ = 0;
-    std::vector<uint64_t> filter_;
-    std::vector<uint32_t> start_;
-    std::vector<entry> entries_;
+    search_vector<uint64_t> filter_;
+    search_vector<uint32_t> start_;
+    search_vector<entry> entries_;
 };
 
 // For each signature of a pattern, its candidate positions by the index in
-// other they name, in candidate order. Candidate lists come in index order
-// and are searched where they are; only a list out of order gets a sorted
-// copy of its (index, position) pairs.
+// other they name, in candidate order. A list in index order is searched
+// through a copy of its indices alone, packed one after another: on a large
+// board the candidate lists are megabytes, and a search through the whole
+// records would miss the cache at nearly every step. Only a list out of
+// order gets a sorted copy of its (index, position) pairs.
 class candidate_index {
 public:
-    explicit candidate_index(const trace_pattern& p) : signatures_(p.signatures), sorted_(p.signatures.size()) {
+    candidate_index(const trace_pattern& p, search_memory& memory)
+        : starts_(p.signatures.size() + 1, 0), indices_(search_allocator<int32_t>(memory)),
+          sorted_(p.signatures.size()) {
+        indices_.reserve(candidates_of(p));
         for (size_t k = 0; k < p.signatures.size(); ++k) {
             const auto& candidates = p.signatures[k].candidates;
-            if (std::is_sorted(candidates.begin(), candidates.end(),
-                               [](const trace_candidate& a, const trace_candidate& b) { return a.index < b.index; }))
-                continue;
-            auto& list = sorted_[k];
-            list.reserve(candidates.size());
-            for (size_t c = 0; c < candidates.size(); ++c)
-                list.push_back({candidates[c].index, static_cast<int32_t>(c)});
-            std::sort(list.begin(), list.end());
+            const size_t first = indices_.size();
+            bool ordered = true;
+            for (const trace_candidate& c : candidates) {
+                ordered = ordered && (indices_.size() == first || indices_.back() <= c.index);
+                indices_.push_back(c.index);
+            }
+            if (!ordered) {
+                indices_.resize(first);
+                auto& list = sorted_[k];
+                list.reserve(candidates.size());
+                for (size_t c = 0; c < candidates.size(); ++c)
+                    list.push_back({candidates[c].index, static_cast<int32_t>(c)});
+                std::sort(list.begin(), list.end());
+            }
+            starts_[k + 1] = indices_.size();
         }
+    }
+    // How many candidates the lists of p hold together.
+    static size_t candidates_of(const trace_pattern& p) {
+        size_t n = 0;
+        for (const trace_signature& s : p.signatures) n += s.candidates.size();
+        return n;
     }
     // The first candidate position of signature k, ascending, that names
     // index i and passes take; -1 when none does.
     template <class F> int32_t first_position(size_t k, int32_t i, F&& take) const {
         const auto& list = sorted_[k];
-        if (!list.empty() || signatures_[k].candidates.empty()) {
+        if (!list.empty()) {
             auto at = std::lower_bound(list.begin(), list.end(), std::pair<int32_t, int32_t>{i, -1},
                                        [](const auto& a, const auto& b) { return a.first < b.first; });
             for (; at != list.end() && at->first == i; ++at)
                 if (take(at->second)) return at->second;
             return -1;
         }
-        const auto& candidates = signatures_[k].candidates;
-        auto at = std::lower_bound(candidates.begin(), candidates.end(), i,
-                                   [](const trace_candidate& c, int32_t v) { return c.index < v; });
-        for (; at != candidates.end() && at->index == i; ++at) {
-            const auto position = static_cast<int32_t>(at - candidates.begin());
+        const auto first = indices_.begin() + static_cast<std::ptrdiff_t>(starts_[k]);
+        const auto last = indices_.begin() + static_cast<std::ptrdiff_t>(starts_[k + 1]);
+        for (auto at = std::lower_bound(first, last, i); at != last && *at == i; ++at) {
+            const auto position = static_cast<int32_t>(at - first);
             if (take(position)) return position;
         }
         return -1;
     }
 
 private:
-    const std::vector<trace_signature>& signatures_;
+    std::vector<size_t> starts_;
+    search_vector<int32_t> indices_;
     std::vector<std::vector<std::pair<int32_t, int32_t>>> sorted_;
 };
 
@@ -347,19 +448,14 @@ bool areas_agree(const trace_signature& mine, const trace_signature& held, std::
     return area_within(mine, common) && area_within(held, common);
 }
 
-// The signatures of other held by accepted placements, each with its
-// placement's mark, in the order they are handed out. The copies are made
-// once the count is known: a board's signatures are large, and a list grown
-// copy by copy would move every one made so far at each growth.
-using matched_indices = std::vector<std::pair<int32_t, int32_t>>;
-
-void append_matched(const trace_pattern& other, const matched_indices& matched,
-                    std::vector<trace_signature>& matched_out) {
-    matched_out.reserve(matched_out.size() + matched.size());
-    for (const auto& [i, mark] : matched) {
-        matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
-        matched_out.back().match_mark = mark;
-    }
+// What a search of mine among n signatures takes of its memory, gathering
+// the centres of a candidate list of the given length [bytes]. The list of
+// changed marks is given room for one entry per signature; beyond that it
+// takes the heap.
+size_t search_bytes(const trace_pattern& mine, size_t n, size_t gathered) {
+    return other_view::bytes_for(n) + centre_grid::bytes_for(n) +
+           candidate_index::candidates_of(mine) * sizeof(int32_t) + gathered * sizeof(geo_point) +
+           n * sizeof(std::pair<int32_t, int32_t>);
 }
 
 // The anchor search shared by both searches; strict items given when the
@@ -368,7 +464,8 @@ struct anchor_search {
     trace_pattern& mine;
     const trace_pattern& other;
     other_view& view;
-    matched_indices& matched;
+    search_memory& memory;
+    std::vector<int32_t>& matched;
     std::vector<geo_point>& placements_out;
     std::span<trace_pattern> extras;
     bool strict;
@@ -377,14 +474,14 @@ struct anchor_search {
 
     void run() {
         const double tol = position_tolerance.load();
-        const centre_grid grid(view, tol);
-        const candidate_index index(mine);
+        const centre_grid grid(view, tol, memory);
+        const candidate_index index(mine, memory);
         trace_signature& anchor = mine.signatures.front();
         std::vector<int32_t> held;
         held.reserve(mine.signatures.size());
         // The anchor candidates' centres gathered once, in list order, for
         // the passes that follow.
-        std::vector<geo_point> at(anchor.candidates.size());
+        search_vector<geo_point> at(anchor.candidates.size(), search_allocator<geo_point>(memory));
         for (size_t q = 0; q < at.size(); ++q)
             if (view.valid(anchor.candidates[q].index))
                 at[q] = view.centre(static_cast<size_t>(anchor.candidates[q].index));
@@ -450,34 +547,45 @@ struct anchor_search {
         if (ok) ok = extras_match(extras, h, offset);
         for (const int32_t i : held) view.settle(i, ok ? q : -1);
         if (!ok) return;
-        for (const int32_t i : held) matched.emplace_back(i, q);
+        matched.insert(matched.end(), held.begin(), held.end());
         placements_out.push_back({h, h});
         placements_out.push_back(offset);
         placements_out.push_back(box.centre());
     }
 };
 
+void two_anchor_positions(trace_pattern& mine, trace_pattern& other, std::vector<int32_t>& matched_out,
+                          std::vector<geo_point>& placements_out);
+
+// Copies of the matched signatures of other, in the order found; each
+// carries the mark in other that names its placement.
+void append_copies(const trace_pattern& other, std::span<const int32_t> positions,
+                   std::vector<trace_signature>& matched_out) {
+    matched_out.reserve(matched_out.size() + positions.size());
+    for (const int32_t i : positions) matched_out.push_back(other.signatures[static_cast<size_t>(i)]);
+}
+
 // The angle lists rewritten from base, then the search that fits the
-// pattern; the marks end in other.
-void search(trace_pattern& mine, trace_pattern& other, std::vector<trace_signature>& matched_out,
+// pattern; the marks end in other, the positions in other of the matched
+// signatures in matched_out.
+void search(trace_pattern& mine, trace_pattern& other, std::vector<int32_t>& matched_out,
             std::vector<geo_point>& placements_out, double base, std::span<trace_pattern> extras, bool strict,
             std::span<gbr_item* const> own_items, std::span<gbr_item* const> other_items) {
-    other_view view(other);
-    rewrite_angle_lists(mine, view, base);
     if (mine.signatures.empty()) return;
     const trace_signature& anchor = mine.signatures.front();
+    search_memory memory(search_bytes(mine, other.signatures.size(), anchor.candidates.size()));
+    other_view view(other, memory);
+    rewrite_angle_lists(mine, view, base);
     if (anchor.round && mine.signatures.size() > 1) {
         const bool any_free = std::any_of(anchor.candidates.begin(), anchor.candidates.end(),
                                           [&](const auto& c) { return view.valid(c.index) && view.free(c.index); });
         if (any_free) {
-            mine.place_by_two_anchors(other, matched_out, placements_out);
+            two_anchor_positions(mine, other, matched_out, placements_out);
             return;
         }
     }
-    matched_indices matched;
-    anchor_search{mine, other, view, matched, placements_out, extras, strict, own_items, other_items}.run();
+    anchor_search{mine, other, view, memory, matched_out, placements_out, extras, strict, own_items, other_items}.run();
     view.write_back(other);
-    append_matched(other, matched, matched_out);
 }
 
 double normalised_from_base(double v) {
@@ -515,12 +623,12 @@ int32_t compare_angle_from_base(double a, double b, double base) {
     return sign_of(normalised_from_base(base + a) - normalised_from_base(base + b));
 }
 
-void sort_signatures_by_class(std::vector<trace_signature>& list) {
+void sort_signatures_by_class(std::span<trace_signature> list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const trace_signature& a, const trace_signature& b) { return compare_signature_class(a, b) < 0; });
 }
 
-void sort_signatures_by_key(std::vector<trace_signature>& list) {
+void sort_signatures_by_key(std::span<trace_signature> list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const trace_signature& a, const trace_signature& b) { return compare_signature_key(a, b) < 0; });
 }
@@ -611,50 +719,67 @@ bool trace_pattern::matches_at(const trace_pattern& other, double angle, geo_poi
 void trace_pattern::find_placements(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                     std::vector<geo_point>& placements_out, double base_angle,
                                     std::span<trace_pattern> extras) {
-    if (extras.size() == 2) rewrite_angle_lists(extras[0], other_view(extras[1]), base_angle);
-    search(*this, other, matched_out, placements_out, base_angle, extras, false, {}, {});
+    if (extras.size() == 2) {
+        search_memory memory(other_view::bytes_for(extras[1].signatures.size()));
+        rewrite_angle_lists(extras[0], other_view(extras[1], memory), base_angle);
+    }
+    std::vector<int32_t> matched;
+    search(*this, other, matched, placements_out, base_angle, extras, false, {}, {});
+    append_copies(other, matched, matched_out);
 }
 
 void trace_pattern::find_placements_strict(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                            std::vector<geo_point>& placements_out,
                                            std::span<gbr_item* const> own_items,
                                            std::span<gbr_item* const> other_items, std::span<trace_pattern> extras) {
-    search(*this, other, matched_out, placements_out, 0.0, extras, true, own_items, other_items);
+    std::vector<int32_t> matched;
+    search(*this, other, matched, placements_out, 0.0, extras, true, own_items, other_items);
+    append_copies(other, matched, matched_out);
 }
 
 void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace_signature>& matched_out,
                                          std::vector<geo_point>& placements_out) {
+    std::vector<int32_t> matched;
+    two_anchor_positions(*this, other, matched, placements_out);
+    append_copies(other, matched, matched_out);
+}
+
+namespace {
+
+// The two-anchor search's positions in other of the matched signatures.
+void two_anchor_positions(trace_pattern& mine, trace_pattern& other, std::vector<int32_t>& matched_out,
+                          std::vector<geo_point>& placements_out) {
     for (trace_signature& t : other.signatures) t.match_mark = -1;
-    if (signatures.size() < 2) return;
-    const geo_point anchor_centre = centre_of(signatures.front());
+    if (mine.signatures.size() < 2) return;
+    const geo_point anchor_centre = centre_of(mine.signatures.front());
     size_t partner = 1;
     double r = -1.0;
-    for (size_t k = 1; k < signatures.size(); ++k) {
-        const geo_point c = centre_of(signatures[k]);
+    for (size_t k = 1; k < mine.signatures.size(); ++k) {
+        const geo_point c = centre_of(mine.signatures[k]);
         const double d = std::hypot(c.x - anchor_centre.x, c.y - anchor_centre.y);
         if (d > r) {
             r = d;
             partner = k;
         }
     }
-    std::swap(signatures[1], signatures[partner]);
-    const double direction = point_direction_deg(anchor_centre, centre_of(signatures[1]));
+    std::swap(mine.signatures[1], mine.signatures[partner]);
+    const double direction = point_direction_deg(anchor_centre, centre_of(mine.signatures[1]));
     const double tol = position_tolerance.load();
-    other_view view(other);
-    const centre_grid grid(view, tol);
-    const candidate_index index(*this);
+    const trace_signature& anchor = mine.signatures.front();
+    const trace_signature& second = mine.signatures[1];
+    search_memory memory(search_bytes(mine, other.signatures.size(), second.candidates.size()));
+    other_view view(other, memory);
+    const centre_grid grid(view, tol, memory);
+    const candidate_index index(mine, memory);
     auto free = [&](int32_t i) { return view.valid(i) && view.free(i); };
     auto centre = [&](int32_t i) { return view.centre(static_cast<size_t>(i)); };
 
-    const trace_signature& anchor = signatures.front();
-    const trace_signature& second = signatures[1];
     // The second signature's candidates are scanned whole for every anchor
     // candidate: their centres gathered once, in list order.
-    std::vector<geo_point> second_at(second.candidates.size());
+    search_vector<geo_point> second_at(second.candidates.size(), search_allocator<geo_point>(memory));
     for (size_t j = 0; j < second_at.size(); ++j)
         if (view.valid(second.candidates[j].index)) second_at[j] = centre(second.candidates[j].index);
     std::vector<int32_t> held;
-    matched_indices matched;
     for (size_t q = 0; q < anchor.candidates.size(); ++q) {
         const int32_t f_index = anchor.candidates[q].index;
         if (!free(f_index)) continue;
@@ -682,8 +807,8 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
         centre_box box(f);
         box.add(g);
         bool ok = true;
-        for (size_t k = 2; k < signatures.size() && ok; ++k) {
-            const geo_point p = turned(centre_of(signatures[k]), u);
+        for (size_t k = 2; k < mine.signatures.size() && ok; ++k) {
+            const geo_point p = turned(centre_of(mine.signatures[k]), u);
             int32_t best = -1, best_position = std::numeric_limits<int32_t>::max();
             double best_error = first_error_factor * tol;
             grid.near({p.x + offset.x, p.y + offset.y}, tol, [&](int32_t t_index) {
@@ -712,13 +837,15 @@ void trace_pattern::place_by_two_anchors(trace_pattern& other, std::vector<trace
         const int32_t mark = ok ? static_cast<int32_t>(q) : -1;
         for (const int32_t i : held) view.settle(i, mark);
         if (!ok) continue;
-        for (const int32_t i : held) matched.emplace_back(i, mark);
+        matched_out.insert(matched_out.end(), held.begin(), held.end());
         placements_out.push_back({u, u});
         placements_out.push_back(offset);
         placements_out.push_back(box.centre());
     }
     view.write_back(other);
-    append_matched(other, matched, matched_out);
 }
+
+
+}  // namespace
 
 }  // namespace dova::boardcore

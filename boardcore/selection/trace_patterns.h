@@ -24,8 +24,8 @@ int32_t compare_angle_from_base(double a, double b, double base);
 
 // The sorts the callers use: by the comparison, ties kept in list order
 // (the comparisons alone are no strict order to sort by).
-void sort_signatures_by_class(std::vector<trace_signature>& list);
-void sort_signatures_by_key(std::vector<trace_signature>& list);
+void sort_signatures_by_class(std::span<trace_signature> list);
+void sort_signatures_by_key(std::span<trace_signature> list);
 void sort_angles_from_base(std::span<double> angles, double base);
 
 // The signature of one item as a whole, its item_index set: a trace's

@@ -95,6 +95,7 @@ found_copies find_copies(gbr_layer& l, const item_list& selection, double base_a
         s.key = static_cast<int32_t>(i);
         mine.signatures.push_back(std::move(s));
     }
+    other.signatures.reserve(others.size());
     for (size_t i = 0; i < others.size(); ++i)
         other.signatures.push_back(item_signature(others[i].get(), static_cast<int32_t>(i)));
     mine.group_similar(other);

@@ -115,6 +115,7 @@ void pcb_work::name_traces_by_placement() {
     double theta = 0.0;
     trace_pattern mine = template_pattern(group, theta);
     trace_pattern other;
+    other.signatures.reserve(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i)
         other.signatures.push_back(item_signature(candidates[i], static_cast<int32_t>(i)));
     mine.group_similar(other);

@@ -35,7 +35,7 @@ trace_signature sig(double x, double y, double w, double h, double angle, int8_t
 
 trace_pattern pattern_of(std::vector<trace_signature> list) {
     trace_pattern p;
-    p.signatures = std::move(list);
+    p.signatures.assign(list.begin(), list.end());
     return p;
 }
 
@@ -237,7 +237,7 @@ TEST(TracePatterns, MarksOnTheSearchedPatternAfterASearch) {
 
 // --- Random boards: a template put at random angles among decoys.
 
-constexpr double board_cells = 10;  // per side, 2 in each
+constexpr int board_cells = 10;  // per side, 2 in each
 constexpr double cell_in = 2.0;
 
 struct template_trace {
@@ -284,7 +284,7 @@ struct random_board {
     std::vector<int32_t> copy_of;  // per board item, the copy it belongs to or -1
 };
 
-random_board make_board(uint32_t seed, int copies, int decoys) {
+random_board make_board(uint32_t seed, int copies, int decoys, int side = board_cells) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     random_board rb;
@@ -300,12 +300,13 @@ random_board make_board(uint32_t seed, int copies, int decoys) {
         rb.traces.push_back(t);
         rb.own.push_back(placed_trace(t, 0.0, {0, 0}));
     }
-    std::vector<int> cells(static_cast<size_t>(board_cells * board_cells));
+    std::vector<int> cells(static_cast<size_t>(side * side));
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<int>(i);
     std::shuffle(cells.begin(), cells.end(), gen);
     for (int c = 0; c < copies; ++c) {
         const int cell = cells[static_cast<size_t>(c)];
-        const geo_point offset{(cell % 10) * cell_in + 1 + unit(gen) * 0.2, (cell / 10) * cell_in + 1 + unit(gen) * 0.2};
+        const geo_point offset{(cell % side) * cell_in + 1 + unit(gen) * 0.2,
+                               (cell / side) * cell_in + 1 + unit(gen) * 0.2};
         const double angle = unit(gen) * 360;
         rb.angles.push_back(angle);
         rb.offsets.push_back(offset);
@@ -320,7 +321,7 @@ random_board make_board(uint32_t seed, int copies, int decoys) {
         const int cell = cells[static_cast<size_t>(copies + d)];
         template_trace t = rb.traces[gen() % rb.traces.size()];
         t.x = t.y = 0;
-        rb.board.push_back(placed_trace(t, unit(gen) * 360, {(cell % 10) * cell_in + 1, (cell / 10) * cell_in + 1}));
+        rb.board.push_back(placed_trace(t, unit(gen) * 360, {(cell % side) * cell_in + 1, (cell / side) * cell_in + 1}));
         rb.copy_of.push_back(-1);
     }
     // Board items in a shuffled order, so that copies do not follow lists.
@@ -338,7 +339,7 @@ random_board make_board(uint32_t seed, int copies, int decoys) {
 
 struct search_result {
     std::vector<geo_point> placements;
-    std::vector<trace_signature> matched;
+    std::vector<int32_t> matched;  // the matched signatures' items
 };
 
 search_result run_search(const random_board& rb, bool strict) {
@@ -355,16 +356,37 @@ search_result run_search(const random_board& rb, bool strict) {
     mine.group_similar(other);
     sort_signatures_by_class(mine.signatures);
     search_result r;
+    std::vector<trace_signature> matched;
     if (strict)
-        mine.find_placements_strict(other, r.matched, r.placements, own, board, {});
+        mine.find_placements_strict(other, matched, r.placements, own, board, {});
     else
-        mine.find_placements(other, r.matched, r.placements, 0.0, {});
+        mine.find_placements(other, matched, r.placements, 0.0, {});
+    for (const trace_signature& m : matched) r.matched.push_back(m.item_index);
     return r;
 }
 
 double angle_gap(double a, double b) {
     double d = std::fmod(std::fabs(a - b), 360.0);
     return std::min(d, 360.0 - d);
+}
+
+// Every copy of rb found exactly once, where it was put.
+void expect_every_copy_found(const random_board& rb, const search_result& r, int copies) {
+    const double tol = position_tolerance.load();
+    ASSERT_EQ(r.placements.size(), static_cast<size_t>(copies) * 3);
+    ASSERT_EQ(r.matched.size(), static_cast<size_t>(copies) * rb.traces.size());
+    std::vector<int> seen(static_cast<size_t>(copies), 0);
+    for (size_t p = 0; p < static_cast<size_t>(copies); ++p) {
+        const int c = rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size()])];
+        ASSERT_GE(c, 0) << "a decoy anchors a placement";
+        ++seen[static_cast<size_t>(c)];
+        for (size_t k = 0; k < rb.traces.size(); ++k)
+            EXPECT_EQ(rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size() + k])], c);
+        EXPECT_LE(angle_gap(r.placements[p * 3].x, rb.angles[static_cast<size_t>(c)]), 0.5);
+        EXPECT_LE(std::fabs(r.placements[p * 3 + 1].x - rb.offsets[static_cast<size_t>(c)].x), tol);
+        EXPECT_LE(std::fabs(r.placements[p * 3 + 1].y - rb.offsets[static_cast<size_t>(c)].y), tol);
+    }
+    EXPECT_EQ(seen, std::vector<int>(static_cast<size_t>(copies), 1));
 }
 
 TEST(TracePatterns, RandomTemplatesAreFoundWhereTheyWerePut) {
@@ -376,21 +398,7 @@ TEST(TracePatterns, RandomTemplatesAreFoundWhereTheyWerePut) {
         random_board rb = make_board(seed, copies, 20);
         for (const bool strict : {false, true}) {
             SCOPED_TRACE(strict ? "strict" : "plain");
-            const search_result r = run_search(rb, strict);
-            ASSERT_EQ(r.placements.size(), static_cast<size_t>(copies) * 3);
-            ASSERT_EQ(r.matched.size(), static_cast<size_t>(copies) * rb.traces.size());
-            std::vector<int> seen(static_cast<size_t>(copies), 0);
-            for (size_t p = 0; p < static_cast<size_t>(copies); ++p) {
-                const int c = rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size()].item_index)];
-                ASSERT_GE(c, 0) << "a decoy anchors a placement";
-                ++seen[static_cast<size_t>(c)];
-                for (size_t k = 0; k < rb.traces.size(); ++k)
-                    EXPECT_EQ(rb.copy_of[static_cast<size_t>(r.matched[p * rb.traces.size() + k].item_index)], c);
-                EXPECT_LE(angle_gap(r.placements[p * 3].x, rb.angles[static_cast<size_t>(c)]), 0.5);
-                EXPECT_LE(std::fabs(r.placements[p * 3 + 1].x - rb.offsets[static_cast<size_t>(c)].x), tol);
-                EXPECT_LE(std::fabs(r.placements[p * 3 + 1].y - rb.offsets[static_cast<size_t>(c)].y), tol);
-            }
-            EXPECT_EQ(seen, std::vector<int>(static_cast<size_t>(copies), 1));
+            expect_every_copy_found(rb, run_search(rb, strict), copies);
         }
 
         // One trace of one copy moved by twice the tolerance: that copy alone
@@ -405,7 +413,22 @@ TEST(TracePatterns, RandomTemplatesAreFoundWhereTheyWerePut) {
             SCOPED_TRACE(strict ? "strict, one moved" : "plain, one moved");
             const search_result r = run_search(rb, strict);
             ASSERT_EQ(r.placements.size(), static_cast<size_t>(copies - 1) * 3);
-            for (const trace_signature& s : r.matched) EXPECT_NE(rb.copy_of[static_cast<size_t>(s.item_index)], lost);
+            for (const int32_t item : r.matched) EXPECT_NE(rb.copy_of[static_cast<size_t>(item)], lost);
+        }
+    }
+}
+
+// A board large enough that a search's arrays and the pattern's lists take
+// their memory from large-page blocks: the same answers as on a small board.
+TEST(TracePatterns, RandomTemplatesAreFoundOnALargeBoard) {
+    ASSERT_EQ(bind_polycalc_operations(), 0) << "the area test needs polycalc";
+    for (uint32_t seed = 21; seed <= 22; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const int copies = 400;
+        const random_board rb = make_board(seed, copies, 6000, 80);
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(strict ? "strict" : "plain");
+            expect_every_copy_found(rb, run_search(rb, strict), copies);
         }
     }
 }
