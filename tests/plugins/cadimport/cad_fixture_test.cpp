@@ -614,7 +614,10 @@ TEST_F(CadEzdxfHatches, NestedLoopsFillByTheHatchStyle) {
 
 // The same hatch in a block placed mirrored (x scale -1), scaled and
 // turned: its areas land where the insert puts them, holes still holes.
-TEST_F(CadEzdxfHatches, AHatchInAMirroredInsertLandsWhereTheInsertPutsIt) {
+// A hatch seen from below (extrusion (0, 0, -1)) lies mirrored in x.
+TEST_F(CadEzdxfHatches, MirroredHatchesLandWhereTheInsertOrTheirPlanePutsThem) {
+    EXPECT_EQ(winding_at(host, "BELOW", {-51, 0.5}), 1);
+    EXPECT_EQ(winding_at(host, "BELOW", {51, 0.5}), 0);
     EXPECT_EQ(count("MIRRORED", test::host_item::kind::region), 2);
     // insertion + R(30°)·S(-1, 1.5)·(p - base (5, 5))
     const auto placed = [](double x, double y) {

@@ -760,8 +760,8 @@ def hatches(dst):
     hole (arc edges), an island in it (a polyline loop with a bulge), a
     hole of a clockwise quarter arc and lines and one of a spline, filled by each
     style (layers NORMAL, OUTER, IGNORE); the same hatch in a block placed
-    mirrored, turned and scaled (layer MIRRORED); a pattern hatch (layer
-    PATTERN)."""
+    mirrored, turned and scaled (layer MIRRORED); one seen from below
+    (extrusion (0, 0, -1), layer BELOW); a pattern hatch (layer PATTERN)."""
     doc = ezdxf.new("R2000")
     doc.header["$INSUNITS"] = 1
 
@@ -789,6 +789,8 @@ def hatches(dst):
     block = doc.blocks.new("H", base_point=(5, 5))
     nested(block, "MIRRORED", 0)
     msp.add_blockref("H", (30, 5), dxfattribs={"xscale": -1, "yscale": 1.5, "rotation": 30})
+    below = msp.add_hatch(dxfattribs={"layer": "BELOW", "extrusion": (0, 0, -1)})
+    below.paths.add_polyline_path([(50, 0, 0.4), (55, 0, 0), (50, 3, 0)], is_closed=True)
     pattern = msp.add_hatch(dxfattribs={"layer": "PATTERN"})
     pattern.set_pattern_fill("ANSI31", scale=0.5)
     pattern.paths.add_polyline_path([(40, 0), (45, 0), (45, 5), (40, 5)], is_closed=True)
