@@ -522,6 +522,8 @@ TEST_F(CadConvert, HostileHatchBoundariesAreSkippedOrClosed) {
         {"an unclosed edge path", {unclosed}, 1, ""},
         {"a boundary flattening into too many points", {many_arcs}, 0,
          "DXF: a HATCH whose boundary flattens into more than 1000000 points skipped\n"},
+        {"a loop of 100000 vertices", {polyline_loop(std::vector<dxf::dxf_lw_vertex>(100000, {1, 1}))}, 0,
+         "DXF: a HATCH of 100001 points skipped: one entity may hold at most 100000\n"},
         {"too many loops", std::vector<dxf::dxf_hatch_loop>(10001, polyline_loop({{0, 0}, {1, 0}, {1, 1}})), 0,
          "DXF: a HATCH of more than 10000 boundary loops skipped\n"},
     };
