@@ -42,7 +42,16 @@ uint64_t entity_points(const dxf::dxf_entity& entity) {
                 return e.vertices.size() + 1;
             else if constexpr (std::is_same_v<T, dxf::dxf_spline>)
                 return std::max<uint64_t>(e.control_points.size() + e.fit_points.size() + 1, spline_samples);
-            else return 0;  // inserts are charged by their block; the rest draw nothing
+            else if constexpr (std::is_same_v<T, dxf::dxf_hatch>) {
+                // Each boundary vertex and edge, a spline edge's control and fit points.
+                uint64_t n = 0;
+                for (const dxf::dxf_hatch_loop& l : e.loops) {
+                    n = saturating_add(n, l.vertices.size() + l.edges.size() + 1);
+                    for (const dxf::dxf_hatch_edge& edge : l.edges)
+                        n = saturating_add(n, edge.control_points.size() + edge.fit_points.size());
+                }
+                return n;
+            } else return 0;  // inserts are charged by their block; the rest draw nothing
         },
         entity);
 }

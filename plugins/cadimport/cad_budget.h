@@ -22,8 +22,9 @@ inline constexpr uint64_t max_entity_points = 100'000;
 // The points one entity holds or hands to the host, whichever is more: a
 // line's two ends, a solid's corners, a polyline's vertices and its closing
 // point, a spline's control and fit points or its samples, one record for an
-// arc, circle or text, the steps of an ellipse. An insert holds none: its
-// block is charged where it is placed.
+// arc, circle or text, the steps of an ellipse, a hatch's boundary vertices
+// and edges (the points of its flattened curves are counted as they are
+// sent). An insert holds none: its block is charged where it is placed.
 uint64_t entity_points(const dxf::dxf_entity& entity);
 
 // The cells of an insert's array (none when a count is not positive).

@@ -29,7 +29,7 @@ bool seen_from_below(const dxf::dxf_point& extrusion) {
 template <class T>
 constexpr bool in_own_plane = std::is_same_v<T, dxf::dxf_arc> || std::is_same_v<T, dxf::dxf_circle> ||
                               std::is_same_v<T, dxf::dxf_lwpolyline> || std::is_same_v<T, dxf::dxf_text> ||
-                              std::is_same_v<T, dxf::dxf_insert>;
+                              std::is_same_v<T, dxf::dxf_insert> || std::is_same_v<T, dxf::dxf_hatch>;
 
 // Mirrors in x everything converted while it lives, as the innermost
 // placement: an entity drawn in a plane seen from below.
@@ -205,7 +205,8 @@ void convert_entity(cad_pass& pass, void* passed, const dxf::dxf_entity& entity)
             else if constexpr (std::is_same_v<T, dxf::dxf_text>) convert_text(pass, layer, e);
             else if constexpr (std::is_same_v<T, dxf::dxf_mtext>) convert_mtext(pass, layer, e);
             else if constexpr (std::is_same_v<T, dxf::dxf_insert>) convert_insert(pass, layer, e);
-            // HATCH, dimensions, leaders, points, rays, images, TRACE, 3DFACE
+            else if constexpr (std::is_same_v<T, dxf::dxf_hatch>) convert_hatch(pass, layer, e);
+            // Dimensions, leaders, points, rays, images, TRACE, 3DFACE
             // and the rest draw nothing.
         },
         entity);

@@ -33,5 +33,6 @@ void convert_text(cad_pass& pass, void* layer, const dxf::dxf_text& e);
 void convert_mtext(cad_pass& pass, void* layer, const dxf::dxf_mtext& e);
 void convert_lwpolyline(cad_pass& pass, void* layer, const dxf::dxf_lwpolyline& e);
 void convert_polyline(cad_pass& pass, void* layer, const dxf::dxf_polyline& e);
+void convert_hatch(cad_pass& pass, void* layer, const dxf::dxf_hatch& e);
 
 }  // namespace dova::cad

@@ -233,7 +233,8 @@ struct dxf_insert : dxf_entity_common {
     double row_spacing = 0.0;
 };
 
-// A HATCH is read and kept, boundaries included; the importer draws none.
+// A HATCH is read and kept, boundaries included: the importer fills a solid
+// one and draws the boundary of a pattern one.
 struct dxf_hatch_edge {
     enum class edge_kind { line = 1, arc = 2, ellipse = 3, spline = 4 };
     edge_kind type = edge_kind::line;

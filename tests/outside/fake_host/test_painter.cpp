@@ -310,8 +310,12 @@ std::vector<reference_item> parse_reference_drawing(const std::string& text) {
         std::istringstream fields(line);
         for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
         if (f.size() < 3) continue;
-        reference_item item{f[0], f[1], std::strtod(f[2].c_str(), nullptr), {}};
+        reference_item item{f[0], f[1], std::strtod(f[2].c_str(), nullptr), {}, {}};
         for (std::size_t k = 3; k < f.size(); ++k) {
+            if (f[k] == "|") {
+                item.starts.push_back(item.points.size());
+                continue;
+            }
             std::istringstream xy(f[k]);
             geo_point p;
             xy >> p.x >> p.y;
@@ -341,9 +345,16 @@ QImage paint_reference(const std::vector<reference_item>& items, const std::stri
             continue;
         }
         QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        path.addPolygon(poly);
-        path.closeSubpath();
+        path.setFillRule(d.starts.empty() ? Qt::WindingFill : Qt::OddEvenFill);
+        std::size_t from = 0;
+        for (std::size_t k = 0; k <= d.starts.size(); ++k) {
+            const std::size_t to = k < d.starts.size() ? d.starts[k] : static_cast<std::size_t>(poly.size());
+            if (to > from) {
+                path.addPolygon(poly.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(to - from)));
+                path.closeSubpath();
+            }
+            from = to;
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(d.what == "fill" ? Qt::black : Qt::white);
         p.drawPath(path);

@@ -32,10 +32,14 @@ struct reference_item {
     std::string what;  // "stroke", "fill" or "cut"
     double width = 0;
     std::vector<geo_point> points;
+    // Where further outlines of a fill or cut begin in points: the area is
+    // then what an odd number of its outlines enclose.
+    std::vector<std::size_t> starts;
 };
 
 // Reads lines "layer<TAB>what<TAB>width<TAB>x y<TAB>x y..." as a reference
-// drawing; lines with fewer fields are passed over.
+// drawing, a field "|" starting another outline of the same area; lines
+// with fewer fields are passed over.
 std::vector<reference_item> parse_reference_drawing(const std::string& text);
 
 // The reference items of one layer painted in order as paint_host paints,

@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <array>
 #include <set>
 #include <string>
 
 #include "built_boardcore.h"
 #include "cad_import.h"
+#include "dxf_dump.h"
 #include "document/work/pcb_work.h"
 #include "fake_host.h"
 #include "fs/fs.h"
+#include "picture_check.h"
 #include "test_support.h"
 
 namespace dova::cad {
@@ -75,6 +80,59 @@ TEST(CadThroughBoardcore, FixturesReadByTheReadDriver) {
         EXPECT_FALSE(test::module_mapped("cadimport.so"));
         EXPECT_EQ(re_load(doc.handle(), 1.0), 0);
     }
+}
+
+// A solid hatch with holes and an island in one of them, read into the
+// document by the read driver: the board's own picture (written by the
+// picture writer, decoded by a script of its own) has the holes open and
+// the island filled, so the holes' cut-ins reach the board as holes.
+TEST(CadThroughBoardcore, AHatchsHolesStayOpenInTheBoardsPicture) {
+    const test::built_boardcore& lib = test::built_library();
+    ASSERT_TRUE(lib.ok());
+    const auto folder = test::make_test_folder();
+    const auto file = folder.path() / "hatches.dxf";
+    std::string message;
+    ASSERT_TRUE(dxf::test::run_ezdxf({"hatches", file.string()}, message)) << message;
+    const test::built_document doc(64, 64);
+    int32_t option = 0;
+    const std::string path = platform::gbk_from_path(file);
+    ASSERT_EQ(lib.entry<boardcore_export::_readGerbData>()(doc.handle(), path.c_str(), nullptr, cad_read_type, &option),
+              1);
+    auto& work = *static_cast<pcb_work*>(doc.handle());
+    // Only the layer of the hatch that every style fills alike but for its holes.
+    for (int32_t i = work.layer_count() - 1; i >= 0; --i)
+        if (work.layers[static_cast<std::size_t>(i)]->name != "NORMAL")
+            lib.entry<boardcore_export::_removeLayer>()(doc.handle(), i);
+    ASSERT_EQ(work.layer_count(), 1);
+    work.layers[0]->colour = work.layers[0]->colour2 = 0x00C0FF;
+
+    std::array<double, 4> b{};
+    lib.entry<boardcore_export::_getPCBDrawLayRect>()(doc.handle(), b.data());
+    const auto bmp = folder.path() / "board.bmp", mask = folder.path() / "ink.pgm";
+    constexpr double dpi = 100;
+    double margin = 0.1 * (b[2] - b[0]);
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(lib.entry<boardcore_export::_si_out_bp2>()(doc.handle(), 0, bmp.c_str(), dpi, dpi, nullptr, &margin,
+                                                         &width, &height),
+              1);
+    const test::picture_facts facts = test::read_picture("bmp", bmp, mask);
+    ASSERT_TRUE(facts.ok) << facts.output;
+    const QImage ink(QString::fromStdString(mask.string()));
+    ASSERT_FALSE(ink.isNull());
+    // A point of the drawing (the hatch's square spans 0 to 10) as a pixel.
+    const auto inked = [&](double x, double y) {
+        const double u = b[0] + x / 10 * (b[2] - b[0]), v = b[1] + y / 10 * (b[3] - b[1]);
+        const int px = static_cast<int>((u - b[0] + margin) / (b[2] - b[0] + 2 * margin) * ink.width());
+        const int py = static_cast<int>((b[3] + margin - v) / (b[3] - b[1] + 2 * margin) * ink.height());
+        return qGray(ink.pixel(px, py)) > 127;
+    };
+    EXPECT_TRUE(inked(0.5, 5));
+    EXPECT_TRUE(inked(5, 5));       // the island
+    EXPECT_FALSE(inked(5, 7.5));    // the round hole around it
+    EXPECT_FALSE(inked(2.4, 0.7));  // the hole of a clockwise arc
+    EXPECT_FALSE(inked(8.5, 1.5));  // the ellipse
+    EXPECT_FALSE(inked(8, 8.5));    // the spline
+    EXPECT_FALSE(inked(-0.5, 5));   // outside
 }
 
 }  // namespace

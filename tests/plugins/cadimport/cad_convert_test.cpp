@@ -473,5 +473,80 @@ TEST_F(CadConvert, KindsThatDrawNothingStillOpenTheirLayer) {
     EXPECT_EQ(host.layers[1].name, "PT");
 }
 
+// Hostile hatch boundaries: each case is skipped or drawn as far as it
+// makes sense, with the note the case names, and the line after it is
+// still drawn.
+TEST_F(CadConvert, HostileHatchBoundariesAreSkippedOrClosed) {
+    using edge_kind = dxf::dxf_hatch_edge::edge_kind;
+    const auto polyline_loop = [](std::vector<dxf::dxf_lw_vertex> vertices) {
+        dxf::dxf_hatch_loop l;
+        l.type = 2;
+        l.closed = true;
+        l.vertices = std::move(vertices);
+        return l;
+    };
+    const auto line_edge = [](double x0, double y0, double x1, double y1) {
+        dxf::dxf_hatch_edge e;
+        e.type = edge_kind::line;
+        e.start = pt(x0, y0);
+        e.end = pt(x1, y1);
+        return e;
+    };
+    const double nan = std::nan("");
+    struct hostile {
+        const char* what;
+        std::vector<dxf::dxf_hatch_loop> loops;
+        std::size_t regions;
+        const char* note;
+    };
+    dxf::dxf_hatch_loop unclosed;  // two sides of a triangle: filled as the triangle they span
+    unclosed.edges = {line_edge(0, 0, 4, 0), line_edge(4, 0, 4, 3)};
+    dxf::dxf_hatch_loop many_arcs;  // 300 full circles of 3600 steps each: past the point limit
+    for (int i = 0; i < 300; ++i) {
+        dxf::dxf_hatch_edge e;
+        e.type = edge_kind::arc;
+        e.radius = 1e6;
+        e.end_angle = 360.0;
+        many_arcs.edges.push_back(e);
+    }
+    dxf::dxf_hatch_loop empty_edges;
+    empty_edges.edges.resize(3);  // lines from the origin to the origin
+    const char* const skipped_loop =
+        "DXF: a HATCH boundary loop of fewer than 3 points or of a value out of range skipped\n";
+    const hostile cases[] = {
+        {"no loops", {}, 0, ""},
+        {"a loop of no points", {polyline_loop({})}, 0, ""},
+        {"a loop of edges of no length", {empty_edges}, 0, skipped_loop},
+        {"a NaN vertex", {polyline_loop({{0, 0}, {nan, 0}, {1, 1}})}, 0, skipped_loop},
+        {"an infinite bulge", {polyline_loop({{0, 0, 0, 0, INFINITY}, {1, 0}, {1, 1}})}, 1, ""},
+        {"an unclosed edge path", {unclosed}, 1, ""},
+        {"a boundary flattening into too many points", {many_arcs}, 0,
+         "DXF: a HATCH whose boundary flattens into more than 1000000 points skipped\n"},
+        {"a loop of 100000 vertices", {polyline_loop(std::vector<dxf::dxf_lw_vertex>(100000, {1, 1}))}, 0,
+         "DXF: a HATCH of 100001 points skipped: one entity may hold at most 100000\n"},
+        {"too many loops", std::vector<dxf::dxf_hatch_loop>(10001, polyline_loop({{0, 0}, {1, 0}, {1, 1}})), 0,
+         "DXF: a HATCH of more than 10000 boundary loops skipped\n"},
+    };
+    for (const hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.items.clear();
+        drawing.model_space().entities.clear();
+        auto h = on<dxf::dxf_hatch>("H");
+        h.solid = true;
+        h.loops = c.loops;
+        add(h);
+        add(on<dxf::dxf_line>("AFTER"));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(run());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.note);
+        ASSERT_EQ(host.items.size(), c.regions + 1);
+        for (std::size_t i = 0; i < c.regions; ++i) {
+            EXPECT_EQ(host.items[i].type, host_item::kind::region);
+            for (const geo_point& p : host.items[i].points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        }
+        EXPECT_EQ(host.items.back().type, host_item::kind::trace);
+    }
+}
+
 }  // namespace
 }  // namespace dova::cad

@@ -203,12 +203,14 @@ test::render_window window_of(const geo_rect& box, int max_px) {
 
 // Each layer's picture against one the test draws from ezdxf's own
 // reading of the file (inserts expanded and curves flattened by ezdxf, wide
-// polylines as their bands, texts left out): at most 1 % of the inked pixels
-// differ, each layer over a window of its own. Hairlines are drawn 5 pixels
-// wide in both pictures.
-TEST_P(CadFixtures, EachLayerDrawsAsEzdxfReadsIt) {
+// polylines as their bands, solid hatches as the areas of their boundary
+// paths, texts left out): at most 1 % of the inked pixels differ, each
+// layer over a window of its own. Hairlines are drawn 5 pixels wide in both
+// pictures. The picture of kept_layer (by default the layer with the most
+// items) is kept as picture_name. host: what the importer sent for the file.
+void expect_layers_as_ezdxf_draws_them(const std::filesystem::path& file, const test::fake_host& host,
+                                       const std::string& picture_name, std::string kept_layer = {}) {
     const auto folder = test::make_test_folder();
-    const auto file = test::fixture(GetParam());
     const auto out = folder.path() / "picture.txt";
     std::string message;
     ASSERT_TRUE(dxf::test::run_ezdxf({"picture", file.string(), out.string()}, message)) << message;
@@ -216,20 +218,15 @@ TEST_P(CadFixtures, EachLayerDrawsAsEzdxfReadsIt) {
     for (const std::string& line : dxf::test::file_lines(out)) text += line + "\n";
     const std::vector<test::reference_item> drawing = test::parse_reference_drawing(text);
     ASSERT_FALSE(drawing.empty());
-
-    test::fake_host host;
-    cad_import import;
-    import.set_callbacks(host.callbacks());
-    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
     using K = test::host_item::kind;
 
     std::set<std::string> layers;
     std::map<std::string, std::size_t> items;
     for (const test::reference_item& d : drawing) layers.insert(d.layer), ++items[d.layer];
-    // The picture kept is that of the layer with the most items.
-    const std::string largest =
-        std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
-            ->first;
+    if (kept_layer.empty())
+        kept_layer = std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) {
+                         return a.second < b.second;
+                     })->first;
     for (const test::host_item& it : host.items) {
         if (it.type == K::text) continue;
         EXPECT_TRUE(layers.count(host.layers.at(it.layer).name)) << host.layers.at(it.layer).name;
@@ -256,13 +253,21 @@ TEST_P(CadFixtures, EachLayerDrawsAsEzdxfReadsIt) {
         ASSERT_TRUE(diff.same_size);
         EXPECT_GT(diff.inked, 0);
         EXPECT_LE(diff.share(), 0.01) << diff.differing << " of " << diff.inked;
-        if (name == largest) {
+        if (name == kept_layer) {
             std::filesystem::create_directories(DOVA_SCREENSHOTS_DIR);
-            EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/dxf-" +
-                                                         file.stem().string() + ".png")));
+            EXPECT_TRUE(ours.save(QString::fromStdString(std::string(DOVA_SCREENSHOTS_DIR) + "/" + picture_name)));
         }
         std::printf("%s: %ld of %ld inked pixels differ\n", name.c_str(), diff.differing, diff.inked);
     }
+}
+
+TEST_P(CadFixtures, EachLayerDrawsAsEzdxfReadsIt) {
+    const auto file = test::fixture(GetParam());
+    test::fake_host host;
+    cad_import import;
+    import.set_callbacks(host.callbacks());
+    ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    expect_layers_as_ezdxf_draws_them(file, host, "dxf-" + file.stem().string() + ".png");
     import.end();
 }
 
@@ -327,7 +332,7 @@ TEST(CadFixtureDetails, TurbotOutlineInInchesAsReadThenAtTheUsersScale) {
     }
 }
 
-TEST(CadFixtureDetails, FemaleWidePolylinesAreRectanglesAndHatchesDrawNothing) {
+TEST(CadFixtureDetails, FemaleWidePolylinesAreRectangles) {
     const auto file = test::fixture("dxf/minnowboard-turbot-a-library/female.dxf");
     test::fake_host host;
     cad_import import;
@@ -346,9 +351,6 @@ TEST(CadFixtureDetails, FemaleWidePolylinesAreRectanglesAndHatchesDrawNothing) {
         EXPECT_NEAR(side_a, side_b, 1e-9);
     }
     EXPECT_EQ(wide, 4);
-    // The layer that holds only hatches is opened and stays empty.
-    const auto got = summarise(host);
-    EXPECT_FALSE(got.count("DF_DRAWING_ORIGIN"));
     import.end();
 }
 
@@ -532,6 +534,104 @@ TEST(CadEzdxfInserts, LayerZeroAndByBlockTakeTheInsertsLayerAndLineType) {
         EXPECT_NEAR(item.points.back().y, y1, within);
     }
     import.end();
+}
+
+// How many times the regions of a layer wind round a point: 0 outside
+// every filled area.
+int winding_at(const test::fake_host& host, const std::string& layer, geo_point p) {
+    int total = 0;
+    for (const test::host_item& it : host.items) {
+        if (it.type != test::host_item::kind::region || host.layers.at(static_cast<std::size_t>(it.layer)).name != layer)
+            continue;
+        const auto& q = it.points;
+        for (std::size_t i = 0, j = q.size() - 1; i < q.size(); j = i++) {
+            const double side = (q[i].x - q[j].x) * (p.y - q[j].y) - (p.x - q[j].x) * (q[i].y - q[j].y);
+            if (q[j].y <= p.y && q[i].y > p.y && side > 0) ++total;
+            if (q[j].y > p.y && q[i].y <= p.y && side < 0) --total;
+        }
+    }
+    return total;
+}
+
+class CadEzdxfHatches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string message;
+        ASSERT_TRUE(dxf::test::run_ezdxf({"hatches", file.string()}, message)) << message;
+        import.set_callbacks(host.callbacks());
+        ASSERT_EQ(import.read(file.c_str(), host.work()), 1);
+    }
+    void TearDown() override { import.end(); }
+
+    int count(const std::string& layer, test::host_item::kind kind) const {
+        int n = 0;
+        for (const test::host_item& it : host.items)
+            n += it.type == kind && host.layers.at(static_cast<std::size_t>(it.layer)).name == layer;
+        return n;
+    }
+
+    platform::temp_folder folder = test::make_test_folder();
+    std::filesystem::path file = folder.path() / "hatches.dxf";
+    test::fake_host host;
+    cad_import import;
+};
+
+// A square with holes of arc, clockwise arc and line, ellipse and spline
+// edges, and an island of a bulged polyline in the round hole: each style
+// fills what ezdxf's reading of the same loops fills, an island is its own
+// region, a hole is cut into its region (never sent clear) and a pattern
+// hatch draws its boundary only.
+TEST_F(CadEzdxfHatches, NestedLoopsFillByTheHatchStyle) {
+    expect_layers_as_ezdxf_draws_them(file, host, "dxf-hatches.png", "NORMAL");
+    using K = test::host_item::kind;
+    EXPECT_EQ(count("NORMAL", K::region), 2);
+    EXPECT_EQ(count("OUTER", K::region), 1);
+    EXPECT_EQ(count("IGNORE", K::region), 1);
+    EXPECT_EQ(count("PATTERN", K::region), 0);
+    EXPECT_EQ(count("PATTERN", K::trace), 1);
+    for (const test::host_item& it : host.items) EXPECT_TRUE(it.dark);
+    struct probe {
+        geo_point at;
+        int normal, outer, ignore;
+    };
+    const probe probes[] = {
+        {{0.5, 5}, 1, 1, 1},    // between the square and its holes
+        {{5, 5}, 1, 0, 1},      // the island in the round hole
+        {{5, 7.5}, 0, 0, 1},    // the round hole around the island
+        {{2.4, 0.7}, 0, 0, 1},  // the hole of a clockwise arc and lines
+        {{1.6, 0.7}, 1, 1, 1},  // where that arc would be, were it counter-clockwise
+        {{8.5, 1.5}, 0, 0, 1},  // the ellipse
+        {{8, 8.5}, 0, 0, 1},    // the spline
+        {{11, 5}, 0, 0, 0},     // outside
+    };
+    for (const probe& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.at.x << " " << p.at.y);
+        EXPECT_EQ(winding_at(host, "NORMAL", p.at), p.normal);
+        EXPECT_EQ(winding_at(host, "OUTER", p.at), p.outer);
+        EXPECT_EQ(winding_at(host, "IGNORE", p.at), p.ignore);
+    }
+}
+
+// The same hatch in a block placed mirrored (x scale -1), scaled and
+// turned: its areas land where the insert puts them, holes still holes.
+// A hatch seen from below (extrusion (0, 0, -1)) lies mirrored in x.
+TEST_F(CadEzdxfHatches, MirroredHatchesLandWhereTheInsertOrTheirPlanePutsThem) {
+    EXPECT_EQ(winding_at(host, "BELOW", {-51, 0.5}), 1);
+    EXPECT_EQ(winding_at(host, "BELOW", {51, 0.5}), 0);
+    EXPECT_EQ(count("MIRRORED", test::host_item::kind::region), 2);
+    // insertion + R(30°)·S(-1, 1.5)·(p - base (5, 5))
+    const auto placed = [](double x, double y) {
+        const double a = std::numbers::pi / 6, u = -(x - 5), v = 1.5 * (y - 5);
+        return geo_point{30 + u * std::cos(a) - v * std::sin(a), 5 + u * std::sin(a) + v * std::cos(a)};
+    };
+    EXPECT_EQ(winding_at(host, "MIRRORED", placed(0.5, 5)), 1);
+    EXPECT_EQ(winding_at(host, "MIRRORED", placed(5, 5)), 1);
+    EXPECT_EQ(winding_at(host, "MIRRORED", placed(5, 7.5)), 0);
+    EXPECT_EQ(winding_at(host, "MIRRORED", placed(8.5, 1.5)), 0);
+    // Mirror images of each other about the block's base: placed
+    // unmirrored, each would take the other's state.
+    EXPECT_EQ(winding_at(host, "MIRRORED", placed(2.4, 0.7)), 0);
+    EXPECT_EQ(winding_at(host, "MIRRORED", placed(7.6, 0.7)), 1);
 }
 
 }  // namespace

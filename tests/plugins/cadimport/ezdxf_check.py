@@ -24,6 +24,9 @@ on PATH may lack the package.
                                     and line type BYBLOCK take their INSERT's,
                                     nested too; PIECES: "layer x0 y0 x1 y1"
                                     per dash, in the order they are drawn
+  ezdxf_check.py hatches OUT        OUT: solid hatches with nested loops of
+                                    each kind, by each style, in a mirrored
+                                    insert, and a pattern hatch (hatches())
   ezdxf_check.py picture FILE OUT  OUT: what each layer draws, from ezdxf's
                                     own geometry (see picture())
   ezdxf_check.py texts OUT CODEPAGE TEXT...
@@ -259,6 +262,25 @@ def box_points(entity):
     return [] if not b.has_data else [(b.extmin.x, b.extmin.y), (b.extmax.x, b.extmax.y)]
 
 
+def hatch_paths(e):
+    """(path, depth) of each boundary path of a HATCH that its style fills
+    by, from ezdxf's own paths (OCS applied) and its own nesting of them:
+    depth 0 for the outermost. Style 1 (outer) keeps depths 0 and 1, style
+    2 (ignore) depth 0 only."""
+    from ezdxf import path as dxfpath
+    from ezdxf.path import nesting
+    leveled = []
+
+    def walk(polygons, depth):
+        for polygon in polygons:
+            leveled.append((polygon[0], depth))
+            walk(polygon[1:], depth + 1)
+
+    walk(nesting.fast_bbox_detection([p for p in dxfpath.from_hatch(e) if len(p)]), 0)
+    deepest = {1: 1, 2: 0}.get(e.dxf.hatch_style, 1 << 30)
+    return [(p, d) for p, d in leveled if d <= deepest]
+
+
 def classify(e, k):
     """(kind, points) of one entity as the host would get it; kind None
     when nothing is drawn. k: drawing unit to inches."""
@@ -304,6 +326,14 @@ def classify(e, k):
         return "region", [d.vtx0, d.vtx1, d.vtx2, d.get("vtx3", d.vtx2)]
     if t == "SPLINE":
         return "trace", box_points(e)
+    if t == "HATCH":
+        # A solid one: a region per area its outer loops enclose; a pattern
+        # one: its boundary loops as lines.
+        from ezdxf import path as dxfpath
+        paths = hatch_paths(e) if d.solid_fill else [(p, 0) for p in dxfpath.from_hatch(e) if len(p)]
+        points = [(v.x, v.y) for p, depth in paths if depth % 2 == 0 for v in p.flattening(distance=1e-3)]
+        count = sum(1 for _, depth in paths if depth % 2 == 0)
+        return ("region" if d.solid_fill else "trace", count), points
     if t == "TEXT":
         return ("text", [d.insert]) if d.text else (None, [])
     if t == "MTEXT":
@@ -346,7 +376,8 @@ def expect(path, dst):
         kind, points = classify(e, k)
         if kind is None:
             continue
-        counts[layer][kind] += 1
+        kind, n = kind if isinstance(kind, tuple) else (kind, 1)
+        counts[layer][kind] += n
         for p in points:
             x, y = p[0] * k, p[1] * k
             b = bounds.setdefault(layer, [x, y, x, y])
@@ -425,8 +456,11 @@ def picture(path, dst):
     (layer "0" inside a block is the INSERT's layer); curves, OCS and
     extrusions are ezdxf's paths, flattened within 1e-5 inch. Wide
     polylines and two-point lines are their filled outlines (wide_segments),
-    SOLIDs their quadrilaterals. TEXT and MTEXT are left out (the host
-    draws them in its own font), and so are HATCH, POINT and the other
+    SOLIDs their quadrilaterals. A solid HATCH is one "fill" of the
+    boundary paths its style fills by (hatch_paths), "|" between them, the
+    area what an odd number of them enclose; a pattern HATCH its boundary
+    paths as strokes. TEXT and MTEXT are left out (the host
+    draws them in its own font), and so are POINT and the other
     entities the importer does not draw; an entity of a drawing kind that
     this reading cannot draw stops the script (exit status 1)."""
     from ezdxf import path as dxfpath
@@ -436,6 +470,23 @@ def picture(path, dst):
 
     def out(layer, what, points):
         lines.append("\t".join([layer, what, "0.0"] + ["%r %r" % (x * k, y * k) for x, y in points]))
+
+    def flat(p):
+        return [(v.x, v.y) for v in p.flattening(distance=1e-5 / k)]
+
+    def hatch(e, layer):
+        if not e.dxf.solid_fill:
+            for p in dxfpath.from_hatch(e):
+                if len(p):
+                    pts = flat(p)
+                    out(layer, "stroke", pts + pts[:1])
+            return
+        outlines = [flat(p) for p, _ in hatch_paths(e)]
+        if outlines:
+            fields = [layer, "fill", "0.0"]
+            for i, pts in enumerate(outlines):
+                fields += (["|"] if i else []) + ["%r %r" % (x * k, y * k) for x, y in pts]
+            lines.append("\t".join(fields))
 
     # Bands narrower than a thousandth of an inch are hairlines here: the
     # test draws hairlines wider than that.
@@ -462,7 +513,10 @@ def picture(path, dst):
 
     def draw(e, layer):
         t = e.dxftype()
-        if t in ("TEXT", "MTEXT", "HATCH", "POINT", "ATTDEF", "ATTRIB", "DIMENSION", "VIEWPORT"):
+        if t == "HATCH":
+            hatch(e, layer)
+            return
+        if t in ("TEXT", "MTEXT", "POINT", "ATTDEF", "ATTRIB", "DIMENSION", "VIEWPORT"):
             return
         if t == "SOLID":
             d = e.dxf
@@ -701,6 +755,48 @@ def inherit(dst, pieces_dst):
         walk(msp, None)
 
 
+def hatches(dst):
+    """A drawing of solid hatches whose loops nest: a square with a circular
+    hole (arc edges), an island in it (a polyline loop with a bulge), a
+    hole of a clockwise quarter arc and lines and one of a spline, filled by each
+    style (layers NORMAL, OUTER, IGNORE); the same hatch in a block placed
+    mirrored, turned and scaled (layer MIRRORED); one seen from below
+    (extrusion (0, 0, -1), layer BELOW); a pattern hatch (layer PATTERN)."""
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 1
+
+    def nested(layout, layer, style):
+        h = layout.add_hatch(dxfattribs={"layer": layer, "hatch_style": style})
+        h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+        circle = h.paths.add_edge_path()
+        circle.add_arc((5, 5), 3, 0, 360)
+        h.paths.add_polyline_path([(4, 4, 0), (6, 4, 0.5), (6, 6, 0), (4, 6, 0)], is_closed=True)
+        cw = h.paths.add_edge_path()
+        cw.add_line((2, 0.5), (2, 1.5))
+        cw.add_arc((2, 0.5), 1, 0, 90, ccw=False)
+        cw.add_line((3, 0.5), (2, 0.5))
+        spline = h.paths.add_edge_path()
+        spline.add_spline(control_points=[(7, 8), (8, 9.5), (9, 8)], knot_values=[0, 0, 0, 1, 1, 1], degree=2)
+        spline.add_line((9, 8), (7, 8))
+        ellipse = h.paths.add_edge_path()
+        ellipse.add_ellipse((8.5, 1.5), major_axis=(0.8, 0.4), ratio=0.4)
+        return h
+
+    msp = doc.modelspace()
+    nested(msp, "NORMAL", 0)
+    nested(msp, "OUTER", 1)
+    nested(msp, "IGNORE", 2)
+    block = doc.blocks.new("H", base_point=(5, 5))
+    nested(block, "MIRRORED", 0)
+    msp.add_blockref("H", (30, 5), dxfattribs={"xscale": -1, "yscale": 1.5, "rotation": 30})
+    below = msp.add_hatch(dxfattribs={"layer": "BELOW", "extrusion": (0, 0, -1)})
+    below.paths.add_polyline_path([(50, 0, 0.4), (55, 0, 0), (50, 3, 0)], is_closed=True)
+    pattern = msp.add_hatch(dxfattribs={"layer": "PATTERN"})
+    pattern.set_pattern_fill("ANSI31", scale=0.5)
+    pattern.paths.add_polyline_path([(40, 0), (45, 0), (45, 5), (40, 5)], is_closed=True)
+    doc.saveas(dst)
+
+
 def readtime(path):
     import time
     start = time.perf_counter()
@@ -713,6 +809,8 @@ def main(argv):
         dump(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "binary":
         binary(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == "hatches":
+        hatches(argv[2])
     elif len(argv) == 4 and argv[1] == "picture":
         picture(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == "expect":
