@@ -13,6 +13,7 @@
 namespace dova::boardcore {
 
 class gbr_dcode;
+class item_batch;
 class record_writer;
 class shape_value;
 
@@ -95,7 +96,9 @@ public:
     virtual void draw_flash_part(draw_handle, uint32_t /*colour*/, uint32_t /*label_colour*/) {}
     virtual bool contains_point(geo_point p) const = 0;
     // A new item equal to this one with tag and marks 0 and bounds recomputed.
-    virtual std::shared_ptr<gbr_item> clone() const = 0;
+    std::shared_ptr<gbr_item> clone() const;
+    // The same, made by the maker of a bulk operation (model/item_batch.h).
+    virtual std::shared_ptr<gbr_item> clone_in(item_batch& maker) const = 0;
     virtual void draw_marker(draw_handle, double, double) {}
     virtual void draw_outline_polygon(draw_handle, uint32_t /*colour*/) {}
     virtual void move(geo_point offset) = 0;
