@@ -9,6 +9,7 @@
 #include "common/boardpaint_api.h"
 #include "common/draw_records.h"
 #include "common/geo_types.h"
+#include "model/item_list_allocator.h"
 
 namespace dova::boardcore {
 
@@ -147,7 +148,8 @@ public:
 };
 
 using item_ptr = std::shared_ptr<gbr_item>;
-using item_list = std::vector<item_ptr>;
+// Owned items in order; long lists on large pages (model/item_list_allocator.h).
+using item_list = std::vector<item_ptr, item_list_allocator<item_ptr>>;
 
 // Widens box a to take in box b (the empty box takes in nothing).
 inline void unite_box(geo_rect& a, const geo_rect& b) {

@@ -1,6 +1,7 @@
 // Items made in batches: copies equal to their sources, placed together in
 // large pages that go back with their last item (or weak pointer), and
 // items given up on several threads while the maker still fills a block.
+// Long item lists on large pages of their own.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -130,6 +131,33 @@ TEST(ItemBatch, ItemsGivenUpOnSeveralThreadsWhileTheMakerFills) {
         for (std::uintptr_t p : pages) EXPECT_EQ(mapped(p), p == filling);
     }
     for (std::uintptr_t p : pages) EXPECT_FALSE(mapped(p));
+}
+
+// A list long enough for large pages: its own mapping, which goes when
+// the list moves to a shorter one; copies and moves keep every item.
+TEST(ItemList, ALongListOnLargePagesGrowsShrinksAndLetsGo) {
+    const item_ptr first = std::make_shared<gbr_item_flash>(polarity_dark, nullptr, 0, geo_point{1, 2}, 0.0);
+    item_list list;
+    list.push_back(first);
+    for (int i = 1; i < 40000; ++i) list.push_back(std::make_shared<gbr_item_trace>(polarity_dark, nullptr, 0));
+    const std::uintptr_t page = page_of(list.data());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(list.data()), page) << "a mapping of its own";
+    EXPECT_TRUE(mapped(page));
+
+    item_list copy = list;
+    EXPECT_EQ(first.use_count(), 3);
+    EXPECT_NE(page_of(copy.data()), page);
+    item_list moved = std::move(copy);
+    EXPECT_EQ(moved.size(), 40000u);
+    EXPECT_EQ(moved.front(), first);
+
+    list.resize(10);
+    list.shrink_to_fit();
+    EXPECT_FALSE(mapped(page)) << "the long list's pages went back";
+    EXPECT_EQ(list.front(), first);
+    moved.clear();
+    moved.shrink_to_fit();
+    EXPECT_EQ(first.use_count(), 2);
 }
 
 }  // namespace
