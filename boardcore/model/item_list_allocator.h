@@ -15,8 +15,8 @@ namespace dova::boardcore {
 // copies appended to a layer of 25000 items: 50000 entries, 800 KB), on
 // pages the heap has never used, each 4 KB a first-touch fault that costs
 // more than filling it. A large page takes one fault. The price is room: a
-// mapped list holds whole large pages, at most 1.5 MB beyond its capacity
-// and then only beside items that take some 150 bytes each.
+// mapped list holds whole large pages, less than 2 MB beyond its capacity,
+// and only beside at least 32768 items of some 150 bytes each (4.8 MB).
 template <class T>
 struct item_list_allocator {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "short lists come from plain operator new");
@@ -32,19 +32,10 @@ struct item_list_allocator {
 
     T* allocate(std::size_t n) {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-        if (!mapped(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
-        void* p = large_block_detail::map(large_block_detail::whole_pages(n * sizeof(T)));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
+        return static_cast<T*>(large_block_detail::allocate(n * sizeof(T), mapped(n)));
     }
 
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (!mapped(n)) {
-            ::operator delete(p);
-            return;
-        }
-        large_block_detail::unmap(p, large_block_detail::whole_pages(n * sizeof(T)));
-    }
+    void deallocate(T* p, std::size_t n) noexcept { large_block_detail::deallocate(p, n * sizeof(T), mapped(n)); }
 
     template <class U>
     bool operator==(const item_list_allocator<U>&) const noexcept {
