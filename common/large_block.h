@@ -42,6 +42,24 @@ inline void unmap(void* p, std::size_t length) noexcept {
     if (p != nullptr) munmap(p, length);
 }
 
+// The allocators' two ways: bytes from operator new, or a mapping of their
+// own in whole large pages when mapped says so. The same bytes and choice
+// must come back.
+inline void* allocate(std::size_t bytes, bool mapped) {
+    if (!mapped) return ::operator new(bytes);
+    void* p = map(whole_pages(bytes));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+inline void deallocate(void* p, std::size_t bytes, bool mapped) noexcept {
+    if (!mapped) {
+        ::operator delete(p);
+        return;
+    }
+    unmap(p, whole_pages(bytes));
+}
+
 }  // namespace large_block_detail
 
 // An owned block of at least the bytes asked, zeroed, in whole large pages.
@@ -96,19 +114,10 @@ struct large_block_allocator {
 
     T* allocate(std::size_t n) {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-        if (!mapped(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
-        void* p = large_block_detail::map(large_block_detail::whole_pages(n * sizeof(T)));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
+        return static_cast<T*>(large_block_detail::allocate(n * sizeof(T), mapped(n)));
     }
 
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (!mapped(n)) {
-            ::operator delete(p);
-            return;
-        }
-        large_block_detail::unmap(p, large_block_detail::whole_pages(n * sizeof(T)));
-    }
+    void deallocate(T* p, std::size_t n) noexcept { large_block_detail::deallocate(p, n * sizeof(T), mapped(n)); }
 
     template <class U>
     bool operator==(const large_block_allocator<U, mapped_from>&) const noexcept {

@@ -9,10 +9,12 @@
 #include "common/boardpaint_api.h"
 #include "common/draw_records.h"
 #include "common/geo_types.h"
+#include "model/item_list_allocator.h"
 
 namespace dova::boardcore {
 
 class gbr_dcode;
+class item_batch;
 class record_writer;
 class shape_value;
 
@@ -95,7 +97,9 @@ public:
     virtual void draw_flash_part(draw_handle, uint32_t /*colour*/, uint32_t /*label_colour*/) {}
     virtual bool contains_point(geo_point p) const = 0;
     // A new item equal to this one with tag and marks 0 and bounds recomputed.
-    virtual std::shared_ptr<gbr_item> clone() const = 0;
+    std::shared_ptr<gbr_item> clone() const;
+    // The same, made by the maker of a bulk operation (model/item_batch.h).
+    virtual std::shared_ptr<gbr_item> clone_in(item_batch& maker) const = 0;
     virtual void draw_marker(draw_handle, double, double) {}
     virtual void draw_outline_polygon(draw_handle, uint32_t /*colour*/) {}
     virtual void move(geo_point offset) = 0;
@@ -144,7 +148,8 @@ public:
 };
 
 using item_ptr = std::shared_ptr<gbr_item>;
-using item_list = std::vector<item_ptr>;
+// Owned items in order; long lists on large pages (model/item_list_allocator.h).
+using item_list = std::vector<item_ptr, item_list_allocator<item_ptr>>;
 
 // Widens box a to take in box b (the empty box takes in nothing).
 inline void unite_box(geo_rect& a, const geo_rect& b) {

@@ -8,6 +8,7 @@
 #include "geometry/shape_snap.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_dcode.h"
+#include "model/item_batch.h"
 
 namespace dova::boardcore {
 
@@ -99,8 +100,8 @@ bool gbr_item_flash::contains_point(geo_point p) const {
     return dcode->contains_point(to_aperture(p));
 }
 
-std::shared_ptr<gbr_item> gbr_item_flash::clone() const {
-    auto copy = std::make_shared<gbr_item_flash>(polarity, dcode, dcode_number, pos, angle, contour_aperture);
+std::shared_ptr<gbr_item> gbr_item_flash::clone_in(item_batch& maker) const {
+    auto copy = maker.make<gbr_item_flash>(polarity, dcode, dcode_number, pos, angle, contour_aperture);
     if (labels_) {
         copy->labels().label = labels_->label;
         copy->labels().label2 = labels_->label2;

@@ -55,7 +55,7 @@ public:
     void draw_moved(draw_handle o, uint32_t colour, uint32_t label_colour, double angle, geo_point offset) override;
     void draw_flash_part(draw_handle o, uint32_t colour, uint32_t label_colour) override;
     bool contains_point(geo_point p) const override;
-    std::shared_ptr<gbr_item> clone() const override;
+    std::shared_ptr<gbr_item> clone_in(item_batch& maker) const override;
     void draw_marker(draw_handle o, double, double) override;
     void draw_outline_polygon(draw_handle o, uint32_t colour) override;
     void move(geo_point offset) override;

@@ -7,6 +7,7 @@
 #include "geometry/plane.h"
 #include "geometry/shape.h"
 #include "model/drawing_generation.h"
+#include "model/item_batch.h"
 
 namespace dova::boardcore {
 
@@ -132,8 +133,8 @@ bool gbr_item_text::contains_point(geo_point p) const {
     return p.x >= bounds.x1 && p.x <= bounds.x2 && p.y >= bounds.y1 && p.y <= bounds.y2;
 }
 
-std::shared_ptr<gbr_item> gbr_item_text::clone() const {
-    auto copy = std::make_shared<gbr_item_text>(record(), text);
+std::shared_ptr<gbr_item> gbr_item_text::clone_in(item_batch& maker) const {
+    auto copy = maker.make<gbr_item_text>(record(), text);
     copy->update_bounds();
     return copy;
 }

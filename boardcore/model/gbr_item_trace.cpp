@@ -7,6 +7,7 @@
 #include "geometry/shape_snap.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_dcode.h"
+#include "model/item_batch.h"
 
 namespace dova::boardcore {
 
@@ -77,8 +78,8 @@ void gbr_item_trace::draw_moved(draw_handle o, uint32_t colour, uint32_t, double
     t.drawObjFlash_angleFirst(o, &shape.entry(), &offset, angle);
 }
 
-std::shared_ptr<gbr_item> gbr_item_trace::clone() const {
-    auto copy = std::make_shared<gbr_item_trace>(polarity, dcode, dcode_number);
+std::shared_ptr<gbr_item> gbr_item_trace::clone_in(item_batch& maker) const {
+    auto copy = maker.make<gbr_item_trace>(polarity, dcode, dcode_number);
     copy->shape = shape.clone();
     copy->update_bounds();
     return copy;

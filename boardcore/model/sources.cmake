@@ -9,6 +9,7 @@ list(APPEND BOARDCORE_MODEL_SOURCES
 # Graphic items: the base, texts and their strokes, items as shapes.
 list(APPEND BOARDCORE_MODEL_SOURCES
   model/gbr_item.cpp
+  model/item_batch.cpp
   model/gbr_item_text.cpp
   model/text_strokes.cpp
   model/item_shapes.cpp

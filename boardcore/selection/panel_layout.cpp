@@ -73,7 +73,7 @@ namespace {
 template <class Keep>
 void make_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
                           std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box,
-                          Keep keep) {
+                          item_batch& maker, Keep keep) {
     gbr_dcode_table* table = target.dcode_table;
     const int32_t direction = arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal;
     std::vector<gbr_dcode*> homes;
@@ -96,7 +96,7 @@ void make_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
             home = last_home;
         }
         // The box is computed by the mirroring, with the home aperture.
-        item_ptr copy = item->clone();
+        item_ptr copy = item->clone_in(maker);
         copy->dcode = home;
         copy->dcode_number = home ? home->number() : 0;
         if (table)
@@ -112,13 +112,13 @@ void make_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
 
 panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
                                  std::span<const gbr_dcode* const> apertures, int32_t arrangement,
-                                 geo_rect& clone_box) {
+                                 geo_rect& clone_box, item_batch& maker) {
     gbr_sublayer& sub = target.first_sublayer();
     // The exact room: on a large layer a doubled list is megabytes of fresh
     // pages that stay empty.
     sub.items.reserve(sub.items.size() + items.size());
     panel_copies copies{&sub, sub.items.size(), sub.items.size()};
-    make_mirrored_copies(target, items, apertures, arrangement, clone_box,
+    make_mirrored_copies(target, items, apertures, arrangement, clone_box, maker,
                          [&sub](item_ptr copy) { sub.items.push_back(std::move(copy)); });
     copies.end = sub.items.size();
     sub.bounds.reset_after_append();
@@ -128,8 +128,8 @@ panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> i
 
 void unite_mirrored_boxes(gbr_layer& target, std::span<gbr_item* const> items,
                           std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box) {
-    // Each copy goes before the next is made, so its memory is used again.
-    make_mirrored_copies(target, items, apertures, arrangement, clone_box, [](item_ptr) {});
+    // Each copy goes before the next is made, so its heap memory is used again.
+    make_mirrored_copies(target, items, apertures, arrangement, clone_box, item_batch::heap(), [](item_ptr) {});
 }
 
 geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement) {

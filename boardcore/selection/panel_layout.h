@@ -7,6 +7,7 @@
 #include "common/geo_types.h"
 #include "model/gbr_item.h"
 #include "model/gbr_layer.h"
+#include "model/item_batch.h"
 
 namespace dova::boardcore {
 
@@ -64,12 +65,13 @@ struct panel_copies {
 // items (survey_items): each is homed in the target's table before the
 // first twin is made, so the table numbers homes and twins as when all
 // copies are made first, and is looked up once, not per item. Each copy is
-// made, mirrored and filed in one step, while it is still in the cache: on
-// a large layer a pass per step costs a cache miss per item and step. The
-// target's merged outline and regions are dropped.
+// made (by maker: the panel's copies are one batch), mirrored and filed in
+// one step, while it is still in the cache: on a large layer a pass per
+// step costs a cache miss per item and step. The target's merged outline
+// and regions are dropped.
 panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
                                  std::span<const gbr_dcode* const> apertures, int32_t arrangement,
-                                 geo_rect& clone_box);
+                                 geo_rect& clone_box, item_batch& maker);
 
 // The boxes the same copies would have, merged into clone_box, for a target
 // that is removed afterwards: the copies are not kept.

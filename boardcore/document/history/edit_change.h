@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/geo_types.h"
+#include "model/gbr_item.h"
 
 namespace dova::boardcore {
 
@@ -87,12 +88,12 @@ struct edit_change {
     // undo and redo ignore. The others stay 0.
     std::array<double, 10> d{};
     std::shared_ptr<gbr_layer> layer;
-    std::vector<std::shared_ptr<gbr_item>> items;
+    item_list items;
     // Op 60, and ops 50 to 53 of the selection's moves, turns and mirrors:
     // one replacement per item, in the same order. The items stood where
     // their replacements stand, so undo and redo exchange them and give
     // back every coordinate bit for bit; d still says what the change did.
-    std::vector<std::shared_ptr<gbr_item>> replacements;
+    item_list replacements;
     // Ops 1 and 2: where each item stood before it was taken out, or
     // stands once added, ascending; empty for changes recorded without
     // places (undo of op 1 and redo of op 2 then append to the first
@@ -107,7 +108,7 @@ struct edit_change {
     double y() const { return d[1]; }
     double angle() const { return d[2]; }
 
-    using item_vector = std::vector<std::shared_ptr<gbr_item>>;
+    using item_vector = item_list;
     static edit_change taken_out(std::shared_ptr<gbr_layer> layer, item_vector items);
     static edit_change added(std::shared_ptr<gbr_layer> layer, item_vector items);
     static edit_change moved(std::shared_ptr<gbr_layer> layer, item_vector items, geo_point offset);

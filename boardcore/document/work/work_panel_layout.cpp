@@ -4,8 +4,10 @@
 // removed and ordered as the layout dialog chose.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
+#include "common/large_block.h"
 #include "document/work/pcb_work.h"
 #include "selection/panel_layout.h"
 
@@ -13,9 +15,46 @@ namespace dova::boardcore {
 
 namespace {
 
+// Pointers to the items of every layer the panel reads, in one table. On a
+// large board it is a block of large pages of its own: a list of a quarter
+// megabyte or more filled on fresh 4 KB pages costs a fault per page, far
+// more than filling it. It lives only as long as the layout.
+class item_table {
+public:
+    explicit item_table(size_t count)
+        : block_(count * sizeof(gbr_item*) >= block_bytes ? count * sizeof(gbr_item*) : 0),
+          heap_(block_.data() ? 0 : count),
+          data_(block_.data() ? static_cast<gbr_item**>(block_.data()) : heap_.data()),
+          room_(count) {}
+
+    // The layer's items in list order, after those taken before.
+    std::span<gbr_item* const> take(const gbr_layer& l) {
+        const size_t first = used_;
+        for (const auto& s : l.sublayers)
+            for (const item_ptr& item : s->items)
+                if (used_ < room_) data_[used_++] = item.get();
+        return {data_ + first, used_ - first};
+    }
+
+private:
+    static constexpr size_t block_bytes = size_t(256) << 10;
+    large_block block_;
+    std::vector<gbr_item*> heap_;
+    gbr_item** data_;
+    size_t room_;
+    size_t used_ = 0;
+};
+
+size_t item_count(const gbr_layer* l) {
+    size_t n = 0;
+    if (l)
+        for (const auto& s : l->sublayers) n += s->items.size();
+    return n;
+}
+
 struct panel_pair {
     int32_t top = -1, bottom = -1;
-    std::vector<gbr_item*> top_items, bottom_items;
+    std::span<gbr_item* const> top_items, bottom_items;
     std::vector<const gbr_dcode*> top_apertures, bottom_apertures;
     panel_copies clones_in_top, clones_in_bottom;
 };
@@ -23,7 +62,7 @@ struct panel_pair {
 struct panel_other {
     int32_t entry = 0;
     int32_t index = -1;
-    std::vector<gbr_item*> items;
+    std::span<gbr_item* const> items;
     std::vector<const gbr_dcode*> apertures;
     panel_copies clones;
 };
@@ -55,13 +94,18 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
     history.reset();
     modified = 1;
 
+    size_t read_items = 0;
+    for (int32_t e = 0; e < pair_count / 2 * 2; ++e) read_items += item_count(layer(pairs[e]));
+    for (int32_t k = 0; k < other_count; ++k) read_items += item_count(layer(others[k]));
+    item_table table(read_items);
+
     std::vector<panel_pair> pair_list;
     for (int32_t e = 1; e < pair_count; e += 2) {
         panel_pair p;
         p.top = pairs[e - 1];
         p.bottom = pairs[e];
-        if (gbr_layer* l = layer(p.top)) l->collect_items(p.top_items);
-        if (gbr_layer* l = layer(p.bottom)) l->collect_items(p.bottom_items);
+        if (gbr_layer* l = layer(p.top)) p.top_items = table.take(*l);
+        if (gbr_layer* l = layer(p.bottom)) p.bottom_items = table.take(*l);
         // Room for the partners was checked above.
         if (p.top >= 0 && p.bottom < 0) p.bottom = pairs[e] = add_layer(names[e], panel_pair_kind(e));
         if (p.bottom >= 0 && p.top < 0) p.top = pairs[e - 1] = add_layer(names[e - 1], panel_pair_kind(e - 1));
@@ -90,7 +134,7 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         panel_other o;
         o.entry = k;
         o.index = others[k];
-        l->collect_items(o.items);
+        o.items = table.take(*l);
         survey_items(o.items, content, o.apertures);
         set_colour(*l, others[panel_colour_offset + k]);
         name_and_kind(*l, panel_other_name(k), panel_other_kind(k));
@@ -115,6 +159,15 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
             if (!contains(tops, i) && !contains(bottoms, i) && !contains(named_others, i))
                 removed[static_cast<size_t>(i)] = true;
 
+    // The copies kept are one batch: made together, placed together.
+    size_t kept_copies = 0;
+    for (const panel_pair& p : pair_list) {
+        if (p.top >= 0) kept_copies += p.bottom_items.size();
+        if (p.bottom >= 0 && !removed[static_cast<size_t>(p.bottom)]) kept_copies += p.top_items.size();
+    }
+    for (const panel_other& o : other_list) kept_copies += o.items.size();
+    item_batch maker(kept_copies);
+
     std::vector<layer_ptr> order;
     geo_rect clone_box = geo_rect_empty;
     for (int32_t i = 0; i < static_cast<int32_t>(pair_list.size()); ++i) {
@@ -124,7 +177,8 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         gbr_layer* bottom = layer(p.bottom);
         if (!p.bottom_items.empty() && top) {
             name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
-            p.clones_in_top = add_mirrored_copies(*top, p.bottom_items, p.bottom_apertures, arrangement, clone_box);
+            p.clones_in_top =
+                add_mirrored_copies(*top, p.bottom_items, p.bottom_apertures, arrangement, clone_box, maker);
         }
         if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
         if (!p.top_items.empty() && bottom) {
@@ -135,7 +189,7 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
                 unite_mirrored_boxes(*bottom, p.top_items, p.top_apertures, arrangement, clone_box);
             else
                 p.clones_in_bottom =
-                    add_mirrored_copies(*bottom, p.top_items, p.top_apertures, arrangement, clone_box);
+                    add_mirrored_copies(*bottom, p.top_items, p.top_apertures, arrangement, clone_box, maker);
         }
     }
     // The layers that go have given what they had to give: their items go
@@ -151,7 +205,7 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         set_colour(l, others[panel_colour_offset + o.entry]);
         name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
         order.push_back(layers[static_cast<size_t>(o.index)]);
-        o.clones = add_mirrored_copies(l, o.items, o.apertures, arrangement, clone_box);
+        o.clones = add_mirrored_copies(l, o.items, o.apertures, arrangement, clone_box, maker);
     }
 
     const geo_point offset = panel_offset(content, clone_box, gap, arrangement);

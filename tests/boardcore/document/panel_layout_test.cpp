@@ -16,6 +16,7 @@
 
 #include "board_pictures.h"
 #include "fixture_board.h"
+#include "model/gbr_item_flash.h"
 #include "selection/panel_layout.h"
 
 using namespace dova::boardcore;
@@ -239,6 +240,46 @@ TEST(PanelLayout, OddCountEmptyPairsAndSharedLayers) {
 
 // The document as the tables can see it: each layer's name, kind and item
 // places.
+// A board large enough that the panel's copies are made in one batch on
+// large pages: every copy is its source mirrored and moved by one offset,
+// in list order, and a copy kept outlives the board.
+TEST(PanelLayout, ALargeBoardsCopiesInOneBatch) {
+    constexpr int per_layer = 12000;
+    auto w = pcb_work::init_detached();
+    for (const char* name : {"cu_top", "cu_bot", "outline"}) w->add_layer(name, 11);
+    for (int i = 0; i < per_layer; ++i) {
+        const geo_point at{0.001 * (i % 997), 0.002 * (i / 997)};
+        add_round(*w->layer(2), at, 0.01);
+        add_round(*w->layer(3), {at.y, at.x}, 0.02);
+        if (i % 100 == 0) add_round(*w->layer(4), {at.x + 0.5, at.y}, 0.03);
+    }
+    const std::vector<geo_point> tops = flash_places(*w->layer(2));
+    const std::vector<geo_point> bottoms = flash_places(*w->layer(3));
+    tables t({2, 3}, {4});
+    ASSERT_EQ(layout(*w, t, 2, 1, panel_side_by_side, 0, 0), 1);
+
+    const std::vector<geo_point> top_after = flash_places(*by_name(*w, "top"));
+    const std::vector<geo_point> bottom_after = flash_places(*by_name(*w, "bottom"));
+    ASSERT_EQ(top_after.size(), 2u * per_layer);
+    ASSERT_EQ(bottom_after.size(), 2u * per_layer);
+    const double dx = top_after[per_layer].x + bottoms[0].x;
+    for (int i = 0; i < per_layer; ++i) {
+        const auto k = static_cast<size_t>(i);
+        ASSERT_NEAR(top_after[per_layer + k].x, dx - bottoms[k].x, exact) << i;
+        ASSERT_NEAR(top_after[per_layer + k].y, bottoms[k].y, exact) << i;
+        ASSERT_NEAR(bottom_after[per_layer + k].x, dx - tops[k].x, exact) << i;
+        ASSERT_NEAR(bottom_after[per_layer + k].y, tops[k].y, exact) << i;
+    }
+    EXPECT_EQ(flash_places(*by_name(*w, "gko")).size(), 2u * (per_layer / 100));
+
+    // The item alone: its aperture went with the board's tables.
+    const item_ptr kept = by_name(*w, "top")->first_sublayer().items.back();
+    w.reset();
+    ASSERT_EQ(kept->kind(), item_kind_flash);
+    EXPECT_NEAR(static_cast<const gbr_item_flash&>(*kept).pos.x, top_after.back().x, exact);
+    EXPECT_NEAR(static_cast<const gbr_item_flash&>(*kept).pos.y, top_after.back().y, exact);
+}
+
 struct layer_state {
     std::string name;
     uint32_t kind;

@@ -99,7 +99,7 @@ TEST_F(views, a_later_build_uses_its_own_lookup_not_view_pointers_of_an_earlier_
     add_round(second_table, 20, 0.01);
     auto layer2 = std::make_shared<gbr_layer>("second", &second_table);
     layer2->add_sublayer(nullptr).add_flash(20, polarity_dark, 0, 0, 0);
-    std::vector<item_ptr>& items = layer2->sublayers.front()->items;
+    item_list& items = layer2->sublayers.front()->items;
     auto old = std::make_shared<gbr_item_flash>(polarity_dark, table.apertures().find(10), 10, geo_point{1, 1}, 0.0);
     items.push_back(old);
     const std::vector<layer_ptr> reordered{layer2, layers[0]};

@@ -144,7 +144,7 @@ TEST_F(PadFlashes, WithoutAClearItemFlatteningChangesNothing) {
             sub.add_text(t);
             sub.items.back()->polarity = polarity_clear;
         }
-        const std::vector<item_ptr> before = sub.items;
+        const item_list before = sub.items;
         EXPECT_TRUE(l.flatten_polarity());
         ASSERT_EQ(l.sublayers.size(), 1u);
         EXPECT_EQ(l.sublayers[0]->name, "mine");

@@ -1,0 +1,74 @@
+#include "model/item_batch.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace dova::boardcore {
+
+namespace {
+
+// What a block waits for while its maker fills it: more pieces than a block
+// can hold, so that pieces given back meanwhile never bring it to zero.
+constexpr std::size_t maker_hold = std::numeric_limits<std::size_t>::max() / 2;
+
+}  // namespace
+
+// The head of a block, at the start of its own mapping, which it owns.
+struct item_batch::block_head {
+    std::atomic<std::size_t> waiting{maker_hold};
+    large_block memory;
+
+    // k pieces (or the maker's hold less what it gave out) come back; the
+    // last return unmaps the block, this head with it.
+    void release(std::size_t k) noexcept {
+        if (waiting.fetch_sub(k, std::memory_order_acq_rel) != k) return;
+        large_block gone = std::move(memory);
+        this->~block_head();
+    }
+};
+
+item_batch::item_batch(std::size_t expected) : in_blocks_(expected >= block_threshold) {}
+
+item_batch::~item_batch() { leave_block(); }
+
+item_batch& item_batch::heap() {
+    static item_batch maker(0);
+    return maker;
+}
+
+void item_batch::leave_block() noexcept {
+    if (!block_) return;
+    block_head* left = std::exchange(block_, nullptr);
+    next_ = end_ = nullptr;
+    left->release(maker_hold - std::exchange(given_, 0));
+}
+
+void* item_batch::take(std::size_t bytes, std::size_t align) {
+    static_assert(sizeof(block_head) <= 64, "the head leaves the rest of the page to items");
+    if (align > 64 || bytes > large_page_bytes - 64) throw std::bad_alloc();
+    const auto aligned = [&](char* p) {
+        const auto a = reinterpret_cast<std::uintptr_t>(p);
+        return reinterpret_cast<char*>((a + align - 1) & ~(std::uintptr_t(align) - 1));
+    };
+    char* at = next_ ? aligned(next_) : nullptr;
+    if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
+        leave_block();
+        large_block memory(large_page_bytes);
+        char* start = static_cast<char*>(memory.data());
+        block_ = new (start) block_head;
+        block_->memory = std::move(memory);
+        next_ = start + 64;
+        end_ = start + large_page_bytes;
+        at = aligned(next_);
+    }
+    next_ = at + bytes;
+    ++given_;
+    return at;
+}
+
+void item_batch::give_back(void* piece) noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(piece) & ~(std::uintptr_t(large_page_bytes) - 1);
+    reinterpret_cast<block_head*>(a)->release(1);
+}
+
+}  // namespace dova::boardcore
