@@ -36,6 +36,9 @@ constexpr double straight_bulge = 1e-8;
 constexpr std::size_t max_hatch_points = 1'000'000;
 // Loops one hatch may nest; their nesting is found pair by pair.
 constexpr std::size_t max_hatch_loops = 10'000;
+// Edge tests the nesting may take (about a second); loops side by side
+// take next to none, as their boxes rule each other out.
+constexpr double max_nesting_work = 3e8;
 constexpr int32_t style_outer = 1;   // group 75: the outermost loops and their holes only
 constexpr int32_t style_ignore = 2;  // group 75: the outermost loops only
 
@@ -211,8 +214,16 @@ struct placed_loop {
     int parent = -1;     // the innermost loop around it
 };
 
-// Each loop's depth and innermost enclosing loop.
-void nest(std::vector<placed_loop>& loops) {
+// Each loop's depth and innermost enclosing loop; false, with nothing
+// nested, when that would take more than max_nesting_work edge tests (a
+// hostile hatch of thousands of loops each boxed inside all the others).
+bool nest(std::vector<placed_loop>& loops) {
+    // Weighed from the boxes first, so that a refused hatch costs no tests.
+    double work = 0.0;
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        for (std::size_t j = 0; j < loops.size(); ++j)
+            if (i != j && within(loops[i].box, loops[j].box)) work += static_cast<double>(loops[j].points.size());
+    if (work > max_nesting_work) return false;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         double parent_area = 0.0;
         for (std::size_t j = 0; j < loops.size(); ++j) {
@@ -223,6 +234,7 @@ void nest(std::vector<placed_loop>& loops) {
             if (loops[i].parent < 0 || area < parent_area) loops[i].parent = static_cast<int>(j), parent_area = area;
         }
     }
+    return true;
 }
 
 // One island: its outline counter-clockwise, then each hole clockwise,
@@ -305,7 +317,10 @@ void convert_hatch(cad_pass& pass, void* layer, const dxf::dxf_hatch& e) {
         return;
     }
     if (!pass.host.add_region) return;
-    nest(loops);
+    if (!nest(loops)) {
+        note("DXF: a HATCH whose boundary loops nest too deeply to sort out skipped\n");
+        return;
+    }
     const int deepest = e.style == style_ignore ? 0 : e.style == style_outer ? 1 : INT32_MAX;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         const placed_loop& l = loops[i];

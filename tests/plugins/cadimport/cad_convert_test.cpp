@@ -511,6 +511,14 @@ TEST_F(CadConvert, HostileHatchBoundariesAreSkippedOrClosed) {
     }
     dxf::dxf_hatch_loop empty_edges;
     empty_edges.edges.resize(3);  // lines from the origin to the origin
+    std::vector<dxf::dxf_hatch_loop> nested;  // 9000 squares one inside the next: too long to nest
+    for (int i = 1; i <= 9000; ++i) {
+        const double r = i;
+        std::vector<dxf::dxf_lw_vertex> square{{-r, -r}};
+        for (int k = 1; k < 7; ++k) square.push_back({-r + r * k / 3.5, -r});
+        square.insert(square.end(), {{r, -r}, {r, r}, {-r, r}});
+        nested.push_back(polyline_loop(std::move(square)));
+    }
     const char* const skipped_loop =
         "DXF: a HATCH boundary loop of fewer than 3 points or of a value out of range skipped\n";
     const hostile cases[] = {
@@ -524,6 +532,8 @@ TEST_F(CadConvert, HostileHatchBoundariesAreSkippedOrClosed) {
          "DXF: a HATCH whose boundary flattens into more than 1000000 points skipped\n"},
         {"a loop of 100000 vertices", {polyline_loop(std::vector<dxf::dxf_lw_vertex>(100000, {1, 1}))}, 0,
          "DXF: a HATCH of 100001 points skipped: one entity may hold at most 100000\n"},
+        {"loops nested too deeply to sort out", nested, 0,
+         "DXF: a HATCH whose boundary loops nest too deeply to sort out skipped\n"},
         {"too many loops", std::vector<dxf::dxf_hatch_loop>(10001, polyline_loop({{0, 0}, {1, 0}, {1, 1}})), 0,
          "DXF: a HATCH of more than 10000 boundary loops skipped\n"},
     };
