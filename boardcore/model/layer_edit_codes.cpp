@@ -5,6 +5,7 @@
 // the new ones (op 2).
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "document/history/edit_change.h"
 #include "geometry/polygon_operations.h"
@@ -16,6 +17,9 @@
 #include "model/sublayer_edit_p.h"
 
 namespace dova::boardcore {
+
+// The history names the model's item lists without including the model.
+static_assert(std::is_same_v<edit_item_list, item_list>, "the history's item lists are the model's");
 
 namespace {
 

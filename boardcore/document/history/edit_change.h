@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/geo_types.h"
-#include "model/gbr_item.h"
+#include "common/large_block.h"
 
 namespace dova::boardcore {
 
@@ -17,6 +17,13 @@ class gbr_dcode;
 class gbr_dcode_list;
 class gbr_item;
 class gbr_layer;
+
+// Items in the model's list type (item_list, whose allocator maps a list of
+// 512 KB or more on large pages), spelled out here: the history stands below
+// the model, which checks that the two are one type, so lists move between
+// them without a copy.
+using edit_item_list =
+    std::vector<std::shared_ptr<gbr_item>, large_block_allocator<std::shared_ptr<gbr_item>, std::size_t(512) << 10>>;
 
 // What a recorded change did to its items.
 inline constexpr int32_t edit_op_taken_out = 1;  // taken out of the layer; the change keeps them alive
@@ -88,12 +95,12 @@ struct edit_change {
     // undo and redo ignore. The others stay 0.
     std::array<double, 10> d{};
     std::shared_ptr<gbr_layer> layer;
-    item_list items;
+    edit_item_list items;
     // Op 60, and ops 50 to 53 of the selection's moves, turns and mirrors:
     // one replacement per item, in the same order. The items stood where
     // their replacements stand, so undo and redo exchange them and give
     // back every coordinate bit for bit; d still says what the change did.
-    item_list replacements;
+    edit_item_list replacements;
     // Ops 1 and 2: where each item stood before it was taken out, or
     // stands once added, ascending; empty for changes recorded without
     // places (undo of op 1 and redo of op 2 then append to the first
@@ -108,7 +115,7 @@ struct edit_change {
     double y() const { return d[1]; }
     double angle() const { return d[2]; }
 
-    using item_vector = item_list;
+    using item_vector = edit_item_list;
     static edit_change taken_out(std::shared_ptr<gbr_layer> layer, item_vector items);
     static edit_change added(std::shared_ptr<gbr_layer> layer, item_vector items);
     static edit_change moved(std::shared_ptr<gbr_layer> layer, item_vector items, geo_point offset);
