@@ -4,11 +4,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25  // Linux 6.1; older kernels refuse it, which only leaves the small pages
+#endif
 
 namespace {
 
@@ -46,13 +51,22 @@ void UseLargePagesForTheHeap() {
     // freed before are advised too, as they will be handed out again.
     const std::size_t free_now = mallinfo2().fordblks;
     if (free_now + first_block > std::size_t(largest_heap_block)) return;
+    const auto used_end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     void* block = std::malloc(free_now + first_block);
     if (block == nullptr) return;
     const std::uintptr_t start = heap_start();
     const auto first = start != 0 ? start : reinterpret_cast<std::uintptr_t>(block);
     const auto from = (first + large_page - 1) & ~(large_page - 1);
     const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(large_page - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (to > from) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        // A large page the heap has already written into (the libraries'
+        // start-up allocations reach past the first boundary) has its small
+        // pages mapped and would stay in small pages, one fault per 4 KB of
+        // the next two megabytes: merged into one large page now.
+        const auto touched = std::min(to, (used_end + large_page - 1) & ~(large_page - 1));
+        if (touched > from) madvise(reinterpret_cast<void*>(from), touched - from, MADV_COLLAPSE);
+    }
     std::free(block);
 }
 
