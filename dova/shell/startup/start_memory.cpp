@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #ifndef MADV_COLLAPSE
 #define MADV_COLLAPSE 25  // Linux 6.1; older kernels refuse it, which only leaves the small pages
@@ -40,6 +41,24 @@ std::uintptr_t heap_start() {
     return 0;
 }
 
+// A large page of the heap written before the advice (by the libraries'
+// allocations before main, or by the heap's own records when it grew for
+// it) has its small pages mapped and stays in small pages, one fault per
+// 4 KB of its two megabytes: each such page of [from, to) is merged into
+// one large page now.
+void MergeWrittenLargePages(std::uintptr_t from, std::uintptr_t to) {
+    const long small_page = sysconf(_SC_PAGESIZE);
+    if (small_page <= 0) return;
+    std::vector<unsigned char> mapped((to - from) / std::size_t(small_page));
+    if (mincore(reinterpret_cast<void*>(from), to - from, mapped.data()) != 0) return;
+    const std::size_t per_large_page = large_page / std::size_t(small_page);
+    for (std::size_t first = 0; first < mapped.size(); first += per_large_page) {
+        const auto end = mapped.begin() + std::ptrdiff_t(std::min(mapped.size(), first + per_large_page));
+        if (std::any_of(mapped.begin() + std::ptrdiff_t(first), end, [](unsigned char m) { return (m & 1) != 0; }))
+            madvise(reinterpret_cast<void*>(from + first * std::size_t(small_page)), large_page, MADV_COLLAPSE);
+    }
+}
+
 }  // namespace
 
 void UseLargePagesForTheHeap() {
@@ -51,23 +70,15 @@ void UseLargePagesForTheHeap() {
     // freed before are advised too, as they will be handed out again.
     const std::size_t free_now = mallinfo2().fordblks;
     if (free_now + first_block > std::size_t(largest_heap_block)) return;
-    const auto used_end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     void* block = std::malloc(free_now + first_block);
     if (block == nullptr) return;
     const std::uintptr_t start = heap_start();
     const auto first = start != 0 ? start : reinterpret_cast<std::uintptr_t>(block);
     const auto from = (first + large_page - 1) & ~(large_page - 1);
     const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(large_page - 1);
-    if (to > from) {
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        // A large page the heap has already written into (the libraries'
-        // start-up allocations reach past the first boundary) has its small
-        // pages mapped and would stay in small pages, one fault per 4 KB of
-        // the next two megabytes: merged into one large page now.
-        const auto touched = std::min(to, (used_end + large_page - 1) & ~(large_page - 1));
-        if (touched > from) madvise(reinterpret_cast<void*>(from), touched - from, MADV_COLLAPSE);
-    }
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     std::free(block);
+    if (to > from) MergeWrittenLargePages(from, to);
 }
 
 void RelaxHeapAfterStart() {
