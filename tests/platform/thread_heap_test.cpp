@@ -9,6 +9,11 @@
 #include "memory/thread_heap.h"
 
 TEST(ThreadHeap, AWorkersHeapComesInLargePagesAndTheMainHeapIsLeftToTheStart) {
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer brings its own allocator: there are no C library
+    // thread heaps for the advice to find.
+    GTEST_SKIP() << "the address sanitizer replaces the C library heap";
+#endif
     bool worker_advised = false;
     std::string worker_flags;
     std::thread worker([&] {
