@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -42,18 +43,91 @@ double distance(const gbr_item& a, const gbr_item& b) {
     return std::hypot(q.x - p.x, q.y - p.y);
 }
 
-// Indices of the flashes sorted by the exact key, ties by index (the
-// tolerance applies only when neighbours are compared afterwards). Sorted
-// as pairs that carry their keys: an index sort would look each key up
-// anew at every comparison, all over a large layer's key array.
+// Whether a keyed index goes before another: by the exact key, ties (-0
+// and +0 included) by index, keys that are not numbers after all others.
+// A strict ordering whatever the keys hold, so the sort stays in range.
+bool key_before(const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) {
+    const bool a_nan = std::isnan(a.first), b_nan = std::isnan(b.first);
+    if (a_nan != b_nan) return b_nan;
+    if (!a_nan && a.first != b.first) return a.first < b.first;
+    return a.second < b.second;
+}
+
+// Indices of the flashes sorted by key_before (the tolerance applies only
+// when neighbours are compared afterwards). Sorted as pairs that carry
+// their keys: an index sort would look each key up anew at every
+// comparison, all over a large layer's key array. A line's flashes mostly
+// come in the layer's order along it, which needs no sort.
 std::vector<size_t> sorted_by(const std::vector<double>& key, std::span<const size_t> idx) {
     std::vector<std::pair<double, size_t>> keyed(idx.size());
     for (size_t i = 0; i < idx.size(); ++i) keyed[i] = {key[idx[i]], idx[i]};
-    std::sort(keyed.begin(), keyed.end(), [](const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
+    if (!std::is_sorted(keyed.begin(), keyed.end(), key_before)) std::sort(keyed.begin(), keyed.end(), key_before);
     std::vector<size_t> out(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+    return out;
+}
+
+// Every index in the order sorted_by gives, gathered by key: the flashes
+// of a layer share few exact keys across a line (a line's pads one x, a
+// row's one y), so each key's indices are collected in one pass and only
+// the distinct keys are sorted, where a sort of every flash grows by a
+// factor of its logarithm with the layer and reads memory far beyond the
+// cache. A layer of mostly distinct keys is sorted whole.
+std::vector<size_t> gathered_by(const std::vector<double>& key) {
+    const size_t n = key.size();
+    // At most this many distinct keys are gathered.
+    const size_t most = n / 4;
+    constexpr uint32_t empty = UINT32_MAX;
+    std::vector<uint32_t> table(64, empty);  // distinct key numbers by hash, open addressing
+    std::vector<double> distinct;
+    std::vector<uint32_t> of(n);  // each index's distinct key number (empty: not a number)
+    const auto slot_of = [&](double k) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &k, sizeof bits);
+        bits ^= bits >> 31;
+        bits *= 0x9e3779b97f4a7c15u;
+        size_t s = static_cast<size_t>(bits >> 32) & (table.size() - 1);
+        while (table[s] != empty && !(distinct[table[s]] == k)) s = (s + 1) & (table.size() - 1);
+        return s;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (std::isnan(key[i])) {
+            of[i] = empty;
+            continue;
+        }
+        const double k = key[i] + 0.0;  // -0 is +0
+        const size_t s = slot_of(k);
+        if (table[s] == empty) {
+            if (distinct.size() >= most) {
+                std::vector<size_t> all(n);
+                std::iota(all.begin(), all.end(), size_t{0});
+                return sorted_by(key, all);
+            }
+            table[s] = static_cast<uint32_t>(distinct.size());
+            distinct.push_back(k);
+            if (2 * distinct.size() > table.size()) {
+                std::fill(table.begin(), table.end(), empty);
+                table.resize(table.size() * 2, empty);
+                for (size_t d = 0; d < distinct.size(); ++d) table[slot_of(distinct[d])] = static_cast<uint32_t>(d);
+                of[i] = static_cast<uint32_t>(distinct.size() - 1);
+                continue;
+            }
+        }
+        of[i] = table[s];
+    }
+    // Each distinct key's first place in the order: keys ascending, then
+    // the keys that are not numbers.
+    std::vector<uint32_t> rank(distinct.size());
+    std::iota(rank.begin(), rank.end(), uint32_t{0});
+    std::sort(rank.begin(), rank.end(), [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<size_t> start(distinct.size() + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (of[i] != empty) ++start[of[i]];
+    size_t place = 0;
+    for (const uint32_t d : rank) place += std::exchange(start[d], place);
+    size_t last = place;
+    std::vector<size_t> out(n);
+    for (size_t i = 0; i < n; ++i) out[of[i] == empty ? last++ : start[of[i]]++] = i;
     return out;
 }
 
@@ -180,9 +254,7 @@ void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_grou
         fixed[i] = columns ? p.x : p.y;
         along[i] = columns ? p.y : p.x;
     }
-    std::vector<size_t> all(flashes.size());
-    std::iota(all.begin(), all.end(), size_t{0});
-    const std::vector<size_t> order = sorted_by(fixed, all);
+    const std::vector<size_t> order = gathered_by(fixed);
     const auto same_line = [&](size_t a, size_t b) {
         return (columns ? compare_ref_x(*flashes[a], *flashes[b]) : compare_ref_y(*flashes[a], *flashes[b])) == 0;
     };
