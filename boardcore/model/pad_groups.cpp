@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 #include <numeric>
+#include <optional>
 #include <utility>
 
+#include "common/large_block.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_sublayer.h"
 
@@ -58,11 +61,12 @@ bool key_before(const std::pair<double, size_t>& a, const std::pair<double, size
 // their keys: an index sort would look each key up anew at every
 // comparison, all over a large layer's key array. A line's flashes mostly
 // come in the layer's order along it, which needs no sort.
-std::vector<size_t> sorted_by(const std::vector<double>& key, std::span<const size_t> idx) {
-    std::vector<std::pair<double, size_t>> keyed(idx.size());
+std::pmr::vector<size_t> sorted_by(const std::pmr::vector<double>& key, std::span<const size_t> idx,
+                                   std::pmr::memory_resource* memory) {
+    std::pmr::vector<std::pair<double, size_t>> keyed(idx.size(), memory);
     for (size_t i = 0; i < idx.size(); ++i) keyed[i] = {key[idx[i]], idx[i]};
     if (!std::is_sorted(keyed.begin(), keyed.end(), key_before)) std::sort(keyed.begin(), keyed.end(), key_before);
-    std::vector<size_t> out(keyed.size());
+    std::pmr::vector<size_t> out(keyed.size(), memory);
     for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
     return out;
 }
@@ -73,14 +77,14 @@ std::vector<size_t> sorted_by(const std::vector<double>& key, std::span<const si
 // the distinct keys are sorted, where a sort of every flash grows by a
 // factor of its logarithm with the layer and reads memory far beyond the
 // cache. A layer of mostly distinct keys is sorted whole.
-std::vector<size_t> gathered_by(const std::vector<double>& key) {
+std::pmr::vector<size_t> gathered_by(const std::pmr::vector<double>& key, std::pmr::memory_resource* memory) {
     const size_t n = key.size();
     // At most this many distinct keys are gathered.
     const size_t most = n / 4;
     constexpr uint32_t empty = UINT32_MAX;
-    std::vector<uint32_t> table(64, empty);  // distinct key numbers by hash, open addressing
-    std::vector<double> distinct;
-    std::vector<uint32_t> of(n);  // each index's distinct key number (empty: not a number)
+    std::pmr::vector<uint32_t> table(64, empty, memory);  // distinct key numbers by hash, open addressing
+    std::pmr::vector<double> distinct(memory);
+    std::pmr::vector<uint32_t> of(n, memory);  // each index's distinct key number (empty: not a number)
     const auto slot_of = [&](double k) {
         uint64_t bits = 0;
         std::memcpy(&bits, &k, sizeof bits);
@@ -99,9 +103,9 @@ std::vector<size_t> gathered_by(const std::vector<double>& key) {
         const size_t s = slot_of(k);
         if (table[s] == empty) {
             if (distinct.size() >= most) {
-                std::vector<size_t> all(n);
+                std::pmr::vector<size_t> all(n, memory);
                 std::iota(all.begin(), all.end(), size_t{0});
-                return sorted_by(key, all);
+                return sorted_by(key, all, memory);
             }
             table[s] = static_cast<uint32_t>(distinct.size());
             distinct.push_back(k);
@@ -117,16 +121,16 @@ std::vector<size_t> gathered_by(const std::vector<double>& key) {
     }
     // Each distinct key's first place in the order: keys ascending, then
     // the keys that are not numbers.
-    std::vector<uint32_t> rank(distinct.size());
+    std::pmr::vector<uint32_t> rank(distinct.size(), memory);
     std::iota(rank.begin(), rank.end(), uint32_t{0});
     std::sort(rank.begin(), rank.end(), [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
-    std::vector<size_t> start(distinct.size() + 1, 0);
+    std::pmr::vector<size_t> start(distinct.size() + 1, 0, memory);
     for (size_t i = 0; i < n; ++i)
         if (of[i] != empty) ++start[of[i]];
     size_t place = 0;
     for (const uint32_t d : rank) place += std::exchange(start[d], place);
     size_t last = place;
-    std::vector<size_t> out(n);
+    std::pmr::vector<size_t> out(n, memory);
     for (size_t i = 0; i < n; ++i) out[of[i] == empty ? last++ : start[of[i]]++] = i;
     return out;
 }
@@ -135,19 +139,47 @@ std::vector<size_t> gathered_by(const std::vector<double>& key) {
 // block, where a hash set takes a node per item.
 class item_set {
 public:
+    explicit item_set(std::pmr::memory_resource* memory) : items_(memory) {}
     void add(const gbr_item* item) { items_.push_back(item); }
     void seal() { std::sort(items_.begin(), items_.end()); }
     bool contains(const gbr_item* item) const { return std::binary_search(items_.begin(), items_.end(), item); }
     void reserve(size_t n) { items_.reserve(n); }
 
 private:
-    std::vector<const gbr_item*> items_;
+    std::pmr::vector<const gbr_item*> items_;
+};
+
+// The working memory of one grouping. A large layer's grouping fills
+// megabytes of short-lived lists at once (keys, orders, lines and their
+// groups), on pages the heap has mostly never used or has handed back
+// since: each 4 KB a first-touch fault dearer than filling it. From this
+// many flashes on they are taken in turn from one mapping on large pages
+// (a fault per 2 MB), given back whole at the end; smaller layers use the
+// heap as usual.
+constexpr size_t grouping_mapped_from = 4096;
+// Room asked per flash [bytes]: what a grouping takes, with room to spare
+// (beyond it the heap serves).
+constexpr size_t grouping_bytes_per_flash = 320;
+
+class grouping_memory {
+public:
+    explicit grouping_memory(size_t flashes) {
+        if (flashes < grouping_mapped_from) return;
+        block_ = large_block(flashes * grouping_bytes_per_flash);
+        arena_.emplace(block_.data(), block_.size(), std::pmr::new_delete_resource());
+    }
+    std::pmr::memory_resource* resource() { return arena_ ? &*arena_ : std::pmr::new_delete_resource(); }
+
+private:
+    large_block block_;
+    std::optional<std::pmr::monotonic_buffer_resource> arena_;
 };
 
 // Splits one run (indices in order along the line) into groups of equal
 // pitch and size.
-void split_run(std::span<const item_ptr> flashes, const std::vector<size_t>& run, int32_t axis,
-               std::vector<pad_group>& out) {
+template <class Groups>
+void split_run(std::span<const item_ptr> flashes, const std::pmr::vector<size_t>& run, int32_t axis,
+               Groups& out) {
     const auto at = [&](size_t k) -> const gbr_item& { return *flashes[run[k]]; };
     size_t ref = 0;  // the group's first flash
     double pitch = run.size() > 1 ? distance(at(0), at(1)) : 0.0;
@@ -245,16 +277,19 @@ int32_t compare_group_size(const pad_group& a, const pad_group& b) {
     return a.members.size() > b.members.size() ? -1 : 1;
 }
 
-void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_group>& out, int32_t axis) {
+namespace {
+
+template <class Groups>
+void lines_into(std::span<const item_ptr> flashes, Groups& out, int32_t axis, std::pmr::memory_resource* memory) {
     const bool columns = axis == pad_axis_columns;
-    std::vector<double> fixed(flashes.size());
-    std::vector<double> along(flashes.size());
+    std::pmr::vector<double> fixed(flashes.size(), memory);
+    std::pmr::vector<double> along(flashes.size(), memory);
     for (size_t i = 0; i < flashes.size(); ++i) {
         const geo_point p = flashes[i]->ref_point();
         fixed[i] = columns ? p.x : p.y;
         along[i] = columns ? p.y : p.x;
     }
-    const std::vector<size_t> order = gathered_by(fixed);
+    const std::pmr::vector<size_t> order = gathered_by(fixed, memory);
     const auto same_line = [&](size_t a, size_t b) {
         return (columns ? compare_ref_x(*flashes[a], *flashes[b]) : compare_ref_y(*flashes[a], *flashes[b])) == 0;
     };
@@ -262,8 +297,8 @@ void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_grou
         size_t end = start + 1;
         while (end < order.size() && same_line(order[end - 1], order[end])) ++end;
         if (end - start >= 2) {
-            const std::vector<size_t> line = sorted_by(along, std::span(order).subspan(start, end - start));
-            std::vector<size_t> run{line[0]};
+            const std::pmr::vector<size_t> line = sorted_by(along, std::span(order).subspan(start, end - start), memory);
+            std::pmr::vector<size_t> run(1, line[0], memory);
             for (size_t k = 1; k <= line.size(); ++k) {
                 if (k < line.size() && along[line[k]] - along[line[k - 1]] <= pad_run_break) {
                     run.push_back(line[k]);
@@ -275,6 +310,12 @@ void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_grou
         }
         start = end;
     }
+}
+
+}  // namespace
+
+void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_group>& out, int32_t axis) {
+    lines_into(flashes, out, axis, std::pmr::new_delete_resource());
 }
 
 void pair_pad_lines(std::vector<pad_group*>& run) {
@@ -311,40 +352,60 @@ void pair_pad_lines(std::vector<pad_group*>& run) {
             row_used[k] = 1;
             break;
         }
-        queue.push_back(*b);
+        // Moved, not copied: b is read no more (its emptied members keep it
+        // out of the two-flash groups).
+        queue.push_back(std::move(*b));
     }
     for (size_t k = 0; k < row_pairs.size(); ++k) {
         if (row_used[k]) continue;
         const auto& [c, d] = row_pairs[k];
         append_members(*d, *c);
-        if (d->members.size() > 2) queue.push_back(*d);
+        if (d->members.size() > 2) queue.push_back(std::move(*d));
     }
 }
 
-void find_pad_groups(std::span<const item_ptr> candidates) {
+namespace {
+
+// find_pad_groups in the working memory given.
+void find_groups(std::span<const item_ptr> candidates, std::pmr::memory_resource* memory) {
     pad_group_queue_state& q = pad_group_queue();
     q.groups.clear();
-    std::vector<pad_group> columns;
-    group_pads_in_lines(candidates, columns, pad_axis_columns);
-    item_set in_columns;
-    for (const pad_group& g : columns)
-        for (const std::weak_ptr<gbr_item>& m : g.members) in_columns.add(m.lock().get());
+    // The columns first, then the rows among the flashes no column took.
+    std::pmr::vector<pad_group> groups(memory);
+    lines_into(candidates, groups, pad_axis_columns, memory);
+    const size_t columns = groups.size();
+    item_set in_columns(memory);
+    for (size_t i = 0; i < columns; ++i)
+        for (const std::weak_ptr<gbr_item>& m : groups[i].members) in_columns.add(m.lock().get());
     in_columns.seal();
-    item_list rest;
+    std::pmr::vector<item_ptr> rest(memory);
     for (const item_ptr& f : candidates)
         if (!in_columns.contains(f.get())) rest.push_back(f);
-    std::vector<pad_group> rows;
-    group_pads_in_lines(rest, rows, pad_axis_rows);
+    lines_into(rest, groups, pad_axis_rows, memory);
 
-    std::vector<pad_group> groups;
-    for (pad_group& g : columns)
-        if (g.members.size() >= 2) groups.push_back({std::move(g.members), {}, pad_group_column});
-    for (pad_group& g : rows)
-        if (g.members.size() >= 2) groups.push_back({std::move(g.members), {}, pad_group_row});
+    // Lines of two flashes or more, in place.
+    size_t kept = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].members.size() < 2) continue;
+        pad_group& g = groups[kept++];
+        if (&g != &groups[i]) g = std::move(groups[i]);
+        g.direction = i < columns ? pad_group_column : pad_group_row;
+    }
+    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(kept), groups.end());
     if (groups.size() <= 1) return;
     for (pad_group& g : groups) g.box = members_box(g);
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const pad_group& a, const pad_group& b) { return compare_group_size(a, b) < 0; });
+    // By decreasing member count, equal counts in their order: a counting
+    // sort, as the counts are few and small.
+    {
+        size_t most = 0;
+        for (const pad_group& g : groups) most = std::max(most, g.members.size());
+        std::pmr::vector<size_t> place(most + 2, 0, memory);
+        for (const pad_group& g : groups) ++place[most - g.members.size() + 1];
+        for (size_t k = 1; k < place.size(); ++k) place[k] += place[k - 1];
+        std::pmr::vector<pad_group> by_size(groups.size(), memory);
+        for (pad_group& g : groups) by_size[place[most - g.members.size()]++] = std::move(g);
+        groups = std::move(by_size);
+    }
 
     std::vector<pad_group*> run{&groups[0]};
     const auto flush = [&] {
@@ -360,9 +421,16 @@ void find_pad_groups(std::span<const item_ptr> candidates) {
         run.assign(1, &groups[i]);
     }
     flush();
-    for (const pad_group& g : groups)
-        if (g.members.size() == 2) q.groups.push_back(g);
+    for (pad_group& g : groups)
+        if (g.members.size() == 2) q.groups.push_back(std::move(g));
     std::reverse(q.groups.begin(), q.groups.end());
+}
+
+}  // namespace
+
+void find_pad_groups(std::span<const item_ptr> candidates) {
+    grouping_memory memory(candidates.size());
+    find_groups(candidates, memory.resource());
 }
 
 bool gbr_sublayer::collect_pad_candidates() {
@@ -375,7 +443,7 @@ bool gbr_sublayer::collect_pad_candidates() {
         if (q.groups.empty()) return false;
         for (const item_ptr& item : items) item->mark = 0;
         selected.clear();
-        item_set present;
+        item_set present(std::pmr::new_delete_resource());
         present.reserve(items.size());
         for (const item_ptr& item : items) present.add(item.get());
         present.seal();
@@ -393,11 +461,17 @@ bool gbr_sublayer::collect_pad_candidates() {
     }
     q.active = 1;
     q.groups.clear();
-    item_list candidates;
+    // Counted first: the working memory is sized by the candidates, not by
+    // every item of the layer.
+    q.candidates = static_cast<size_t>(
+        std::count_if(items.begin(), items.end(), [](const item_ptr& item) { return is_pad_candidate(*item); }));
+    if (q.candidates < 2) return false;
+    grouping_memory memory(q.candidates);
+    std::pmr::vector<item_ptr> candidates(memory.resource());
+    candidates.reserve(q.candidates);
     for (const item_ptr& item : items)
         if (is_pad_candidate(*item)) candidates.push_back(item);
-    if (candidates.size() < 2) return false;
-    find_pad_groups(candidates);
+    find_groups(candidates, memory.resource());
     if (q.groups.empty()) return false;
     selected.clear();
     select_members(q.groups.back());

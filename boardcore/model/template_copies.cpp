@@ -263,10 +263,12 @@ public:
         };
         window w;
         if (hashed_window(origin, offset, w)) {
+            const double x0 = cell(w.at.x - w.reach_x), x1 = cell(w.at.x + w.reach_x);
+            const double y0 = cell(w.at.y - w.reach_y), y1 = cell(w.at.y + w.reach_y);
             std::array<size_t, 4> asked{};
             size_t n = 0;
-            for (const double cx : {w.x0, w.x1}) {
-                for (const double cy : {w.y0, w.y1}) {
+            for (const double cx : {x0, x1}) {
+                for (const double cy : {y0, y1}) {
                     const size_t b = bucket(cx, cy);
                     // Neighbouring cells of one look-up may share a bucket.
                     if (std::find(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(n), b) !=
@@ -274,9 +276,9 @@ public:
                         continue;
                     asked[n++] = b;
                     scan(b);
-                    if (w.y1 == w.y0) break;
+                    if (y1 == y0) break;
                 }
-                if (w.x1 == w.x0) break;
+                if (x1 == x0) break;
             }
         }
         return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
@@ -305,9 +307,10 @@ public:
     }
 
 private:
-    // The cells a look-up reads, at most two in each direction.
+    // The span a look-up reads: its cells, at most two in each direction.
     struct window {
-        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        geo_point at{};
+        double reach_x = 0, reach_y = 0;
     };
     // Whether a look-up reads hashed cells, and which. Kept by position:
     // a hashed position and the origin lie within by_position_limit, so an
@@ -324,12 +327,14 @@ private:
             reach_x += 1e-15 * (std::fabs(offset.x) + std::fabs(at.x) + 1.0);
             reach_y += 1e-15 * (std::fabs(offset.y) + std::fabs(at.y) + 1.0);
         }
-        w = {cell(at.x - reach_x), cell(at.x + reach_x), cell(at.y - reach_y), cell(at.y + reach_y)};
+        w = {at, reach_x, reach_y};
         return true;
     }
 
-    // The cell of an offset coordinate (-0 is the cell of +0).
-    static double cell(double v) { return std::floor(v / finder_cell) + 0.0; }
+    // The cell of an offset coordinate (-0 is the cell of +0). Any rounding
+    // serves that never decreases with v, as hashing and look-ups share it:
+    // a product, not a quotient (look-ups take several).
+    static double cell(double v) { return std::floor(v * (1.0 / finder_cell)) + 0.0; }
     // The bucket of a cell.
     size_t bucket(double cx, double cy) const {
         uint64_t bx = 0, by = 0;
@@ -343,7 +348,7 @@ private:
     }
     size_t bucket_of(geo_point p) const { return bucket(cell(p.x), cell(p.y)); }
     // The first bucket a look-up reads.
-    size_t first_bucket(const window& w) const { return bucket(w.x0, w.y0); }
+    size_t first_bucket(const window& w) const { return bucket(cell(w.at.x - w.reach_x), cell(w.at.y - w.reach_y)); }
     // Counting sort of the match positions by bucket, match order kept
     // inside each, appended to the shared bucket arrays, which only ever
     // grow (their entries are all written before they are read).
