@@ -23,8 +23,22 @@ constexpr double ratio_exact_high = 1.0001;
 constexpr double ratio_along_low = 0.79;
 constexpr double ratio_along_high = 1.55;
 
-double width_of(const gbr_item& f) { return f.bounds.x2 - f.bounds.x1; }
-double height_of(const gbr_item& f) { return f.bounds.y2 - f.bounds.y1; }
+// Flashes picked from a list of items by index: lists of them hold no
+// shared pointers, whose counts would be written in every item.
+struct picked_flashes {
+    std::span<const item_ptr> items;
+    std::span<const uint32_t> pick;
+    size_t size() const { return pick.size(); }
+    const item_ptr& operator[](size_t i) const { return items[pick[i]]; }
+};
+
+// What the line grouping reads of a flash, read once in the layer's order:
+// a large layer's flashes do not stay in the cache, and the grouping visits
+// them in line order, all over the layer.
+struct flash_place {
+    geo_point at;          // reference point
+    double width, height;  // of the cached box
+};
 
 bool ratio_within(double reference, double size, double low, double high) {
     const double r = reference / size;
@@ -32,19 +46,15 @@ bool ratio_within(double reference, double size, double low, double high) {
 }
 
 // Whether f's size fits the reference flash's for a line along the axis.
-bool size_fits(const gbr_item& reference, const gbr_item& f, int32_t axis) {
+bool size_fits(const flash_place& reference, const flash_place& f, int32_t axis) {
     const bool columns = axis == pad_axis_columns;
-    return ratio_within(width_of(reference), width_of(f), columns ? ratio_exact_low : ratio_along_low,
+    return ratio_within(reference.width, f.width, columns ? ratio_exact_low : ratio_along_low,
                         columns ? ratio_exact_high : ratio_along_high) &&
-           ratio_within(height_of(reference), height_of(f), columns ? ratio_along_low : ratio_exact_low,
+           ratio_within(reference.height, f.height, columns ? ratio_along_low : ratio_exact_low,
                         columns ? ratio_along_high : ratio_exact_high);
 }
 
-double distance(const gbr_item& a, const gbr_item& b) {
-    const geo_point p = a.ref_point();
-    const geo_point q = b.ref_point();
-    return std::hypot(q.x - p.x, q.y - p.y);
-}
+double distance(const flash_place& a, const flash_place& b) { return std::hypot(b.at.x - a.at.x, b.at.y - a.at.y); }
 
 // Whether a keyed index goes before another: by the exact key, ties (-0
 // and +0 included) by index, keys that are not numbers after all others.
@@ -161,11 +171,16 @@ constexpr size_t grouping_mapped_from = 4096;
 // (beyond it the heap serves).
 constexpr size_t grouping_bytes_per_flash = 320;
 
+// The mapping is sized by the items of the layer (before the candidates
+// among them are known), at most this many [bytes]: only the pages used
+// are ever touched, and a larger need goes on in the heap.
+constexpr size_t grouping_most_bytes = size_t(64) << 20;
+
 class grouping_memory {
 public:
     explicit grouping_memory(size_t flashes) {
         if (flashes < grouping_mapped_from) return;
-        block_ = large_block(flashes * grouping_bytes_per_flash);
+        block_ = large_block(std::min(flashes * grouping_bytes_per_flash, grouping_most_bytes));
         arena_.emplace(block_.data(), block_.size(), std::pmr::new_delete_resource());
     }
     std::pmr::memory_resource* resource() { return arena_ ? &*arena_ : std::pmr::new_delete_resource(); }
@@ -178,9 +193,9 @@ private:
 // Splits one run (indices in order along the line) into groups of equal
 // pitch and size.
 template <class Groups>
-void split_run(std::span<const item_ptr> flashes, const std::pmr::vector<size_t>& run, int32_t axis,
-               Groups& out) {
-    const auto at = [&](size_t k) -> const gbr_item& { return *flashes[run[k]]; };
+void split_run(const picked_flashes& flashes, const std::pmr::vector<flash_place>& places,
+               const std::pmr::vector<size_t>& run, int32_t axis, Groups& out) {
+    const auto at = [&](size_t k) -> const flash_place& { return places[run[k]]; };
     size_t ref = 0;  // the group's first flash
     double pitch = run.size() > 1 ? distance(at(0), at(1)) : 0.0;
     out.push_back({{flashes[run[0]]}, geo_rect_empty, 0});
@@ -280,19 +295,21 @@ int32_t compare_group_size(const pad_group& a, const pad_group& b) {
 namespace {
 
 template <class Groups>
-void lines_into(std::span<const item_ptr> flashes, Groups& out, int32_t axis, std::pmr::memory_resource* memory) {
+void lines_into(const picked_flashes& flashes, Groups& out, int32_t axis, std::pmr::memory_resource* memory) {
     const bool columns = axis == pad_axis_columns;
     std::pmr::vector<double> fixed(flashes.size(), memory);
     std::pmr::vector<double> along(flashes.size(), memory);
+    std::pmr::vector<flash_place> places(flashes.size(), memory);
     for (size_t i = 0; i < flashes.size(); ++i) {
-        const geo_point p = flashes[i]->ref_point();
+        const gbr_item& f = *flashes[i];
+        const geo_point p = f.ref_point();
         fixed[i] = columns ? p.x : p.y;
         along[i] = columns ? p.y : p.x;
+        places[i] = {p, f.bounds.x2 - f.bounds.x1, f.bounds.y2 - f.bounds.y1};
     }
     const std::pmr::vector<size_t> order = gathered_by(fixed, memory);
-    const auto same_line = [&](size_t a, size_t b) {
-        return (columns ? compare_ref_x(*flashes[a], *flashes[b]) : compare_ref_y(*flashes[a], *flashes[b])) == 0;
-    };
+    // As compare_ref_x (compare_ref_y) gives 0.
+    const auto same_line = [&](size_t a, size_t b) { return std::fabs(fixed[a] - fixed[b]) < pad_line_tolerance; };
     for (size_t start = 0; start < order.size();) {
         size_t end = start + 1;
         while (end < order.size() && same_line(order[end - 1], order[end])) ++end;
@@ -304,7 +321,7 @@ void lines_into(std::span<const item_ptr> flashes, Groups& out, int32_t axis, st
                     run.push_back(line[k]);
                     continue;
                 }
-                if (run.size() >= 2) split_run(flashes, run, axis, out);
+                if (run.size() >= 2) split_run(flashes, places, run, axis, out);
                 if (k < line.size()) run.assign(1, line[k]);
             }
         }
@@ -314,8 +331,16 @@ void lines_into(std::span<const item_ptr> flashes, Groups& out, int32_t axis, st
 
 }  // namespace
 
+// Every index of a list.
+std::pmr::vector<uint32_t> all_of(size_t n, std::pmr::memory_resource* memory) {
+    std::pmr::vector<uint32_t> pick(n, memory);
+    std::iota(pick.begin(), pick.end(), uint32_t{0});
+    return pick;
+}
+
 void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_group>& out, int32_t axis) {
-    lines_into(flashes, out, axis, std::pmr::new_delete_resource());
+    const std::pmr::vector<uint32_t> pick = all_of(flashes.size(), std::pmr::new_delete_resource());
+    lines_into(picked_flashes{flashes, pick}, out, axis, std::pmr::new_delete_resource());
 }
 
 void pair_pad_lines(std::vector<pad_group*>& run) {
@@ -367,7 +392,7 @@ void pair_pad_lines(std::vector<pad_group*>& run) {
 namespace {
 
 // find_pad_groups in the working memory given.
-void find_groups(std::span<const item_ptr> candidates, std::pmr::memory_resource* memory) {
+void find_groups(const picked_flashes& candidates, std::pmr::memory_resource* memory) {
     pad_group_queue_state& q = pad_group_queue();
     q.groups.clear();
     // The columns first, then the rows among the flashes no column took.
@@ -378,10 +403,10 @@ void find_groups(std::span<const item_ptr> candidates, std::pmr::memory_resource
     for (size_t i = 0; i < columns; ++i)
         for (const std::weak_ptr<gbr_item>& m : groups[i].members) in_columns.add(m.lock().get());
     in_columns.seal();
-    std::pmr::vector<item_ptr> rest(memory);
-    for (const item_ptr& f : candidates)
-        if (!in_columns.contains(f.get())) rest.push_back(f);
-    lines_into(rest, groups, pad_axis_rows, memory);
+    std::pmr::vector<uint32_t> rest(memory);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (!in_columns.contains(candidates[i].get())) rest.push_back(candidates.pick[i]);
+    lines_into(picked_flashes{candidates.items, rest}, groups, pad_axis_rows, memory);
 
     // Lines of two flashes or more, in place.
     size_t kept = 0;
@@ -430,7 +455,8 @@ void find_groups(std::span<const item_ptr> candidates, std::pmr::memory_resource
 
 void find_pad_groups(std::span<const item_ptr> candidates) {
     grouping_memory memory(candidates.size());
-    find_groups(candidates, memory.resource());
+    const std::pmr::vector<uint32_t> pick = all_of(candidates.size(), memory.resource());
+    find_groups(picked_flashes{candidates, pick}, memory.resource());
 }
 
 bool gbr_sublayer::collect_pad_candidates() {
@@ -461,17 +487,13 @@ bool gbr_sublayer::collect_pad_candidates() {
     }
     q.active = 1;
     q.groups.clear();
-    // Counted first: the working memory is sized by the candidates, not by
-    // every item of the layer.
-    q.candidates = static_cast<size_t>(
-        std::count_if(items.begin(), items.end(), [](const item_ptr& item) { return is_pad_candidate(*item); }));
+    grouping_memory memory(items.size());
+    std::pmr::vector<uint32_t> candidates(memory.resource());
+    for (size_t i = 0; i < items.size(); ++i)
+        if (is_pad_candidate(*items[i])) candidates.push_back(static_cast<uint32_t>(i));
+    q.candidates = candidates.size();
     if (q.candidates < 2) return false;
-    grouping_memory memory(q.candidates);
-    std::pmr::vector<item_ptr> candidates(memory.resource());
-    candidates.reserve(q.candidates);
-    for (const item_ptr& item : items)
-        if (is_pad_candidate(*item)) candidates.push_back(item);
-    find_groups(candidates, memory.resource());
+    find_groups(picked_flashes{items, candidates}, memory.resource());
     if (q.groups.empty()) return false;
     selected.clear();
     select_members(q.groups.back());

@@ -159,6 +159,15 @@ struct record_range {
     uint32_t last = 0;
 };
 
+// A match as a finder's bucket holds it: the point it is kept by (offset
+// or position), its place in match order and its layer item. A look-up
+// reads the bucket alone, not the match store besides.
+struct finder_entry {
+    geo_point held{};
+    int32_t position = 0;
+    int32_t index = 0;
+};
+
 // The search's working memory, kept per thread from one search to the
 // next. On a board of 1e5 pads these buffers run to megabytes, and taking
 // fresh pages for them each time costs more than the search itself; their
@@ -172,7 +181,7 @@ struct search_scratch {
     std::vector<record_range> runs;     // per run of equal keys
     std::vector<shape_match> store;     // every template item's matches (index -1: a slot without)
     std::vector<uint32_t> starts;       // the finders' buckets
-    std::vector<int32_t> members;       // the finders' match positions, bucket by bucket
+    std::vector<finder_entry> members;  // the finders' matches, bucket by bucket
     size_t starts_used = 0, members_used = 0;
     std::vector<uint8_t> used;          // per item: taken by a copy (the items' marks, at hand)
     std::vector<int32_t> slot;          // per item taken: its place among the copies' items
@@ -242,21 +251,18 @@ public:
     int32_t find(geo_point origin, geo_point offset, const std::vector<uint8_t>& used) {
         if (!built_) build();
         if (!finite_point(offset)) return -1;
-        int32_t best = -1;
-        const auto fits = [&](int32_t i) {
-            const shape_match& m = matches_[static_cast<size_t>(i)];
-            return !used[static_cast<size_t>(m.index)] &&
-                   same_offset(by_position_ ? geo_point{origin.x - m.offset.x, origin.y - m.offset.y} : m.offset,
-                               offset);
-        };
+        int32_t best = -1, taken = -1;
         const auto scan = [&](size_t b) {
             const uint32_t* bounds = work_.starts.data() + starts_base_ + b;
             for (uint32_t e = bounds[0]; e < bounds[1]; ++e) {
-                const int32_t i = work_.members[e];
+                const finder_entry& m = work_.members[e];
                 // Match order within the bucket: the first that fits is its best.
-                if (best >= 0 && i > best) break;
-                if (fits(i)) {
-                    best = i;
+                if (best >= 0 && m.position > best) break;
+                if (!used[static_cast<size_t>(m.index)] &&
+                    same_offset(by_position_ ? geo_point{origin.x - m.held.x, origin.y - m.held.y} : m.held,
+                                offset)) {
+                    best = m.position;
+                    taken = m.index;
                     break;
                 }
             }
@@ -281,12 +287,12 @@ public:
                 if (x1 == x0) break;
             }
         }
-        return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
+        return taken;
     }
 
-    // The memory a look-up of an offset reads, fetched ahead of it in three
-    // steps, as each is found through the one before: the bucket bounds,
-    // the bucket, its first match.
+    // The memory a look-up of an offset reads, fetched ahead of it in two
+    // steps, the second found through the first: the bucket bounds, the
+    // bucket.
     void fetch_bounds(geo_point origin, geo_point offset) {
         if (!built_) build();
         window w;
@@ -297,13 +303,6 @@ public:
         window w;
         if (hashed_window(origin, offset, w))
             __builtin_prefetch(work_.members.data() + work_.starts[starts_base_ + first_bucket(w)]);
-    }
-    void fetch_match(geo_point origin, geo_point offset) {
-        if (!built_) build();
-        window w;
-        if (!hashed_window(origin, offset, w)) return;
-        const uint32_t* bounds = work_.starts.data() + starts_base_ + first_bucket(w);
-        if (bounds[0] < bounds[1]) __builtin_prefetch(matches_.data() + work_.members[bounds[0]]);
     }
 
 private:
@@ -349,7 +348,7 @@ private:
     size_t bucket_of(geo_point p) const { return bucket(cell(p.x), cell(p.y)); }
     // The first bucket a look-up reads.
     size_t first_bucket(const window& w) const { return bucket(cell(w.at.x - w.reach_x), cell(w.at.y - w.reach_y)); }
-    // Counting sort of the match positions by bucket, match order kept
+    // Counting sort of the matches by bucket, match order kept
     // inside each, appended to the shared bucket arrays, which only ever
     // grow (their entries are all written before they are read).
     void build() {
@@ -372,7 +371,9 @@ private:
         for (size_t b = 0; b < buckets; ++b) count[b + 1] += count[b];
         // Placing moves each bucket's start to its end; shifted back after.
         for (size_t i = 0; i < matches_.size(); ++i)
-            if (hashed(matches_[i])) work_.members[count[bucket_of(matches_[i].offset)]++] = static_cast<int32_t>(i);
+            if (hashed(matches_[i]))
+                work_.members[count[bucket_of(matches_[i].offset)]++] = {matches_[i].offset, static_cast<int32_t>(i),
+                                                                         matches_[i].index};
         for (size_t b = buckets; b > 0; --b) count[b] = count[b - 1];
         count[0] = static_cast<uint32_t>(members_base);
     }
@@ -533,11 +534,9 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     for (size_t c = 0; c < candidates.size(); ++c) {
         const shape_match& m = candidates[c];
         if (asked_first) {
-            if (c + 3 * fetch_ahead < candidates.size())
-                asked_first->fetch_bounds(ask->origin, ahead(c + 3 * fetch_ahead));
             if (c + 2 * fetch_ahead < candidates.size())
-                asked_first->fetch_bucket(ask->origin, ahead(c + 2 * fetch_ahead));
-            if (c + fetch_ahead < candidates.size()) asked_first->fetch_match(ask->origin, ahead(c + fetch_ahead));
+                asked_first->fetch_bounds(ask->origin, ahead(c + 2 * fetch_ahead));
+            if (c + fetch_ahead < candidates.size()) asked_first->fetch_bucket(ask->origin, ahead(c + fetch_ahead));
         }
         if (m.index < 0 || used[static_cast<size_t>(m.index)]) continue;
         const geo_point offset = offset_of(lead, m.offset);
