@@ -40,6 +40,8 @@ struct flash_place {
     double width, height;  // of the cached box
 };
 
+flash_place place_of(const gbr_item& f) { return {f.ref_point(), f.bounds.x2 - f.bounds.x1, f.bounds.y2 - f.bounds.y1}; }
+
 bool ratio_within(double reference, double size, double low, double high) {
     const double r = reference / size;
     return r >= low && r <= high;  // false for NaN
@@ -193,7 +195,7 @@ private:
 // Splits one run (indices in order along the line) into groups of equal
 // pitch and size.
 template <class Groups>
-void split_run(const picked_flashes& flashes, const std::pmr::vector<flash_place>& places,
+void split_run(const picked_flashes& flashes, std::span<const flash_place> places,
                const std::pmr::vector<size_t>& run, int32_t axis, Groups& out) {
     const auto at = [&](size_t k) -> const flash_place& { return places[run[k]]; };
     size_t ref = 0;  // the group's first flash
@@ -295,17 +297,15 @@ int32_t compare_group_size(const pad_group& a, const pad_group& b) {
 namespace {
 
 template <class Groups>
-void lines_into(const picked_flashes& flashes, Groups& out, int32_t axis, std::pmr::memory_resource* memory) {
+void lines_into(const picked_flashes& flashes, std::span<const flash_place> places, Groups& out, int32_t axis,
+                std::pmr::memory_resource* memory) {
     const bool columns = axis == pad_axis_columns;
     std::pmr::vector<double> fixed(flashes.size(), memory);
     std::pmr::vector<double> along(flashes.size(), memory);
-    std::pmr::vector<flash_place> places(flashes.size(), memory);
     for (size_t i = 0; i < flashes.size(); ++i) {
-        const gbr_item& f = *flashes[i];
-        const geo_point p = f.ref_point();
+        const geo_point p = places[i].at;
         fixed[i] = columns ? p.x : p.y;
         along[i] = columns ? p.y : p.x;
-        places[i] = {p, f.bounds.x2 - f.bounds.x1, f.bounds.y2 - f.bounds.y1};
     }
     const std::pmr::vector<size_t> order = gathered_by(fixed, memory);
     // As compare_ref_x (compare_ref_y) gives 0.
@@ -338,9 +338,18 @@ std::pmr::vector<uint32_t> all_of(size_t n, std::pmr::memory_resource* memory) {
     return pick;
 }
 
+// The places of every flash of a list.
+std::pmr::vector<flash_place> places_of(std::span<const item_ptr> flashes, std::pmr::memory_resource* memory) {
+    std::pmr::vector<flash_place> places(memory);
+    places.reserve(flashes.size());
+    for (const item_ptr& f : flashes) places.push_back(place_of(*f));
+    return places;
+}
+
 void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_group>& out, int32_t axis) {
-    const std::pmr::vector<uint32_t> pick = all_of(flashes.size(), std::pmr::new_delete_resource());
-    lines_into(picked_flashes{flashes, pick}, out, axis, std::pmr::new_delete_resource());
+    std::pmr::memory_resource* heap = std::pmr::new_delete_resource();
+    const std::pmr::vector<uint32_t> pick = all_of(flashes.size(), heap);
+    lines_into(picked_flashes{flashes, pick}, places_of(flashes, heap), out, axis, heap);
 }
 
 void pair_pad_lines(std::vector<pad_group*>& run) {
@@ -392,21 +401,26 @@ void pair_pad_lines(std::vector<pad_group*>& run) {
 namespace {
 
 // find_pad_groups in the working memory given.
-void find_groups(const picked_flashes& candidates, std::pmr::memory_resource* memory) {
+void find_groups(const picked_flashes& candidates, std::span<const flash_place> places,
+                 std::pmr::memory_resource* memory) {
     pad_group_queue_state& q = pad_group_queue();
     q.groups.clear();
     // The columns first, then the rows among the flashes no column took.
     std::pmr::vector<pad_group> groups(memory);
-    lines_into(candidates, groups, pad_axis_columns, memory);
+    lines_into(candidates, places, groups, pad_axis_columns, memory);
     const size_t columns = groups.size();
     item_set in_columns(memory);
     for (size_t i = 0; i < columns; ++i)
         for (const std::weak_ptr<gbr_item>& m : groups[i].members) in_columns.add(m.lock().get());
     in_columns.seal();
     std::pmr::vector<uint32_t> rest(memory);
-    for (size_t i = 0; i < candidates.size(); ++i)
-        if (!in_columns.contains(candidates[i].get())) rest.push_back(candidates.pick[i]);
-    lines_into(picked_flashes{candidates.items, rest}, groups, pad_axis_rows, memory);
+    std::pmr::vector<flash_place> rest_places(memory);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (in_columns.contains(candidates[i].get())) continue;
+        rest.push_back(candidates.pick[i]);
+        rest_places.push_back(places[i]);
+    }
+    lines_into(picked_flashes{candidates.items, rest}, rest_places, groups, pad_axis_rows, memory);
 
     // Lines of two flashes or more, in place.
     size_t kept = 0;
@@ -456,7 +470,7 @@ void find_groups(const picked_flashes& candidates, std::pmr::memory_resource* me
 void find_pad_groups(std::span<const item_ptr> candidates) {
     grouping_memory memory(candidates.size());
     const std::pmr::vector<uint32_t> pick = all_of(candidates.size(), memory.resource());
-    find_groups(picked_flashes{candidates, pick}, memory.resource());
+    find_groups(picked_flashes{candidates, pick}, places_of(candidates, memory.resource()), memory.resource());
 }
 
 bool gbr_sublayer::collect_pad_candidates() {
@@ -488,12 +502,17 @@ bool gbr_sublayer::collect_pad_candidates() {
     q.active = 1;
     q.groups.clear();
     grouping_memory memory(items.size());
+    // Each candidate's place taken as it is found: the items are read once.
     std::pmr::vector<uint32_t> candidates(memory.resource());
-    for (size_t i = 0; i < items.size(); ++i)
-        if (is_pad_candidate(*items[i])) candidates.push_back(static_cast<uint32_t>(i));
+    std::pmr::vector<flash_place> places(memory.resource());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!is_pad_candidate(*items[i])) continue;
+        candidates.push_back(static_cast<uint32_t>(i));
+        places.push_back(place_of(*items[i]));
+    }
     q.candidates = candidates.size();
     if (q.candidates < 2) return false;
-    find_groups(picked_flashes{items, candidates}, memory.resource());
+    find_groups(picked_flashes{items, candidates}, places, memory.resource());
     if (q.groups.empty()) return false;
     selected.clear();
     select_members(q.groups.back());
