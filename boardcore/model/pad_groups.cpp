@@ -36,11 +36,13 @@ struct picked_flashes {
 // a large layer's flashes do not stay in the cache, and the grouping visits
 // them in line order, all over the layer.
 struct flash_place {
-    geo_point at;          // reference point
-    double width, height;  // of the cached box
+    geo_point at;  // reference point
+    geo_rect box;  // the cached box
+    double width() const { return box.x2 - box.x1; }
+    double height() const { return box.y2 - box.y1; }
 };
 
-flash_place place_of(const gbr_item& f) { return {f.ref_point(), f.bounds.x2 - f.bounds.x1, f.bounds.y2 - f.bounds.y1}; }
+flash_place place_of(const gbr_item& f) { return {f.ref_point(), f.bounds}; }
 
 bool ratio_within(double reference, double size, double low, double high) {
     const double r = reference / size;
@@ -50,9 +52,9 @@ bool ratio_within(double reference, double size, double low, double high) {
 // Whether f's size fits the reference flash's for a line along the axis.
 bool size_fits(const flash_place& reference, const flash_place& f, int32_t axis) {
     const bool columns = axis == pad_axis_columns;
-    return ratio_within(reference.width, f.width, columns ? ratio_exact_low : ratio_along_low,
+    return ratio_within(reference.width(), f.width(), columns ? ratio_exact_low : ratio_along_low,
                         columns ? ratio_exact_high : ratio_along_high) &&
-           ratio_within(reference.height, f.height, columns ? ratio_along_low : ratio_exact_low,
+           ratio_within(reference.height(), f.height(), columns ? ratio_along_low : ratio_exact_low,
                         columns ? ratio_along_high : ratio_exact_high);
 }
 
@@ -193,32 +195,31 @@ private:
 };
 
 // Splits one run (indices in order along the line) into groups of equal
-// pitch and size.
+// pitch and size, each with the box over its members' boxes; every flash
+// of the run is marked in grouped.
 template <class Groups>
 void split_run(const picked_flashes& flashes, std::span<const flash_place> places,
-               const std::pmr::vector<size_t>& run, int32_t axis, Groups& out) {
+               const std::pmr::vector<size_t>& run, int32_t axis, Groups& out, std::span<uint8_t> grouped) {
     const auto at = [&](size_t k) -> const flash_place& { return places[run[k]]; };
+    const auto start = [&](size_t k) {
+        out.push_back({{flashes[run[k]]}, at(k).box, 0});
+        grouped[run[k]] = 1;
+    };
     size_t ref = 0;  // the group's first flash
     double pitch = run.size() > 1 ? distance(at(0), at(1)) : 0.0;
-    out.push_back({{flashes[run[0]]}, geo_rect_empty, 0});
+    start(0);
     for (size_t k = 1; k < run.size(); ++k) {
         const double step = distance(at(k - 1), at(k));
         if (std::fabs(step - pitch) <= pad_pitch_tolerance && size_fits(at(ref), at(k), axis)) {
             out.back().members.push_back(flashes[run[k]]);
+            unite_box(out.back().box, at(k).box);
+            grouped[run[k]] = 1;
             continue;
         }
         ref = k;
         pitch = k + 1 < run.size() ? distance(at(k), at(k + 1)) : 0.0;
-        out.push_back({{flashes[run[k]]}, geo_rect_empty, 0});
+        start(k);
     }
-}
-
-geo_rect members_box(const pad_group& g) {
-    geo_rect box = geo_rect_empty;
-    for (const std::weak_ptr<gbr_item>& w : g.members) {
-        if (const item_ptr m = w.lock()) unite_box(box, m->bounds);
-    }
-    return box;
 }
 
 void append_members(pad_group& to, pad_group& from) {
@@ -298,7 +299,7 @@ namespace {
 
 template <class Groups>
 void lines_into(const picked_flashes& flashes, std::span<const flash_place> places, Groups& out, int32_t axis,
-                std::pmr::memory_resource* memory) {
+                std::span<uint8_t> grouped, std::pmr::memory_resource* memory) {
     const bool columns = axis == pad_axis_columns;
     std::pmr::vector<double> fixed(flashes.size(), memory);
     std::pmr::vector<double> along(flashes.size(), memory);
@@ -321,7 +322,7 @@ void lines_into(const picked_flashes& flashes, std::span<const flash_place> plac
                     run.push_back(line[k]);
                     continue;
                 }
-                if (run.size() >= 2) split_run(flashes, places, run, axis, out);
+                if (run.size() >= 2) split_run(flashes, places, run, axis, out, grouped);
                 if (k < line.size()) run.assign(1, line[k]);
             }
         }
@@ -349,7 +350,8 @@ std::pmr::vector<flash_place> places_of(std::span<const item_ptr> flashes, std::
 void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_group>& out, int32_t axis) {
     std::pmr::memory_resource* heap = std::pmr::new_delete_resource();
     const std::pmr::vector<uint32_t> pick = all_of(flashes.size(), heap);
-    lines_into(picked_flashes{flashes, pick}, places_of(flashes, heap), out, axis, heap);
+    std::pmr::vector<uint8_t> grouped(flashes.size(), 0, heap);
+    lines_into(picked_flashes{flashes, pick}, places_of(flashes, heap), out, axis, grouped, heap);
 }
 
 void pair_pad_lines(std::vector<pad_group*>& run) {
@@ -407,20 +409,18 @@ void find_groups(const picked_flashes& candidates, std::span<const flash_place> 
     q.groups.clear();
     // The columns first, then the rows among the flashes no column took.
     std::pmr::vector<pad_group> groups(memory);
-    lines_into(candidates, places, groups, pad_axis_columns, memory);
+    std::pmr::vector<uint8_t> in_columns(candidates.size(), 0, memory);
+    lines_into(candidates, places, groups, pad_axis_columns, in_columns, memory);
     const size_t columns = groups.size();
-    item_set in_columns(memory);
-    for (size_t i = 0; i < columns; ++i)
-        for (const std::weak_ptr<gbr_item>& m : groups[i].members) in_columns.add(m.lock().get());
-    in_columns.seal();
     std::pmr::vector<uint32_t> rest(memory);
     std::pmr::vector<flash_place> rest_places(memory);
     for (size_t i = 0; i < candidates.size(); ++i) {
-        if (in_columns.contains(candidates[i].get())) continue;
+        if (in_columns[i]) continue;
         rest.push_back(candidates.pick[i]);
         rest_places.push_back(places[i]);
     }
-    lines_into(picked_flashes{candidates.items, rest}, rest_places, groups, pad_axis_rows, memory);
+    std::pmr::vector<uint8_t> in_rows(rest.size(), 0, memory);
+    lines_into(picked_flashes{candidates.items, rest}, rest_places, groups, pad_axis_rows, in_rows, memory);
 
     // Lines of two flashes or more, in place.
     size_t kept = 0;
@@ -432,7 +432,6 @@ void find_groups(const picked_flashes& candidates, std::span<const flash_place> 
     }
     groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(kept), groups.end());
     if (groups.size() <= 1) return;
-    for (pad_group& g : groups) g.box = members_box(g);
     // By decreasing member count, equal counts in their order: a counting
     // sort, as the counts are few and small.
     {
