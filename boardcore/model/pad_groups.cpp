@@ -171,9 +171,10 @@ private:
 // (a fault per 2 MB), given back whole at the end; smaller layers use the
 // heap as usual.
 constexpr size_t grouping_mapped_from = 4096;
-// Room asked per flash [bytes]: what a grouping takes, with room to spare
-// (beyond it the heap serves).
-constexpr size_t grouping_bytes_per_flash = 320;
+// Room asked per flash [bytes]: about what a grouping of pads in small
+// groups takes (beyond it the heap serves). Room to spare is not free: each
+// large page touched is cleared whole.
+constexpr size_t grouping_bytes_per_flash = 192;
 
 // The mapping is sized by the items of the layer (before the candidates
 // among them are known), at most this many [bytes]: only the pages used
@@ -509,8 +510,7 @@ bool gbr_sublayer::collect_pad_candidates() {
         candidates.push_back(static_cast<uint32_t>(i));
         places.push_back(place_of(*items[i]));
     }
-    q.candidates = candidates.size();
-    if (q.candidates < 2) return false;
+    if (candidates.size() < 2) return false;
     find_groups(picked_flashes{items, candidates}, places, memory.resource());
     if (q.groups.empty()) return false;
     selected.clear();

@@ -53,7 +53,6 @@ struct pad_group {
 struct pad_group_queue_state {
     std::vector<pad_group> groups;
     uint8_t active = 0;
-    size_t candidates = 0;  // the flashes the current recognition grouped
 };
 pad_group_queue_state& pad_group_queue();
 

@@ -24,9 +24,6 @@ namespace {
 // A drill flash smaller than this is no hole [in].
 constexpr double least_hole = 0.001;
 constexpr const char* made_part_name = "  ";
-// The recognition reserves its parts at once from this size of list on
-// [bytes]: part_vector's lists of this size lie on large pages.
-constexpr size_t reserved_parts_from = size_t(512) << 10;
 
 int32_t first_of_kind(const pcb_work& w, uint32_t kind) {
     std::vector<int32_t> found;
@@ -140,18 +137,12 @@ void pcb_work::recognize_pads_on_layer(int32_t index) {
     gbr_layer* l = layer(index);
     if (!l) return;
     pad_group_queue().active = 0;
-    for (bool first = true;; first = false) {
+    for (;;) {
         l->clear_selection();
         if (l->sublayers.size() != 1) return;
         gbr_sublayer& sub = *l->sublayers.front();
         const size_t before = sub.items.size();
         if (!sub.collect_pad_candidates()) return;
-        // Room for the most parts the pads can make (each takes two or
-        // more) at once, where it fills large pages (part_vector): rounds
-        // that each outgrow the list would move the parts made so far to
-        // fresh pages again and again.
-        const size_t most = parts.size() + pad_group_queue().candidates / 2;
-        if (first && most * sizeof(pcb_part) >= reserved_parts_from) parts.reserve(most);
         make_parts_from_pads(index, 0, true);
         // Every round takes its group out of the layer; a round that takes
         // nothing would repeat for ever.
