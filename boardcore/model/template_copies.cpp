@@ -332,8 +332,11 @@ private:
 
     // The cell of an offset coordinate (-0 is the cell of +0). Any rounding
     // serves that never decreases with v, as hashing and look-ups share it:
-    // a product, not a quotient (look-ups take several).
-    static double cell(double v) { return std::floor(v * (1.0 / finder_cell)) + 0.0; }
+    // a product, not a quotient (look-ups take several). Cells are centred
+    // on multiples of their side: boards place pads on grids of such
+    // multiples (1e-4 in is 25 sides), and a look-up around a point on a
+    // cell's edge would read two cells each way, four buckets, not one.
+    static double cell(double v) { return std::floor(v * (1.0 / finder_cell) + 0.5) + 0.0; }
     // The bucket of a cell.
     size_t bucket(double cx, double cy) const {
         uint64_t bx = 0, by = 0;
