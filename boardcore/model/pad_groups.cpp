@@ -250,10 +250,22 @@ std::vector<std::pair<pad_group*, pad_group*>> pair_lines(const std::vector<pad_
         if (paired[i] || !std::isfinite(k)) continue;
         auto it = std::lower_bound(by_key.begin(), by_key.end(), std::pair<double, size_t>(k - reach, 0));
         size_t best = lines.size();
-        for (; it != by_key.end() && it->first < k + reach; ++it) {
-            const size_t j = it->second;
-            if (j <= i || j >= best || paired[j] || !ends(*lines[i], *lines[j])) continue;
-            best = j;
+        // Run by run of one key, each in line order: from the first line
+        // after i up to the best so far, the first that agrees is the run's
+        // best. Lines of one key are many on a large board (a row of parts
+        // repeated down the board), and each line so asks a few of them.
+        while (it != by_key.end() && it->first < k + reach) {
+            const double here = it->first;
+            const auto run_end =
+                std::upper_bound(it, by_key.end(), std::pair<double, size_t>(here, SIZE_MAX));
+            for (auto e = std::upper_bound(it, run_end, std::pair<double, size_t>(here, i));
+                 e != run_end && e->second < best; ++e) {
+                const size_t j = e->second;
+                if (paired[j] || !ends(*lines[i], *lines[j])) continue;
+                best = j;
+                break;
+            }
+            it = run_end;
         }
         if (best == lines.size()) continue;
         paired[i] = paired[best] = 1;
