@@ -8,7 +8,6 @@
 #include "common/boardpaint_api.h"
 #include "common/geo_types.h"
 #include "geometry/shape_list.h"
-#include "model/item_list_allocator.h"
 
 namespace dova::boardcore {
 
@@ -98,11 +97,5 @@ private:
     // unturned; built at the first draw that has strokes to keep.
     Tbase_shapeEx outline_;
 };
-
-// A document's parts. A list of half a megabyte or more (some 1900 parts)
-// lies on large pages, as item lists do: recognising the parts of a large
-// pads layer makes thousands at once, and on pages the heap has never used
-// each 4 KB costs a first-touch fault dearer than filling it.
-using part_vector = std::vector<pcb_part, item_list_allocator<pcb_part>>;
 
 }  // namespace dova::boardcore

@@ -46,7 +46,7 @@ int32_t numbered_pin_count(const pcb_package& package) {
     return n;
 }
 
-void copy_back_marks(part_vector& parts) {
+void copy_back_marks(std::vector<pcb_part>& parts) {
     const std::vector<part_list_record>& records = part_list().records;
     for (pcb_part& p : parts) p.marked = 0;
     for (size_t j = 0; j < records.size() && j < parts.size(); ++j)

@@ -178,7 +178,7 @@ public:
     gbr_dcode_table shared_dcode_table;  // plug-in reads' layers and the packages
     std::vector<std::unique_ptr<gbr_dcode_table>> layer_dcode_tables;
     package_table packages{&shared_dcode_table};
-    part_vector parts;
+    std::vector<pcb_part> parts;
     std::vector<int32_t> selected_parts;  // indices into parts, each once
     std::vector<pcb_step> steps;
     int32_t cur_step = 0;

@@ -64,7 +64,7 @@ void take_board_material(const std::vector<layer_ptr>& layers, gbr_layer* materi
 
 // The (part index, colour) pairs' parts of the side (any side for -1);
 // indices outside the parts are skipped.
-void draw_paired_parts(part_vector& parts, boardpaint_api::draw_handle o, std::span<const int32_t> pairs,
+void draw_paired_parts(std::vector<pcb_part>& parts, boardpaint_api::draw_handle o, std::span<const int32_t> pairs,
                        int32_t side) {
     for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
         const int32_t i = pairs[k];
@@ -147,7 +147,7 @@ void pcb_work::draw_parts_and_pins() {
 
 namespace {
 
-void draw_selected_pads(part_vector& parts, boardpaint_api::draw_handle o) {
+void draw_selected_pads(std::vector<pcb_part>& parts, boardpaint_api::draw_handle o) {
     for (pcb_part& p : parts)
         if (p.side == 0 && p.package) p.draw_highlighted(o);
 }

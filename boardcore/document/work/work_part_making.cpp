@@ -140,7 +140,7 @@ double copy_display_angle(double theta, double a) {
     return d;
 }
 
-int32_t next_part_group(const part_vector& parts) {
+int32_t next_part_group(const std::vector<pcb_part>& parts) {
     int32_t most = 0;
     for (const pcb_part& p : parts) most = std::max(most, p.extra_int);
     return most + 1;

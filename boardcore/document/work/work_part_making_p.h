@@ -14,7 +14,7 @@ class pcb_work;
 // brought into -1e-5..359.9, and 0 within a degree of a whole turn.
 double copy_display_angle(double theta, double a);
 // One above the largest group number of the parts (1 without parts).
-int32_t next_part_group(const part_vector& parts);
+int32_t next_part_group(const std::vector<pcb_part>& parts);
 // make_part_from_selection with the group number given.
 void make_part_from_selection_as(pcb_work& w, int32_t index, bool group, int32_t serial);
 

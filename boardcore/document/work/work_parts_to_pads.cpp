@@ -61,7 +61,7 @@ public:
     // their parts, those of parts taken are dropped.
     void keep_rest() {
         std::vector<int32_t> new_index(w_.parts.size(), -1);
-        part_vector kept;
+        std::vector<pcb_part> kept;
         for (size_t i = 0; i < w_.parts.size(); ++i) {
             if (removed_[i]) continue;
             new_index[i] = static_cast<int32_t>(kept.size());
@@ -182,7 +182,7 @@ void pcb_work::remake_part_group(int32_t number) {
         t.take(i, *target, true, first ? added::selected : added::plainly);
         first = false;
     }
-    part_vector before, after;
+    std::vector<pcb_part> before, after;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (t.removed(i)) continue;
         (i < at ? before : after).emplace_back("", 0.0, 0.0, 0.0, nullptr, 0).assign(parts[i]);

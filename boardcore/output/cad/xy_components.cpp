@@ -305,7 +305,7 @@ int32_t pcb_work::extract_components_xy(int32_t op, placement_chooser chooser) {
             if (draw_obj) parts[static_cast<size_t>(i)].draw(draw_obj, erase_colour);
         }
         selected_parts.clear();
-        part_vector kept;
+        std::vector<pcb_part> kept;
         kept.reserve(parts.size());
         for (size_t i = 0; i < parts.size(); ++i)
             if (!gone[i]) kept.push_back(std::move(parts[i]));

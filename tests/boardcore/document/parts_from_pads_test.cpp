@@ -175,7 +175,7 @@ TEST(PartsFromPads, RecognitionTurnsEveryGroupIntoParts) {
     const dova::test::scoped_setting<int32_t> mode(app_mode, app_mode_main);
     ASSERT_EQ(bind_polycalc(), 0);
     // Three sites, and so many that the grouping takes its working memory
-    // on large pages and the parts list lies on them.
+    // on large pages.
     for (const int32_t sites : {3, 700}) {
         SCOPED_TRACE(sites);
         pads_board b;
