@@ -25,7 +25,7 @@ constexpr size_t sliced_collection_min_items = 16384;
 // least: a thread that starts late (a busy machine, a slow wake-up) leaves
 // the slices it has not taken to the threads already running, instead of
 // holding up the whole collection by a slice of its own.
-constexpr size_t slices_per_thread = 4;
+constexpr size_t slices_per_thread = 8;
 constexpr size_t min_slice_items = 4096;
 
 size_t slice_count(size_t items, size_t threads) {
