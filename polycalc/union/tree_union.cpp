@@ -231,6 +231,66 @@ bool register_near_on_pool(const union_job& job, rebuild_scratch& sc, merge_pool
     return ok && join_registries(sc.registry, parts, pool_runner(job, pool));
 }
 
+// Rebuilds ring r of a piece, appending its arcs to `block` and where they
+// start to `starts`; a ring left without arcs keeps its points.
+void rebuild_ring(const arc_registry& reg, rebuild_marks& marks, clip_ring& r, std::vector<arc_vertex>& arcs,
+                  arc_block& block, std::vector<std::pair<clip_ring*, size_t>>& starts) {
+    r.settled = true;
+    r.points = r.xy.size() / 2;
+    rebuild_arcs(reg, marks, r.xy, arcs);
+    if (arcs.empty()) return;
+    starts.emplace_back(&r, block.size());
+    block.insert(block.end(), arcs.begin(), arcs.end());
+    release(r.xy);
+}
+
+// Rebuilds the rings of a piece in runs on the pool, each run with marks of
+// its own against the one registry: the rings come out as rebuilt one after
+// another. Each run's arcs stay in a block of their own, appended to the
+// union's blocks (nothing else touches them while the root is settled).
+bool rebuild_rings_on_pool(const union_job& job, std::span<clip_ring> piece, const arc_registry& reg,
+                           merge_pool& pool) {
+    // Runs of about equal points, a few per worker: the outer ring of a
+    // pour has far more points than any of its holes.
+    size_t total = 0;
+    for (const clip_ring& r : piece) total += r.xy.size() / 2;
+    const size_t wanted = 4 * pool.workers();
+    std::vector<size_t> run_starts{0};
+    for (size_t i = 0, points = 0; i < piece.size(); ++i) {
+        points += piece[i].xy.size() / 2;
+        if (i + 1 < piece.size() && points * wanted >= total * run_starts.size()) run_starts.push_back(i + 1);
+    }
+    run_starts.push_back(piece.size());
+    struct run_arcs {
+        arc_block block;
+        std::vector<std::pair<clip_ring*, size_t>> starts;
+    };
+    std::vector<run_arcs> runs(run_starts.size() - 1);
+    const bool ok = run_on_pool(pool, runs.size(), job.monitor, [&](size_t j) {
+        rebuild_marks marks;
+        std::vector<arc_vertex> arcs;
+        for (size_t i = run_starts[j]; i < run_starts[j + 1]; ++i) {
+            if ((i - run_starts[j]) % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+            rebuild_ring(reg, marks, piece[i], arcs, runs[j].block, runs[j].starts);
+        }
+        return true;
+    });
+    if (!ok) return false;
+    std::vector<arc_block>& blocks = *job.arc_blocks;
+    blocks.reserve(blocks.size() + runs.size());
+    for (run_arcs& run : runs) {
+        const auto id = static_cast<uint32_t>(blocks.size());
+        // Moving a block keeps its memory where the rings' arcs point.
+        arc_block& block = blocks.emplace_back(std::move(run.block));
+        for (size_t i = 0; i < run.starts.size(); ++i) {
+            const size_t end = i + 1 < run.starts.size() ? run.starts[i + 1].second : block.size();
+            run.starts[i].first->arcs = std::span(block).subspan(run.starts[i].second, end - run.starts[i].second);
+            run.starts[i].first->block = id;
+        }
+    }
+    return job.monitor.checkpoint();
+}
+
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc, merge_pool* pool) {
     arc_registry& reg = sc.registry;
@@ -262,16 +322,10 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     if (!union_points && here < 3) return false;
     if (!spread && !build_arc_point_keys(reg, [&] { return job.monitor.checkpoint(); })) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
+    if (spread) return rebuild_rings_on_pool(job, piece, reg, *pool);
     for (size_t i = 0; i < piece.size(); ++i) {
         if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        clip_ring& r = piece[i];
-        r.settled = true;
-        r.points = r.xy.size() / 2;
-        rebuild_arcs(reg, r.xy, sc.arcs);
-        if (sc.arcs.empty()) continue;
-        sc.starts.emplace_back(&r, sc.block.size());
-        sc.block.insert(sc.block.end(), sc.arcs.begin(), sc.arcs.end());
-        release(r.xy);
+        rebuild_ring(reg, reg.marks, piece[i], sc.arcs, sc.block, sc.starts);
     }
     return true;
 }

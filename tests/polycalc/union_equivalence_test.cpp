@@ -253,9 +253,10 @@ TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
     }
 }
 
-// A pour is one piece near every shape: on a pool its arcs are registered
-// and their point table sorted by all workers at once. The shapes are those
-// the calling thread makes alone, in the same order, to the last digit.
+// A pour is one piece near every shape: on a pool its arcs are registered,
+// their point table sorted and its rings rebuilt by all workers at once. The
+// shapes are those the calling thread makes alone, in the same order, to the
+// last digit.
 TEST(union_equivalence, pour_settled_by_all_workers_gives_the_calling_threads_shapes) {
     const auto shapes = hatched_pour(84, 20, 7);
     ASSERT_GT(shapes.size(), 17000u) << "the pour should be near enough shapes to share out";

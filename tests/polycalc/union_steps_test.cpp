@@ -176,13 +176,9 @@ TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
     for (size_t r = 0; r < whole.arcs.size(); ++r) {
         ASSERT_EQ(joined.arcs[r].first, whole.arcs[r].first) << "arc " << r;
         ASSERT_EQ(joined.arcs[r].count, whole.arcs[r].count) << "arc " << r;
-        ASSERT_EQ(joined.arcs[r].matched, 0) << "arc " << r;
     }
-    for (size_t i = 0; i < whole.point_count(); ++i) {
+    for (size_t i = 0; i < whole.point_count(); ++i)
         ASSERT_TRUE(joined.points[i].x == whole.points[i].x && joined.points[i].y == whole.points[i].y) << i;
-        ASSERT_EQ(joined.out[i], -1) << i;
-        ASSERT_EQ(joined.state[i], 0) << i;
-    }
     // Rebuilt against the joined registry a ring comes out as against the
     // registry filled at once.
     arc_registry at_once = whole;
