@@ -155,6 +155,8 @@ struct union_job {
     merge_tree* tree = nullptr;
     const merge_node* root = nullptr;
     std::vector<calc_shape*> clears;
+    // Per node id, the clear shapes it cuts (see place_clears).
+    std::vector<std::vector<calc_shape*>> node_clears;
     // Rebuild arcs of pieces that can no longer change; without it every
     // ring reaches the root raw.
     bool rebuild = false;
@@ -476,7 +478,7 @@ std::vector<std::vector<size_t>> clip_groups(size_t pieces, std::span<const std:
 bool merge_node_rings(merge_node& node, const union_job& job) {
     const polyclip_table* clip = outside().polyclip();
     if (!clip || !job.monitor.checkpoint()) return false;
-    const shape_set clears = &node == job.root ? shape_set(job.clears) : shape_set();
+    const shape_set clears(job.node_clears[node.id]);
     std::vector<clip_ring> from_children;
     for (merge_node* child : {node.left, node.right}) {
         if (!child) continue;
@@ -629,6 +631,50 @@ bool run_serially(merge_tree& tree, union_job& job) {
     return job.monitor.checkpoint();
 }
 
+// Gives each clear shape to the lowest node whose subtree holds every dark
+// shape its outline may meet. No dark shape merged elsewhere comes near it,
+// so cutting it there takes away what cutting it out of the whole union
+// would; a pour's clearances are then cut by the leaves, on all workers, not
+// all at the root in one clipper call. A clear meeting no dark shape is cut
+// at the root. False when the union is to stop.
+bool place_clears(merge_tree& tree, union_job& job) {
+    job.node_clears.assign(tree.nodes.size(), {});
+    if (job.clears.empty()) return true;
+    // Nodes come children first, so from the root down a parent's depth is
+    // known before its children's.
+    std::vector<uint32_t> depth(tree.nodes.size(), 0);
+    for (size_t i = tree.nodes.size(); i-- > 0;) {
+        const merge_node& n = *tree.nodes[i];
+        if (n.parent) depth[n.id] = depth[n.parent->id] + 1;
+    }
+    const auto common = [&](const merge_node* a, const merge_node* b) {
+        while (depth[a->id] > depth[b->id]) a = a->parent;
+        while (depth[b->id] > depth[a->id]) b = b->parent;
+        while (a != b) a = a->parent, b = b->parent;
+        return a;
+    };
+    box_index darks;
+    std::vector<const merge_node*> owner;
+    std::vector<geo_point> scratch;
+    for (const auto& n : tree.nodes) {
+        if (!job.monitor.checkpoint()) return false;
+        for (const calc_shape* s : n->own) {
+            darks.boxes.push_back(outline_box(*s, scratch));
+            owner.push_back(n.get());
+        }
+    }
+    if (!darks.build([&] { return job.monitor.checkpoint(); })) return false;
+    std::vector<size_t> near;
+    for (size_t i = 0; i < job.clears.size(); ++i) {
+        if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+        darks.grid->overlapping(outline_box(*job.clears[i], scratch), near);
+        const merge_node* at = near.empty() ? job.root : owner[near.front()];
+        for (const size_t k : near) at = common(at, owner[k]);
+        job.node_clears[at->id].push_back(job.clears[i]);
+    }
+    return true;
+}
+
 // Splits the shapes into a tree and prepares what the nodes look up. False
 // when the union is to stop.
 bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
@@ -647,6 +693,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         // The split lists are read only while the tree is built.
         release(n.all), release(n.low), release(n.high);
     }
+    if (!place_clears(tree, job)) return false;
     if (!rebuild) return true;
     std::vector<geo_point> scratch;
     job.shape_index.boxes.reserve(shapes.size());
@@ -661,8 +708,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         if (!job.monitor.checkpoint()) return false;
         box_index& r = job.reach[n->id];
         for (const calc_shape* s : n->own) r.boxes.push_back(outline_box(*s, scratch));
-        if (n.get() == job.root)
-            for (const calc_shape* s : job.clears) r.boxes.push_back(outline_box(*s, scratch));
+        for (const calc_shape* s : job.node_clears[n->id]) r.boxes.push_back(outline_box(*s, scratch));
         r.build();
     }
     return job.monitor.checkpoint();
