@@ -653,26 +653,24 @@ bool place_clears(merge_tree& tree, union_job& job) {
         while (a != b) a = a->parent, b = b->parent;
         return a;
     };
-    box_index darks;
-    std::vector<const merge_node*> owner;
+    // The clears are far fewer than the dark shapes: each dark shape looks
+    // up the clears it may meet.
+    box_index clear_index;
     std::vector<geo_point> scratch;
+    for (const calc_shape* s : job.clears) clear_index.boxes.push_back(outline_box(*s, scratch));
+    clear_index.build();
+    std::vector<const merge_node*> at(job.clears.size(), nullptr);
+    std::vector<size_t> near;
+    size_t seen = 0;
     for (const auto& n : tree.nodes) {
-        if (!job.monitor.checkpoint()) return false;
         for (const calc_shape* s : n->own) {
-            darks.boxes.push_back(outline_box(*s, scratch));
-            owner.push_back(n.get());
+            if (++seen % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+            clear_index.grid->overlapping(outline_box(*s, scratch), near);
+            for (const size_t c : near) at[c] = at[c] ? common(at[c], n.get()) : n.get();
         }
     }
-    if (!darks.build([&] { return job.monitor.checkpoint(); })) return false;
-    std::vector<size_t> near;
-    for (size_t i = 0; i < job.clears.size(); ++i) {
-        if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        darks.grid->overlapping(outline_box(*job.clears[i], scratch), near);
-        const merge_node* at = near.empty() ? job.root : owner[near.front()];
-        for (const size_t k : near) at = common(at, owner[k]);
-        job.node_clears[at->id].push_back(job.clears[i]);
-    }
-    return true;
+    for (size_t c = 0; c < job.clears.size(); ++c) job.node_clears[(at[c] ? at[c] : job.root)->id].push_back(job.clears[c]);
+    return job.monitor.checkpoint();
 }
 
 // Splits the shapes into a tree and prepares what the nodes look up. False
