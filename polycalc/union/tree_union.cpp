@@ -173,7 +173,9 @@ struct union_job {
     // to the end of the union, so one allocation per node rather than one
     // per ring keeps them from peppering the heap that each clipper call
     // allocates its short-lived points from (scattered, they slowed every
-    // later call several-fold at a million shapes).
+    // later call several-fold at a million shapes). The runs of rings that
+    // the workers rebuild together at the root add a block each, after the
+    // nodes'.
     std::vector<arc_block>* arc_blocks = nullptr;
     // With a pool the root's pieces are settled after the tree's run, when
     // every worker is free to share the work of a piece near most shapes.
@@ -669,7 +671,8 @@ bool place_clears(merge_tree& tree, union_job& job) {
             for (const size_t c : near) at[c] = at[c] ? common(at[c], n.get()) : n.get();
         }
     }
-    for (size_t c = 0; c < job.clears.size(); ++c) job.node_clears[(at[c] ? at[c] : job.root)->id].push_back(job.clears[c]);
+    for (size_t c = 0; c < job.clears.size(); ++c)
+        job.node_clears[(at[c] ? at[c] : job.root)->id].push_back(job.clears[c]);
     return job.monitor.checkpoint();
 }
 
