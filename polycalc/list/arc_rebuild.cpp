@@ -334,41 +334,34 @@ struct arc_view {
 // One rebuild of a polygon against the registry.
 class rebuilder {
 public:
-    explicit rebuilder(arc_registry& r) : reg_(r) {}
+    rebuilder(const arc_registry& r, rebuild_marks& m) : reg_(r), m_(m) {}
 
     void prepare(std::span<const double> xy) {
-        if (reg_.keys.empty()) build_point_keys();
         // Only arcs the last polygon matched carry marks: resetting every
         // arc for every polygon would make a large union quadratic.
-        for (const uint32_t r : reg_.touched) {
-            registered_arc& a = reg_.arcs[r];
-            std::fill_n(reg_.out.begin() + a.first, a.count, -1);
-            std::fill_n(reg_.state.begin() + a.first, a.count, 0);
-            a.matched = 0;
-            a.touched = false;
-        }
-        reg_.touched.clear();
+        m_.reset();
+        if (m_.slot.size() < reg_.arcs.size()) m_.slot.resize(reg_.arcs.size(), -1);
         const size_t n = xy.size() / 2;
         // The records only grow: shrinking would free the match lists that
         // the next, larger polygon allocates again.
-        if (reg_.clip.size() < n) reg_.clip.resize(n);
+        if (m_.clip.size() < n) m_.clip.resize(n);
         n_ = n;
         for (size_t i = 0; i < n; ++i) {
-            clip_point& c = reg_.clip[i];
+            clip_point& c = m_.clip[i];
             c.x = static_cast<int64_t>(xy[2 * i]);
             c.y = static_cast<int64_t>(xy[2 * i + 1]);
             c.matches.clear();
             c.arc = -1;
             c.state = 0;
         }
-        reg_.rebuilt.clear();
-        reg_.order.clear();
+        m_.rebuilt.clear();
+        m_.order.clear();
     }
 
     void match_points_exact() {
         if (reg_.keys.size() + reg_.points_elsewhere < 2) return;
         for (size_t o = 0; o < n_; ++o) {
-            const clip_point& c = reg_.clip[o];
+            const clip_point& c = m_.clip[o];
             auto lo = std::lower_bound(reg_.keys.begin(), reg_.keys.end(), c, [](const arc_point_key& k, const clip_point& p) {
                 return k.x < p.x || (k.x == p.x && k.y < p.y);
             });
@@ -382,15 +375,15 @@ public:
         std::vector<uint32_t> by_x(n_);
         for (uint32_t i = 0; i < by_x.size(); ++i) by_x[i] = i;
         std::sort(by_x.begin(), by_x.end(), [&](uint32_t a, uint32_t b) {
-            return reg_.clip[a].x < reg_.clip[b].x || (reg_.clip[a].x == reg_.clip[b].x && a < b);
+            return m_.clip[a].x < m_.clip[b].x || (m_.clip[a].x == m_.clip[b].x && a < b);
         });
         for (const arc_point_key& k : reg_.keys) {
             auto it = std::lower_bound(by_x.begin(), by_x.end(), k.x - tol,
-                                       [&](uint32_t i, int64_t x) { return reg_.clip[i].x < x; });
+                                       [&](uint32_t i, int64_t x) { return m_.clip[i].x < x; });
             int64_t best = -1;
             size_t best_o = 0;
-            for (; it != by_x.end() && reg_.clip[*it].x - k.x <= tol; ++it) {
-                const clip_point& c = reg_.clip[*it];
+            for (; it != by_x.end() && m_.clip[*it].x - k.x <= tol; ++it) {
+                const clip_point& c = m_.clip[*it];
                 const double dx = static_cast<double>(c.x - k.x), dy = static_cast<double>(c.y - k.y);
                 const int64_t d = static_cast<int64_t>(std::sqrt(dx * dx + dy * dy));
                 if (d < tol && (best < 0 || d < best)) {
@@ -415,7 +408,7 @@ public:
         std::vector<char> drop(n_, 0);
         const int64_t n = static_cast<int64_t>(n_);
         const double radial = static_cast<double>(tol) * inch_per_clip_unit;
-        for (const uint32_t r : reg_.touched) {
+        for (const uint32_t r : m_.touched) {
             const arc_view a = view(r);
             const geo_point c = centre_of(a.arc);
             const double radius = a.arc.diameter / 2;
@@ -428,7 +421,7 @@ public:
                 const int64_t step = ahead <= back ? 1 : -1;
                 bool all_on_arc = true;
                 for (int64_t m = 1; m < gap && all_on_arc; ++m) {
-                    const clip_point& p = reg_.clip[wrap(o1 + step * m)];
+                    const clip_point& p = m_.clip[wrap(o1 + step * m)];
                     all_on_arc = p.matches.empty() && std::abs(dist(inch_of(p), c) - radius) <= radial;
                 }
                 if (!all_on_arc) continue;
@@ -442,10 +435,10 @@ public:
     }
 
     void order_arcs_by_coverage() {
-        reg_.order.clear();
-        for (const uint32_t r : reg_.touched)
-            if (reg_.arcs[r].matched > 1) reg_.order.push_back(r);
-        std::sort(reg_.order.begin(), reg_.order.end(), [&](uint32_t a, uint32_t b) {
+        m_.order.clear();
+        for (const uint32_t r : m_.touched)
+            if (matched(r) > 1) m_.order.push_back(r);
+        std::sort(m_.order.begin(), m_.order.end(), [&](uint32_t a, uint32_t b) {
             return unmatched(a) < unmatched(b) || (unmatched(a) == unmatched(b) && a < b);
         });
     }
@@ -461,22 +454,22 @@ public:
         if (n == 0) return;
         size_t s = 0;
         for (size_t i = 0; i < n; ++i) {
-            if (reg_.clip[i].arc == -1 || (i > 0 && reg_.clip[i].arc != reg_.clip[i - 1].arc)) {
+            if (m_.clip[i].arc == -1 || (i > 0 && m_.clip[i].arc != m_.clip[i - 1].arc)) {
                 s = i;
                 break;
             }
         }
         for (size_t m = 0; m < n; ++m) {
             const size_t i = (s + m) % n;
-            const int32_t a = reg_.clip[i].arc;
+            const int32_t a = m_.clip[i].arc;
             if (a == -1) {
-                const geo_point p = inch_of(reg_.clip[i]);
+                const geo_point p = inch_of(m_.clip[i]);
                 v.push_back(arc_vertex{0.0, p.x, p.y, 0.0, 0.0, 0.0});
-            } else if (a != reg_.clip[wrap_prev(i, n)].arc) {
-                v.push_back(reg_.rebuilt[static_cast<size_t>(a)]);
+            } else if (a != m_.clip[wrap_prev(i, n)].arc) {
+                v.push_back(m_.rebuilt[static_cast<size_t>(a)]);
             }
         }
-        if (v.empty() && reg_.clip[0].arc >= 0) v.push_back(reg_.rebuilt[static_cast<size_t>(reg_.clip[0].arc)]);
+        if (v.empty() && m_.clip[0].arc >= 0) v.push_back(m_.rebuilt[static_cast<size_t>(m_.clip[0].arc)]);
     }
 
 private:
@@ -486,41 +479,45 @@ private:
     };
 
     int32_t clip_count() const { return static_cast<int32_t>(n_); }
+    // Only for an arc the polygon matched.
     arc_view view(uint32_t r) const {
-        registered_arc& a = reg_.arcs[r];
+        const registered_arc& a = reg_.arcs[r];
+        rebuild_marks::marked_arc& m = m_.marked[static_cast<size_t>(m_.slot[r])];
         return {a.arc, std::span<const arc_grid_point>(reg_.points).subspan(a.first, a.count),
-                std::span<int32_t>(reg_.out).subspan(a.first, a.count),
-                std::span<int32_t>(reg_.state).subspan(a.first, a.count), a.matched};
+                std::span<int32_t>(m_.out).subspan(m.at, a.count), std::span<int32_t>(m_.state).subspan(m.at, a.count),
+                m.matched};
     }
-    int32_t unmatched(uint32_t r) const {
-        return static_cast<int32_t>(reg_.arcs[r].count) - reg_.arcs[r].matched;
-    }
-
-    void build_point_keys() { build_arc_point_keys(reg_, {}); }
+    int32_t matched(uint32_t r) const { return m_.marked[static_cast<size_t>(m_.slot[r])].matched; }
+    int32_t unmatched(uint32_t r) const { return static_cast<int32_t>(reg_.arcs[r].count) - matched(r); }
 
     void match(uint32_t r, uint32_t k, size_t o) {
-        registered_arc& a = reg_.arcs[r];
-        if (!a.touched) {
-            a.touched = true;
-            reg_.touched.push_back(r);
+        int32_t& slot = m_.slot[r];
+        if (slot < 0) {
+            slot = static_cast<int32_t>(m_.touched.size());
+            m_.touched.push_back(r);
+            m_.marked.push_back({static_cast<uint32_t>(m_.out.size()), 0});
+            m_.out.resize(m_.out.size() + reg_.arcs[r].count, -1);
+            m_.state.resize(m_.state.size() + reg_.arcs[r].count, 0);
         }
-        reg_.out[a.first + k] = static_cast<int32_t>(o);
-        ++a.matched;
-        reg_.clip[o].matches.emplace_back(r, k);
+        rebuild_marks::marked_arc& m = m_.marked[static_cast<size_t>(slot)];
+        m_.out[m.at + k] = static_cast<int32_t>(o);
+        ++m.matched;
+        m_.clip[o].matches.emplace_back(r, k);
     }
 
     // Marks the registered points that share clip point o as used by an arc.
     void take_clip_point(size_t o, bool at_end) {
-        for (const auto& [r2, k2] : reg_.clip[o].matches) {
-            --reg_.arcs[r2].matched;
-            reg_.state[reg_.arcs[r2].first + k2] = at_end ? 4 : 1;
+        for (const auto& [r2, k2] : m_.clip[o].matches) {
+            rebuild_marks::marked_arc& m = m_.marked[static_cast<size_t>(m_.slot[r2])];
+            --m.matched;
+            m_.state[m.at + k2] = at_end ? 4 : 1;
         }
     }
 
     std::optional<uint32_t> find_whole_arc(size_t& from) {
         const int32_t n = clip_count();
-        for (; from < reg_.order.size(); ++from) {
-            const uint32_t r = reg_.order[from];
+        for (; from < m_.order.size(); ++from) {
+            const uint32_t r = m_.order[from];
             const arc_view a = view(r);
             const size_t count = a.points.size();
             if (count < 4 || a.state[0] != 0 || a.state[1] != 0 || a.matched != static_cast<int32_t>(count)) continue;
@@ -541,18 +538,18 @@ private:
         const int dir = step_between(a.out[0], a.out[1], clip_count());
         arc_vertex rebuilt = a.arc;
         if (dir < 0) std::swap(rebuilt.start_angle, rebuilt.end_angle);
-        reg_.rebuilt.push_back(rebuilt);
-        const int32_t index = static_cast<int32_t>(reg_.rebuilt.size() - 1);
+        m_.rebuilt.push_back(rebuilt);
+        const int32_t index = static_cast<int32_t>(m_.rebuilt.size() - 1);
         for (size_t k = 0; k < count; ++k) {
             const int32_t o = a.out[k];
-            reg_.clip[static_cast<size_t>(o)].arc = index;
-            reg_.clip[static_cast<size_t>(o)].state = 1;
+            m_.clip[static_cast<size_t>(o)].arc = index;
+            m_.clip[static_cast<size_t>(o)].state = 1;
             a.state[k] = 1;
             a.out[k] = ~o;
             take_clip_point(static_cast<size_t>(o), k == 0 || k + 1 == count);
         }
-        reg_.clip[static_cast<size_t>(~a.out[0])].state = 4;
-        reg_.clip[static_cast<size_t>(~a.out[count - 1])].state = 4;
+        m_.clip[static_cast<size_t>(~a.out[0])].state = 4;
+        m_.clip[static_cast<size_t>(~a.out[count - 1])].state = 4;
         a.matched = whole_arc_taken;
     }
 
@@ -560,8 +557,8 @@ private:
 
     std::optional<arc_run> find_arc_run(size_t& from) {
         const int32_t n = clip_count();
-        for (; from < reg_.order.size(); ++from) {
-            const uint32_t r = reg_.order[from];
+        for (; from < m_.order.size(); ++from) {
+            const uint32_t r = m_.order[from];
             const arc_view a = view(r);
             const size_t count = a.points.size();
             if (count < 3 || a.matched < 2) continue;
@@ -613,10 +610,10 @@ private:
         std::optional<size_t> ext_start, ext_end;
         if (first > 0) {
             const size_t p = wrap(a.out[first] - 1), pp = wrap(static_cast<int64_t>(p) - 1);
-            if (reg_.clip[p].state == 0) {
-                if (auto x = edge_point_on_arc(reg_.clip[p], inch_of(a.points[first - 1]), inch_of(a.points[first]),
-                                               a.arc, reg_.clip[pp])) {
-                    reg_.clip[p].state = 3;
+            if (m_.clip[p].state == 0) {
+                if (auto x = edge_point_on_arc(m_.clip[p], inch_of(a.points[first - 1]), inch_of(a.points[first]),
+                                               a.arc, m_.clip[pp])) {
+                    m_.clip[p].state = 3;
                     a_first = vector_angle_deg(c, *x);
                     ext_start = p;
                 }
@@ -624,10 +621,10 @@ private:
         }
         if (last + 1 < count) {
             const size_t nx = wrap(a.out[last] + 1), nn = wrap(static_cast<int64_t>(nx) + 1);
-            if (reg_.clip[nx].state == 0) {
-                if (auto x = edge_point_on_arc(reg_.clip[nx], inch_of(a.points[last + 1]), inch_of(a.points[last]),
-                                               a.arc, reg_.clip[nn])) {
-                    reg_.clip[nx].state = 3;
+            if (m_.clip[nx].state == 0) {
+                if (auto x = edge_point_on_arc(m_.clip[nx], inch_of(a.points[last + 1]), inch_of(a.points[last]),
+                                               a.arc, m_.clip[nn])) {
+                    m_.clip[nx].state = 3;
                     a_last = vector_angle_deg(c, *x);
                     ext_end = nx;
                 }
@@ -638,29 +635,30 @@ private:
         arc_vertex rebuilt = a.arc;
         rebuilt.start_angle = dir < 0 ? a_last : a_first;
         rebuilt.end_angle = dir < 0 ? a_first : a_last;
-        reg_.rebuilt.push_back(rebuilt);
-        const int32_t index = static_cast<int32_t>(reg_.rebuilt.size() - 1);
+        m_.rebuilt.push_back(rebuilt);
+        const int32_t index = static_cast<int32_t>(m_.rebuilt.size() - 1);
         for (size_t k = first; k <= last; ++k) {
             const size_t o = static_cast<size_t>(a.out[k]);
             a.state[k] = 1;
-            reg_.clip[o].arc = index;
-            reg_.clip[o].state = 1;
+            m_.clip[o].arc = index;
+            m_.clip[o].state = 1;
             take_clip_point(o, k == first || k == last);
         }
-        reg_.clip[static_cast<size_t>(a.out[first])].state = 2;
-        reg_.clip[static_cast<size_t>(a.out[last])].state = 2;
-        if (ext_start) reg_.clip[*ext_start].arc = index;
-        if (ext_end) reg_.clip[*ext_end].arc = index;
+        m_.clip[static_cast<size_t>(a.out[first])].state = 2;
+        m_.clip[static_cast<size_t>(a.out[last])].state = 2;
+        if (ext_start) m_.clip[*ext_start].arc = index;
+        if (ext_end) m_.clip[*ext_end].arc = index;
     }
 
-    arc_registry& reg_;
-    size_t n_ = 0;  // clip points of the polygon; reg_.clip may hold more
+    const arc_registry& reg_;
+    rebuild_marks& m_;
+    size_t n_ = 0;  // clip points of the polygon; m_.clip may hold more
 };
 
-void rebuild(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out, bool near,
-             int64_t t) {
+void rebuild(const arc_registry& registry, rebuild_marks& marks, std::span<const double> xy,
+             std::vector<arc_vertex>& out, bool near, int64_t t) {
     out.clear();
-    rebuilder rb(registry);
+    rebuilder rb(registry, marks);
     rb.prepare(xy);
     std::vector<double> reduced;
     if (near) {
@@ -685,7 +683,7 @@ void rebuild(arc_registry& registry, std::span<const double> xy, std::vector<arc
     }
     rb.order_arcs_by_coverage();
     rb.emit_outline(out);
-    registry.order.clear();
+    marks.order.clear();
     if (near)
         refine_outline_loose(out);
     else
@@ -764,13 +762,19 @@ size_t clip_outline(const calc_shape& s, std::vector<geo_point>& out, arc_regist
 
 }  // namespace
 
+void rebuild_marks::reset() {
+    for (const uint32_t r : touched) slot[r] = -1;
+    touched.clear();
+    marked.clear();
+    out.clear();
+    state.clear();
+}
+
 void arc_registry::clear() {
     arcs.clear();
     points.clear();
-    out.clear();
-    state.clear();
     keys.clear();
-    touched.clear();
+    marks.reset();
     points_elsewhere = 0;
 }
 
@@ -788,8 +792,6 @@ void arc_registry::reserve_for_rest(size_t done, size_t all) {
 void arc_registry::reserve(size_t arc_count, size_t point_count) {
     arcs.reserve(arc_count);
     points.reserve(point_count);
-    out.reserve(point_count);
-    state.reserve(point_count);
 }
 
 bool join_registries(arc_registry& into, std::vector<arc_registry>& parts, const job_runner& run) {
@@ -800,8 +802,6 @@ bool join_registries(arc_registry& into, std::vector<arc_registry>& parts, const
     }
     into.arcs.resize(arc_at.back());
     into.points.resize(point_at.back());
-    into.out.resize(point_at.back());
-    into.state.resize(point_at.back());
     into.keys.clear();
     return run(parts.size(), [&](size_t j) {
         arc_registry& part = parts[j];
@@ -813,8 +813,6 @@ bool join_registries(arc_registry& into, std::vector<arc_registry>& parts, const
         }
         const auto at = static_cast<std::ptrdiff_t>(point_at[j]);
         std::copy(part.points.begin(), part.points.end(), into.points.begin() + at);
-        std::fill_n(into.out.begin() + at, part.point_count(), -1);
-        std::fill_n(into.state.begin() + at, part.point_count(), 0);
         part = arc_registry();
         return true;
     });
@@ -918,8 +916,6 @@ void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const
     a.count = static_cast<uint32_t>(points.size());
     for (const auto& p : points)
         registry.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch)});
-    registry.out.resize(registry.points.size(), -1);
-    registry.state.resize(registry.points.size(), 0);
     registry.arcs.push_back(a);
     // A key table built earlier no longer covers every arc.
     registry.keys.clear();
@@ -950,11 +946,18 @@ void calc_shape_offset_outline(const calc_shape& s, double d, std::vector<geo_po
 }
 
 void rebuild_arcs(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out) {
-    rebuild(registry, xy, out, false, 0);
+    if (registry.keys.empty()) build_arc_point_keys(registry, {});
+    rebuild(registry, registry.marks, xy, out, false, 0);
+}
+
+void rebuild_arcs(const arc_registry& registry, rebuild_marks& marks, std::span<const double> xy,
+                  std::vector<arc_vertex>& out) {
+    rebuild(registry, marks, xy, out, false, 0);
 }
 
 void rebuild_arcs_near(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out, int64_t t) {
-    rebuild(registry, xy, out, true, t);
+    if (registry.keys.empty()) build_arc_point_keys(registry, {});
+    rebuild(registry, registry.marks, xy, out, true, t);
 }
 
 bool is_rebuilt_arc(const arc_vertex& v) {

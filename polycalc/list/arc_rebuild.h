@@ -33,17 +33,12 @@ struct arc_grid_point {
     int64_t y;
 };
 
-// A registered arc; its points and their marks lie in the registry's flat
-// arrays, from `first` on, so that refilling an emptied registry allocates
-// nothing.
+// A registered arc; its points lie in the registry's flat array, from
+// `first` on, so that refilling an emptied registry allocates nothing.
 struct registered_arc {
     arc_vertex arc{};
     uint32_t first = 0;
     uint32_t count = 0;
-    // Points matched to clip points; -10 once the arc was taken whole.
-    int32_t matched = 0;
-    // Matched by the polygon being rebuilt, so reset before the next one.
-    bool touched = false;
 };
 
 struct arc_point_key {
@@ -61,6 +56,35 @@ struct clip_point {
     // 0 free, 1 inside a rebuilt arc, 2 end of a rebuilt run, 3 reached by an
     // edge extension, 4 end of an arc taken whole.
     int32_t state = 0;
+};
+
+// What rebuilding one polygon writes: its clip points and the marks of the
+// registered arcs it matched. The registry is only read, so threads that
+// each hold their own marks rebuild polygons against one registry at once.
+// A polygon matches a few arcs of millions: marks are kept for those only,
+// and cleared with them before the next polygon.
+struct rebuild_marks {
+    struct marked_arc {
+        uint32_t at = 0;  // its points' marks in out and state, from here on
+        // Points matched to clip points; -10 once the arc was taken whole.
+        int32_t matched = 0;
+    };
+    // Per registered arc, its place in `marked` (and `touched`), -1 when the
+    // polygon did not match it.
+    std::vector<int32_t> slot;
+    std::vector<uint32_t> touched;    // arcs the polygon matched, in the order first matched
+    std::vector<marked_arc> marked;   // per touched arc
+    // Per point of a touched arc: the clip point matched to it, -1 when
+    // none (in an arc taken whole its bitwise complement); and 0 free, 1
+    // taken, 4 taken as an end (may still start or end another arc), 0 and 4
+    // counting as not taken.
+    std::vector<int32_t> out;
+    std::vector<int32_t> state;
+    std::vector<clip_point> clip;     // the polygon being rebuilt, at its start; only grows
+    std::vector<arc_vertex> rebuilt;  // arcs made from that polygon
+    std::vector<uint32_t> order;      // touched arcs to try, best covered first
+    // Forgets the last polygon's marks.
+    void reset();
 };
 
 // The arcs of one clipping operation. Filled while outlines are built, then
@@ -93,19 +117,10 @@ using registry_array = std::vector<T, registry_allocator<T>>;
 
 struct arc_registry {
     registry_array<registered_arc> arcs;
-    // Per registered point, arc after arc:
-    registry_array<arc_grid_point> points;
-    // the clip point matched to it, -1 when none; in an arc taken whole it
-    // is replaced by its bitwise complement;
-    registry_array<int32_t> out;
-    // 0 free, 1 taken, 4 taken as an end (may still start or end another
-    // arc); 0 and 4 count as not taken.
-    registry_array<int32_t> state;
-    registry_array<arc_point_key> keys;  // sorted by x, then y; built on first use
-    std::vector<clip_point> clip;      // the polygon being rebuilt, at its start; only grows
-    std::vector<arc_vertex> rebuilt;   // arcs made from that polygon
-    std::vector<uint32_t> order;       // registered arcs to try, best covered first
-    std::vector<uint32_t> touched;     // arcs matched by the polygon being rebuilt
+    registry_array<arc_grid_point> points;  // per registered point, arc after arc
+    registry_array<arc_point_key> keys;     // sorted by x, then y; built on first use
+    // The marks of rebuilds on the thread that filled the registry.
+    rebuild_marks marks;
     // Points that arcs of the same operation registered in other registries.
     // A rebuild against fewer than 3 points in all keeps the clipper's point
     // polygon; a registry holding only the arcs near one result polygon
@@ -161,6 +176,10 @@ void calc_shape_offset_outline(const calc_shape& shape, double d, std::vector<ge
 // polyclip gives them) into `out` [inch]. `out` stays empty when the registry
 // holds fewer than 3 points: the caller then keeps the point polygon.
 void rebuild_arcs(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out);
+// The same with the caller's marks against a registry whose key table is
+// built: any number of threads at once, each with marks of its own.
+void rebuild_arcs(const arc_registry& registry, rebuild_marks& marks, std::span<const double> xy,
+                  std::vector<arc_vertex>& out);
 // The same after an offset: points are matched to the nearest registered
 // point within 1.5 t micro-inches.
 void rebuild_arcs_near(arc_registry& registry, std::span<const double> xy, std::vector<arc_vertex>& out,

@@ -85,6 +85,15 @@ bool box_grid::any_overlaps(const clip_box& b) const {
 void box_grid::overlapping(const clip_box& b, std::vector<size_t>& out) const {
     out.clear();
     if (items_.empty() || b.empty() || !all_.overlaps(b)) return;
+    const size_t rows = row(b.ymax) - row(b.ymin) + 1, columns = column(b.xmax) - column(b.xmin) + 1;
+    if (2 * rows * columns >= side_ * side_) {
+        // Half the grid or more (a pour's piece spans the board): one pass
+        // over the boxes finds them in order, where the cells would meet
+        // most boxes once and the long ones many times, then sort them all.
+        for (size_t i = 0; i < boxes_.size(); ++i)
+            if (!boxes_[i].empty() && boxes_[i].overlaps(b)) out.push_back(i);
+        return;
+    }
     for (size_t y = row(b.ymin), y1 = row(b.ymax); y <= y1; ++y)
         for (size_t x = column(b.xmin), x1 = column(b.xmax); x <= x1; ++x) {
             const size_t c = y * side_ + x;

@@ -133,9 +133,10 @@ std::unique_ptr<merge_pool> pool_for_thread_count(size_t max_workers);
 
 // Union through the merge tree (tree_union) on the pool; without a pool of
 // 2 or more workers the tree runs on the calling thread and the result is
-// that of union_shape_set. The tree unions the dark shapes; the clear ones
-// are cut out at the root, so that they cut everything, as in a serial
-// union. False, with dest unchanged, when the union failed.
+// that of union_shape_set. The tree unions the dark shapes; each clear one
+// is cut out at the lowest node that merges every dark shape it may meet,
+// so that it cuts everything, as in a serial union. False, with dest
+// unchanged, when the union failed.
 bool parallel_union(shape_set shapes, calc_list& dest, const union_progress* progress = nullptr);
 bool parallel_union(shape_set shapes, calc_list& dest, merge_pool* pool, const union_progress* progress = nullptr);
 

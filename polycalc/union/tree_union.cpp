@@ -155,6 +155,8 @@ struct union_job {
     merge_tree* tree = nullptr;
     const merge_node* root = nullptr;
     std::vector<calc_shape*> clears;
+    // Per node id, the clear shapes it cuts (see place_clears).
+    std::vector<std::vector<calc_shape*>> node_clears;
     // Rebuild arcs of pieces that can no longer change; without it every
     // ring reaches the root raw.
     bool rebuild = false;
@@ -171,7 +173,9 @@ struct union_job {
     // to the end of the union, so one allocation per node rather than one
     // per ring keeps them from peppering the heap that each clipper call
     // allocates its short-lived points from (scattered, they slowed every
-    // later call several-fold at a million shapes).
+    // later call several-fold at a million shapes). The runs of rings that
+    // the workers rebuild together at the root add a block each, after the
+    // nodes'.
     std::vector<arc_block>* arc_blocks = nullptr;
     // With a pool the root's pieces are settled after the tree's run, when
     // every worker is free to share the work of a piece near most shapes.
@@ -231,6 +235,66 @@ bool register_near_on_pool(const union_job& job, rebuild_scratch& sc, merge_pool
     return ok && join_registries(sc.registry, parts, pool_runner(job, pool));
 }
 
+// Rebuilds ring r of a piece, appending its arcs to `block` and where they
+// start to `starts`; a ring left without arcs keeps its points.
+void rebuild_ring(const arc_registry& reg, rebuild_marks& marks, clip_ring& r, std::vector<arc_vertex>& arcs,
+                  arc_block& block, std::vector<std::pair<clip_ring*, size_t>>& starts) {
+    r.settled = true;
+    r.points = r.xy.size() / 2;
+    rebuild_arcs(reg, marks, r.xy, arcs);
+    if (arcs.empty()) return;
+    starts.emplace_back(&r, block.size());
+    block.insert(block.end(), arcs.begin(), arcs.end());
+    release(r.xy);
+}
+
+// Rebuilds the rings of a piece in runs on the pool, each run with marks of
+// its own against the one registry: the rings come out as rebuilt one after
+// another. Each run's arcs stay in a block of their own, appended to the
+// union's blocks (nothing else touches them while the root is settled).
+bool rebuild_rings_on_pool(const union_job& job, std::span<clip_ring> piece, const arc_registry& reg,
+                           merge_pool& pool) {
+    // Runs of about equal points, a few per worker: the outer ring of a
+    // pour has far more points than any of its holes.
+    size_t total = 0;
+    for (const clip_ring& r : piece) total += r.xy.size() / 2;
+    const size_t wanted = 4 * pool.workers();
+    std::vector<size_t> run_starts{0};
+    for (size_t i = 0, points = 0; i < piece.size(); ++i) {
+        points += piece[i].xy.size() / 2;
+        if (i + 1 < piece.size() && points * wanted >= total * run_starts.size()) run_starts.push_back(i + 1);
+    }
+    run_starts.push_back(piece.size());
+    struct run_arcs {
+        arc_block block;
+        std::vector<std::pair<clip_ring*, size_t>> starts;
+    };
+    std::vector<run_arcs> runs(run_starts.size() - 1);
+    const bool ok = run_on_pool(pool, runs.size(), job.monitor, [&](size_t j) {
+        rebuild_marks marks;
+        std::vector<arc_vertex> arcs;
+        for (size_t i = run_starts[j]; i < run_starts[j + 1]; ++i) {
+            if ((i - run_starts[j]) % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+            rebuild_ring(reg, marks, piece[i], arcs, runs[j].block, runs[j].starts);
+        }
+        return true;
+    });
+    if (!ok) return false;
+    std::vector<arc_block>& blocks = *job.arc_blocks;
+    blocks.reserve(blocks.size() + runs.size());
+    for (run_arcs& run : runs) {
+        const auto id = static_cast<uint32_t>(blocks.size());
+        // Moving a block keeps its memory where the rings' arcs point.
+        arc_block& block = blocks.emplace_back(std::move(run.block));
+        for (size_t i = 0; i < run.starts.size(); ++i) {
+            const size_t end = i + 1 < run.starts.size() ? run.starts[i + 1].second : block.size();
+            run.starts[i].first->arcs = std::span(block).subspan(run.starts[i].second, end - run.starts[i].second);
+            run.starts[i].first->block = id;
+        }
+    }
+    return job.monitor.checkpoint();
+}
+
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc, merge_pool* pool) {
     arc_registry& reg = sc.registry;
@@ -262,16 +326,10 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
     if (!union_points && here < 3) return false;
     if (!spread && !build_arc_point_keys(reg, [&] { return job.monitor.checkpoint(); })) return false;
     reg.points_elsewhere = union_points ? *union_points - std::min(*union_points, here) : 0;
+    if (spread) return rebuild_rings_on_pool(job, piece, reg, *pool);
     for (size_t i = 0; i < piece.size(); ++i) {
         if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        clip_ring& r = piece[i];
-        r.settled = true;
-        r.points = r.xy.size() / 2;
-        rebuild_arcs(reg, r.xy, sc.arcs);
-        if (sc.arcs.empty()) continue;
-        sc.starts.emplace_back(&r, sc.block.size());
-        sc.block.insert(sc.block.end(), sc.arcs.begin(), sc.arcs.end());
-        release(r.xy);
+        rebuild_ring(reg, reg.marks, piece[i], sc.arcs, sc.block, sc.starts);
     }
     return true;
 }
@@ -422,7 +480,7 @@ std::vector<std::vector<size_t>> clip_groups(size_t pieces, std::span<const std:
 bool merge_node_rings(merge_node& node, const union_job& job) {
     const polyclip_table* clip = outside().polyclip();
     if (!clip || !job.monitor.checkpoint()) return false;
-    const shape_set clears = &node == job.root ? shape_set(job.clears) : shape_set();
+    const shape_set clears(job.node_clears[node.id]);
     std::vector<clip_ring> from_children;
     for (merge_node* child : {node.left, node.right}) {
         if (!child) continue;
@@ -575,6 +633,49 @@ bool run_serially(merge_tree& tree, union_job& job) {
     return job.monitor.checkpoint();
 }
 
+// Gives each clear shape to the lowest node whose subtree holds every dark
+// shape its outline may meet. No dark shape merged elsewhere comes near it,
+// so cutting it there takes away what cutting it out of the whole union
+// would; a pour's clearances are then cut by the leaves, on all workers, not
+// all at the root in one clipper call. A clear meeting no dark shape is cut
+// at the root. False when the union is to stop.
+bool place_clears(merge_tree& tree, union_job& job) {
+    job.node_clears.assign(tree.nodes.size(), {});
+    if (job.clears.empty()) return true;
+    // Nodes come children first, so from the root down a parent's depth is
+    // known before its children's.
+    std::vector<uint32_t> depth(tree.nodes.size(), 0);
+    for (size_t i = tree.nodes.size(); i-- > 0;) {
+        const merge_node& n = *tree.nodes[i];
+        if (n.parent) depth[n.id] = depth[n.parent->id] + 1;
+    }
+    const auto common = [&](const merge_node* a, const merge_node* b) {
+        while (depth[a->id] > depth[b->id]) a = a->parent;
+        while (depth[b->id] > depth[a->id]) b = b->parent;
+        while (a != b) a = a->parent, b = b->parent;
+        return a;
+    };
+    // The clears are far fewer than the dark shapes: each dark shape looks
+    // up the clears it may meet.
+    box_index clear_index;
+    std::vector<geo_point> scratch;
+    for (const calc_shape* s : job.clears) clear_index.boxes.push_back(outline_box(*s, scratch));
+    clear_index.build();
+    std::vector<const merge_node*> at(job.clears.size(), nullptr);
+    std::vector<size_t> near;
+    size_t seen = 0;
+    for (const auto& n : tree.nodes) {
+        for (const calc_shape* s : n->own) {
+            if (++seen % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+            clear_index.grid->overlapping(outline_box(*s, scratch), near);
+            for (const size_t c : near) at[c] = at[c] ? common(at[c], n.get()) : n.get();
+        }
+    }
+    for (size_t c = 0; c < job.clears.size(); ++c)
+        job.node_clears[(at[c] ? at[c] : job.root)->id].push_back(job.clears[c]);
+    return job.monitor.checkpoint();
+}
+
 // Splits the shapes into a tree and prepares what the nodes look up. False
 // when the union is to stop.
 bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
@@ -593,6 +694,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         // The split lists are read only while the tree is built.
         release(n.all), release(n.low), release(n.high);
     }
+    if (!place_clears(tree, job)) return false;
     if (!rebuild) return true;
     std::vector<geo_point> scratch;
     job.shape_index.boxes.reserve(shapes.size());
@@ -607,8 +709,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
         if (!job.monitor.checkpoint()) return false;
         box_index& r = job.reach[n->id];
         for (const calc_shape* s : n->own) r.boxes.push_back(outline_box(*s, scratch));
-        if (n.get() == job.root)
-            for (const calc_shape* s : job.clears) r.boxes.push_back(outline_box(*s, scratch));
+        for (const calc_shape* s : job.node_clears[n->id]) r.boxes.push_back(outline_box(*s, scratch));
         r.build();
     }
     return job.monitor.checkpoint();

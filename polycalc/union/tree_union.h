@@ -32,13 +32,13 @@ struct clip_ring {
     // are made only when the whole union is done: made as pieces settle,
     // their flattened points would sit among the nodes' short-lived buffers
     // and keep the heap from shrinking.
-    // The arcs sit in one block per node (see tree_union.cpp), not in a
+    // The arcs sit in blocks of many rings (see tree_union.cpp), not in a
     // vector per ring.
     bool settled = false;
     std::span<const arc_vertex> arcs;
     size_t points = 0;
-    // The node whose block holds the arcs: the block is freed once every
-    // ring pointing into it is made a shape.
+    // The block holding the arcs (the node's, or a run's of the root): the
+    // block is freed once every ring pointing into it is made a shape.
     static constexpr uint32_t no_block = UINT32_MAX;
     uint32_t block = no_block;
 };

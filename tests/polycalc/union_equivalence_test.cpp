@@ -253,9 +253,10 @@ TEST(union_equivalence, rebuilt_shapes_match_a_single_clipper_call) {
     }
 }
 
-// A pour is one piece near every shape: on a pool its arcs are registered
-// and their point table sorted by all workers at once. The shapes are those
-// the calling thread makes alone, in the same order, to the last digit.
+// A pour is one piece near every shape: on a pool its arcs are registered,
+// their point table sorted and its rings rebuilt by all workers at once. The
+// shapes are those the calling thread makes alone, in the same order, to the
+// last digit.
 TEST(union_equivalence, pour_settled_by_all_workers_gives_the_calling_threads_shapes) {
     const auto shapes = hatched_pour(84, 20, 7);
     ASSERT_GT(shapes.size(), 17000u) << "the pour should be near enough shapes to share out";
@@ -272,6 +273,46 @@ TEST(union_equivalence, pour_settled_by_all_workers_gives_the_calling_threads_sh
     for (size_t k = 0; k < alone.shapes.size(); ++k) {
         ASSERT_EQ(shared.shapes[k]->tag, alone.shapes[k]->tag) << "shape " << k;
         ASSERT_EQ(signature(*shared.shapes[k]), signature(*alone.shapes[k])) << "shape " << k;
+    }
+}
+
+// Clear shapes cut what every dark shape covers, also the dark shapes the
+// tree merges far above the part where a clear lies: a wide track across the
+// whole board (merged at the top) runs over a row of pads, and each clear on
+// that row lies on both a pad and the track. Clears inside the other pads
+// are cut where those pads are merged. One hole per clear, on the calling
+// thread and on the pool.
+TEST(union_equivalence, clears_cut_dark_shapes_merged_above_their_part) {
+    constexpr int columns = 40, rows = 30, track_row = 15;
+    std::vector<shape_ptr> shapes, clear_pads;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const geo_point c{0.05 + 0.1 * i, 0.05 + 0.1 * j};
+            shapes.push_back(make_round(c, 0.05));
+            if (j == track_row)
+                clear_pads.push_back(make_round({c.x + 0.022, c.y}, 0.012));  // across the pad's edge, inside the track
+            else if ((i + j) % 12 == 0)
+                clear_pads.push_back(make_round(c, 0.012));
+        }
+    shapes.push_back(make_line({0, 0.05 + 0.1 * track_row}, {0.1 * columns, 0.05 + 0.1 * track_row}, 0.04));
+    const size_t clears = clear_pads.size();
+    for (auto& c : clear_pads) shapes.push_back(std::move(c));
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const auto number = static_cast<int32_t>(k + 1);
+        shapes[k]->tag = k < shapes.size() - clears ? number : -number;
+    }
+    ASSERT_GT(shapes.size(), union_serial_limit) << "the union should go through the tree";
+    const auto set = pointers_of(shapes);
+    merge_pool pool(3);
+    for (merge_pool* p : {static_cast<merge_pool*>(nullptr), &pool}) {
+        SCOPED_TRACE(p ? "pool" : "calling thread");
+        calc_list dest;
+        ASSERT_TRUE(parallel_union(set, dest, p));
+        size_t holes = 0;
+        for (const auto& sh : dest.shapes) holes += sh->tag < 0;
+        EXPECT_EQ(holes, clears);
+        // The pads off the track's row, and the track with its row.
+        EXPECT_EQ(dest.shapes.size() - holes, static_cast<size_t>(columns * (rows - 1) + 1));
     }
 }
 

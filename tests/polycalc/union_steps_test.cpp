@@ -176,13 +176,9 @@ TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
     for (size_t r = 0; r < whole.arcs.size(); ++r) {
         ASSERT_EQ(joined.arcs[r].first, whole.arcs[r].first) << "arc " << r;
         ASSERT_EQ(joined.arcs[r].count, whole.arcs[r].count) << "arc " << r;
-        ASSERT_EQ(joined.arcs[r].matched, 0) << "arc " << r;
     }
-    for (size_t i = 0; i < whole.point_count(); ++i) {
+    for (size_t i = 0; i < whole.point_count(); ++i)
         ASSERT_TRUE(joined.points[i].x == whole.points[i].x && joined.points[i].y == whole.points[i].y) << i;
-        ASSERT_EQ(joined.out[i], -1) << i;
-        ASSERT_EQ(joined.state[i], 0) << i;
-    }
     // Rebuilt against the joined registry a ring comes out as against the
     // registry filled at once.
     arc_registry at_once = whole;
@@ -203,7 +199,7 @@ TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
     EXPECT_FALSE(join_registries(stopped, failing, threads_runner(2, 2)));
 }
 
-TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
+TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_or_in_steps_and_a_stop_gives_none) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> at(0, 1e6), size(0, 2e4);
     std::vector<clip_box> boxes(40000);
@@ -219,14 +215,22 @@ TEST(box_grid, built_in_steps_answers_as_one_build_and_a_stop_gives_none) {
     const auto stepped = box_grid::make(boxes, std::ref(count));
     ASSERT_TRUE(stepped);
     ASSERT_GT(count.calls, 4u) << "built in steps";
-    std::vector<size_t> a, b;
+    std::vector<size_t> a, b, scanned;
     for (int q = 0; q < 200; ++q) {
         clip_box probe;
         const double x = at(rng), y = at(rng);
         probe.add(x, y);
-        probe.add(x + 3 * size(rng), y + size(rng));
+        // Every fourth probe spans most of the board, as a pour's piece does.
+        if (q % 4 == 0)
+            probe.add(x > 5e5 ? x - 9e5 : x + 9e5, y > 5e5 ? y - 8e5 : y + 8e5);
+        else
+            probe.add(x + 3 * size(rng), y + size(rng));
         whole.overlapping(probe, a);
         stepped->overlapping(probe, b);
+        scanned.clear();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (!boxes[i].empty() && boxes[i].overlaps(probe)) scanned.push_back(i);
+        ASSERT_EQ(a, scanned) << "query " << q;
         ASSERT_EQ(a, b) << "query " << q;
         EXPECT_TRUE(std::binary_search(b.begin(), b.end(), size_t{20000}));
         EXPECT_FALSE(std::binary_search(b.begin(), b.end(), size_t{7}));
