@@ -62,6 +62,9 @@ void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) 
         const std::span<const item_ptr> to(after.data() + first, after.size() - first);
         follow_copies(sub->selected, from, to);
         follow_copies(sub->highlighted, from, to);
+        // Other items stand in the list now: kept draw records still point
+        // into the items they replaced, which the history may let go.
+        if (!from.empty()) sub->bounds.note_list_change();
     }
 }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "common/draw_records.h"
+#include "document/bindings/boardpaint_binding.h"
 #include "edit_check.h"
 #include "model/gbr_item_flash.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_item_trace.h"
 #include "selection_fixture.h"
 
@@ -237,6 +239,60 @@ TEST_F(four_layers, MoveIntoItsOwnLayerRecordsTakenAndAdded) {
                                                                 {edit_op_added, layer_b}}));
     EXPECT_EQ(item_count(layer(layer_b)), 5);
     EXPECT_EQ(selected_count(layer(layer_b)), 0);
+}
+
+// The document drawn into its canvas; the canvas's bytes.
+std::vector<uint8_t> drawn(pcb_work& w) {
+    const boardpaint_table& t = boardpaint_entries();
+    t.clearImage(w.draw_obj);
+    w.draw_layers(nullptr);
+    const raster_canvas* c = t.getWinBmp(w.draw_obj);
+    return std::vector<uint8_t>(c->bits, c->bits + static_cast<size_t>(c->stride) * c->height);
+}
+
+// Moves, turns and mirrors of one item of a sub-layer large enough for
+// kept draw records, and of a whole layer: the next draw paints what
+// freshly made records paint (the items that took the old ones' places are
+// drawn, not the old ones, which the history then lets go), and the change
+// shows.
+TEST(SelectionEdits, TheNextDrawPaintsTheChangedItemsWhereTheyWent) {
+    struct row {
+        const char* name;
+        int32_t code;
+        double x, y, value;
+        bool whole_layer;
+    };
+    const row rows[] = {
+        {"one flash moved", code_move, 0.0, 0.6, 0.0, false},
+        {"one flash turned", code_rotate, 0.5, 0.5, 90.0, false},
+        {"one flash mirrored", code_mirror, 0.5, 0.0, 0.0, false},
+        {"the layer moved", code_move, 0.3, 0.2, 0.0, true},
+        {"the layer turned", code_rotate, 0.5, 0.5, 90.0, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        host_document doc;
+        ASSERT_NE(doc->draw_obj, nullptr);
+        const boardpaint_table& t = boardpaint_entries();
+        ASSERT_TRUE(t.clearImage && t.getWinBmp && t.setLogicRec);
+        t.setLogicRec(doc->draw_obj, -1.0, -1.0, 3.0, 3.0);
+        gbr_layer& l = new_layer(*doc, "pads");
+        const int32_t rect = l.dcode_table->find_or_make_rect(0.06, 0.02)->number();
+        for (int32_t i = 0; i < 16; ++i) l.first_sublayer().add_flash(rect, polarity_dark, 0.1 * i, 0.1, 0.0);
+        const std::vector<uint8_t> before = drawn(*doc);
+        gbr_sublayer& sub = *l.sublayers[0];
+        if (r.whole_layer)
+            select_every(l);
+        else
+            sub.selected = {sub.items[3].get()};
+        const double v[2] = {r.x, r.y};
+        _EDIT_sellecDO(doc.handle, r.code, v, r.value);
+        doc->history.reset();
+        const std::vector<uint8_t> kept = drawn(*doc);
+        note_drawing_change();
+        EXPECT_EQ(kept, drawn(*doc));
+        EXPECT_NE(kept, before);
+    }
 }
 
 TEST(SelectionEdits, AlignSkipsASelectionWithoutWidthAndMovesLaterLayersWhole) {
