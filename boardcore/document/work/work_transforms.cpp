@@ -13,6 +13,7 @@
 #include "document/work/work_transforms.h"
 #include "document/work/pcb_work.h"
 #include "model/gbr_dcode_table.h"
+#include "model/item_batch.h"
 #include "model/item_shapes.h"
 #include "model/shape_traces.h"
 #include "model/sublayer_edit_p.h"
@@ -46,14 +47,14 @@ void follow_copies(std::vector<gbr_item*>& list, std::span<const item_ptr> from,
 // Each selected item of the layer (marks refreshed) gives its place, and its place in the selection, to an exact
 // copy; the items that stood there and their copies, in sub-layer and item
 // order.
-void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) {
+void copy_selection_in_place(gbr_layer& l, item_batch& maker, item_list& before, item_list& after) {
     for (const auto& sub : l.sublayers) {
         if (sub->selected.empty()) continue;
         const size_t first = before.size();
         for (item_ptr& item : sub->items) {
             if (!item->selected_mark) continue;
             // Handed on, not shared: no count changes but the copy's own.
-            after.push_back(exact_copy(*item));
+            after.push_back(exact_copy(*item, maker));
             before.push_back(std::exchange(item, after.back()));
         }
         const std::span<const item_ptr> from(before.data() + first, before.size() - first);
@@ -75,8 +76,11 @@ bool has_selection(const gbr_layer& l) {
 
 }  // namespace
 
-item_ptr exact_copy(const gbr_item& item) {
-    item_ptr copy = item.clone();
+item_ptr exact_copy(const gbr_item& item) { return exact_copy(item, item_batch::heap()); }
+
+item_ptr exact_copy(const gbr_item& item, item_batch& maker) {
+    // The copy's bounds are the item's: none are computed for it.
+    item_ptr copy = item.clone_unbounded_in(maker);
     copy->tag = item.tag;
     copy->contour_index = item.contour_index;
     copy->selected_mark = item.selected_mark;
@@ -121,10 +125,16 @@ bool pcb_work::change_selection_in_place(const edit_change& record, Change chang
         l->draw_marked_items(draw_obj, erase_colour);
         changing.push_back(l);
     }
+    // The copies of one change are made together (a whole board's share
+    // large pages).
+    size_t selected = 0;
+    for (const layer_ptr& l : changing)
+        for (const auto& sub : l->sublayers) selected += sub->selected.size();
+    item_batch maker(selected);
     edit_step changes;
     for (const layer_ptr& l : changing) {
         item_list before, after;
-        copy_selection_in_place(*l, before, after);
+        copy_selection_in_place(*l, maker, before, after);
         // The copies are the layer's selection now, in its order.
         change(*l, std::span<const item_ptr>(after));
         if (before.empty()) continue;
