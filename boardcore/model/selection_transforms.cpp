@@ -62,16 +62,18 @@ void gbr_layer::draw_marked_items(draw_handle o, uint32_t colour) {
     // list's, drawn in one colour whatever the order.
     bool whole = true;
     size_t marked = 0;
+    std::vector<gbr_sublayer*> with_marks;
     for (const auto& sub : sublayers) {
         size_t n = 0;
         for (const item_ptr& item : sub->items) n += item->selected_mark == 1 ? 1 : 0;
+        if (n == 0) continue;
         marked += n;
-        if (n != 0 && (n != sub->items.size() || !draws_batched(o, n))) whole = false;
+        with_marks.push_back(sub.get());
+        if (n != sub->items.size() || !draws_batched(o, n)) whole = false;
     }
     if (marked == 0) return;
     if (whole) {
-        for (const auto& sub : sublayers)
-            if (!sub->items.empty()) sub->draw_all_in(o, colour);
+        for (gbr_sublayer* sub : with_marks) sub->draw_all_in(o, colour);
         return;
     }
     std::vector<gbr_item*> items;
