@@ -100,6 +100,10 @@ public:
     std::shared_ptr<gbr_item> clone() const;
     // The same, made by the maker of a bulk operation (model/item_batch.h).
     virtual std::shared_ptr<gbr_item> clone_in(item_batch& maker) const = 0;
+    // The same for a copy whose bounds the caller sets and that is drawn
+    // again before it is used (an exact copy put in the item's place): items
+    // whose bounds take work to compute may leave them unset.
+    virtual std::shared_ptr<gbr_item> clone_unbounded_in(item_batch& maker) const { return clone_in(maker); }
     virtual void draw_marker(draw_handle, double, double) {}
     virtual void draw_outline_polygon(draw_handle, uint32_t /*colour*/) {}
     virtual void move(geo_point offset) = 0;

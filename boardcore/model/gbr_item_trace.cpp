@@ -79,9 +79,14 @@ void gbr_item_trace::draw_moved(draw_handle o, uint32_t colour, uint32_t, double
 }
 
 std::shared_ptr<gbr_item> gbr_item_trace::clone_in(item_batch& maker) const {
+    auto copy = clone_unbounded_in(maker);
+    copy->update_bounds();
+    return copy;
+}
+
+std::shared_ptr<gbr_item> gbr_item_trace::clone_unbounded_in(item_batch& maker) const {
     auto copy = maker.make<gbr_item_trace>(polarity, dcode, dcode_number);
     copy->shape = shape.clone();
-    copy->update_bounds();
     return copy;
 }
 

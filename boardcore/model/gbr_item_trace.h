@@ -32,6 +32,7 @@ public:
     void draw_moved(draw_handle o, uint32_t colour, uint32_t label_colour, double angle, geo_point offset) override;
     bool contains_point(geo_point p) const override { return shape.contains_point(p); }
     std::shared_ptr<gbr_item> clone_in(item_batch& maker) const override;
+    std::shared_ptr<gbr_item> clone_unbounded_in(item_batch& maker) const override;
     void move(geo_point offset) override;
     bool touches_rect(geo_point corner1, geo_point corner2) const override;
     double sort_key() const override;

@@ -370,10 +370,16 @@ public:
     int32_t rotate_selected(draw_handle o, geo_point centre, double angle, item_list& out);
     // The three above on items the caller already holds as this layer's
     // selection (marks refreshed, sub-layer and item order), with values it
-    // has checked: a whole board's selection is not gathered twice.
-    void move_items(draw_handle o, geo_point offset, std::span<const item_ptr> items);
-    void mirror_items(draw_handle o, geo_point centre, int32_t direction, std::span<const item_ptr> items);
-    void rotate_items(draw_handle o, geo_point centre, double angle, std::span<const item_ptr> items);
+    // has checked: a whole board's selection is not gathered twice. Not
+    // drawn: the caller takes them off the picture before (with
+    // draw_marked_items in the erase colour) and draws them after.
+    void move_items(geo_point offset, std::span<const item_ptr> items);
+    void mirror_items(geo_point centre, int32_t direction, std::span<const item_ptr> items);
+    void rotate_items(geo_point centre, double angle, std::span<const item_ptr> items);
+    // The items of selection mark 1 in one colour, as draw_items_batched
+    // draws them in sub-layer and item order; sub-layers whose items are all
+    // marked through their kept records.
+    void draw_marked_items(draw_handle o, uint32_t colour);
     // gbr_sublayer::array_copy_selected on every sub-layer (undrawn).
     int32_t array_copy_selected(int32_t type, double p, double q, double c, double d, item_list& out);
     // --- end of selection and editing

@@ -50,6 +50,9 @@ inline constexpr size_t batched_draw_min_items = 11;
 // draw; a few items, or the inspection mode's labels, item by item.
 void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const> items, uint32_t colour,
                         uint32_t colour2);
+// Whether draw_items_batched draws this many items from records now (not
+// item by item).
+bool draws_batched(boardpaint_api::draw_handle o, size_t count);
 
 // Clicks at one spot cycle through the items stacked there. The document
 // runs a pass in direction 1 over its layers and sub-layers (items visited
@@ -191,6 +194,11 @@ public:
     // Paints the items, then the selected ones in -1, then the highlighted
     // ones in 0xEEEEEEEE.
     void draw(draw_handle o, uint32_t colour, uint32_t label_colour);
+    // Every item in one colour, as draw_items_batched draws the list (when
+    // draws_batched holds for it), through the kept records: a whole
+    // sub-layer changed in place is taken off the picture and drawn again
+    // without gathering its records twice.
+    void draw_all_in(draw_handle o, uint32_t colour) { draw_batched(o, colour, colour); }
     void move(geo_point offset);
     // Empties the item, selection and highlight lists; for code that has
     // handed the items to another owner.

@@ -55,19 +55,48 @@ item_list gbr_layer::selected_item_list() {
     return chosen;
 }
 
+void gbr_layer::draw_marked_items(draw_handle o, uint32_t colour) {
+    if (!o) return;
+    // Kept records serve when every sub-layer with marked items has all of
+    // them marked and would be drawn from records: the picture is the
+    // list's, drawn in one colour whatever the order.
+    bool whole = true;
+    size_t marked = 0;
+    std::vector<gbr_sublayer*> with_marks;
+    for (const auto& sub : sublayers) {
+        size_t n = 0;
+        for (const item_ptr& item : sub->items) n += item->selected_mark == 1 ? 1 : 0;
+        if (n == 0) continue;
+        marked += n;
+        with_marks.push_back(sub.get());
+        if (n != sub->items.size() || !draws_batched(o, n)) whole = false;
+    }
+    if (marked == 0) return;
+    if (whole) {
+        for (gbr_sublayer* sub : with_marks) sub->draw_all_in(o, colour);
+        return;
+    }
+    std::vector<gbr_item*> items;
+    items.reserve(marked);
+    for (const auto& sub : sublayers)
+        for (const item_ptr& item : sub->items)
+            if (item->selected_mark == 1) items.push_back(item.get());
+    draw_items_batched(o, items, colour, colour);
+}
+
 int32_t gbr_layer::move_selected(draw_handle o, geo_point offset, item_list& out) {
     if (!finite_values({offset.x, offset.y})) return 0;
     refresh_selection_marks();
     const item_list items = selected_item_list();
-    move_items(o, offset, items);
+    draw_all(o, items, erase_colour);
+    move_items(offset, items);
+    draw_all(o, items, selection_colour);
     return hand_out(items, out);
 }
 
-void gbr_layer::move_items(draw_handle o, geo_point offset, std::span<const item_ptr> items) {
-    draw_all(o, items, erase_colour);
+void gbr_layer::move_items(geo_point offset, std::span<const item_ptr> items) {
     // An item's move takes its new bounds itself.
     for (const item_ptr& item : items) item->move(offset);
-    draw_all(o, items, selection_colour);
 }
 
 int32_t gbr_layer::copy_selected(draw_handle o, geo_point offset, item_list& out) {
@@ -115,13 +144,14 @@ int32_t gbr_layer::mirror_selected(draw_handle o, geo_point centre, int32_t dire
     if (!finite_values({centre.x, centre.y}) || !dcode_table) return 0;
     refresh_selection_marks();
     const item_list items = selected_item_list();
-    mirror_items(o, centre, direction, items);
+    draw_all(o, items, erase_colour);
+    mirror_items(centre, direction, items);
+    draw_all(o, items, selection_colour);
     return hand_out(items, out);
 }
 
-void gbr_layer::mirror_items(draw_handle o, geo_point centre, int32_t direction, std::span<const item_ptr> items) {
+void gbr_layer::mirror_items(geo_point centre, int32_t direction, std::span<const item_ptr> items) {
     if (!dcode_table) return;
-    draw_all(o, items, erase_colour);
     dcode_table->mirror_items(centre, direction, items);
     // Texts stay readable: the insertion point moves to its mirror image
     // and the angle is mirrored as a flash's. The insertion point, not the
@@ -134,26 +164,25 @@ void gbr_layer::mirror_items(draw_handle o, geo_point centre, int32_t direction,
         text->angle = mirrored_angle(text->angle);
         text->update_bounds();
     }
-    draw_all(o, items, selection_colour);
 }
 
 int32_t gbr_layer::rotate_selected(draw_handle o, geo_point centre, double angle, item_list& out) {
     if (!finite_values({centre.x, centre.y, angle})) return 0;
     refresh_selection_marks();
     const item_list items = selected_item_list();
-    rotate_items(o, centre, angle, items);
+    draw_all(o, items, erase_colour);
+    rotate_items(centre, angle, items);
+    draw_all(o, items, selection_colour);
     return hand_out(items, out);
 }
 
-void gbr_layer::rotate_items(draw_handle o, geo_point centre, double angle, std::span<const item_ptr> items) {
-    draw_all(o, items, erase_colour);
+void gbr_layer::rotate_items(geo_point centre, double angle, std::span<const item_ptr> items) {
     for (const item_ptr& item : items) {
         item->move({-centre.x, -centre.y});
         item->rotate(angle);
         item->move(centre);
         item->update_bounds();
     }
-    draw_all(o, items, selection_colour);
 }
 
 int32_t gbr_layer::array_copy_selected(int32_t type, double p, double q, double c, double d, item_list& out) {

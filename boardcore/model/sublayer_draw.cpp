@@ -32,13 +32,18 @@ uint32_t run_colour(uint8_t polarity, uint32_t colour, int32_t mode) {
 
 }  // namespace
 
+bool draws_batched(boardpaint_api::draw_handle o, size_t count) {
+    const boardpaint_table& t = boardpaint_entries();
+    return o && count >= batched_draw_min_items && batched_draw_enabled.load() && t.setC && t.drawObjINTS &&
+           app_mode.load() != app_mode_inspection;
+}
+
 void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const> items, uint32_t colour,
                         uint32_t colour2) {
     if (!o || items.empty()) return;
     const boardpaint_table& t = boardpaint_entries();
-    const bool labels = app_mode.load() == app_mode_inspection;
-    if (items.size() < batched_draw_min_items || !batched_draw_enabled.load() || !t.setC || !t.drawObjINTS ||
-        labels) {
+    if (!draws_batched(o, items.size())) {
+        const bool labels = app_mode.load() == app_mode_inspection;
         for (gbr_item* item : items) {
             item->draw(o, colour, colour2);
             if (labels && colour != selection_colour) item->draw_label(o, colour, colour2);

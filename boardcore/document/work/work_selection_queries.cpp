@@ -3,7 +3,9 @@
 // hands back), and the gap between two selected objects or one and a point.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <unordered_set>
 
 #include "document/bindings/polycalc_binding.h"
@@ -13,6 +15,7 @@
 #include "output/calc_list_handle.h"
 #include "output/calc_shape_adders.h"
 #include "output/calc_switches.h"
+#include "output/worker_pool.h"
 
 namespace dova::boardcore {
 
@@ -99,6 +102,73 @@ Tbase_shapeEx shapes_of(gbr_item* item) {
     return shapes;
 }
 
+// A selected item and the index of its layer, as its records carry it.
+struct measured_item {
+    const gbr_item* item;
+    double layer;
+};
+
+// Below this many items one walk on the calling thread is quicker than
+// waking the pool; above it the items are taken in pieces of this many, so
+// that the few long polygons of a board do not leave one thread working
+// alone.
+constexpr size_t shared_measures_min_items = 4096;
+constexpr size_t measures_piece = 32;
+
+// Writes the items' records from `to` on, one whole record per item; an
+// item that gives another count (a trace whose shape has no measures) is
+// left out, so that the records after it stay in step. The points written.
+size_t write_measures(std::span<const measured_item> items, geo_point* to) {
+    std::vector<geo_point> scratch;
+    scratch.reserve(2 * measure_points);
+    size_t written = 0;
+    for (const measured_item& m : items) {
+        scratch.clear();
+        m.item->append_outline(scratch, m.layer);
+        if (scratch.size() != measure_points) continue;
+        std::copy(scratch.begin(), scratch.end(), to + written);
+        written += measure_points;
+    }
+    return written;
+}
+
+// The items' records in their order. Each item's records depend on that
+// item alone, so a long list is shared by the process's pool as a draw's
+// record collection is (the host waits on the answer; nothing is changed):
+// pieces are handed out in turn, each writing at its own place in out, and
+// closed up in their order.
+void measures_of(std::span<const measured_item> items, std::vector<geo_point>& out) {
+    // Sized, not emptied first: a buffer kept from a call of about this
+    // size is not filled with zeros again before it is written.
+    out.resize(items.size() * measure_points);
+    if (items.size() < shared_measures_min_items) {
+        out.resize(write_measures(items, out.data()));
+        return;
+    }
+    const size_t count = (items.size() + measures_piece - 1) / measures_piece;
+    std::vector<size_t> written(count, 0);
+    std::atomic<size_t> next{0};
+    const auto take_pieces = [&] {
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            const size_t first = i * measures_piece;
+            written[i] = write_measures(items.subspan(first, std::min(measures_piece, items.size() - first)),
+                                        out.data() + first * measure_points);
+        }
+    };
+    worker_pool& pool = start_worker_pool();
+    // One job for each slot and one for the calling thread.
+    const std::vector<std::function<void()>> jobs(static_cast<size_t>(pool.slot_count()) + 1, take_pieces);
+    pool.run(jobs);
+    size_t end = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t first = i * measures_piece * measure_points;
+        if (first != end) std::copy(out.begin() + first, out.begin() + first + written[i], out.begin() + end);
+        end += written[i];
+    }
+    out.resize(end);
+}
+
 Tbase_shapeEx point_circle(geo_point p) {
     Tbase_shapeEx shapes;
     shapes.add_circle(p, point_circle_diameter);
@@ -143,12 +213,14 @@ double pcb_work::selected_length() {
 }
 
 void pcb_work::selected_measures(std::vector<geo_point>& out) {
-    out.clear();
+    std::vector<measured_item> chosen;
+    std::vector<gbr_item*> items;
     for (size_t i = 0; i < layers.size(); ++i) {
-        std::vector<gbr_item*> items;
+        items.clear();
         layers[i]->collect_selected_items(items);
-        for (const gbr_item* item : items) item->append_outline(out, static_cast<double>(i));
+        for (const gbr_item* item : items) chosen.push_back({item, static_cast<double>(i)});
     }
+    measures_of(chosen, out);
 }
 
 void pcb_work::list_pads(int32_t index, std::vector<pad_info_record>& out) const {

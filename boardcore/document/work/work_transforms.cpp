@@ -13,6 +13,7 @@
 #include "document/work/work_transforms.h"
 #include "document/work/pcb_work.h"
 #include "model/gbr_dcode_table.h"
+#include "model/item_batch.h"
 #include "model/item_shapes.h"
 #include "model/shape_traces.h"
 #include "model/sublayer_edit_p.h"
@@ -43,25 +44,26 @@ void follow_copies(std::vector<gbr_item*>& list, std::span<const item_ptr> from,
     }
 }
 
-// Each selected item of the layer (visible and editable; others lose their
-// selection) gives its place, and its place in the selection, to an exact
+// Each selected item of the layer (marks refreshed) gives its place, and its place in the selection, to an exact
 // copy; the items that stood there and their copies, in sub-layer and item
 // order.
-void copy_selection_in_place(gbr_layer& l, item_list& before, item_list& after) {
-    l.refresh_selection_marks();
+void copy_selection_in_place(gbr_layer& l, item_batch& maker, item_list& before, item_list& after) {
     for (const auto& sub : l.sublayers) {
         if (sub->selected.empty()) continue;
         const size_t first = before.size();
         for (item_ptr& item : sub->items) {
             if (!item->selected_mark) continue;
             // Handed on, not shared: no count changes but the copy's own.
-            after.push_back(exact_copy(*item));
+            after.push_back(exact_copy(*item, maker));
             before.push_back(std::exchange(item, after.back()));
         }
         const std::span<const item_ptr> from(before.data() + first, before.size() - first);
         const std::span<const item_ptr> to(after.data() + first, after.size() - first);
         follow_copies(sub->selected, from, to);
         follow_copies(sub->highlighted, from, to);
+        // Other items stand in the list now: kept draw records still point
+        // into the items they replaced, which the history may let go.
+        if (!from.empty()) sub->bounds.note_list_change();
     }
 }
 
@@ -74,8 +76,11 @@ bool has_selection(const gbr_layer& l) {
 
 }  // namespace
 
-item_ptr exact_copy(const gbr_item& item) {
-    item_ptr copy = item.clone();
+item_ptr exact_copy(const gbr_item& item) { return exact_copy(item, item_batch::heap()); }
+
+item_ptr exact_copy(const gbr_item& item, item_batch& maker) {
+    // The copy's bounds are the item's: none are computed for it.
+    item_ptr copy = item.clone_unbounded_in(maker);
     copy->tag = item.tag;
     copy->contour_index = item.contour_index;
     copy->selected_mark = item.selected_mark;
@@ -105,23 +110,43 @@ item_ptr copy_in_place(gbr_layer& layer, const gbr_item* item, item_ptr* origina
 template <class Change>
 bool pcb_work::change_selection_in_place(const edit_change& record, Change change) {
     action_recording recording(*this);
-    edit_step changes;
+    // Every layer's selection is taken off the picture before any is
+    // changed and drawn again after all are. A wholly selected sub-layer is
+    // taken off through its kept draw records, current when nothing changed
+    // since the last draw (of the board or of the last such edit), and
+    // drawn again through records made once, which the next draw uses; a
+    // selection changed layer by layer would note every item before the
+    // next layer's turn and leave its records to be gathered twice.
+    std::vector<layer_ptr> changing;
     for (const layer_ptr& l : layers) {
-        if (!has_selection(*l)) {
-            l->refresh_selection_marks();
-            continue;
-        }
+        const bool selected = has_selection(*l);
+        l->refresh_selection_marks();
+        if (!selected) continue;
+        l->draw_marked_items(draw_obj, erase_colour);
+        changing.push_back(l);
+    }
+    // The copies of one change are made together (a whole board's share
+    // large pages).
+    size_t selected = 0;
+    for (const layer_ptr& l : changing)
+        for (const auto& sub : l->sublayers) selected += sub->selected.size();
+    item_batch maker(selected);
+    edit_step changes;
+    for (const layer_ptr& l : changing) {
         item_list before, after;
-        copy_selection_in_place(*l, before, after);
+        copy_selection_in_place(*l, maker, before, after);
         // The copies are the layer's selection now, in its order.
         change(*l, std::span<const item_ptr>(after));
-        l->note_items_edited();
         if (before.empty()) continue;
         edit_change c = record;
         c.layer = l;
         c.items = std::move(before);
         c.replacements = std::move(after);
         changes.changes.push_back(std::move(c));
+    }
+    for (const layer_ptr& l : changing) {
+        l->draw_marked_items(draw_obj, selection_colour);
+        l->note_items_edited();
     }
     if (changes.changes.empty()) return false;
     *history.begin_step() = std::move(changes);
@@ -131,9 +156,7 @@ bool pcb_work::change_selection_in_place(const edit_change& record, Change chang
 bool pcb_work::move_selected(geo_point offset) {
     if (!finite(offset)) return false;
     change_selection_in_place(edit_change::moved(nullptr, {}, offset),
-                              [&](gbr_layer& l, std::span<const item_ptr> items) {
-                                  l.move_items(draw_obj, offset, items);
-                              });
+                              [&](gbr_layer& l, std::span<const item_ptr> items) { l.move_items(offset, items); });
     return true;
 }
 
@@ -141,7 +164,7 @@ bool pcb_work::rotate_selected(geo_point centre, double angle) {
     if (!finite(centre) || !std::isfinite(angle)) return false;
     change_selection_in_place(edit_change::rotated(nullptr, {}, centre, angle),
                               [&](gbr_layer& l, std::span<const item_ptr> items) {
-                                  l.rotate_items(draw_obj, centre, angle, items);
+                                  l.rotate_items(centre, angle, items);
                               });
     return true;
 }
@@ -150,7 +173,7 @@ bool pcb_work::mirror_selected(geo_point centre, int32_t direction) {
     if (!finite(centre)) return false;
     change_selection_in_place(edit_change::mirrored(nullptr, {}, centre, mirror_negates_x(direction)),
                               [&](gbr_layer& l, std::span<const item_ptr> items) {
-                                  l.mirror_items(draw_obj, centre, direction, items);
+                                  l.mirror_items(centre, direction, items);
                               });
     return true;
 }

@@ -6,13 +6,16 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "common/draw_records.h"
+#include "document/bindings/boardpaint_binding.h"
 #include "edit_check.h"
 #include "model/gbr_item_flash.h"
+#include "model/drawing_generation.h"
 #include "model/gbr_item_trace.h"
 #include "selection_fixture.h"
 
@@ -237,6 +240,132 @@ TEST_F(four_layers, MoveIntoItsOwnLayerRecordsTakenAndAdded) {
                                                                 {edit_op_added, layer_b}}));
     EXPECT_EQ(item_count(layer(layer_b)), 5);
     EXPECT_EQ(selected_count(layer(layer_b)), 0);
+}
+
+// The document drawn into its canvas; the canvas's bytes.
+std::vector<uint8_t> drawn(pcb_work& w) {
+    const boardpaint_table& t = boardpaint_entries();
+    t.clearImage(w.draw_obj);
+    w.draw_layers(nullptr);
+    const raster_canvas* c = t.getWinBmp(w.draw_obj);
+    return std::vector<uint8_t>(c->bits, c->bits + static_cast<size_t>(c->stride) * c->height);
+}
+
+// Moves, turns and mirrors of one item of a sub-layer large enough for
+// kept draw records, and of a whole layer: the next draw paints what
+// freshly made records paint (the items that took the old ones' places are
+// drawn, not the old ones, which the history then lets go), and the change
+// shows.
+TEST(SelectionEdits, TheNextDrawPaintsTheChangedItemsWhereTheyWent) {
+    struct row {
+        const char* name;
+        int32_t code;
+        double x, y, value;
+        bool whole_layer;
+    };
+    const row rows[] = {
+        {"one flash moved", code_move, 0.0, 0.6, 0.0, false},
+        {"one flash turned", code_rotate, 0.5, 0.5, 90.0, false},
+        {"one flash mirrored", code_mirror, 0.5, 0.0, 0.0, false},
+        {"the layer moved", code_move, 0.3, 0.2, 0.0, true},
+        {"the layer turned", code_rotate, 0.5, 0.5, 90.0, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        host_document doc;
+        ASSERT_NE(doc->draw_obj, nullptr);
+        const boardpaint_table& t = boardpaint_entries();
+        ASSERT_TRUE(t.clearImage && t.getWinBmp && t.setLogicRec);
+        t.setLogicRec(doc->draw_obj, -1.0, -1.0, 3.0, 3.0);
+        gbr_layer& l = new_layer(*doc, "pads");
+        const int32_t rect = l.dcode_table->find_or_make_rect(0.06, 0.02)->number();
+        for (int32_t i = 0; i < 16; ++i) l.first_sublayer().add_flash(rect, polarity_dark, 0.1 * i, 0.1, 0.0);
+        const std::vector<uint8_t> before = drawn(*doc);
+        gbr_sublayer& sub = *l.sublayers[0];
+        if (r.whole_layer)
+            select_every(l);
+        else
+            sub.selected = {sub.items[3].get()};
+        const double v[2] = {r.x, r.y};
+        _EDIT_sellecDO(doc.handle, r.code, v, r.value);
+        doc->history.reset();
+        const std::vector<uint8_t> kept = drawn(*doc);
+        note_drawing_change();
+        EXPECT_EQ(kept, drawn(*doc));
+        EXPECT_NE(kept, before);
+    }
+}
+
+// The canvas's bytes after clearing it and running paint.
+template <class Paint> std::vector<uint8_t> painted(pcb_work& w, Paint paint) {
+    const boardpaint_table& t = boardpaint_entries();
+    t.clearImage(w.draw_obj);
+    paint();
+    const raster_canvas* c = t.getWinBmp(w.draw_obj);
+    return std::vector<uint8_t>(c->bits, c->bits + static_cast<size_t>(c->stride) * c->height);
+}
+
+// A layer's marked items drawn in one colour, wholly selected sub-layers
+// through their kept records: the picture of the marked items drawn as one
+// list, whatever state the records are in and however much is marked.
+TEST(SelectionEdits, MarkedItemsDrawAsTheirListDraws) {
+    struct row {
+        const char* name;
+        std::function<void(gbr_layer&)> prepare;  // marks, changes
+        bool drawn_before = true;                 // the board drawn first, as before an edit
+    };
+    const auto mark_all = [](gbr_layer& l) { select_every(l); };
+    const row rows[] = {
+        {"whole, the records of the last draw", mark_all},
+        {"whole, never drawn", mark_all, false},
+        {"whole, an item moved since the last draw",
+         [&](gbr_layer& l) {
+             mark_all(l);
+             l.sublayers[0]->items[4]->move({0.3, 0.2});
+         }},
+        {"part of the first sub-layer",
+         [](gbr_layer& l) {
+             l.sublayers[0]->selected = {l.sublayers[0]->items[1].get(), l.sublayers[0]->items[7].get()};
+         }},
+        {"the second sub-layer whole, the first not at all",
+         [](gbr_layer& l) {
+             for (const item_ptr& item : l.sublayers[1]->items) l.sublayers[1]->selected.push_back(item.get());
+         }},
+        {"a clear item in a whole sub-layer",
+         [&](gbr_layer& l) {
+             l.sublayers[0]->items[2]->polarity = polarity_clear;
+             l.sublayers[0]->items[2]->update_bounds();
+             mark_all(l);
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        host_document doc;
+        ASSERT_NE(doc->draw_obj, nullptr);
+        boardpaint_entries().setLogicRec(doc->draw_obj, -1.0, -1.0, 3.0, 3.0);
+        gbr_layer& l = new_layer(*doc, "pads");
+        const int32_t rect = l.dcode_table->find_or_make_rect(0.06, 0.02)->number();
+        const int32_t pen = l.dcode_table->find_or_make_round(0.02)->number();
+        for (int32_t i = 0; i < 14; ++i) l.first_sublayer().add_flash(rect, polarity_dark, 0.1 * i, 0.1, 0.0);
+        gbr_sublayer& second = l.add_sublayer("second");
+        for (int32_t i = 0; i < 12; ++i) second.add_line(pen, polarity_dark, {0.1 * i, 0.3}, {0.1 * i + 0.05, 0.8});
+        if (r.drawn_before) painted(*doc, [&] { doc->draw_layers(nullptr); });
+        r.prepare(l);
+        l.refresh_selection_marks();
+        std::vector<gbr_item*> marked;
+        for (const auto& sub : l.sublayers)
+            for (const item_ptr& item : sub->items)
+                if (item->selected_mark == 1) marked.push_back(item.get());
+        for (const uint32_t colour : {erase_colour, selection_colour, 0x00C0FFu}) {
+            const std::vector<uint8_t> as_list = painted(*doc, [&] {
+                draw_items_batched(doc->draw_obj, marked, colour, colour);
+            });
+            EXPECT_EQ(painted(*doc, [&] { l.draw_marked_items(doc->draw_obj, colour); }), as_list);
+            if (colour != erase_colour) {
+                EXPECT_NE(as_list, painted(*doc, [] {})) << "something is drawn";
+            }
+        }
+    }
 }
 
 TEST(SelectionEdits, AlignSkipsASelectionWithoutWidthAndMovesLaterLayersWhole) {

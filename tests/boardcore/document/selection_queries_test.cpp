@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -175,6 +176,68 @@ TEST_F(measured_board, MeasuresOfEveryLayerMarkedWithItsIndexTextsLeftOut) {
     first = reinterpret_cast<geo_point*>(&kind);
     EXPECT_EQ(_getObjsInfo(doc.handle, &first), 0);
     EXPECT_EQ(first, nullptr);
+}
+
+// Enough items that the records are made in pieces on the worker pool:
+// flashes, tracks, arcs and polygons of many sizes on two layers, a text
+// and a trace whose empty shape gives no whole record among them. The
+// records come out as one walk over the items gives them, in layer and
+// item order, every record whole.
+TEST(SelectionQueries, MeasuresOfALargeSelectionAreThoseOfOneWalkInOrder) {
+    host_document doc;
+    gbr_layer& a = new_layer(*doc, "a");
+    gbr_layer& b = new_layer(*doc, "b");
+    std::mt19937 random(110);
+    std::uniform_real_distribution<double> at(0.0, 5.0), size(0.005, 0.2);
+    for (int32_t i = 0; i < 6000; ++i) {
+        gbr_layer& l = i % 3 == 2 ? b : a;
+        gbr_sublayer& sub = l.first_sublayer();
+        const geo_point p{at(random), at(random)};
+        const double s = size(random);
+        switch (i % 4) {
+        case 0:
+            sub.add_flash(l.dcode_table->find_or_make_rect(s, s / 2)->number(), polarity_dark, p.x, p.y, 0.0);
+            break;
+        case 1:
+            sub.add_line(l.dcode_table->find_or_make_round(s / 10)->number(), polarity_dark, p, {p.x + s, p.y + 2 * s});
+            break;
+        case 2:
+            sub.add_arc(l.dcode_table->find_or_make_round(s / 10)->number(), polarity_dark, p, s, 10.0 * (i % 36), 200.0);
+            break;
+        default: {
+            const geo_point ring[] = {p, {p.x + s, p.y}, {p.x + s / 2, p.y + s / 3}, {p.x + s, p.y + s}, {p.x, p.y + s}};
+            sub.add_polygon(polarity_dark, ring, 5);
+        }
+        }
+        if (i == 2500) {
+            add_text(l, p);
+            sub.items.push_back(std::make_shared<gbr_item_trace>(polarity_dark, nullptr, 0));
+        }
+    }
+    select_every(a);
+    select_every(b);
+    std::vector<geo_point> expected;
+    for (size_t i = 0; i < doc->layers.size(); ++i)
+        for (const auto& sub : doc->layers[i]->sublayers)
+            for (const item_ptr& item : sub->items) {
+                std::vector<geo_point> one;
+                item->append_outline(one, static_cast<double>(i));
+                if (one.size() == measure_points) expected.insert(expected.end(), one.begin(), one.end());
+            }
+    ASSERT_EQ(expected.size(), 6000 * measure_points) << "the text and the empty trace give no record";
+    geo_point* first = nullptr;
+    const int32_t n = _getObjsInfo(doc.handle, &first);
+    ASSERT_EQ(n, 6000);
+    ASSERT_NE(first, nullptr);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        // Bit for bit: the same computation, only shared out.
+        ASSERT_EQ(std::memcmp(&first[i], &expected[i], sizeof(geo_point)), 0) << "point " << i;
+    }
+    // A smaller selection next: the buffer kept from the large one holds
+    // only the new records.
+    a.sublayers[0]->selected.resize(3);
+    b.sublayers[0]->selected.clear();
+    EXPECT_EQ(_getObjsInfo(doc.handle, &first), 3);
 }
 
 TEST_F(measured_board, PadListRowsAndTheirBytes) {
