@@ -11,6 +11,11 @@ namespace {
 // can hold, so that pieces given back meanwhile never bring it to zero.
 constexpr std::size_t maker_hold = std::numeric_limits<std::size_t>::max() / 2;
 
+// The memory a few pieces (of about two lines each) past the next one.
+constexpr std::size_t cache_line = 64;
+constexpr std::size_t write_ahead_from = 8 * cache_line;
+constexpr std::size_t write_ahead_to = 11 * cache_line;
+
 }  // namespace
 
 // The head of a block, at the start of its own mapping, which it owns.
@@ -63,6 +68,13 @@ void* item_batch::take(std::size_t bytes, std::size_t align) {
     }
     next_ = at + bytes;
     ++given_;
+    // The pieces that follow are written next, on memory the kernel has
+    // just cleared and the cache no longer holds. Asked for now, their
+    // lines are there when written; else every store waits on memory, and
+    // so does the next atomic operation (an item's bounds computation
+    // takes one), which waits for all pending stores.
+    for (std::size_t ahead = write_ahead_from; ahead < write_ahead_to; ahead += cache_line)
+        if (ahead < static_cast<std::size_t>(end_ - next_)) __builtin_prefetch(next_ + ahead, 1);
     return at;
 }
 
