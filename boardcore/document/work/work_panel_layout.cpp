@@ -77,13 +77,8 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         pair_list.push_back(std::move(p));
     }
 
-    geo_rect content = geo_rect_empty;
     bool any_items = false;
-    for (panel_pair& p : pair_list) {
-        survey_items(p.top_items, content, p.top_apertures);
-        survey_items(p.bottom_items, content, p.bottom_apertures);
-        any_items = any_items || !p.top_items.empty() || !p.bottom_items.empty();
-    }
+    for (const panel_pair& p : pair_list) any_items = any_items || !p.top_items.empty() || !p.bottom_items.empty();
     std::vector<panel_other> other_list;
     for (int32_t k = 0; k < other_count; ++k) {
         gbr_layer* l = layer(others[k]);
@@ -92,7 +87,6 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         o.entry = k;
         o.index = others[k];
         o.items = items_at_start(l);
-        survey_items(o.items, content, o.apertures);
         set_colour(*l, others[panel_colour_offset + k]);
         name_and_kind(*l, panel_other_name(k), panel_other_kind(k));
         other_list.push_back(std::move(o));
@@ -125,19 +119,25 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
     for (const panel_other& o : other_list) kept_copies += o.items.size();
     item_batch maker(kept_copies);
 
+    // Each layer's items are surveyed just before its copies are made: on a
+    // large board the copies then read items the survey brought into the
+    // cache, not memory a second time.
     std::vector<layer_ptr> order;
+    geo_rect content = geo_rect_empty;
     geo_rect clone_box = geo_rect_empty;
     for (int32_t i = 0; i < static_cast<int32_t>(pair_list.size()); ++i) {
         panel_pair& p = pair_list[static_cast<size_t>(i)];
         const int32_t e = 2 * i + 1;
         gbr_layer* top = layer(p.top);
         gbr_layer* bottom = layer(p.bottom);
+        survey_items(p.bottom_items, content, p.bottom_apertures);
         if (!p.bottom_items.empty() && top) {
             name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
             p.clones_in_top =
                 add_mirrored_copies(*top, p.bottom_items, p.bottom_apertures, arrangement, clone_box, maker);
         }
         if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
+        survey_items(p.top_items, content, p.top_apertures);
         if (!p.top_items.empty() && bottom) {
             name_and_kind(*bottom, names[e], panel_pair_kind(e));
             // A bottom layer that goes keeps no copies, but its mirrored
@@ -162,6 +162,7 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         set_colour(l, others[panel_colour_offset + o.entry]);
         name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
         order.push_back(layers[static_cast<size_t>(o.index)]);
+        survey_items(o.items, content, o.apertures);
         o.clones = add_mirrored_copies(l, o.items, o.apertures, arrangement, clone_box, maker);
     }
 
