@@ -18,17 +18,18 @@ constexpr std::size_t write_ahead_to = 11 * cache_line;
 
 }  // namespace
 
-// The head of a block, at the start of its own mapping, which it owns.
+// The head of a block, at the start of its own large page, which it owns.
 struct item_batch::block_head {
     std::atomic<std::size_t> waiting{maker_hold};
-    large_block memory;
 
     // k pieces (or the maker's hold less what it gave out) come back; the
-    // last return unmaps the block, this head with it.
+    // last return gives the block back, this head with it (to the system, or
+    // kept as the large-page allocators' spare: large_block.h).
     void release(std::size_t k) noexcept {
         if (waiting.fetch_sub(k, std::memory_order_acq_rel) != k) return;
-        large_block gone = std::move(memory);
+        void* block = this;
         this->~block_head();
+        large_block_detail::deallocate(block, large_page_bytes, true);
     }
 };
 
@@ -58,10 +59,8 @@ void* item_batch::take(std::size_t bytes, std::size_t align) {
     char* at = next_ ? aligned(next_) : nullptr;
     if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
         leave_block();
-        large_block memory(large_page_bytes);
-        char* start = static_cast<char*>(memory.data());
+        char* start = static_cast<char*>(large_block_detail::allocate(large_page_bytes, true));
         block_ = new (start) block_head;
-        block_->memory = std::move(memory);
         next_ = start + 64;
         end_ = start + large_page_bytes;
         at = aligned(next_);
