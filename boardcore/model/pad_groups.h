@@ -67,7 +67,8 @@ int32_t compare_group_size(const pad_group& a, const pad_group& b);
 
 // The flashes split into lines along the axis (pad_axis_columns: lines of
 // equal x), runs and groups of equal pitch and pad size; every group,
-// single members included, appended to out (box and direction unset).
+// single members included, appended to out (box over its members' cached
+// boxes, direction unset).
 void group_pads_in_lines(std::span<const item_ptr> flashes, std::vector<pad_group>& out, int32_t axis);
 // Refills pad_group_queue() from the candidate flashes: merged multi-line
 // groups by decreasing size first, then the two-flash groups, in the order

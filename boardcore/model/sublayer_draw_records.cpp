@@ -21,6 +21,17 @@ namespace {
 // waking the pool.
 constexpr size_t sliced_collection_min_items = 16384;
 
+// Up to this many slices per collecting thread, each of this many items at
+// least: a thread that starts late (a busy machine, a slow wake-up) leaves
+// the slices it has not taken to the threads already running, instead of
+// holding up the whole collection by a slice of its own.
+constexpr size_t slices_per_thread = 8;
+constexpr size_t min_slice_items = 4096;
+
+size_t slice_count(size_t items, size_t threads) {
+    return std::max(threads, std::min(items / min_slice_items, threads * slices_per_thread));
+}
+
 // A turned flash whose records a slice left as placeholders.
 struct waiting_flash {
     gbr_item* item;
@@ -138,14 +149,13 @@ bool fill_waiting_flashes(std::vector<slice_records>& slices, worker_pool& pool,
     return matched.load();
 }
 
-// The slices' records on the pool (one slice per worker and one on the
-// calling thread); false when an item needs the calling thread.
-bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices) {
+// The slices' records on the pool's workers and the calling thread
+// (`threads` in all); false when an item needs the calling thread.
+bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices,
+                    size_t threads) {
     worker_pool& pool = start_worker_pool();
     const size_t count = slices.size();
-    // Each thread takes the next slice left until none is: a worker that
-    // wakes late (a busy machine) leaves its share to those already running
-    // instead of holding up the whole collection by a slice.
+    // Each thread takes the next slice left until none is.
     std::atomic<size_t> next{0};
     const auto take_slices = [&slices, &next, items, notes, count] {
         for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
@@ -154,12 +164,12 @@ bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vect
             collect_slice(items.subspan(from, to - from), {notes.address + from, notes.first + from}, slices[i], true);
         }
     };
-    const std::vector<std::function<void()>> jobs(count, take_slices);
+    const std::vector<std::function<void()>> jobs(threads, take_slices);
     pool.run(jobs);
     const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
     for (const slice_records& s : slices)
         if (s.needs_calling_thread) return false;
-    return !waiting || fill_waiting_flashes(slices, pool, count);
+    return !waiting || fill_waiting_flashes(slices, pool, threads);
 }
 
 // Mending gives up beyond this many changed items, or this many runs more
@@ -254,8 +264,9 @@ void gbr_sublayer::make_draw_records() {
     std::vector<slice_records> slices;
     bool sliced = false;
     if (items.size() >= sliced_collection_min_items) {
-        slices_from_storage(slices, static_cast<size_t>(start_worker_pool().slot_count()) + 1);
-        sliced = collect_sliced(items, notes, slices);
+        const size_t threads = static_cast<size_t>(start_worker_pool().slot_count()) + 1;
+        slices_from_storage(slices, slice_count(items.size(), threads));
+        sliced = collect_sliced(items, notes, slices, threads);
         if (!sliced) {
             for (size_t i = 0; i < slices.size() && i < storage.size(); ++i) {
                 storage[i] = std::move(slices[i].records);

@@ -56,16 +56,19 @@ void take_items_if(gbr_sublayer& s, item_list* out, Leaves leaves) {
     const auto marked = [](const gbr_item* item) { return item->mark != 0; };
     std::erase_if(s.selected, marked);
     std::erase_if(s.highlighted, marked);
-    item_list kept;
-    kept.reserve(s.items.size());
+    // The items kept close up in place: a new list for them would take a
+    // large layer's worth of fresh pages at every take.
+    size_t kept = 0;
     for (size_t i = 0; i < s.items.size(); ++i) {
         item_ptr& item = s.items[i];
-        if (!leaves(i, *item))
-            kept.push_back(std::move(item));
-        else if (out)
+        if (!leaves(i, *item)) {
+            if (kept != i) s.items[kept] = std::move(item);
+            ++kept;
+        } else if (out) {
             out->push_back(std::move(item));
+        }
     }
-    s.items = std::move(kept);
+    s.items.erase(s.items.begin() + static_cast<std::ptrdiff_t>(kept), s.items.end());
     s.bounds = geo_rect_empty;
 }
 

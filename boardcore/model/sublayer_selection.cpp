@@ -44,7 +44,10 @@ bool matches(const gbr_item& item, const geo_rect& rect, uint32_t word) {
 }  // namespace
 
 void gbr_sublayer::mark_selection() {
-    for (const auto& item : items) item->mark = 0;
+    // Written only where it changes: a large layer's items are not all
+    // dirtied (and written back) for a small selection.
+    for (const auto& item : items)
+        if (item->mark != 0) item->mark = 0;
     for (gbr_item* item : selected) item->mark = 1;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/repeated_shapes.h"
+#include "model/gbr_item_flash.h"
 #include "model/gbr_layer.h"
 #include "model/sublayer_edit_p.h"
 
@@ -31,10 +32,24 @@ using hole = gbr_layer::template_hole;
 // Damaged keys sort last, so the sort stays a strict ordering.
 double sortable(double key) { return std::isnan(key) ? HUGE_VAL : key; }
 
+// Matches are kept by position (below) only while every flash of the
+// template and of the layer lies within this of the origin, per axis [in]:
+// beyond it the rounding of a difference of positions could outgrow the
+// offset tolerance (no real board comes near).
+constexpr double by_position_limit = 1e6;
+
 // A template item: its index in the template, its sort key, its window
 // (the layer items within reach of that key: the first in key order and
 // how many), and its slots, one per window item in the one match store of
-// a search, of which count hold matches.
+// a search, of which count hold matches. A template flash keeps its
+// matches by position: the slots hold the matched flashes' positions, and
+// its offset to one of them is its own position less that one, exactly as
+// the flash's offset_to gives it. Flashes of one aperture, number, polarity
+// and angle match the same items, at offsets that differ only by their own
+// positions: they are twins, and all share the slots and finder of the
+// first of them (class), which hold positions for every one of them. A
+// template of many equal pads so keeps one set of matches, not one per pad
+// (on a large layer, megabytes that every look-up would wait on).
 struct template_record {
     int32_t index = 0;
     double key = 0.0;
@@ -42,7 +57,19 @@ struct template_record {
     size_t first = 0;
     size_t slots = 0;
     size_t count = 0;
+    bool by_position = false;
+    geo_point origin{};  // the flash's position (by_position)
+    size_t finder = 0;   // the finder of its class
+    bool twin = false;   // not the first of its class
 };
+
+const gbr_item_flash* as_flash(const gbr_item* item) {
+    return item->kind() == item_kind_flash ? static_cast<const gbr_item_flash*>(item) : nullptr;
+}
+
+bool twins(const gbr_item_flash& a, const gbr_item_flash& b) {
+    return a.dcode == b.dcode && a.dcode_number == b.dcode_number && a.polarity == b.polarity && a.angle == b.angle;
+}
 
 std::vector<template_record> template_records(std::span<gbr_item* const> items) {
     std::vector<template_record> records(items.size());
@@ -53,7 +80,34 @@ std::vector<template_record> template_records(std::span<gbr_item* const> items) 
     std::sort(records.begin(), records.end(), [](const template_record& a, const template_record& b) {
         return a.key != b.key ? a.key < b.key : a.index < b.index;
     });
+    // Twins have equal keys: each record is compared only with the classes
+    // of its run of equal keys.
+    size_t run = 0;
+    size_t finders = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        if (records[r].key != records[run].key) run = r;
+        template_record& t = records[r];
+        const gbr_item_flash* f = as_flash(items[static_cast<size_t>(t.index)]);
+        t.by_position = f && std::fabs(f->pos.x) <= by_position_limit && std::fabs(f->pos.y) <= by_position_limit;
+        if (t.by_position) t.origin = f->pos;
+        t.finder = finders;
+        for (size_t c = run; c < r && t.by_position; ++c) {
+            const template_record& other = records[c];
+            if (!other.by_position || other.twin) continue;
+            if (twins(*f, *as_flash(items[static_cast<size_t>(other.index)]))) {
+                t.twin = true;
+                t.finder = other.finder;
+                break;
+            }
+        }
+        if (!t.twin) ++finders;
+    }
     return records;
+}
+
+// The offset of a match of the record.
+geo_point offset_of(const template_record& t, geo_point held) {
+    return t.by_position ? geo_point{t.origin.x - held.x, t.origin.y - held.y} : held;
 }
 
 // A layer item's sort key and its index in the collected items.
@@ -105,6 +159,15 @@ struct record_range {
     uint32_t last = 0;
 };
 
+// A match as a finder's bucket holds it: the point it is kept by (offset
+// or position), its place in match order and its layer item. A look-up
+// reads the bucket alone, not the match store besides.
+struct finder_entry {
+    geo_point held{};
+    int32_t position = 0;
+    int32_t index = 0;
+};
+
 // The search's working memory, kept per thread from one search to the
 // next. On a board of 1e5 pads these buffers run to megabytes, and taking
 // fresh pages for them each time costs more than the search itself; their
@@ -118,7 +181,7 @@ struct search_scratch {
     std::vector<record_range> runs;     // per run of equal keys
     std::vector<shape_match> store;     // every template item's matches (index -1: a slot without)
     std::vector<uint32_t> starts;       // the finders' buckets
-    std::vector<int32_t> members;       // the finders' match positions, bucket by bucket
+    std::vector<finder_entry> members;  // the finders' matches, bucket by bucket
     size_t starts_used = 0, members_used = 0;
     std::vector<uint8_t> used;          // per item: taken by a copy (the items' marks, at hand)
     std::vector<int32_t> slot;          // per item taken: its place among the copies' items
@@ -131,18 +194,25 @@ search_scratch& scratch() {
 
 // The layer's items whose keys lie within the window (low, high), in
 // ascending key order, equal keys in item order, into keys; every item's
-// mark becomes 0 on the way.
-void layer_key_order(std::span<gbr_item* const> items, double low, double high, search_scratch& work) {
+// mark becomes 0 on the way. Whether a flash among them lies beyond
+// by_position_limit (at a finite position).
+bool layer_key_order(std::span<gbr_item* const> items, double low, double high, search_scratch& work) {
     std::vector<keyed_item>& keys = work.keys;
     keys.clear();
+    bool far = false;
     for (size_t i = 0; i < items.size(); ++i) {
         const double key = sortable(items[i]->sort_key());
-        if (key > low && key < high) keys.push_back({key, static_cast<int32_t>(i)});
+        if (key > low && key < high) {
+            keys.push_back({key, static_cast<int32_t>(i)});
+            if (const gbr_item_flash* f = as_flash(items[i]))
+                far = far || std::fabs(f->pos.x) > by_position_limit || std::fabs(f->pos.y) > by_position_limit;
+        }
         // Written only where it changes: a large layer's items are not all
         // dirtied (and written back) for nothing.
         if (items[i]->mark != 0) items[i]->mark = 0;
     }
     sort_keys_stably(keys, work.spare_keys);
+    return far;
 }
 
 bool finite_point(geo_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -157,7 +227,7 @@ bool same_offset(geo_point a, geo_point b) {
 // reads one or two cells in x and in y.
 constexpr double finder_cell = 4 * copy_offset_same_in;
 
-// One template record's matches, searchable by offset: the first match in
+// One class's matches, searchable by offset: the first match in
 // match order (ascending key) that is free and lies at an offset. When
 // first asked, the matches (the record's slots that hold one) are hashed
 // by their offset cell, x and y, into as many buckets as there are slots
@@ -166,71 +236,107 @@ constexpr double finder_cell = 4 * copy_offset_same_in;
 // alone would put a whole column of a board's equal pads into one bucket,
 // and every look-up would walk it. Offsets that are not finite are no
 // one's copies and are left out.
+//
+// A class kept by position hashes the matched flashes' positions, and a
+// look-up for a record at origin asks the cells around origin less the
+// offset, wider than the tolerance by more than the rounding of either
+// difference; each match found there is then tested at its exact offset.
+// Its positions all lie within by_position_limit.
 class match_finder {
 public:
-    match_finder(std::span<const shape_match> matches, search_scratch& scratch)
-        : matches_(matches), work_(scratch) {}
+    match_finder(std::span<const shape_match> matches, bool by_position, search_scratch& scratch)
+        : matches_(matches), by_position_(by_position), work_(scratch) {}
 
-    // The index of the layer item taken, or -1.
-    int32_t find(geo_point offset, const std::vector<uint8_t>& used) {
+    // The index of the layer item taken for the record at origin, or -1.
+    int32_t find(geo_point origin, geo_point offset, const std::vector<uint8_t>& used) {
         if (!built_) build();
         if (!finite_point(offset)) return -1;
-        int32_t best = -1;
+        int32_t best = -1, taken = -1;
         const auto scan = [&](size_t b) {
             const uint32_t* bounds = work_.starts.data() + starts_base_ + b;
             for (uint32_t e = bounds[0]; e < bounds[1]; ++e) {
-                const int32_t i = work_.members[e];
+                const finder_entry& m = work_.members[e];
                 // Match order within the bucket: the first that fits is its best.
-                if (best >= 0 && i > best) break;
-                const shape_match& m = matches_[static_cast<size_t>(i)];
-                if (!used[static_cast<size_t>(m.index)] && same_offset(m.offset, offset)) {
-                    best = i;
+                if (best >= 0 && m.position > best) break;
+                if (!used[static_cast<size_t>(m.index)] &&
+                    same_offset(by_position_ ? geo_point{origin.x - m.held.x, origin.y - m.held.y} : m.held,
+                                offset)) {
+                    best = m.position;
+                    taken = m.index;
                     break;
                 }
             }
         };
-        const double x0 = cell(offset.x - copy_offset_same_in), x1 = cell(offset.x + copy_offset_same_in);
-        const double y0 = cell(offset.y - copy_offset_same_in), y1 = cell(offset.y + copy_offset_same_in);
-        std::array<size_t, 4> asked{};
-        size_t n = 0;
-        for (const double cx : {x0, x1}) {
-            for (const double cy : {y0, y1}) {
-                const size_t b = bucket(cx, cy);
-                // Neighbouring cells of one look-up may share a bucket.
-                if (std::find(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(n), b) !=
-                    asked.begin() + static_cast<std::ptrdiff_t>(n))
-                    continue;
-                asked[n++] = b;
-                scan(b);
-                if (y1 == y0) break;
+        window w;
+        if (hashed_window(origin, offset, w)) {
+            const double x0 = cell(w.at.x - w.reach_x), x1 = cell(w.at.x + w.reach_x);
+            const double y0 = cell(w.at.y - w.reach_y), y1 = cell(w.at.y + w.reach_y);
+            std::array<size_t, 4> asked{};
+            size_t n = 0;
+            for (const double cx : {x0, x1}) {
+                for (const double cy : {y0, y1}) {
+                    const size_t b = bucket(cx, cy);
+                    // Neighbouring cells of one look-up may share a bucket.
+                    if (std::find(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(n), b) !=
+                        asked.begin() + static_cast<std::ptrdiff_t>(n))
+                        continue;
+                    asked[n++] = b;
+                    scan(b);
+                    if (y1 == y0) break;
+                }
+                if (x1 == x0) break;
             }
-            if (x1 == x0) break;
         }
-        return best < 0 ? -1 : matches_[static_cast<size_t>(best)].index;
+        return taken;
     }
 
-    // The memory a look-up of an offset reads, fetched ahead of it in three
-    // steps, as each is found through the one before: the bucket bounds,
-    // the bucket, its first match.
-    void fetch_bounds(geo_point offset) {
+    // The memory a look-up of an offset reads, fetched ahead of it in two
+    // steps, the second found through the first: the bucket bounds, the
+    // bucket.
+    void fetch_bounds(geo_point origin, geo_point offset) {
         if (!built_) build();
-        if (finite_point(offset)) __builtin_prefetch(work_.starts.data() + starts_base_ + first_bucket(offset));
+        window w;
+        if (hashed_window(origin, offset, w)) __builtin_prefetch(work_.starts.data() + starts_base_ + first_bucket(w));
     }
-    void fetch_bucket(geo_point offset) {
+    void fetch_bucket(geo_point origin, geo_point offset) {
         if (!built_) build();
-        if (finite_point(offset))
-            __builtin_prefetch(work_.members.data() + work_.starts[starts_base_ + first_bucket(offset)]);
-    }
-    void fetch_match(geo_point offset) {
-        if (!built_) build();
-        if (!finite_point(offset)) return;
-        const uint32_t* bounds = work_.starts.data() + starts_base_ + first_bucket(offset);
-        if (bounds[0] < bounds[1]) __builtin_prefetch(matches_.data() + work_.members[bounds[0]]);
+        window w;
+        if (hashed_window(origin, offset, w))
+            __builtin_prefetch(work_.members.data() + work_.starts[starts_base_ + first_bucket(w)]);
     }
 
 private:
-    // The cell of an offset coordinate (-0 is the cell of +0).
-    static double cell(double v) { return std::floor(v / finder_cell) + 0.0; }
+    // The span a look-up reads: its cells, at most two in each direction.
+    struct window {
+        geo_point at{};
+        double reach_x = 0, reach_y = 0;
+    };
+    // Whether a look-up reads hashed cells, and which. Kept by position:
+    // a hashed position and the origin lie within by_position_limit, so an
+    // offset beyond twice that (and the tolerance) matches none of them;
+    // within it the differences round by less than 1e-15 of their size.
+    bool hashed_window(geo_point origin, geo_point offset, window& w) const {
+        if (!finite_point(offset)) return false;
+        geo_point at = offset;
+        double reach_x = copy_offset_same_in, reach_y = copy_offset_same_in;
+        if (by_position_) {
+            constexpr double farthest = 3 * by_position_limit;
+            if (!(std::fabs(offset.x) <= farthest && std::fabs(offset.y) <= farthest)) return false;
+            at = {origin.x - offset.x, origin.y - offset.y};
+            reach_x += 1e-15 * (std::fabs(offset.x) + std::fabs(at.x) + 1.0);
+            reach_y += 1e-15 * (std::fabs(offset.y) + std::fabs(at.y) + 1.0);
+        }
+        w = {at, reach_x, reach_y};
+        return true;
+    }
+
+    // The cell of an offset coordinate (-0 is the cell of +0). Any rounding
+    // serves that never decreases with v, as hashing and look-ups share it:
+    // a product, not a quotient (look-ups take several). Cells are centred
+    // on multiples of their side: boards place pads on grids of such
+    // multiples (1e-4 in is 25 sides), and a look-up around a point on a
+    // cell's edge would read two cells each way, four buckets, not one.
+    static double cell(double v) { return std::floor(v * (1.0 / finder_cell) + 0.5) + 0.0; }
     // The bucket of a cell.
     size_t bucket(double cx, double cy) const {
         uint64_t bx = 0, by = 0;
@@ -243,11 +349,9 @@ private:
         return static_cast<size_t>(bits) & mask_;
     }
     size_t bucket_of(geo_point p) const { return bucket(cell(p.x), cell(p.y)); }
-    // The first bucket a look-up of an offset reads.
-    size_t first_bucket(geo_point offset) const {
-        return bucket(cell(offset.x - copy_offset_same_in), cell(offset.y - copy_offset_same_in));
-    }
-    // Counting sort of the match positions by bucket, match order kept
+    // The first bucket a look-up reads.
+    size_t first_bucket(const window& w) const { return bucket(cell(w.at.x - w.reach_x), cell(w.at.y - w.reach_y)); }
+    // Counting sort of the matches by bucket, match order kept
     // inside each, appended to the shared bucket arrays, which only ever
     // grow (their entries are all written before they are read).
     void build() {
@@ -270,7 +374,9 @@ private:
         for (size_t b = 0; b < buckets; ++b) count[b + 1] += count[b];
         // Placing moves each bucket's start to its end; shifted back after.
         for (size_t i = 0; i < matches_.size(); ++i)
-            if (hashed(matches_[i])) work_.members[count[bucket_of(matches_[i].offset)]++] = static_cast<int32_t>(i);
+            if (hashed(matches_[i]))
+                work_.members[count[bucket_of(matches_[i].offset)]++] = {matches_[i].offset, static_cast<int32_t>(i),
+                                                                         matches_[i].index};
         for (size_t b = buckets; b > 0; --b) count[b] = count[b - 1];
         count[0] = static_cast<uint32_t>(members_base);
     }
@@ -280,6 +386,7 @@ private:
     }
 
     std::span<const shape_match> matches_;
+    bool by_position_ = false;
     search_scratch& work_;  // this finder's buckets from starts_base_
     bool built_ = false;
     size_t starts_base_ = 0;
@@ -332,9 +439,19 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     // Items out of reach of every record are left out from the start.
     const double reach = template_key_reach;
     const bool searched = !templ.empty() && items.size() >= templ.size();
-    layer_key_order(items, searched ? template_keys.front().key - reach : 0.0,
-                    searched ? template_keys.back().key + reach : 0.0, work);
+    const bool far = layer_key_order(items, searched ? template_keys.front().key - reach : 0.0,
+                                     searched ? template_keys.back().key + reach : 0.0, work);
     if (!searched) return 0;
+    if (far) {
+        for (size_t r = 0; r < template_keys.size(); ++r) {
+            template_keys[r].by_position = template_keys[r].twin = false;
+            template_keys[r].finder = r;
+        }
+    }
+    // The first record of each class.
+    std::vector<size_t> class_first;
+    for (size_t r = 0; r < template_keys.size(); ++r)
+        if (!template_keys[r].twin) class_first.push_back(r);
     const std::vector<keyed_item>& layer_keys = work.keys;
     size_t room = 0;
     auto lo = layer_keys.begin();
@@ -343,9 +460,10 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
         const auto hi =
             std::partition_point(lo, layer_keys.end(), [&](const keyed_item& k) { return k.key < t.key + reach; });
         t.window = static_cast<size_t>(lo - layer_keys.begin());
-        t.first = room;
         t.slots = static_cast<size_t>(hi - lo);
-        room += t.slots;
+        // A twin's key, and so its window, is its class's.
+        t.first = t.twin ? template_keys[class_first[t.finder]].first : room;
+        if (!t.twin) room += t.slots;
     }
     // Each item's place, and the records of each run of equal keys, the
     // records [r_lo, r_hi) moving up with the key as in a sweep.
@@ -373,12 +491,16 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
         const record_range records = runs[static_cast<size_t>(at.run)];
         for (size_t r = records.first; r < records.last; ++r) {
             template_record& t = template_keys[r];
+            if (t.twin) continue;
             shape_match& m = store[t.first + (static_cast<size_t>(at.place) - t.window)];
             const bool match = wanted[static_cast<size_t>(t.index)]->offset_to(candidate, m.offset);
+            if (match && t.by_position) m.offset = static_cast<const gbr_item_flash&>(candidate).pos;
             m.index = match ? static_cast<int32_t>(i) : -1;
             t.count += match;
         }
     }
+    for (template_record& t : template_keys)
+        if (t.twin) t.count = template_keys[class_first[t.finder]].count;
     const auto matches_of = [&](const template_record& t) { return std::span(store).subspan(t.first, t.slots); };
     // The rarest record leads the copies; every record needs a match.
     size_t rarest = 0;
@@ -393,10 +515,11 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     }
 
     std::vector<match_finder> finders;
-    finders.reserve(template_keys.size());
+    finders.reserve(class_first.size());
     work.starts_used = 0;
     work.members_used = 0;
-    for (const template_record& t : template_keys) finders.emplace_back(matches_of(t), work);
+    for (const size_t r : class_first)
+        finders.emplace_back(matches_of(template_keys[r]), template_keys[r].by_position, work);
 
     std::vector<uint8_t>& used = work.used;
     used.assign(items.size(), 0);
@@ -405,25 +528,28 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
     int32_t copies = 0;
     // Most candidates fail at the first record asked: its look-ups for the
     // candidates ahead are fetched early.
-    const std::span<const shape_match> candidates = matches_of(template_keys[rarest]);
-    match_finder* asked_first = template_keys.size() > 1 ? &finders[rarest == 0 ? 1 : 0] : nullptr;
+    const template_record& lead = template_keys[rarest];
+    const std::span<const shape_match> candidates = matches_of(lead);
+    const template_record* ask = template_keys.size() > 1 ? &template_keys[rarest == 0 ? 1 : 0] : nullptr;
+    match_finder* asked_first = ask ? &finders[ask->finder] : nullptr;
+    const auto ahead = [&](size_t c) { return offset_of(lead, candidates[c].offset); };
     constexpr size_t fetch_ahead = 8;
     for (size_t c = 0; c < candidates.size(); ++c) {
         const shape_match& m = candidates[c];
         if (asked_first) {
-            if (c + 3 * fetch_ahead < candidates.size())
-                asked_first->fetch_bounds(candidates[c + 3 * fetch_ahead].offset);
             if (c + 2 * fetch_ahead < candidates.size())
-                asked_first->fetch_bucket(candidates[c + 2 * fetch_ahead].offset);
-            if (c + fetch_ahead < candidates.size()) asked_first->fetch_match(candidates[c + fetch_ahead].offset);
+                asked_first->fetch_bounds(ask->origin, ahead(c + 2 * fetch_ahead));
+            if (c + fetch_ahead < candidates.size()) asked_first->fetch_bucket(ask->origin, ahead(c + fetch_ahead));
         }
         if (m.index < 0 || used[static_cast<size_t>(m.index)]) continue;
+        const geo_point offset = offset_of(lead, m.offset);
         taken.assign(1, m.index);
         used[static_cast<size_t>(m.index)] = 1;
         bool complete = true;
         for (size_t r = 0; r < template_keys.size() && complete; ++r) {
             if (r == rarest) continue;
-            const int32_t found = finders[r].find(m.offset, used);
+            const template_record& t = template_keys[r];
+            const int32_t found = finders[t.finder].find(t.origin, offset, used);
             if (found < 0) {
                 complete = false;
                 break;
@@ -431,12 +557,12 @@ int32_t find_copies(gbr_layer& layer, std::span<const item_ptr> templ, item_list
             taken.push_back(found);
             used[static_cast<size_t>(found)] = 1;
         }
-        if (complete && holes) complete = copy_has_holes(m.offset, holes->sorted, holes->per_template);
+        if (complete && holes) complete = copy_has_holes(offset, holes->sorted, holes->per_template);
         if (!complete) {
             for (const int32_t i : taken) used[static_cast<size_t>(i)] = 0;
             continue;
         }
-        offsets.push_back(m.offset);
+        offsets.push_back(offset);
         copy_items.insert(copy_items.end(), taken.begin(), taken.end());
         ++copies;
     }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/progress_stop.h"
+#include "memory/thread_heap.h"
 #include "services/progress_window.h"
 
 namespace {
@@ -103,6 +104,8 @@ bool run_long_work(const std::function<void()>& work, const long_work_options& o
 
     QEventLoop loop;
     std::thread worker([&] {
+        // Reading a board fills this thread's heap with megabytes of items.
+        dova::platform::advise_thread_heap_large_pages();
         try {
             work();
         } catch (...) {

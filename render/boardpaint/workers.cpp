@@ -141,28 +141,50 @@ void draw_pool::run(worker& w) {
 }
 
 void draw_pool::draw_chunks(int32_t t) {
+    job& j = job_;
     for (;;) {
-        const uint64_t first = job_.next.fetch_add(job_.chunk, std::memory_order_relaxed);
-        if (first >= job_.count) return;
-        const auto n = static_cast<uint32_t>(std::min<uint64_t>(job_.chunk, job_.count - first));
-        draw_jobs(*job_.object, t, job_.items + first, n, job_.mode);
+        uint64_t first = j.next.fetch_add(j.chunk, std::memory_order_relaxed);
+        if (first >= j.count) return;
+        const uint64_t end = std::min<uint64_t>(first + j.chunk, j.count);
+        // A chunk may reach on into the next arrays.
+        auto r = static_cast<size_t>(std::upper_bound(j.ends.begin(), j.ends.end(), first) - j.ends.begin());
+        for (; first < end; ++r) {
+            const uint64_t start = r == 0 ? 0 : j.ends[r - 1];
+            const uint64_t stop = std::min(end, j.ends[r]);
+            if (stop > first)
+                draw_jobs(*j.object, t, j.runs[r].items + (first - start), static_cast<uint32_t>(stop - first), j.mode);
+            first = std::max(first, stop);
+        }
     }
 }
 
 void draw_pool::draw(draw_object& o, const ints_item* items, uint32_t count, int32_t mode) {
     if (count == 0 || !items) return;
+    single_ = {items, count, 0};
+    draw_arrays(o, &single_, 1, mode);
+}
+
+void draw_pool::draw_arrays(draw_object& o, const ints_run* runs, uint32_t count, int32_t mode) {
+    job_.ends.clear();
+    uint64_t total = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        if (runs[r].items) total += runs[r].count;
+        job_.ends.push_back(total);
+    }
+    if (total == 0) return;
     if (!started_) start_workers();
     const int32_t threads = drawing_threads(processors_);
     if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
 
-    const split_plan plan = plan_split(processors_, count);
+    const split_plan plan = plan_split(processors_, static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)));
     if (!plan.split || o.thread_planes < plan.workers + 1) {
-        draw_jobs(o, 0, items, count, mode);
+        for (uint32_t r = 0; r < count; ++r)
+            if (runs[r].items) draw_jobs(o, 0, runs[r].items, runs[r].count, mode);
         return;
     }
     job_.object = &o;
-    job_.items = items;
-    job_.count = count;
+    job_.runs = runs;
+    job_.count = total;
     job_.mode = mode;
     job_.chunk = plan.chunk;
     job_.next.store(0, std::memory_order_relaxed);
@@ -208,9 +230,15 @@ void draw_pool::draw_runs(draw_object& o, const ints_run* runs, uint32_t count, 
         if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
     }
     if (!plan.split || in_short_runs < min_band_records || o.thread_planes < plan.workers + 1) {
-        for (uint32_t i = 0; i < count; ++i) {
+        // Runs of one colour one after the other are drawn as one array: a
+        // layer collected in slices comes as a run per slice, and each run
+        // handed over alone cost a wake-up and a wait for every thread.
+        for (uint32_t i = 0; i < count;) {
+            uint32_t end = i + 1;
+            while (end < count && runs[end].colour == runs[i].colour) ++end;
             o.raster->_setC(o.canvas, runs[i].colour);
-            draw(o, runs[i].items, runs[i].count, mode);
+            draw_arrays(o, runs + i, end - i, mode);
+            i = end;
         }
         return;
     }

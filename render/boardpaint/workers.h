@@ -56,11 +56,14 @@ public:
     int32_t running_workers() const;
 
 private:
-    // The array being drawn; workers read it between their start and done.
+    // The arrays being drawn as one (one array, or runs of one colour);
+    // workers read them between their start and done. Array r holds the
+    // records [ends[r - 1], ends[r]) of the whole, the first from 0.
     struct job {
         draw_object* object = nullptr;
-        const ints_item* items = nullptr;
-        uint32_t count = 0;
+        const ints_run* runs = nullptr;
+        std::vector<uint64_t> ends;
+        uint64_t count = 0;
         int32_t mode = 0;
         uint32_t chunk = 1;
         std::atomic<uint64_t> next{0};  // first item not yet handed out; wide, so it never wraps
@@ -113,6 +116,9 @@ private:
     // returns when all are done; a failure of the calling thread's share is
     // rethrown then.
     void run_task(task_fn task);
+    // Draws the records of `count` arrays in the selected colour as draw()
+    // draws one array: shared out in one hand-over for all of them.
+    void draw_arrays(draw_object& o, const ints_run* runs, uint32_t count, int32_t mode);
     // Takes chunks of the job and draws them with thread index t until none is left.
     void draw_chunks(int32_t t);
     // Takes blocks and finds their rows; takes bands and draws them.
@@ -125,6 +131,7 @@ private:
     bool started_ = false;
     std::atomic<bool> stopping_{false};
     job job_;
+    ints_run single_{};  // draw()'s array
     task_fn task_ = &draw_pool::draw_chunks;
     runs_job runs_job_;
     bool on_bands_ = false;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include "mapping_field.h"
 
 namespace {
 
@@ -15,22 +15,7 @@ bool large_page_aligned(const void* p) { return reinterpret_cast<std::uintptr_t>
 
 // The kernel's flags of the mapping that holds p ("hg": advised for large
 // pages), or "" when p lies in none.
-std::string mapping_flags(const void* p) {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::uintptr_t from = 0, to = 0;
-        char dash = 0;
-        if (std::sscanf(line.c_str(), "%lx%c%lx", &from, &dash, &to) == 3 && dash == '-') {
-            inside = at >= from && at < to;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
-    }
-    return {};
-}
+std::string mapping_flags(const void* p) { return mapping_field(p, "VmFlags"); }
 
 TEST(LargeBlock, IsWholeAdvisedLargePagesThatGoBackWhenItGoes) {
     large_block block(3 << 20);

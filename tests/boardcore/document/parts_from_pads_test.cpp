@@ -174,19 +174,25 @@ TEST(PartsFromPads, NothingSelectedMakesNothing) {
 TEST(PartsFromPads, RecognitionTurnsEveryGroupIntoParts) {
     const dova::test::scoped_setting<int32_t> mode(app_mode, app_mode_main);
     ASSERT_EQ(bind_polycalc(), 0);
-    pads_board b;
-    for (const double y : {0.0, 20.0, 40.0}) {
-        b.pad(b.pads, 0, y);
-        b.pad(b.pads, 2.5, y);
-        for (const double x : {20.0, 22.5, 25.0, 27.5}) b.pad(b.pads, x, y + 5);
+    // Three sites, and so many that the grouping takes its working memory
+    // on large pages.
+    for (const int32_t sites : {3, 700}) {
+        SCOPED_TRACE(sites);
+        pads_board b;
+        for (int32_t s = 0; s < sites; ++s) {
+            const double x0 = (s % 30) * 40.0, y = (s / 30) * 60.0;
+            b.pad(b.pads, x0, y);
+            b.pad(b.pads, x0 + 2.5, y);
+            for (const double x : {20.0, 22.5, 25.0, 27.5}) b.pad(b.pads, x0 + x, y + 5);
+        }
+        const int32_t pads = b.pads.item_count();
+        EXPECT_EQ(_s_gbr_to_cad(b.w.get(), 20, nullptr), 0);
+        EXPECT_EQ(b.pads.item_count(), 0);
+        size_t pins = 0;
+        for (const pcb_part& p : b.w->parts) pins += p.package->pins.size();
+        EXPECT_EQ(pins, static_cast<size_t>(pads));
+        EXPECT_EQ(b.w->parts.size(), 3u * static_cast<size_t>(sites));  // as many per site whatever the size
     }
-    const int32_t pads = b.pads.item_count();
-    EXPECT_EQ(_s_gbr_to_cad(b.w.get(), 20, nullptr), 0);
-    EXPECT_EQ(b.pads.item_count(), 0);
-    size_t pins = 0;
-    for (const pcb_part& p : b.w->parts) pins += p.package->pins.size();
-    EXPECT_EQ(pins, static_cast<size_t>(pads));
-    EXPECT_GE(b.w->parts.size(), 6u);
 }
 
 // Copper with a mask opening over one pad: the pads layer gets the copper

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -150,6 +151,44 @@ TEST_F(pad_layer, PitchAndSizeBreaksSplitALine) {
     sizes.clear();
     for (const pad_group& g : groups) sizes.push_back(g.members.size());
     EXPECT_EQ(sizes, (std::vector<size_t>{2, 1, 2}));
+}
+
+// The lines of a layer come out the same whether its flashes share few
+// positions across the lines (gathered by position) or many lone pads at
+// positions of their own make the layer be sorted whole; -0 and +0 are one
+// line, and a flash at a position that is no number joins none.
+TEST_F(pad_layer, LinesDoNotDependOnHowManyPositionsTheLayerHolds) {
+    const int32_t d = rect_aperture(0.06, 0.02);
+    const auto members_of = [&](const std::vector<pad_group>& groups) {
+        std::vector<std::vector<std::pair<double, double>>> out;
+        for (const pad_group& g : groups) {
+            out.emplace_back();
+            for (const auto& w : g.members) out.back().emplace_back(w.lock()->ref_point().x, w.lock()->ref_point().y);
+        }
+        return out;
+    };
+    const auto build = [&](int32_t lone) {
+        sub.forget_items();
+        // Columns listed out of order, one of them at -0, their pads not in
+        // order along them either.
+        for (const double x : {0.5, -0.0, 0.25})
+            for (const double y : {0.15, 0.0, 0.05, 0.1}) flash(d, x, y);
+        flash(d, 0.0, 0.2);  // +0: continues the -0 column
+        flash(d, std::nan(""), 0.25);
+        flash(d, 0.25, std::nan(""));
+        for (int32_t i = 0; i < lone; ++i) flash(d, 1.0 + 0.3 * i, 1.0 + 0.3 * i);
+        std::vector<pad_group> groups;
+        group_pads_in_lines(sub.items, groups, pad_axis_columns);
+        return members_of(groups);
+    };
+    const auto few = build(0), many = build(40);
+    ASSERT_EQ(few.size(), 3u);
+    EXPECT_EQ(few[0].size(), 5u);  // -0 and +0
+    EXPECT_EQ(few[1].size(), 4u);
+    EXPECT_EQ(few[2].size(), 4u);
+    for (const auto& g : few)
+        for (size_t k = 1; k < g.size(); ++k) EXPECT_LT(g[k - 1].second, g[k].second);
+    EXPECT_EQ(few, many);
 }
 
 TEST_F(pad_layer, ConsumedGroupsAreSkipped) {

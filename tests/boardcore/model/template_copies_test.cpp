@@ -281,13 +281,19 @@ plain_result plain_search(const item_list& templ, const std::vector<gbr_item*>& 
 // items, with offsets jittered across the finder's cells, turned flashes
 // whose keys lie within reach but never match, clear flashes and tracks:
 // the same copies, items and order as the plain search, and the rest of
-// the layer left in its order.
+// the layer left in its order. Templates hold many equal flashes; the
+// layers lie at the origin, far from it where differences of positions
+// round coarsely, and farther still.
 TEST_F(TemplateCopies, CrowdedLayersGiveThePlainSearchsCopies) {
     std::mt19937 rng(5252);
     std::uniform_int_distribution<int> grid(0, 8), pick(0, 9), template_size(1, 4), near(0, 2);
-    const std::array<double, 3> jitter{0.0, 3e-7, -3e-7};
-    for (int round = 0; round < 40; ++round) {
+    // Jitters around grid points and around the finder cells' edges (2e-6
+    // from the grid), where look-ups read two cells each way.
+    const std::array<double, 5> jitter{0.0, 3e-7, -3e-7, 2e-6, 2.3e-6};
+    const std::array<double, 3> bases{0.0, 9.9e5, 2.5e6};
+    for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
+        const double base = bases[static_cast<size_t>(round % 3)];
         gbr_layer l("L", &table);
         l.add_sublayer("a");
         l.add_sublayer("b");
@@ -295,7 +301,8 @@ TEST_F(TemplateCopies, CrowdedLayersGiveThePlainSearchsCopies) {
         // Template pads lie close together, so that copies fit often.
         const auto place = [&](gbr_sublayer& sub, std::uniform_int_distribution<int>& cells) {
             const int kind = pick(rng);
-            const geo_point at{0.5 * cells(rng) + jitter[static_cast<size_t>(pick(rng) % 3)], 0.5 * cells(rng)};
+            const geo_point at{base + 0.5 * cells(rng) + jitter[static_cast<size_t>(pick(rng) % 5)],
+                               -base + 0.5 * cells(rng)};
             if (kind == 9)
                 sub.add_line(d10, polarity_dark, at, {at.x + 0.5, at.y});
             else

@@ -4,32 +4,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "mapping_field.h"
 #include "shell/startup/start_memory.h"
 
 namespace {
-
-// The VmFlags line of the mapping that holds the address; empty if none.
-std::string mapping_flags(const void* address) {
-    const auto a = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream maps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(maps, line)) {
-        std::uintptr_t from = 0, to = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> from >> dash >> to && dash == '-') inside = a >= from && a < to;
-        else if (inside && line.rfind("VmFlags:", 0) == 0) return line;
-    }
-    return {};
-}
 
 bool large_pages_offered() {
     std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -49,13 +35,39 @@ void advise_and_check() {
         std::fprintf(stderr, "the block is not in the heap\n");
         std::_Exit(1);
     }
-    const std::string flags = mapping_flags(static_cast<char*>(block) + picture / 2);
-    if (large_pages_offered() && flags.find(" hg") == std::string::npos) {
-        std::fprintf(stderr, "no large-page advice: %s\n", flags.c_str());
+    const void* middle = static_cast<char*>(block) + picture / 2;
+    if (large_pages_offered() && !advised_for_large_pages(middle)) {
+        std::fprintf(stderr, "no large-page advice: %s\n", mapping_field(middle, "VmFlags").c_str());
         std::_Exit(2);
     }
     RelaxHeapAfterStart();
     std::free(block);
+    std::_Exit(0);
+}
+
+// The libraries' allocations before main reach past the heap's first
+// large-page boundary: that large page, already written in small pages, is
+// merged into one by the advice instead of staying in small pages. (The
+// last block written lies past that boundary, in the advised part.)
+void write_then_advise_and_check() {
+    constexpr std::size_t piece = 64 << 10;  // [bytes], below the heap's own mapping threshold
+    std::vector<char*> written;
+    for (int i = 0; i < 48; ++i) {
+        auto* p = static_cast<char*>(std::malloc(piece));
+        if (p == nullptr) std::_Exit(3);
+        std::fill(p, p + piece, char(i));
+        written.push_back(p);
+    }
+    UseLargePagesForTheHeap();
+    const long large_kb = std::atol(mapping_field(written.back(), "AnonHugePages").c_str());
+    if (large_pages_offered() && large_kb < 2048) {
+        std::fprintf(stderr, "the written part of the heap stays in small pages: %ld kB in large ones\n", large_kb);
+        std::_Exit(2);
+    }
+    // The merge keeps what was written.
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (written[i][0] != char(i) || written[i][piece - 1] != char(i)) std::_Exit(4);
+    for (char* p : written) std::free(p);
     std::_Exit(0);
 }
 
@@ -67,6 +79,14 @@ TEST(StartMemory, LargeBlocksComeFromTheAdvisedHeap) {
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(advise_and_check(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(StartMemory, TheHeapWrittenBeforeTheAdviceIsMergedIntoLargePages) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer replaces the C library heap";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(write_then_advise_and_check(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

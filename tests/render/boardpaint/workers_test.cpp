@@ -99,6 +99,41 @@ TEST(DrawingWorkers, EightProcessorsShareArraysByThreadIndex) {
     }
 }
 
+// Long runs (as a layer collected in slices gives them): the runs of one
+// colour in a row are shared out together, one colour selection for them,
+// hand-outs reaching across their ends and over empty runs; every item is
+// drawn once, and the colours follow in the runs' order.
+TEST(DrawingWorkers, RunsOfOneColourInARowAreSharedOutTogether) {
+    draw_pool pool(8);
+    recording_object o(1);
+    numbered_items items(4100);
+    const ints_item* at = items.items.data();
+    constexpr uint32_t red = 0x0000ff, blue = 0xff0000;
+    const ints_run runs[] = {{at, 700, red},         {nullptr, 5, red},          {at + 700, 3, red},
+                             {at + 703, 2297, red},  {at + 3000, 600, blue},    {at + 3600, 500, red}};
+    dova::test::clear_recorded_calls();
+    pool.draw_runs(*o, runs, 6, DRAW_FILLED);
+    EXPECT_FALSE(pool.drew_on_bands());
+    std::vector<uint32_t> colours;
+    std::vector<int32_t> drawn_at(items.items.size(), -1);  // call index per item
+    const auto& calls = recorded_calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "_setC") colours.push_back(static_cast<uint32_t>(calls[i].ints.at(0)));
+        if (calls[i].name != "_xxd") continue;
+        const int32_t item = calls[i].points[0];
+        ASSERT_GE(item, 0);
+        ASSERT_LT(item, 4100);
+        EXPECT_EQ(drawn_at[static_cast<size_t>(item)], -1) << "item " << item << " drawn twice";
+        drawn_at[static_cast<size_t>(item)] = static_cast<int32_t>(i);
+    }
+    EXPECT_THAT(colours, testing::ElementsAre(red, blue, red));
+    EXPECT_EQ(std::count(drawn_at.begin(), drawn_at.end(), -1), 0);
+    const auto last_of = [&](size_t from, size_t to) { return *std::max_element(&drawn_at[from], &drawn_at[to]); };
+    const auto first_of = [&](size_t from, size_t to) { return *std::min_element(&drawn_at[from], &drawn_at[to]); };
+    EXPECT_LT(last_of(0, 3000), first_of(3000, 3600));
+    EXPECT_LT(last_of(3000, 3600), first_of(3600, 4100));
+}
+
 TEST(DrawingWorkers, ModesChooseThePainters) {
     draw_pool pool(2);
     recording_object o(1);
