@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -42,12 +43,28 @@ inline void unmap(void* p, std::size_t length) noexcept {
     if (p != nullptr) munmap(p, length);
 }
 
+// One mapping of a single large page that the allocators gave back, kept
+// for the next that asks for one (null when none). An operation on a large
+// board drops large lists while it makes others of the same page (a list
+// that grows gives back the one it outgrew): a page given back to the
+// system costs an unmapping that flushes other processors' address caches,
+// and a fresh one a fault that clears 2 MB. One page at most is kept, and
+// its contents are not cleared: only the allocators use it, whose users
+// write what they read.
+inline std::atomic<void*> spare_page{nullptr};
+
+// The spare page goes back to the system (tests that watch pages go).
+inline void release_spare_page() noexcept { unmap(spare_page.exchange(nullptr, std::memory_order_acq_rel), large_page_bytes); }
+
 // The allocators' two ways: bytes from operator new, or a mapping of their
 // own in whole large pages when mapped says so. The same bytes and choice
 // must come back.
 inline void* allocate(std::size_t bytes, bool mapped) {
     if (!mapped) return ::operator new(bytes);
-    void* p = map(whole_pages(bytes));
+    const std::size_t length = whole_pages(bytes);
+    if (length == large_page_bytes)
+        if (void* kept = spare_page.exchange(nullptr, std::memory_order_acq_rel)) return kept;
+    void* p = map(length);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
@@ -57,7 +74,12 @@ inline void deallocate(void* p, std::size_t bytes, bool mapped) noexcept {
         ::operator delete(p);
         return;
     }
-    unmap(p, whole_pages(bytes));
+    const std::size_t length = whole_pages(bytes);
+    if (length == large_page_bytes && p != nullptr) {
+        void* empty = nullptr;
+        if (spare_page.compare_exchange_strong(empty, p, std::memory_order_acq_rel)) return;
+    }
+    unmap(p, length);
 }
 
 }  // namespace large_block_detail

@@ -11,19 +11,25 @@ namespace {
 // can hold, so that pieces given back meanwhile never bring it to zero.
 constexpr std::size_t maker_hold = std::numeric_limits<std::size_t>::max() / 2;
 
+// The memory a few pieces (of about two lines each) past the next one.
+constexpr std::size_t cache_line = 64;
+constexpr std::size_t write_ahead_from = 8 * cache_line;
+constexpr std::size_t write_ahead_to = 11 * cache_line;
+
 }  // namespace
 
-// The head of a block, at the start of its own mapping, which it owns.
+// The head of a block, at the start of its own large page, which it owns.
 struct item_batch::block_head {
     std::atomic<std::size_t> waiting{maker_hold};
-    large_block memory;
 
     // k pieces (or the maker's hold less what it gave out) come back; the
-    // last return unmaps the block, this head with it.
+    // last return gives the block back, this head with it (to the system, or
+    // kept as the large-page allocators' spare: large_block.h).
     void release(std::size_t k) noexcept {
         if (waiting.fetch_sub(k, std::memory_order_acq_rel) != k) return;
-        large_block gone = std::move(memory);
+        void* block = this;
         this->~block_head();
+        large_block_detail::deallocate(block, large_page_bytes, true);
     }
 };
 
@@ -53,16 +59,21 @@ void* item_batch::take(std::size_t bytes, std::size_t align) {
     char* at = next_ ? aligned(next_) : nullptr;
     if (!at || static_cast<std::size_t>(end_ - at) < bytes) {
         leave_block();
-        large_block memory(large_page_bytes);
-        char* start = static_cast<char*>(memory.data());
+        char* start = static_cast<char*>(large_block_detail::allocate(large_page_bytes, true));
         block_ = new (start) block_head;
-        block_->memory = std::move(memory);
         next_ = start + 64;
         end_ = start + large_page_bytes;
         at = aligned(next_);
     }
     next_ = at + bytes;
     ++given_;
+    // The pieces that follow are written next, on memory the kernel has
+    // just cleared and the cache no longer holds. Asked for now, their
+    // lines are there when written; else every store waits on memory, and
+    // so does the next atomic operation (an item's bounds computation
+    // takes one), which waits for all pending stores.
+    for (std::size_t ahead = write_ahead_from; ahead < write_ahead_to; ahead += cache_line)
+        if (ahead < static_cast<std::size_t>(end_ - next_)) __builtin_prefetch(next_ + ahead, 1);
     return at;
 }
 

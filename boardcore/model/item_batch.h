@@ -23,7 +23,8 @@ namespace dova::boardcore {
 // Items are std::shared_ptr made with std::allocate_shared: the shared
 // count and the item lie side by side in the block. A block goes back to
 // the system when the last item made in it is gone (and its last weak
-// pointer); until then it is held whole. So a block outlives most of its
+// pointer; it may stay as the allocators' one spare large page,
+// large_block.h); until then it is held whole. So a block outlives most of its
 // items when a few of them are kept long after the rest are deleted: at
 // most one large page per block that still has an item alive, never more
 // than the maker filled. The counts are atomic: items may die on any

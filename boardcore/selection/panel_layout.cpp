@@ -6,9 +6,53 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/shape.h"
 #include "model/gbr_dcode_table.h"
 
 namespace dova::boardcore {
+
+namespace {
+
+void read_item_soon(const gbr_item* item) {
+    if (!item) return;
+    // The item with the shared count before it (std::make_shared), and the
+    // rest of a flash (about two lines).
+    const char* at = reinterpret_cast<const char*>(item);
+    __builtin_prefetch(at - 16);
+    __builtin_prefetch(at + 48);
+    __builtin_prefetch(at + 112);
+}
+
+void read_payload_soon(const gbr_item* item) {
+    if (!item) return;
+    if (const shape_value* shape = item->own_shape()) __builtin_prefetch(shape->entry().payload);
+}
+
+// Visits the list's items first to end, each asked for read_ahead places
+// before its turn and, with payloads, its shape's payload (a block of its
+// own) half as far ahead, once the item itself has arrived. The list is
+// looked up at each step: copies of a layer into itself grow it meanwhile.
+template <class List, class Visit>
+void visit_items(List& list, size_t first, size_t end, bool payloads, Visit visit) {
+    for (size_t i = first; i < end; ++i) {
+        auto* at = list.data();
+        if (i + read_ahead < end) read_item_soon(at[i + read_ahead].get());
+        if (payloads && i + read_ahead / 2 < end) read_payload_soon(at[i + read_ahead / 2].get());
+        visit(at[i]);
+    }
+}
+
+}  // namespace
+
+layer_items items_at_start(const gbr_layer* l) {
+    layer_items items;
+    if (!l) return items;
+    for (const auto& sub : l->sublayers) {
+        items.runs.push_back({&sub->items, sub->items.size()});
+        items.count += sub->items.size();
+    }
+    return items;
+}
 
 namespace {
 
@@ -54,16 +98,17 @@ bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t
     return int64_t{layer_count} + partners <= max_layers;
 }
 
-void survey_items(std::span<gbr_item* const> items, geo_rect& box, std::vector<const gbr_dcode*>& apertures) {
+void survey_items(const layer_items& items, geo_rect& box, std::vector<const gbr_dcode*>& apertures) {
     const gbr_dcode* last = nullptr;
-    for (const gbr_item* item : items) {
-        if (!item) continue;
-        unite_box(box, item->bounds);
-        // Neighbours mostly share their aperture; a layer uses few.
-        if (!item->dcode || item->dcode == last) continue;
-        last = item->dcode;
-        if (std::find(apertures.begin(), apertures.end(), last) == apertures.end()) apertures.push_back(last);
-    }
+    for (const item_run& run : items.runs)
+        visit_items(*run.list, 0, run.count, false, [&](const item_ptr& item) {
+            if (!item) return;
+            unite_box(box, item->bounds);
+            // Neighbours mostly share their aperture; a layer uses few.
+            if (!item->dcode || item->dcode == last) return;
+            last = item->dcode;
+            if (std::find(apertures.begin(), apertures.end(), last) == apertures.end()) apertures.push_back(last);
+        });
 }
 
 namespace {
@@ -71,7 +116,7 @@ namespace {
 // Makes the mirrored copy of each item for the target's table and hands it
 // to keep, its box computed and merged into clone_box.
 template <class Keep>
-void make_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
+void make_mirrored_copies(gbr_layer& target, const layer_items& items,
                           std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box,
                           item_batch& maker, Keep keep) {
     gbr_dcode_table* table = target.dcode_table;
@@ -81,12 +126,12 @@ void make_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
         for (const gbr_dcode* aperture : apertures) homes.push_back(table->apertures().find_or_add(aperture));
     const gbr_dcode* last = nullptr;
     gbr_dcode* last_home = nullptr;
-    for (const gbr_item* item : items) {
-        if (!item) continue;
+    const auto copy_one = [&](const item_ptr& item) {
+        if (!item) return;
         gbr_dcode* home = nullptr;
         if (item->dcode) {
             // An aperture of another table must not be shared: that table may go first.
-            if (!table) continue;
+            if (!table) return;
             if (item->dcode != last) {
                 last = item->dcode;
                 const auto found = std::find(apertures.begin(), apertures.end(), last);
@@ -105,12 +150,13 @@ void make_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
             copy->update_bounds();
         unite_box(clone_box, copy->bounds);
         keep(std::move(copy));
-    }
+    };
+    for (const item_run& run : items.runs) visit_items(*run.list, 0, run.count, true, copy_one);
 }
 
 }  // namespace
 
-panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
+panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items,
                                  std::span<const gbr_dcode* const> apertures, int32_t arrangement,
                                  geo_rect& clone_box, item_batch& maker) {
     gbr_sublayer& sub = target.first_sublayer();
@@ -126,10 +172,16 @@ panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> i
     return copies;
 }
 
-void unite_mirrored_boxes(gbr_layer& target, std::span<gbr_item* const> items,
+void unite_mirrored_boxes(gbr_layer& target, const layer_items& items,
                           std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box) {
     // Each copy goes before the next is made, so its heap memory is used again.
     make_mirrored_copies(target, items, apertures, arrangement, clone_box, item_batch::heap(), [](item_ptr) {});
+}
+
+void clear_layer(gbr_layer& l) {
+    for (const auto& sub : l.sublayers)
+        visit_items(sub->items, 0, sub->items.size(), true, [](item_ptr& item) { item.reset(); });
+    l.clear();
 }
 
 geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double gap, int32_t arrangement) {
@@ -140,7 +192,7 @@ geo_point panel_offset(const geo_rect& content, const geo_rect& clones, double g
 void move_items(const panel_copies& copies, geo_point offset) {
     if (!copies.sub) return;
     // An item's move computes its box again.
-    for (size_t i = copies.first; i < copies.end; ++i) copies.sub->items[i]->move(offset);
+    visit_items(copies.sub->items, copies.first, copies.end, true, [offset](const item_ptr& item) { item->move(offset); });
 }
 
 void exchange_sort_by_key(std::vector<layer_ptr>& layers, std::vector<int32_t>& keys, size_t from) {

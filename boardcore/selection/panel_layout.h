@@ -47,10 +47,33 @@ int32_t panel_other_kind(int32_t entry);
 bool panel_tables_usable(const int32_t* pairs, int32_t pair_count, const int32_t* others, int32_t other_count,
                          const char* const* names, int32_t layer_count, int32_t max_layers);
 
+// Passes over the items of a large layer read items that lie apart in
+// memory and, on a large board, outside the cache: each pass asks for the
+// item this many places ahead, so that the reads overlap instead of each
+// waiting for memory in turn.
+inline constexpr size_t read_ahead = 8;
+
+// The items a layer held when the layout began, read where they lie: each
+// sub-layer's list up to the length it had then. Copies appended later lie
+// past that length; a list that moves as it grows is found again through
+// its sub-layer. (A table of pointers to them all would be a list as long
+// as the board's, written and dropped for each layout.)
+struct item_run {
+    const item_list* list = nullptr;
+    size_t count = 0;
+};
+struct layer_items {
+    std::vector<item_run> runs;
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+};
+layer_items items_at_start(const gbr_layer* l);
+
 // The cached boxes of the items merged into box, and every aperture they
 // use appended to apertures once, in the order of first use: one pass over
 // items that on a large board lie outside the cache.
-void survey_items(std::span<gbr_item* const> items, geo_rect& box, std::vector<const gbr_dcode*>& apertures);
+void survey_items(const layer_items& items, geo_rect& box, std::vector<const gbr_dcode*>& apertures);
 
 // A run of copies at the end of a sub-layer's item list.
 struct panel_copies {
@@ -69,14 +92,18 @@ struct panel_copies {
 // one step, while it is still in the cache: on a large layer a pass per
 // step costs a cache miss per item and step. The target's merged outline
 // and regions are dropped.
-panel_copies add_mirrored_copies(gbr_layer& target, std::span<gbr_item* const> items,
+panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items,
                                  std::span<const gbr_dcode* const> apertures, int32_t arrangement,
                                  geo_rect& clone_box, item_batch& maker);
 
 // The boxes the same copies would have, merged into clone_box, for a target
 // that is removed afterwards: the copies are not kept.
-void unite_mirrored_boxes(gbr_layer& target, std::span<gbr_item* const> items,
+void unite_mirrored_boxes(gbr_layer& target, const layer_items& items,
                           std::span<const gbr_dcode* const> apertures, int32_t arrangement, geo_rect& clone_box);
+
+// The layer emptied as gbr_layer::clear does, its items let go in list
+// order, each read ahead.
+void clear_layer(gbr_layer& l);
 
 // How far the mirrored image moves so that it stands gap [in] right of the
 // content (side by side) or above it.

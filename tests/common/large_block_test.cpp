@@ -54,4 +54,37 @@ TEST(LargeBlockAllocator, LargeArraysAreMappedAndSmallOnesAreNot) {
     EXPECT_EQ(mapping_flags(small.data()).find(" hg"), std::string::npos);
 }
 
+// A one-page mapping given back by the allocators is kept for the next
+// one-page request (no fault, no unmapping); a second given back while one
+// is kept, and every longer mapping, go back to the system; the spare can
+// be let go.
+TEST(LargeBlockAllocator, OneFreedLargePageIsKeptForTheNextOfItsSize) {
+    using namespace large_block_detail;
+    release_spare_page();
+    void* a = allocate(large_page_bytes / 2, true);
+    void* b = allocate(large_page_bytes, true);
+    void* wide = allocate(large_page_bytes + 1, true);
+    ASSERT_TRUE(a && b && wide && a != b);
+    static_cast<char*>(a)[0] = 5;
+    deallocate(a, large_page_bytes / 2, true);
+    EXPECT_NE(mapping_flags(a), "") << "kept";
+    deallocate(b, large_page_bytes, true);
+    EXPECT_EQ(mapping_flags(b), "") << "one page is kept, not two";
+    deallocate(wide, large_page_bytes + 1, true);
+    EXPECT_EQ(mapping_flags(wide), "");
+
+    void* again = allocate(large_page_bytes - 8, true);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(static_cast<char*>(again)[0], 5) << "the page as it was left, not cleared";
+    void* fresh = allocate(large_page_bytes, true);
+    EXPECT_NE(fresh, a);
+    EXPECT_TRUE(large_page_aligned(fresh));
+    deallocate(fresh, large_page_bytes, true);
+    deallocate(again, large_page_bytes - 8, true);
+    EXPECT_EQ(mapping_flags(again), "") << "the spare was taken again by fresh";
+    release_spare_page();
+    EXPECT_EQ(mapping_flags(fresh), "");
+    EXPECT_EQ(spare_page.load(), nullptr);
+}
+
 }  // namespace

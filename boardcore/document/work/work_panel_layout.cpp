@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "common/large_block.h"
 #include "document/work/pcb_work.h"
 #include "selection/panel_layout.h"
 
@@ -15,46 +14,9 @@ namespace dova::boardcore {
 
 namespace {
 
-// Pointers to the items of every layer the panel reads, in one table. On a
-// large board it is a block of large pages of its own: a list of a quarter
-// megabyte or more filled on fresh 4 KB pages costs a fault per page, far
-// more than filling it. It lives only as long as the layout.
-class item_table {
-public:
-    explicit item_table(size_t count)
-        : block_(count * sizeof(gbr_item*) >= block_bytes ? count * sizeof(gbr_item*) : 0),
-          heap_(block_.data() ? 0 : count),
-          data_(block_.data() ? static_cast<gbr_item**>(block_.data()) : heap_.data()),
-          room_(count) {}
-
-    // The layer's items in list order, after those taken before.
-    std::span<gbr_item* const> take(const gbr_layer& l) {
-        const size_t first = used_;
-        for (const auto& s : l.sublayers)
-            for (const item_ptr& item : s->items)
-                if (used_ < room_) data_[used_++] = item.get();
-        return {data_ + first, used_ - first};
-    }
-
-private:
-    static constexpr size_t block_bytes = size_t(256) << 10;
-    large_block block_;
-    std::vector<gbr_item*> heap_;
-    gbr_item** data_;
-    size_t room_;
-    size_t used_ = 0;
-};
-
-size_t item_count(const gbr_layer* l) {
-    size_t n = 0;
-    if (l)
-        for (const auto& s : l->sublayers) n += s->items.size();
-    return n;
-}
-
 struct panel_pair {
     int32_t top = -1, bottom = -1;
-    std::span<gbr_item* const> top_items, bottom_items;
+    layer_items top_items, bottom_items;
     std::vector<const gbr_dcode*> top_apertures, bottom_apertures;
     panel_copies clones_in_top, clones_in_bottom;
 };
@@ -62,7 +24,7 @@ struct panel_pair {
 struct panel_other {
     int32_t entry = 0;
     int32_t index = -1;
-    std::span<gbr_item* const> items;
+    layer_items items;
     std::vector<const gbr_dcode*> apertures;
     panel_copies clones;
 };
@@ -94,18 +56,13 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
     history.reset();
     modified = 1;
 
-    size_t read_items = 0;
-    for (int32_t e = 0; e < pair_count / 2 * 2; ++e) read_items += item_count(layer(pairs[e]));
-    for (int32_t k = 0; k < other_count; ++k) read_items += item_count(layer(others[k]));
-    item_table table(read_items);
-
     std::vector<panel_pair> pair_list;
     for (int32_t e = 1; e < pair_count; e += 2) {
         panel_pair p;
         p.top = pairs[e - 1];
         p.bottom = pairs[e];
-        if (gbr_layer* l = layer(p.top)) p.top_items = table.take(*l);
-        if (gbr_layer* l = layer(p.bottom)) p.bottom_items = table.take(*l);
+        p.top_items = items_at_start(layer(p.top));
+        p.bottom_items = items_at_start(layer(p.bottom));
         // Room for the partners was checked above.
         if (p.top >= 0 && p.bottom < 0) p.bottom = pairs[e] = add_layer(names[e], panel_pair_kind(e));
         if (p.bottom >= 0 && p.top < 0) p.top = pairs[e - 1] = add_layer(names[e - 1], panel_pair_kind(e - 1));
@@ -120,13 +77,8 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         pair_list.push_back(std::move(p));
     }
 
-    geo_rect content = geo_rect_empty;
     bool any_items = false;
-    for (panel_pair& p : pair_list) {
-        survey_items(p.top_items, content, p.top_apertures);
-        survey_items(p.bottom_items, content, p.bottom_apertures);
-        any_items = any_items || !p.top_items.empty() || !p.bottom_items.empty();
-    }
+    for (const panel_pair& p : pair_list) any_items = any_items || !p.top_items.empty() || !p.bottom_items.empty();
     std::vector<panel_other> other_list;
     for (int32_t k = 0; k < other_count; ++k) {
         gbr_layer* l = layer(others[k]);
@@ -134,8 +86,7 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         panel_other o;
         o.entry = k;
         o.index = others[k];
-        o.items = table.take(*l);
-        survey_items(o.items, content, o.apertures);
+        o.items = items_at_start(l);
         set_colour(*l, others[panel_colour_offset + k]);
         name_and_kind(*l, panel_other_name(k), panel_other_kind(k));
         other_list.push_back(std::move(o));
@@ -168,19 +119,25 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
     for (const panel_other& o : other_list) kept_copies += o.items.size();
     item_batch maker(kept_copies);
 
+    // Each layer's items are surveyed just before its copies are made: on a
+    // large board the copies then read items the survey brought into the
+    // cache, not memory a second time.
     std::vector<layer_ptr> order;
+    geo_rect content = geo_rect_empty;
     geo_rect clone_box = geo_rect_empty;
     for (int32_t i = 0; i < static_cast<int32_t>(pair_list.size()); ++i) {
         panel_pair& p = pair_list[static_cast<size_t>(i)];
         const int32_t e = 2 * i + 1;
         gbr_layer* top = layer(p.top);
         gbr_layer* bottom = layer(p.bottom);
+        survey_items(p.bottom_items, content, p.bottom_apertures);
         if (!p.bottom_items.empty() && top) {
             name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
             p.clones_in_top =
                 add_mirrored_copies(*top, p.bottom_items, p.bottom_apertures, arrangement, clone_box, maker);
         }
         if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
+        survey_items(p.top_items, content, p.top_apertures);
         if (!p.top_items.empty() && bottom) {
             name_and_kind(*bottom, names[e], panel_pair_kind(e));
             // A bottom layer that goes keeps no copies, but its mirrored
@@ -199,12 +156,13 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
     long holders = 1;
     for (const pcb_step& step : steps) holders += step.layers == layers ? 1 : 0;
     for (size_t i = panel_kept_head; i < removed.size(); ++i)
-        if (removed[i] && layers[i].use_count() == holders) layers[i]->clear();
+        if (removed[i] && layers[i].use_count() == holders) clear_layer(*layers[i]);
     for (panel_other& o : other_list) {
         gbr_layer& l = *layer(o.index);
         set_colour(l, others[panel_colour_offset + o.entry]);
         name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
         order.push_back(layers[static_cast<size_t>(o.index)]);
+        survey_items(o.items, content, o.apertures);
         o.clones = add_mirrored_copies(l, o.items, o.apertures, arrangement, clone_box, maker);
     }
 

@@ -103,10 +103,13 @@ TEST(ItemBatch, ABlockGoesWithItsLastItemAndLastWeakPointer) {
                                                                       [](const auto& i) { return i != nullptr; })));
     EXPECT_TRUE(mapped(first));
     watcher.reset();
+    // A block given back may stay as the allocators' one spare page.
+    large_block_detail::release_spare_page();
     EXPECT_FALSE(mapped(first));
 
     items.clear();
     EXPECT_EQ(counted::alive.load(), 0);
+    large_block_detail::release_spare_page();
     for (std::uintptr_t p : pages) EXPECT_FALSE(mapped(p));
 }
 
@@ -128,8 +131,10 @@ TEST(ItemBatch, ItemsGivenUpOnSeveralThreadsWhileTheMakerFills) {
         for (std::thread& t : threads) t.join();
         EXPECT_EQ(counted::alive.load(), 0);
         // The block being filled waits for its maker; the full ones went.
+        large_block_detail::release_spare_page();
         for (std::uintptr_t p : pages) EXPECT_EQ(mapped(p), p == filling);
     }
+    large_block_detail::release_spare_page();
     for (std::uintptr_t p : pages) EXPECT_FALSE(mapped(p));
 }
 
@@ -153,6 +158,7 @@ TEST(ItemList, ALongListOnLargePagesGrowsShrinksAndLetsGo) {
 
     list.resize(10);
     list.shrink_to_fit();
+    large_block_detail::release_spare_page();
     EXPECT_FALSE(mapped(page)) << "the long list's pages went back";
     EXPECT_EQ(list.front(), first);
     moved.clear();
