@@ -266,12 +266,16 @@ void refine_outline_loose(std::vector<arc_vertex>& v) {
 }
 
 // Keys by point, equal points in registration order. No two keys of one
-// registry are equal, so every correct sort gives the same table.
-bool key_less(const arc_point_key& a, const arc_point_key& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    return a.arc < b.arc || (a.arc == b.arc && a.point < b.point);
-}
+// registry are equal, so every correct sort gives the same table. An object,
+// not a function: the sorts of a pour's millions of keys then inline it.
+struct key_order {
+    bool operator()(const arc_point_key& a, const arc_point_key& b) const {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.arc < b.arc || (a.arc == b.arc && a.point < b.point);
+    }
+};
+constexpr key_order key_less{};
 
 const arc_point_key& median_of_three(const arc_point_key& a, const arc_point_key& b, const arc_point_key& c) {
     if (key_less(a, b)) return key_less(b, c) ? b : key_less(a, c) ? c : a;
