@@ -53,8 +53,10 @@ void gbr_dcode_table::mirror_items(geo_point centre, int32_t direction, std::spa
             trace->shape.move_by(centre);
         }
     }
+    // A flash's box came with its mirroring; the rest are boxed once all
+    // are mirrored. Each box once: a copy's bounds is a note of its own.
     for (const item_ptr& item : items)
-        if (item) item->update_bounds();
+        if (item && item->kind() != item_kind_flash) item->update_bounds();
 }
 
 }  // namespace dova::boardcore
