@@ -101,6 +101,12 @@ bool gbr_item_flash::contains_point(geo_point p) const {
 }
 
 std::shared_ptr<gbr_item> gbr_item_flash::clone_in(item_batch& maker) const {
+    auto copy = clone_unbounded_in(maker);
+    copy->update_bounds();
+    return copy;
+}
+
+std::shared_ptr<gbr_item> gbr_item_flash::clone_unbounded_in(item_batch& maker) const {
     auto copy = maker.make<gbr_item_flash>(polarity, dcode, dcode_number, pos, angle, contour_aperture);
     if (labels_) {
         copy->labels().label = labels_->label;
@@ -109,7 +115,6 @@ std::shared_ptr<gbr_item> gbr_item_flash::clone_in(item_batch& maker) const {
     copy->xy_flags = xy_flags;
     copy->group_value = group_value;
     copy->group_value2 = group_value2;
-    copy->update_bounds();
     return copy;
 }
 

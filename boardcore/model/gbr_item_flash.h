@@ -56,6 +56,7 @@ public:
     void draw_flash_part(draw_handle o, uint32_t colour, uint32_t label_colour) override;
     bool contains_point(geo_point p) const override;
     std::shared_ptr<gbr_item> clone_in(item_batch& maker) const override;
+    std::shared_ptr<gbr_item> clone_unbounded_in(item_batch& maker) const override;
     void draw_marker(draw_handle o, double, double) override;
     void draw_outline_polygon(draw_handle o, uint32_t colour) override;
     void move(geo_point offset) override;

@@ -45,16 +45,23 @@ void gbr_dcode_table::mirror_items(geo_point centre, int32_t direction, std::spa
     const bool negate_x = mirror_negates_x(direction);
     for (const item_ptr& item : items) {
         if (!item) continue;
-        if (auto* flash = dynamic_cast<gbr_item_flash*>(item.get())) {
-            mirror_flash(*flash, apertures_, centre, direction);
-        } else if (auto* trace = dynamic_cast<gbr_item_trace*>(item.get())) {
+        // The kind names the item's class (one class a kind): a panel of
+        // a large board mirrors item by item, where a cast's look-up of the
+        // class tree costs as much as the mirroring.
+        const int32_t kind = item->kind();
+        if (kind == item_kind_flash) {
+            mirror_flash(static_cast<gbr_item_flash&>(*item), apertures_, centre, direction);
+        } else if (kind == item_kind_trace) {
+            auto* trace = static_cast<gbr_item_trace*>(item.get());
             trace->shape.move_by({-centre.x, -centre.y});
             negate_x ? trace->shape.mirror_x() : trace->shape.mirror_y();
             trace->shape.move_by(centre);
         }
     }
+    // A flash's box came with its mirroring; the rest are boxed once all
+    // are mirrored. Each box once: a copy's bounds is a note of its own.
     for (const item_ptr& item : items)
-        if (item) item->update_bounds();
+        if (item && item->kind() != item_kind_flash) item->update_bounds();
 }
 
 }  // namespace dova::boardcore

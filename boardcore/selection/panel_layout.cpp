@@ -140,8 +140,8 @@ void make_mirrored_copies(gbr_layer& target, const layer_items& items,
             }
             home = last_home;
         }
-        // The box is computed by the mirroring, with the home aperture.
-        item_ptr copy = item->clone_in(maker);
+        // The box is computed once, by the mirroring, with the home aperture.
+        item_ptr copy = item->clone_unbounded_in(maker);
         copy->dcode = home;
         copy->dcode_number = home ? home->number() : 0;
         if (table)
