@@ -155,17 +155,11 @@ bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vect
                     size_t threads) {
     worker_pool& pool = start_worker_pool();
     const size_t count = slices.size();
-    // Each thread takes the next slice left until none is.
-    std::atomic<size_t> next{0};
-    const auto take_slices = [&slices, &next, items, notes, count] {
-        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            const size_t from = items.size() * i / count;
-            const size_t to = items.size() * (i + 1) / count;
-            collect_slice(items.subspan(from, to - from), {notes.address + from, notes.first + from}, slices[i], true);
-        }
-    };
-    const std::vector<std::function<void()>> jobs(threads, take_slices);
-    pool.run(jobs);
+    run_pieces(pool, threads, count, [&slices, items, notes, count](size_t i) {
+        const size_t from = items.size() * i / count;
+        const size_t to = items.size() * (i + 1) / count;
+        collect_slice(items.subspan(from, to - from), {notes.address + from, notes.first + from}, slices[i], true);
+    });
     const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
     for (const slice_records& s : slices)
         if (s.needs_calling_thread) return false;

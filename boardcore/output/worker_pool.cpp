@@ -87,6 +87,17 @@ void worker_pool::run(std::span<const std::function<void()>> jobs) {
     if (failure) std::rethrow_exception(failure);
 }
 
+void run_pieces(worker_pool& pool, size_t jobs, size_t pieces, const std::function<void(size_t)>& piece) {
+    std::atomic<size_t> next{0};
+    const auto take_pieces = [&] {
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < pieces;
+             i = next.fetch_add(1, std::memory_order_relaxed))
+            piece(i);
+    };
+    const std::vector<std::function<void()>> batch(jobs, take_pieces);
+    pool.run(batch);
+}
+
 int32_t drawing_worker_slots() {
     return static_cast<int32_t>(std::max(std::thread::hardware_concurrency(), 1u)) - 1;
 }

@@ -57,6 +57,13 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+// Runs piece(i) for every i below `pieces` as `jobs` jobs of the pool (those
+// beyond its threads on the calling thread), each job taking the next piece
+// left until none is: a thread that starts late, or is taken off its
+// processor, leaves its pieces to those already running instead of holding
+// the whole batch up by a share of its own. Returns when all have run.
+void run_pieces(worker_pool& pool, size_t jobs, size_t pieces, const std::function<void(size_t)>& piece);
+
 // Pool slots at the least, whatever the worker count says.
 inline constexpr int32_t min_worker_slots = 3;
 

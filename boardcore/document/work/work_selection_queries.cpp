@@ -3,9 +3,7 @@
 // hands back), and the gap between two selected objects or one and a point.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <functional>
 #include <unordered_set>
 
 #include "document/bindings/polycalc_binding.h"
@@ -147,19 +145,13 @@ void measures_of(std::span<const measured_item> items, std::vector<geo_point>& o
     }
     const size_t count = (items.size() + measures_piece - 1) / measures_piece;
     std::vector<size_t> written(count, 0);
-    std::atomic<size_t> next{0};
-    const auto take_pieces = [&] {
-        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
-            const size_t first = i * measures_piece;
-            written[i] = write_measures(items.subspan(first, std::min(measures_piece, items.size() - first)),
-                                        out.data() + first * measure_points);
-        }
-    };
     worker_pool& pool = start_worker_pool();
     // One job for each slot and one for the calling thread.
-    const std::vector<std::function<void()>> jobs(static_cast<size_t>(pool.slot_count()) + 1, take_pieces);
-    pool.run(jobs);
+    run_pieces(pool, static_cast<size_t>(pool.slot_count()) + 1, count, [&](size_t i) {
+        const size_t first = i * measures_piece;
+        written[i] = write_measures(items.subspan(first, std::min(measures_piece, items.size() - first)),
+                                    out.data() + first * measure_points);
+    });
     size_t end = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t first = i * measures_piece * measure_points;

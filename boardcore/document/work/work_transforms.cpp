@@ -44,9 +44,9 @@ void follow_copies(std::vector<gbr_item*>& list, std::span<const item_ptr> from,
     }
 }
 
-// Each selected item of the layer (marks refreshed) gives its place, and its place in the selection, to an exact
-// copy; the items that stood there and their copies, in sub-layer and item
-// order.
+// Each selected item of the layer (marks refreshed) gives its place, and
+// its place in the selection, to an exact copy; the items that stood there
+// and their copies, in sub-layer and item order.
 void copy_selection_in_place(gbr_layer& l, item_batch& maker, item_list& before, item_list& after) {
     for (const auto& sub : l.sublayers) {
         if (sub->selected.empty()) continue;
