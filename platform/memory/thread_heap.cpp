@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 
-#ifndef MADV_COLLAPSE
-#define MADV_COLLAPSE 25  // Linux 6.1; older kernels refuse it, which only leaves the small pages
-#endif
+#include "memory/large_pages.h"
 
 extern char end[];  // the first address past the program's own data: the main heap lies above
 
@@ -29,7 +27,7 @@ void advise_thread_heap_large_pages() {
     const std::uintptr_t heap = heap_of(at);
     madvise(reinterpret_cast<void*>(heap), heap_span, MADV_HUGEPAGE);
     // The heap's own records sit in its first large page, touched already.
-    madvise(reinterpret_cast<void*>(heap), large_page, MADV_COLLAPSE);
+    collapse_large_page(heap);
 }
 
 }  // namespace dova::platform

@@ -20,7 +20,6 @@ void advise_thread_heap_large_pages();
 namespace thread_heap_detail {
 
 inline constexpr std::size_t heap_span = std::size_t(64) << 20;  // [bytes], the library's largest thread heap
-inline constexpr std::size_t large_page = std::size_t(2) << 20;  // [bytes], the x86-64 large page
 
 // The start of the thread heap holding a block at the address.
 inline std::uintptr_t heap_of(std::uintptr_t block) { return block & ~(heap_span - 1); }

@@ -4,21 +4,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#ifndef MADV_COLLAPSE
-#define MADV_COLLAPSE 25  // Linux 6.1; older kernels refuse it, which only leaves the small pages
-#endif
+#include "memory/large_pages.h"
 
 namespace {
 
-constexpr std::size_t large_page = std::size_t(2) << 20;        // [bytes], the x86-64 large page
+constexpr std::size_t large_page = dova::platform::large_page_bytes;
 constexpr int heap_step = 64 << 20;                              // [bytes] the heap grows by at least this
 constexpr int largest_heap_block = 32 << 20;                     // [bytes] above: a mapping of its own
 constexpr int kept_free_top = 256 << 20;                         // [bytes] freed at the top before it goes back
@@ -41,24 +37,6 @@ std::uintptr_t heap_start() {
     return 0;
 }
 
-// A large page of the heap written before the advice (by the libraries'
-// allocations before main, or by the heap's own records when it grew for
-// it) has its small pages mapped and stays in small pages, one fault per
-// 4 KB of its two megabytes: each such page of [from, to) is merged into
-// one large page now.
-void MergeWrittenLargePages(std::uintptr_t from, std::uintptr_t to) {
-    const long small_page = sysconf(_SC_PAGESIZE);
-    if (small_page <= 0) return;
-    std::vector<unsigned char> mapped((to - from) / std::size_t(small_page));
-    if (mincore(reinterpret_cast<void*>(from), to - from, mapped.data()) != 0) return;
-    const std::size_t per_large_page = large_page / std::size_t(small_page);
-    for (std::size_t first = 0; first < mapped.size(); first += per_large_page) {
-        const auto end = mapped.begin() + std::ptrdiff_t(std::min(mapped.size(), first + per_large_page));
-        if (std::any_of(mapped.begin() + std::ptrdiff_t(first), end, [](unsigned char m) { return (m & 1) != 0; }))
-            madvise(reinterpret_cast<void*>(from + first * std::size_t(small_page)), large_page, MADV_COLLAPSE);
-    }
-}
-
 }  // namespace
 
 void UseLargePagesForTheHeap() {
@@ -78,7 +56,9 @@ void UseLargePagesForTheHeap() {
     const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(large_page - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     std::free(block);
-    if (to > from) MergeWrittenLargePages(from, to);
+    // Large pages written before the advice (by the libraries' allocations
+    // before main, or by the heap's own records when it grew for it).
+    if (to > from) dova::platform::collapse_written_large_pages(from, to);
 }
 
 void RelaxHeapAfterStart() {
