@@ -8,6 +8,7 @@
 #include "document/bindings/polycalc_binding.h"
 #include "common/progress_stop.h"
 #include "document/work/settings.h"
+#include "geometry/list_progress.h"
 #include "net_board.h"
 #include "scoped_setting.h"
 
@@ -26,7 +27,11 @@ int32_t record_progress(int32_t percent) {
 int32_t stop_at_once(int32_t) { return boardcore_progress_stop; }
 
 // The argument record of the net step: the callback in its first bytes.
+// The step leaves the record's callback as the document's; the case gives
+// the earlier one back, so a stopping callback never reaches a later case.
 struct callback_record {
+    const dova::test::scoped_setting<host_progress_fn> document_callback{host_progress_callback,
+                                                                         host_progress_callback.load()};
     unsigned char bytes[16] = {};
     explicit callback_record(host_progress_fn fn) { std::memcpy(bytes, &fn, sizeof fn); }
 };
