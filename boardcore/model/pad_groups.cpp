@@ -446,6 +446,11 @@ void find_groups(const picked_flashes& candidates, std::span<const flash_place> 
     const size_t columns = groups.size();
     std::pmr::vector<uint32_t> rest(memory);
     std::pmr::vector<flash_place> rest_places(memory);
+    // Sized at once: in the working memory a list that grows keeps every
+    // block it outgrew.
+    const size_t left = candidates.size() - static_cast<size_t>(std::count(in_columns.begin(), in_columns.end(), 1));
+    rest.reserve(left);
+    rest_places.reserve(left);
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (in_columns[i]) continue;
         rest.push_back(candidates.pick[i]);
@@ -536,6 +541,8 @@ bool gbr_sublayer::collect_pad_candidates() {
     // Each candidate's place taken as it is found: the items are read once.
     std::pmr::vector<uint32_t> candidates(memory.resource());
     std::pmr::vector<flash_place> places(memory.resource());
+    candidates.reserve(items.size());
+    places.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         if (!is_pad_candidate(*items[i])) continue;
         candidates.push_back(static_cast<uint32_t>(i));
