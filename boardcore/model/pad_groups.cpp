@@ -11,6 +11,7 @@
 #include "common/large_block.h"
 #include "model/gbr_dcode.h"
 #include "model/gbr_sublayer.h"
+#include "model/key_sort.h"
 
 namespace dova::boardcore {
 
@@ -231,42 +232,60 @@ void append_members(pad_group& to, pad_group& from) {
 // one whose ends agree. Lines can only agree when their keys (the box edge
 // that ends() compares within pad_pair_tolerance) do, so each line asks
 // only the lines near its key in key order, not every later line; the pair
-// is the same as a scan of every later line would give.
+// is the same as a scan of every later line would give. Key order is found
+// in linear time and each line's own place in it kept, where a comparison
+// sort and searches for every line grow faster than the board: a large
+// board's lines share few keys (a row of parts repeated down the board).
 template <class Key, class Ends>
 std::vector<std::pair<pad_group*, pad_group*>> pair_lines(const std::vector<pad_group*>& lines, Key key, Ends ends) {
     std::vector<std::pair<pad_group*, pad_group*>> pairs;
     std::vector<uint8_t> paired(lines.size(), 0);
-    // Lines with a key that is not finite agree with none.
-    std::vector<std::pair<double, size_t>> by_key;
+    // Lines with a key that is not finite agree with none. Equal keys in
+    // line order.
+    std::vector<keyed_index> by_key, spare;
     by_key.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (std::isfinite(key(*lines[i]))) by_key.emplace_back(key(*lines[i]), i);
-    std::sort(by_key.begin(), by_key.end());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double k = key(*lines[i]);
+        if (std::isfinite(k)) by_key.push_back({k, static_cast<int32_t>(i)});
+    }
+    sort_keys_stably(by_key, spare);
+    // Each line's place in key order, and the run of one key each place
+    // belongs to: [run_start, run_end).
+    constexpr uint32_t nowhere = UINT32_MAX;
+    std::vector<uint32_t> place(lines.size(), nowhere);
+    std::vector<uint32_t> run_start(by_key.size()), run_end(by_key.size());
+    for (size_t p = 0; p < by_key.size(); ++p) {
+        place[static_cast<size_t>(by_key[p].index)] = static_cast<uint32_t>(p);
+        run_start[p] = p > 0 && by_key[p].key == by_key[p - 1].key ? run_start[p - 1] : static_cast<uint32_t>(p);
+    }
+    for (size_t p = by_key.size(); p-- > 0;)
+        run_end[p] = p + 1 < by_key.size() && by_key[p + 1].key == by_key[p].key ? run_end[p + 1]
+                                                                                  : static_cast<uint32_t>(p + 1);
     // Wider than the tolerance, so that rounding of the bounds never hides
     // a line that ends() accepts.
     constexpr double reach = 2 * pad_pair_tolerance;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const double k = key(*lines[i]);
-        if (paired[i] || !std::isfinite(k)) continue;
-        auto it = std::lower_bound(by_key.begin(), by_key.end(), std::pair<double, size_t>(k - reach, 0));
+        if (paired[i] || place[i] == nowhere) continue;
+        const uint32_t at = place[i];
+        const double k = by_key[at].key;
         size_t best = lines.size();
-        // Run by run of one key, each in line order: from the first line
-        // after i up to the best so far, the first that agrees is the run's
-        // best. Lines of one key are many on a large board (a row of parts
-        // repeated down the board), and each line so asks a few of them.
-        while (it != by_key.end() && it->first < k + reach) {
-            const double here = it->first;
-            const auto run_end =
-                std::upper_bound(it, by_key.end(), std::pair<double, size_t>(here, SIZE_MAX));
-            for (auto e = std::upper_bound(it, run_end, std::pair<double, size_t>(here, i));
-                 e != run_end && e->second < best; ++e) {
-                const size_t j = e->second;
+        // One run of one key, in line order, from its first line after i up
+        // to the best so far: the first that agrees is the run's best.
+        const auto ask_run = [&](uint32_t first, uint32_t end) {
+            const auto later = std::upper_bound(by_key.begin() + first, by_key.begin() + end, i,
+                                                [](size_t line, const keyed_index& e) { return line < static_cast<size_t>(e.index); });
+            for (auto e = later; e != by_key.begin() + end && static_cast<size_t>(e->index) < best; ++e) {
+                const auto j = static_cast<size_t>(e->index);
                 if (paired[j] || !ends(*lines[i], *lines[j])) continue;
                 best = j;
                 break;
             }
-            it = run_end;
-        }
+        };
+        ask_run(at + 1, run_end[at]);
+        for (uint32_t q = run_start[at]; q > 0 && !(by_key[q - 1].key < k - reach); q = run_start[q - 1])
+            ask_run(run_start[q - 1], q);
+        for (uint32_t q = run_end[at]; q < by_key.size() && by_key[q].key < k + reach; q = run_end[q])
+            ask_run(q, run_end[q]);
         if (best == lines.size()) continue;
         paired[i] = paired[best] = 1;
         pairs.emplace_back(lines[i], lines[best]);
@@ -427,6 +446,11 @@ void find_groups(const picked_flashes& candidates, std::span<const flash_place> 
     const size_t columns = groups.size();
     std::pmr::vector<uint32_t> rest(memory);
     std::pmr::vector<flash_place> rest_places(memory);
+    // Sized at once: in the working memory a list that grows keeps every
+    // block it outgrew.
+    const size_t left = candidates.size() - static_cast<size_t>(std::count(in_columns.begin(), in_columns.end(), 1));
+    rest.reserve(left);
+    rest_places.reserve(left);
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (in_columns[i]) continue;
         rest.push_back(candidates.pick[i]);
@@ -517,6 +541,8 @@ bool gbr_sublayer::collect_pad_candidates() {
     // Each candidate's place taken as it is found: the items are read once.
     std::pmr::vector<uint32_t> candidates(memory.resource());
     std::pmr::vector<flash_place> places(memory.resource());
+    candidates.reserve(items.size());
+    places.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         if (!is_pad_candidate(*items[i])) continue;
         candidates.push_back(static_cast<uint32_t>(i));

@@ -11,6 +11,7 @@
 #include "geometry/repeated_shapes.h"
 #include "model/gbr_item_flash.h"
 #include "model/gbr_layer.h"
+#include "model/key_sort.h"
 #include "model/sublayer_edit_p.h"
 
 namespace dova::boardcore {
@@ -111,40 +112,7 @@ geo_point offset_of(const template_record& t, geo_point held) {
 }
 
 // A layer item's sort key and its index in the collected items.
-struct keyed_item {
-    double key = 0.0;
-    int32_t index = 0;
-};
-
-// Bits of a key that order as the key does: the sign bit set on positive
-// numbers, every bit flipped on negative ones (-0 counted as +0).
-uint64_t ordered_bits(double key) {
-    uint64_t bits = 0;
-    const double k = key == 0.0 ? 0.0 : key;
-    std::memcpy(&bits, &k, sizeof bits);
-    return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
-}
-
-// Sorts by key, equal keys in their given order: a byte-wise radix sort,
-// linear where a comparison sort is not, skipping the bytes all keys share
-// (most of them, as a layer has few distinct keys). The keys hold no NaN.
-void sort_keys_stably(std::vector<keyed_item>& keys, std::vector<keyed_item>& spare) {
-    constexpr size_t digits = 8, radix = 256;
-    std::array<std::array<uint32_t, radix>, digits> counts{};
-    for (const keyed_item& k : keys) {
-        const uint64_t bits = ordered_bits(k.key);
-        for (size_t d = 0; d < digits; ++d) ++counts[d][(bits >> (8 * d)) & 0xff];
-    }
-    spare.resize(keys.size());
-    for (size_t d = 0; d < digits; ++d) {
-        std::array<uint32_t, radix>& count = counts[d];
-        if (std::find(count.begin(), count.end(), static_cast<uint32_t>(keys.size())) != count.end()) continue;
-        uint32_t start = 0;
-        for (uint32_t& c : count) start += std::exchange(c, start);
-        for (const keyed_item& k : keys) spare[count[(ordered_bits(k.key) >> (8 * d)) & 0xff]++] = k;
-        keys.swap(spare);
-    }
-}
+using keyed_item = keyed_index;
 
 // A layer item's place in key order (-1: out of every record's reach) and
 // its run of equal keys there.

@@ -221,6 +221,61 @@ TEST_F(pad_layer, ConsumedGroupsAreSkipped) {
     EXPECT_FALSE(sub.collect_pad_candidates());
 }
 
+// Rows pair with the first later unpaired row whose ends agree, as a scan
+// of every later row finds it: among many rows of one right edge, with
+// edges just within and just beyond the tolerance of each other (in other
+// runs of one edge, before and after), -0 and +0, and edges that are no
+// number or infinite (which pair with none).
+TEST_F(pad_layer, RowsPairAsAScanOfEveryLaterRowPairsThem) {
+    const int32_t d = rect_aperture(0.02, 0.02);
+    const double edges[] = {0.5, 0.5 + 0.0029, 0.5 - 0.0029, 0.5 + 0.0031, 0.5 - 0.0058, 0.5 + 0.0059, 1.0,
+                            -0.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    std::vector<pad_group> rows;
+    for (int32_t i = 0; i < 400; ++i) {
+        // Deterministic mix: the edge, the left end (mostly within the
+        // tolerance), and the height, mostly close enough to pair.
+        const double x2 = edges[(i * 7 + i / 13) % std::size(edges)];
+        const double x1 = x2 - 0.2 + ((i % 5 == 0) ? 0.004 : 0.001 * (i % 3));
+        const double y = 0.05 * ((i * 11) % 17);
+        pad_group g;
+        g.direction = pad_group_row;
+        g.box = {x1, y, x2, y + 0.02};
+        for (int32_t k = 0; k < 3; ++k) {
+            flash(d, x1 + 0.05 * k, y);
+            g.members.push_back(sub.items.back());
+        }
+        rows.push_back(std::move(g));
+    }
+    // Each pair as pair_pad_lines pushes it: the later row's members, then
+    // the earlier row's, by the first member of each.
+    const auto ends = [](const pad_group& a, const pad_group& b) {
+        return std::fabs(a.box.x2 - b.box.x2) < 0.003 && std::fabs(a.box.x1 - b.box.x1) < 0.003 &&
+               std::fabs(a.box.y2 - b.box.y2) < 1.5 * (a.box.x2 - a.box.x1);
+    };
+    std::vector<std::pair<gbr_item*, gbr_item*>> expected;
+    std::vector<bool> paired(rows.size(), false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t j = i + 1; j < rows.size() && !paired[i]; ++j) {
+            if (paired[j] || !ends(rows[i], rows[j])) continue;
+            paired[i] = paired[j] = true;
+            expected.emplace_back(rows[j].members[0].lock().get(), rows[i].members[0].lock().get());
+        }
+    }
+    ASSERT_GT(expected.size(), 100u);
+
+    pad_group_queue().groups.clear();
+    std::vector<pad_group*> run;
+    for (pad_group& g : rows) run.push_back(&g);
+    pair_pad_lines(run);
+    std::vector<std::pair<gbr_item*, gbr_item*>> pushed;
+    for (const pad_group& g : pad_group_queue().groups) {
+        ASSERT_EQ(g.members.size(), 6u);
+        pushed.emplace_back(g.members[0].lock().get(), g.members[3].lock().get());
+    }
+    pad_group_queue().groups.clear();
+    EXPECT_EQ(pushed, expected);
+}
+
 TEST(pad_compare, BandAppliesToNeighboursOnly) {
     gbr_dcode_table table;
     gbr_sublayer sub("s", &table);
