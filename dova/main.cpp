@@ -65,5 +65,6 @@ int main(int argc, char** argv) {
     // By then the start has drawn its first board; from then on the heap
     // gives memory back as usual.
     QTimer::singleShot(std::chrono::seconds(10), &RelaxHeapAfterStart);
-    return app.exec();
+    const int exit_code = app.exec();
+    return EndDova(std::move(started.session), exit_code);
 }
