@@ -175,7 +175,11 @@ bool TearDownAtEnd() {
 
 int EndDova(std::unique_ptr<dova_session> session, int exit_code) {
     if (session) session->CloseOutsideLinks();
-    if (!TearDownAtEnd()) end_at_once(exit_code);
+    if (!TearDownAtEnd()) {
+        // Private folders whose owners would have removed them on the way out.
+        dova::platform::remove_own_temp_folders();
+        end_at_once(exit_code);
+    }
     session.reset();
     return exit_code;
 }

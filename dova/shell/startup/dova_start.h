@@ -148,7 +148,8 @@ struct start_result {
 start_result StartDova(const startup_context& context, const std::vector<std::string>& arguments,
                        const std::filesystem::path& start_folder);
 
-// After the event loop. What other programs see of this run goes first;
+// After the event loop. What other programs see of this run goes first
+// (the copied-data socket, the process's private temporary folders);
 // then a build without sanitizers ends the process at once with the code:
 // settings and user files are written as they change, and the boards, the
 // window, the worker threads and the loaded libraries go back with the
