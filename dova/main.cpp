@@ -21,10 +21,13 @@
 #include "shell/startup/application.h"
 #include "shell/startup/dova_start.h"
 #include "shell/startup/start_memory.h"
+#include "ui/font_config.h"
 
 int main(int argc, char** argv) {
     UseLargePagesForTheHeap();
     InstallFatalSignalHandlers();
+    // Read while the application object, the settings and the window are made.
+    const ui::font_config_preload fonts;
     // Before anything reads a setting: a user's first start takes the
     // shipped defaults into the user's own folder.
     const std::filesystem::path user_files = dova::platform::user_files_folder();
@@ -65,5 +68,6 @@ int main(int argc, char** argv) {
     // By then the start has drawn its first board; from then on the heap
     // gives memory back as usual.
     QTimer::singleShot(std::chrono::seconds(10), &RelaxHeapAfterStart);
-    return app.exec();
+    const int exit_code = app.exec();
+    return EndDova(std::move(started.session), exit_code);
 }

@@ -1,5 +1,8 @@
 #include "services/image_pack.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <fstream>
 
 #include "dynlib/dynlib.h"
@@ -24,8 +27,31 @@ void replace_stand_in_grey(QImage& image, QRgb background) {
 
 }  // namespace
 
+// The format of a PNG or BMP picture by its first bytes; null for others.
+const char* picture_format(std::string_view bytes) {
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "PNG";
+    if (bytes.starts_with("BM")) return "BMP";
+    return nullptr;
+}
+
+// Qt looks for a reader among its image plug-ins, loading every one of them
+// (and the libraries behind them), unless told the format and not to look
+// further: PNG and BMP are its own.
+QImage decode(std::string_view bytes) {
+    const char* format = picture_format(bytes);
+    if (format == nullptr)
+        return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage DecodePackPicture(std::string_view bytes, QRgb background) {
-    QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    QImage image = decode(bytes);
     if (!image.isNull() && image.height() > 0 && is_24_bit_picture(bytes)) replace_stand_in_grey(image, background);
     return image;
 }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <system_error>
 #include <thread>
 
 #include "common/progress_stop.h"
@@ -85,7 +86,57 @@ void cancel_long_work() {
     if (work_state* s = running.load(std::memory_order_acquire)) s->cancelled.store(true, std::memory_order_relaxed);
 }
 
-bool run_long_work(const std::function<void()>& work, const long_work_options& options) {
+long_work_thread::~long_work_thread() {
+    if (!thread_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+bool long_work_thread::start(std::function<void()> job) {
+    {
+        const std::lock_guard lock(mutex_);
+        job_ = std::move(job);
+        busy_ = true;
+    }
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread([this] { serve(); });
+        } catch (const std::system_error&) {
+            const std::lock_guard lock(mutex_);
+            job_ = {};
+            busy_ = false;
+            return false;
+        }
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void long_work_thread::wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+}
+
+void long_work_thread::serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || job_; });
+        if (!job_) return;
+        std::function<void()> job = std::move(job_);
+        job_ = {};
+        lock.unlock();
+        job();
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+bool run_long_work(const std::function<void()>& work, const long_work_options& options, long_work_thread* on) {
     if (long_work_running()) return false;
     work_state state;
     running.store(&state, std::memory_order_release);
@@ -103,7 +154,7 @@ bool run_long_work(const std::function<void()>& work, const long_work_options& o
     const progress_busy_scope busy;
 
     QEventLoop loop;
-    std::thread worker([&] {
+    const auto job = [&] {
         // Reading a board fills this thread's heap with megabytes of items.
         dova::platform::advise_thread_heap_large_pages();
         try {
@@ -112,7 +163,12 @@ bool run_long_work(const std::function<void()>& work, const long_work_options& o
         }
         state.ended.store(true, std::memory_order_release);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
+    };
+    std::thread own;
+    if (on == nullptr || !on->start(job)) {
+        on = nullptr;
+        own = std::thread(job);
+    }
 
     {
         const input_guard guard(window);
@@ -130,7 +186,9 @@ bool run_long_work(const std::function<void()>& work, const long_work_options& o
         look.start(static_cast<int>(options.look_every.count()));
         if (!state.ended.load(std::memory_order_acquire)) loop.exec();
     }
-    worker.join();
+    // The job still names the loop and the state until it returns.
+    if (on != nullptr) on->wait();
+    else own.join();
     running.store(nullptr, std::memory_order_release);
     if (window) {
         window->set_cancel_handler({});

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 // Long work the user can see and stop. The work runs on a thread of its
 // own while the user-interface thread keeps its event loop: windows repaint,
@@ -32,12 +35,44 @@ struct long_work_options {
     std::chrono::milliseconds look_every{30};
 };
 
+// One thread for long works run in a row (the files of one open, each read
+// as a long work of its own): each work handed to run_long_work with it runs
+// there, so the row starts one thread, not one per work (starting a thread
+// takes the user-interface thread a millisecond on a virtual machine). The
+// thread starts with the first work and ends with the object, which must go
+// before anything its works reached (the libraries they called) is unloaded.
+class long_work_thread {
+public:
+    long_work_thread() = default;
+    ~long_work_thread();
+    long_work_thread(const long_work_thread&) = delete;
+    long_work_thread& operator=(const long_work_thread&) = delete;
+
+    // Runs job on the thread; false when no thread could be started.
+    bool start(std::function<void()> job);
+    // Returns once the job started last has returned.
+    void wait();
+    std::thread::id id() const { return thread_.get_id(); }
+
+private:
+    void serve();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> job_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 // Runs work on a worker thread and returns when it has ended: true when it
 // ran to its end unasked, false when the user asked it to stop (the work
 // itself decides how soon it stops). One long work at a time; a call while
 // another runs does nothing and returns false. Exceptions of the work are
-// swallowed on its thread; the work reports its own failure.
-bool run_long_work(const std::function<void()>& work, const long_work_options& options = {});
+// swallowed on its thread; the work reports its own failure. The work runs
+// on `on` when given, else on a thread made for it.
+bool run_long_work(const std::function<void()>& work, const long_work_options& options = {},
+                   long_work_thread* on = nullptr);
 
 // Whether long work is running now (commands must wait).
 bool long_work_running();

@@ -120,6 +120,8 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
     read_default_project(l);
     CreateProgressWindow();
     ShowProgressWindow();
+    // Every file is read on this one thread, in turn.
+    long_work_thread reader;
     for (const import_file& f : files) {
         void* const work = work_of(l);
         const int32_t before = core._getLayerNum(work);
@@ -131,7 +133,7 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         // before this file" rather than depending on when it landed.
         layer_file_read result = layer_file_read::failed;
         dova::platform::output_capture capture;
-        if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); })) {
+        if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); }, {}, &reader)) {
             for (int32_t i = core._getLayerNum(work) - 1; i >= before; --i) core._removeLayer(work, i);
             break;
         }

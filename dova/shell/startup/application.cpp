@@ -1,6 +1,9 @@
 #include "shell/startup/application.h"
 
+#include <QIcon>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdlib>
@@ -9,7 +12,34 @@
 
 #include "ui/main_window.h"
 
-CdovaApp::CdovaApp(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// The style the platform chose, but the overflow buttons of the menu bar and
+// toolbars take their arrows from the style's built-in pictures: the icons
+// the style would give are files whose format Qt finds by loading every
+// image plug-in it has (and the JPEG library behind one) while the main
+// window is built. The arrows show only when a bar overflows.
+class start_style : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption* option, const QWidget* widget) const override {
+        if (sp == SP_ToolBarHorizontalExtensionButton || sp == SP_ToolBarVerticalExtensionButton)
+            return QIcon(baseStyle()->standardPixmap(sp, option, widget));
+        return QProxyStyle::standardIcon(sp, option, widget);
+    }
+};
+
+}  // namespace
+
+CdovaApp::CdovaApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setStyle(new start_style);
+    // Qt hands each fill and image conversion of more than about a hundred
+    // rows to its global pool and waits for it; the first (the window's
+    // first paint) starts a thread per processor on this thread, about a
+    // millisecond each on a virtual machine, for work bound by memory that
+    // two threads already share out. The program's own drawing has pools of
+    // its own and does not use this one.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
+}
 
 bool CdovaApp::notify(QObject* receiver, QEvent* event) {
     try {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "dialogs/layers/layer_picker.h"
 #include "dialogs/layers/layer_type_table.h"
@@ -159,6 +160,28 @@ dova_session::~dova_session() {
     for (void* work : works)
         if (work != nullptr) bindings_->boardcore()._destroyObj(work);
     projects_.work.fill(nullptr);
+}
+
+void dova_session::CloseOutsideLinks() { copy_data_server_.reset(); }
+
+bool TearDownAtEnd() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    const char* asked = std::getenv("DOVA_TEAR_DOWN");
+    return asked != nullptr && std::string_view(asked) == "1";
+#endif
+}
+
+int EndDova(std::unique_ptr<dova_session> session, int exit_code) {
+    if (session) session->CloseOutsideLinks();
+    if (!TearDownAtEnd()) {
+        // Private folders whose owners would have removed them on the way out.
+        dova::platform::remove_own_temp_folders();
+        end_at_once(exit_code);
+    }
+    session.reset();
+    return exit_code;
 }
 
 void dova_session::InitMainWindow(pixel_size screen) {

@@ -95,6 +95,8 @@ public:
     bool HasHandler(int32_t id) const;
     // The single-file roads of command 20005, filled by the parts that own them.
     import_route_table& import_routes() { return import_routes_; }
+    // What other programs see of this run goes: the copied-data socket.
+    void CloseOutsideLinks();
 
 private:
     void InitMainWindow(pixel_size screen);
@@ -145,6 +147,19 @@ struct start_result {
 // main window built and shown maximised. The caller runs the event loop.
 start_result StartDova(const startup_context& context, const std::vector<std::string>& arguments,
                        const std::filesystem::path& start_folder);
+
+// After the event loop. What other programs see of this run goes first
+// (the copied-data socket, the process's private temporary folders);
+// then a build without sanitizers ends the process at once with the code:
+// settings and user files are written as they change, and the boards, the
+// window, the worker threads and the loaded libraries go back with the
+// process, where freeing them piece by piece is only time the user waits for
+// (for a large board, seconds). Sanitizer builds tear everything down and
+// return the code, so their leak and lifetime checks see the teardown; so
+// does any build run with DOVA_TEAR_DOWN=1 (the check that modules unload
+// cleanly).
+int EndDova(std::unique_ptr<dova_session> session, int exit_code);
+bool TearDownAtEnd();
 
 // Every start begins with grid, snaps, tips and the special views off and
 // the add polarity dark; the grid steps come from the settings.

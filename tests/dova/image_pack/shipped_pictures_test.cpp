@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +100,24 @@ TEST(ShippedPictures, IconDecodes) {
     const QImage icon = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
     EXPECT_EQ(icon.size(), QSize(icon_size, icon_size));
     EXPECT_EQ(icon, QImage(QString::fromStdString((program() / images_folder_name / icon_name).string())));
+}
+
+// The pictures are PNG and BMP, Qt's own formats: decoding the start's
+// pictures maps no image plug-in (each pulls in libraries of its own).
+TEST(ShippedPictures, DecodeWithoutLoadingImagePlugins) {
+    const image_pack_data pack = shipped_pack();
+    std::vector<std::string> names = toolbar_pictures();
+    names.insert(names.end(), builtin_pictures.begin(), builtin_pictures.end());
+    names.push_back(icon_name);
+    for (const std::string& name : names) {
+        const auto bytes = pack.find(name);
+        ASSERT_TRUE(bytes) << name;
+        EXPECT_FALSE(DecodePackPicture(*bytes, qRgb(240, 240, 240)).isNull()) << name;
+    }
+    std::ifstream maps_file("/proc/self/maps");
+    const std::string maps((std::istreambuf_iterator<char>(maps_file)), std::istreambuf_iterator<char>());
+    ASSERT_NE(maps.find("libQt6Gui"), std::string::npos);
+    EXPECT_EQ(maps.find("/imageformats/"), std::string::npos) << "an image plug-in was loaded";
 }
 
 // Every picture at three times its size, on white (as a toolbar masks it,

@@ -176,4 +176,32 @@ TEST_F(long_work_fixture, WorkThatEndsUnaskedReportsDoneAndOneRunsAtATime) {
     EXPECT_FALSE(nested);
 }
 
+TEST_F(long_work_fixture, WorksInARowRunInTurnOnTheirOneThreadAndAStopEndsOnlyItsOwn) {
+    std::thread::id ran_on[3];
+    std::atomic<bool> last_done{false};
+    long_work_thread row;
+    EXPECT_TRUE(run_long_work([&] { ran_on[0] = std::this_thread::get_id(); }, {}, &row));
+    reporting_work stopped;
+    QTimer::singleShot(100, [] { cancel_long_work(); });
+    EXPECT_FALSE(run_long_work(
+        [&] {
+            ran_on[1] = std::this_thread::get_id();
+            stopped();
+        },
+        {}, &row));
+    EXPECT_TRUE(stopped.told_to_stop);
+    EXPECT_TRUE(run_long_work(
+        [&] {
+            ran_on[2] = std::this_thread::get_id();
+            std::this_thread::sleep_for(50ms);
+            last_done = true;
+        },
+        {}, &row));
+    EXPECT_TRUE(last_done) << "run_long_work returned before its work did";
+    EXPECT_NE(row.id(), std::thread::id());
+    EXPECT_NE(row.id(), std::this_thread::get_id());
+    for (const std::thread::id& id : ran_on) EXPECT_EQ(id, row.id());
+    EXPECT_FALSE(long_work_running());
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Opens two films in the built program over the real libraries, offscreen,
-# lets it paint and quit the normal way, and wants exit code 0: whatever the
-# modules leave behind must not fault once they are unloaded. Two boards: a
+# lets it paint and quit the normal way with the whole teardown asked for
+# (DOVA_TEAR_DOWN=1), and wants exit code 0: whatever the modules leave
+# behind must not fault once they are unloaded. Then the same without it, as
+# a user's run ends: at once, still 0, and the copied-data socket gone. Two
+# boards: a
 # generated two-layer one, and an inner layer of a real Allegro board with its
 # header-less drill file given without the parameter file beside it, whose
 # holes must not widen the fitted view.
@@ -32,11 +35,12 @@ cp "$fixtures/gerber-extra/allegro-minnowmax-a1/MinnowMax_lyr2.art" "$tmp/board/
 cp "$fixtures/drill/allegro-minnowmax-a1/MinnowMax_RevA1_NCDRILL.drl" "$tmp/board/"
 
 status=0
+mkdir -m 700 "$tmp/run"
 run() {  # name, minimal pixels per inch of the fitted view, files...
   name=$1; min_ppi=$2; shift 2
   report="$tmp/$name.jsonl"
-  (cd "$tmp/board" && XDG_CONFIG_HOME="$tmp/config" DOVA_VIEW_REPORT="$report" DOVA_EXIT_AFTER_PAINT=1 QT_QPA_PLATFORM=offscreen \
-    timeout 120 "$tmp/dova/dova" "$@" >"$tmp/$name.log" 2>&1)
+  (cd "$tmp/board" && XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" DOVA_VIEW_REPORT="$report" \
+    DOVA_EXIT_AFTER_PAINT=1 QT_QPA_PLATFORM=offscreen timeout 120 "$tmp/dova/dova" "$@" >"$tmp/$name.log" 2>&1)
   code=$?
   if [ $code -ne 0 ]; then
     echo "$name: dova exited with $code after its first paint"; tail -20 "$tmp/$name.log"; status=1; return
@@ -53,6 +57,11 @@ run() {  # name, minimal pixels per inch of the fitted view, files...
   [ -e "$report.png" ] && cp "$report.png" "$pictures/$name.png"
   echo "$name: exit 0, $ppi pixels per inch"
 }
+export DOVA_TEAR_DOWN=1
 run two_films 10 two-top.gtl two-bottom.gbl
 run allegro_inner_and_drill 20 MinnowMax_lyr2.art MinnowMax_RevA1_NCDRILL.drl
+unset DOVA_TEAR_DOWN
+run two_films_ended_at_once 10 two-top.gtl two-bottom.gbl
+left=$(find "$tmp/run" -type s)
+if [ -n "$left" ]; then echo "a run ended at once left its socket behind: $left"; status=1; fi
 exit $status
