@@ -21,6 +21,7 @@ packages=(
   libpolyclipping-dev    # Clipper, under our polyclip stand-in
   libhpdf-dev            # libharu, under pdfwriter
   libfreetype-dev        # font outlines
+  libfontconfig-dev      # fontconfig: the window program reads the system's font configuration ahead at start
   fonts-dejavu-core      # a known font for text drawn in tests
   fonts-liberation2      # Liberation Sans: the face device-context fonts named "Arial" draw with
   fonts-wqy-microhei     # a Chinese face: the program's default language draws its texts with it
