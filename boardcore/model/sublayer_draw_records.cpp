@@ -227,6 +227,61 @@ std::vector<size_t> find_items(std::span<const gbr_item* const> items, const std
     return found;
 }
 
+// The first i below n for which differs(i), or n; a long range in pieces
+// on the pool, taken in order, a piece after a difference found skipped.
+template <class Differs> size_t first_difference(size_t n, Differs differs) {
+    if (n < sliced_collection_min_items) {
+        for (size_t i = 0; i < n; ++i)
+            if (differs(i)) return i;
+        return n;
+    }
+    worker_pool& pool = start_worker_pool();
+    const size_t jobs = static_cast<size_t>(pool.slot_count()) + 1;
+    const size_t pieces = jobs * 4;
+    std::atomic<size_t> found{n};
+    run_pieces(pool, jobs, pieces, [&found, &differs, n, pieces](size_t p) {
+        const size_t from = n * p / pieces, to = n * (p + 1) / pieces;
+        if (from >= found.load(std::memory_order_relaxed)) return;
+        for (size_t i = from; i < to; ++i) {
+            if (!differs(i)) continue;
+            size_t seen = found.load(std::memory_order_relaxed);
+            while (i < seen && !found.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+            }
+            return;
+        }
+    });
+    return found.load();
+}
+
+// Moves the notes [from, from + n) `by` places down. A long stretch is
+// moved in pieces on the pool: each piece first keeps its own first `by`
+// notes, which belong in the piece before it, then moves the rest within
+// itself; the kept ones are put in place once all pieces are done.
+void move_notes_down(item_notes notes, size_t from, size_t n, size_t by) {
+    if (by == 0 || n == 0) return;
+    const size_t jobs = static_cast<size_t>(start_worker_pool().slot_count()) + 1;
+    const size_t pieces = jobs * 2;
+    if (n < sliced_collection_min_items || by > n / pieces) {
+        std::copy(notes.address + from, notes.address + from + n, notes.address + from - by);
+        std::copy(notes.first + from, notes.first + from + n, notes.first + from - by);
+        return;
+    }
+    std::vector<const gbr_item*> heads(pieces * by);
+    std::vector<uint32_t> head_firsts(pieces * by);
+    run_pieces(start_worker_pool(), jobs, pieces, [&, from, n, by, pieces](size_t p) {
+        const size_t a = from + n * p / pieces, b = from + n * (p + 1) / pieces;
+        std::copy(notes.address + a, notes.address + a + by, heads.begin() + static_cast<std::ptrdiff_t>(p * by));
+        std::copy(notes.first + a, notes.first + a + by, head_firsts.begin() + static_cast<std::ptrdiff_t>(p * by));
+        std::copy(notes.address + a + by, notes.address + b, notes.address + a);
+        std::copy(notes.first + a + by, notes.first + b, notes.first + a);
+    });
+    for (size_t p = 0; p < pieces; ++p) {
+        const size_t a = from + n * p / pieces;
+        std::copy_n(heads.begin() + static_cast<std::ptrdiff_t>(p * by), by, notes.address + a - by);
+        std::copy_n(head_firsts.begin() + static_cast<std::ptrdiff_t>(p * by), by, notes.first + a - by);
+    }
+}
+
 }  // namespace
 
 void gbr_sublayer::make_draw_records() {
@@ -396,30 +451,68 @@ void gbr_sublayer::append_draw_records(size_t from) {
 // Walks the list along the kept item addresses: a kept item the list no
 // longer holds at the next place loses its records; the items matched are
 // the list's first `kept`, those after them are new. The kept notes are
-// moved to the items' new places.
+// moved to the items' new places. The items the list still holds at the
+// same places at its start, and at its end, are found in pieces on the
+// pool and their notes moved as a block: after a few items taken out of a
+// long list only the stretch between is walked item by item.
 bool gbr_sublayer::mend_list(size_t& kept) {
     kept_draw_records& k = kept_records_;
     const size_t old_count = k.items_size;
+    const size_t new_count = items.size();
+    const size_t common = std::min(old_count, new_count);
+    const gbr_item* const* addresses = k.item_addresses.data();
+    const item_ptr* now = items.data();
+    const size_t prefix = first_difference(common, [addresses, now](size_t i) { return now[i].get() != addresses[i]; });
+    const size_t suffix = first_difference(common - prefix, [addresses, now, old_count, new_count](size_t j) {
+        return now[new_count - 1 - j].get() != addresses[old_count - 1 - j];
+    });
+
     std::vector<size_t> chunk_first(k.chunk_first_item.size(), SIZE_MAX);
-    size_t matched = 0, chunk = 0, text = 0, texts_kept = 0;
-    for (size_t i = 0; i < old_count; ++i) {
-        while (chunk + 1 < k.chunk_first_item.size() && i >= k.chunk_first_item[chunk + 1]) ++chunk;
-        const bool is_text = text < k.texts.size() && k.texts[text] == i;
-        if (is_text) ++text;
-        if (matched < items.size() && items[matched].get() == k.item_addresses[i]) {
-            if (chunk_first[chunk] == SIZE_MAX) chunk_first[chunk] = matched;
-            if (is_text) k.texts[texts_kept++] = matched;
-            k.item_addresses[matched] = k.item_addresses[i];
-            k.item_first[matched] = k.item_first[i];  // i + 1 is read before it is written
-            ++matched;
-            continue;
+    size_t chunk = 0, text = 0, texts_kept = 0;
+    // The items at their old places keep their notes.
+    for (size_t c = 0; c < chunk_first.size() && k.chunk_first_item[c] < prefix; ++c)
+        chunk_first[c] = k.chunk_first_item[c];
+    while (text < k.texts.size() && k.texts[text] < prefix) ++text;
+    texts_kept = text;
+    size_t matched = prefix;
+    // Old items [from, to) against the list up to `bound`.
+    auto walk = [&](size_t from, size_t to, size_t bound) {
+        for (size_t i = from; i < to; ++i) {
+            while (chunk + 1 < k.chunk_first_item.size() && i >= k.chunk_first_item[chunk + 1]) ++chunk;
+            const bool is_text = text < k.texts.size() && k.texts[text] == i;
+            if (is_text) ++text;
+            if (matched < bound && items[matched].get() == k.item_addresses[i]) {
+                if (chunk_first[chunk] == SIZE_MAX) chunk_first[chunk] = matched;
+                if (is_text) k.texts[texts_kept++] = matched;
+                k.item_addresses[matched] = k.item_addresses[i];
+                k.item_first[matched] = k.item_first[i];  // i + 1 is read before it is written
+                ++matched;
+                continue;
+            }
+            const bool next_in_chunk = i + 1 < old_count && (chunk + 1 == k.chunk_first_item.size() ||
+                                                             i + 1 < k.chunk_first_item[chunk + 1]);
+            const size_t first = k.item_first[i];
+            const size_t end =
+                live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[i + 1] : k.chunks[chunk].size());
+            if (!cut_records(chunk, first, end)) return false;
         }
-        const bool next_in_chunk = i + 1 < old_count &&
-                                   (chunk + 1 == k.chunk_first_item.size() || i + 1 < k.chunk_first_item[chunk + 1]);
-        const size_t first = k.item_first[i];
-        const size_t end =
-            live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[i + 1] : k.chunks[chunk].size());
-        if (!cut_records(chunk, first, end)) return false;
+        return true;
+    };
+    const size_t old_tail = old_count - suffix;
+    if (!walk(prefix, old_tail, new_count - suffix)) return false;
+    if (matched == new_count - suffix) {
+        // The end of the list is the old end, `by` places earlier.
+        const size_t by = old_tail - matched;
+        for (size_t c = 0; c < chunk_first.size(); ++c) {
+            const size_t end = c + 1 < chunk_first.size() ? k.chunk_first_item[c + 1] : old_count;
+            if (chunk_first[c] == SIZE_MAX && end > old_tail && end > k.chunk_first_item[c])
+                chunk_first[c] = std::max(k.chunk_first_item[c], old_tail) - by;
+        }
+        for (; text < k.texts.size(); ++text) k.texts[texts_kept++] = k.texts[text] - by;
+        move_notes_down({k.item_addresses.data(), k.item_first.data()}, old_tail, suffix, by);
+        matched = new_count;
+    } else if (!walk(old_tail, old_count, new_count)) {
+        return false;
     }
     // A chunk left without items starts where the next one does.
     for (size_t c = chunk_first.size(); c-- > 0;)

@@ -352,7 +352,8 @@ TEST(SublayerKeptRecords, LargeListsGiveTheRecordsOfOneWalk) {
 // After a change, kept records are mended where the change allows it and
 // made whole otherwise; either way the next draw gives, record by record
 // and colour by colour, what a full collection of the items gives (a
-// fresh sub-layer of the same items on the same table). The list is large
+// fresh sub-layer of the same items on the same table), and so does the
+// draw after a further removal, still mended. The list is large
 // enough to be collected in slices, and the changed items sit in clear and
 // dark runs, at slice boundaries and among turned flashes.
 TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
@@ -417,6 +418,31 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
              large.remove_items(nullptr, gone);
          },
          true},
+        // The list's start and end where they were: the end's notes moved
+        // as a block, texts and slice starts among them.
+        {"one item removed in the middle",
+         [](gbr_sublayer& large, gbr_sublayer&) { large.remove_items(nullptr, std::span(large.items).subspan(13333, 1)); },
+         true},
+        {"a few items removed close together, then one appended",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             const item_ptr gone[] = {large.items[4095], large.items[4097], large.items[4100], large.items[6003]};
+             large.remove_items(nullptr, gone);
+             large.add_flash(13, polarity_dark, 0.25, 0.25, 0);
+         },
+         true},
+        {"the items of a whole slice removed but its first",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.items.erase(large.items.begin() + 2501, large.items.begin() + 5000);
+             large.bounds = geo_rect_empty;
+         },
+         true},
+        // Every later item is then new: too many to mend.
+        {"an item replaced by a copy in its place",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.items[20000] = large.items[20000]->clone();
+             large.bounds = geo_rect_empty;
+         },
+         false},
         {"a block removed across a slice boundary, an item moved, a flash appended",
          [](gbr_sublayer& large, gbr_sublayer&) {
              large.items.erase(large.items.begin() + 9000, large.items.begin() + 21000);
@@ -488,6 +514,15 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
         fresh_copy f(large);
         gbr_sublayer* const fresh[] = {&f.sub};
         EXPECT_TRUE(drawn == coloured_records(fresh));
+        // The notes kept for the next change point at the items where they
+        // now stand: an item taken out near the start is mended again.
+        const uint64_t before_second = large.draw_record_collections();
+        large.remove_items(nullptr, std::span(large.items).subspan(1, 1));
+        const std::vector<coloured_record> again = coloured_records(large_only);
+        EXPECT_EQ(large.draw_record_collections(), before_second);
+        fresh_copy g(large);
+        gbr_sublayer* const fresh_again[] = {&g.sub};
+        EXPECT_TRUE(again == coloured_records(fresh_again));
     }
 }
 
