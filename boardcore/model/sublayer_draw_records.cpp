@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 
+#include "document/bindings/boardpaint_binding.h"
 #include "document/work/settings.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_item_flash.h"
@@ -28,9 +29,15 @@ constexpr size_t sliced_collection_min_items = 16384;
 constexpr size_t slices_per_thread = 8;
 constexpr size_t min_slice_items = 4096;
 
-size_t slice_count(size_t items, size_t threads) {
-    return std::max(threads, std::min(items / min_slice_items, threads * slices_per_thread));
+size_t slice_count(size_t items, size_t threads, size_t per_thread = slices_per_thread,
+                   size_t min_items = min_slice_items) {
+    return std::max(threads, std::min(items / min_items, threads * per_thread));
 }
+
+// Slices drawn as they are collected are smaller: the painter finds the
+// item data a slice's records point into still in the cache.
+constexpr size_t drawn_slices_per_thread = 32;
+constexpr size_t min_drawn_slice_items = 2048;
 
 // A turned flash whose records a slice left as placeholders.
 struct waiting_flash {
@@ -166,6 +173,57 @@ bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vect
     return !waiting || fill_waiting_flashes(slices, pool, threads);
 }
 
+// The slices of a collection whose records the painter draws as they are
+// made, on its own drawing threads.
+struct slices_drawn_as_made {
+    std::span<const item_ptr> items;
+    item_notes notes;
+    std::vector<slice_records>* slices;
+    uint32_t colour;
+    int32_t mode;
+    std::vector<uint8_t> drawn;  // per slice
+    // A slice of records in another colour was met: the runs are then all
+    // drawn in order afterwards, so no later slice is drawn ahead of them.
+    std::atomic<bool> other_colour{false};
+};
+
+const ints_item* make_slice_for_drawing(void* context, uint32_t piece, uint32_t* count) noexcept {
+    auto& d = *static_cast<slices_drawn_as_made*>(context);
+    slice_records& s = (*d.slices)[piece];
+    const size_t n = d.items.size(), slices = d.slices->size();
+    const size_t from = n * piece / slices, to = n * (piece + 1) / slices;
+    try {
+        collect_slice(d.items.subspan(from, to - from), {d.notes.address + from, d.notes.first + from}, s, true);
+    } catch (...) {
+        // Collected again on the calling thread, which then meets the failure.
+        s.needs_calling_thread = true;
+    }
+    if (s.needs_calling_thread || !s.waiting.empty()) return nullptr;
+    for (const slice_run& run : s.runs)
+        if (run.count > 0 && batched_run_colour(run.polarity, d.colour, d.mode) != d.colour)
+            d.other_colour.store(true, std::memory_order_relaxed);
+    if (d.other_colour.load(std::memory_order_relaxed)) return nullptr;
+    d.drawn[piece] = 1;
+    *count = static_cast<uint32_t>(s.records.size());
+    return s.records.data();
+}
+
+// collect_sliced with the painter drawing each slice of one colour as soon
+// as it is collected, while the item data it points into is still at hand;
+// the slices drawn so are marked in `drawn`.
+bool collect_sliced_drawing(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices,
+                            size_t threads, boardpaint_api::draw_handle o, uint32_t colour, std::vector<uint8_t>& drawn) {
+    const boardpaint_table& t = boardpaint_entries();
+    const int32_t mode = current_draw_mode.load();
+    slices_drawn_as_made d{items, notes, &slices, colour, mode, std::vector<uint8_t>(slices.size(), 0)};
+    t.drawObjINTS_made(o, static_cast<uint32_t>(slices.size()), make_slice_for_drawing, &d, mode);
+    drawn = std::move(d.drawn);
+    const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
+    for (const slice_records& s : slices)
+        if (s.needs_calling_thread) return false;
+    return !waiting || fill_waiting_flashes(slices, start_worker_pool(), threads);
+}
+
 // Mending gives up beyond this many changed items, or this many runs more
 // than the collection made: making all records again is then as quick, and
 // the draw stays a few calls per run.
@@ -284,7 +342,7 @@ void move_notes_down(item_notes notes, size_t from, size_t n, size_t by) {
 
 }  // namespace
 
-void gbr_sublayer::make_draw_records() {
+std::vector<uint8_t> gbr_sublayer::make_draw_records(draw_handle o, uint32_t colour) {
     kept_draw_records& k = kept_records_;
     // Read before collecting: a change made while collecting leaves the
     // records out of date, never taken for current.
@@ -311,12 +369,20 @@ void gbr_sublayer::make_draw_records() {
         for (size_t i = 0; i < count && i < storage.size(); ++i) slices[i].records = std::move(storage[i]);
     };
     std::vector<slice_records> slices;
+    std::vector<uint8_t> drawn;
     bool sliced = false;
     if (items.size() >= sliced_collection_min_items) {
         const size_t threads = static_cast<size_t>(start_worker_pool().slot_count()) + 1;
-        slices_from_storage(slices, slice_count(items.size(), threads));
-        sliced = collect_sliced(items, notes, slices, threads);
+        const bool drawing = o && boardpaint_entries().drawObjINTS_made;
+        slices_from_storage(slices, drawing ? slice_count(items.size(), threads, drawn_slices_per_thread,
+                                                          min_drawn_slice_items)
+                                            : slice_count(items.size(), threads));
+        if (drawing)
+            sliced = collect_sliced_drawing(items, notes, slices, threads, o, colour, drawn);
+        else
+            sliced = collect_sliced(items, notes, slices, threads);
         if (!sliced) {
+            drawn.clear();
             for (size_t i = 0; i < slices.size() && i < storage.size(); ++i) {
                 storage[i] = std::move(slices[i].records);
                 storage[i].clear();
@@ -340,6 +406,7 @@ void gbr_sublayer::make_draw_records() {
     k.made_runs = k.runs.size();
     ++k.collections;
     k.made = true;
+    return drawn;
 }
 
 bool gbr_sublayer::mend_draw_records() {
