@@ -29,15 +29,9 @@ constexpr size_t sliced_collection_min_items = 16384;
 constexpr size_t slices_per_thread = 8;
 constexpr size_t min_slice_items = 4096;
 
-size_t slice_count(size_t items, size_t threads, size_t per_thread = slices_per_thread,
-                   size_t min_items = min_slice_items) {
-    return std::max(threads, std::min(items / min_items, threads * per_thread));
+size_t slice_count(size_t items, size_t threads) {
+    return std::max(threads, std::min(items / min_slice_items, threads * slices_per_thread));
 }
-
-// Slices drawn as they are collected are smaller: the painter finds the
-// item data a slice's records point into still in the cache.
-constexpr size_t drawn_slices_per_thread = 32;
-constexpr size_t min_drawn_slice_items = 2048;
 
 // A turned flash whose records a slice left as placeholders.
 struct waiting_flash {
@@ -209,8 +203,7 @@ const ints_item* make_slice_for_drawing(void* context, uint32_t piece, uint32_t*
 }
 
 // collect_sliced with the painter drawing each slice of one colour as soon
-// as it is collected, while the item data it points into is still at hand;
-// the slices drawn so are marked in `drawn`.
+// as it is collected; the slices drawn so are marked in `drawn`.
 bool collect_sliced_drawing(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices,
                             size_t threads, boardpaint_api::draw_handle o, uint32_t colour, std::vector<uint8_t>& drawn) {
     const boardpaint_table& t = boardpaint_entries();
@@ -373,11 +366,12 @@ std::vector<uint8_t> gbr_sublayer::make_draw_records(draw_handle o, uint32_t col
     bool sliced = false;
     if (items.size() >= sliced_collection_min_items) {
         const size_t threads = static_cast<size_t>(start_worker_pool().slot_count()) + 1;
-        const bool drawing = o && boardpaint_entries().drawObjINTS_made;
-        slices_from_storage(slices, drawing ? slice_count(items.size(), threads, drawn_slices_per_thread,
-                                                          min_drawn_slice_items)
-                                            : slice_count(items.size(), threads));
-        if (drawing)
+        slices_from_storage(slices, slice_count(items.size(), threads));
+        // Each slice is drawn by the thread that collected it while the
+        // other threads still collect: the collection (memory work) and
+        // the drawing (compute) overlap, instead of the drawing waiting for
+        // the last slice.
+        if (o && boardpaint_entries().drawObjINTS_made)
             sliced = collect_sliced_drawing(items, notes, slices, threads, o, colour, drawn);
         else
             sliced = collect_sliced(items, notes, slices, threads);
