@@ -41,6 +41,12 @@ static_assert(sizeof(ints_run) == 16);
 static_assert(offsetof(ints_run, count) == 8);
 static_assert(offsetof(ints_run, colour) == 12);
 
+// Makes the records of one piece of _draw_drawObjINTS_made, on whichever
+// drawing thread takes the piece: the records to draw now and their count,
+// or null for none (the caller draws them later itself). Called once per
+// piece, by one thread; pieces are handed out in order but may finish in any.
+using ints_piece_maker = const ints_item* (*)(void* context, uint32_t piece, uint32_t* count) noexcept;
+
 // Receivers of a text's strokes: polylines, or single segments.
 using stroke_lines_callback = void (*)(const double* points, int32_t count, double width);
 using stroke_segments_callback = void (*)(float x1, float y1, float x2, float y2, float width);
@@ -88,6 +94,13 @@ void _draw_drawObjText(dova::paint::draw_object* o, const text_record* r) noexce
 // of its records would draw it (the last run's colour stays selected), but
 // shared between the drawing threads however short the runs are.
 void _draw_drawObjINTS_runs(dova::paint::draw_object* o, const ints_run* runs, uint32_t count, int32_t mode) noexcept;
+// The records of `pieces` pieces that make(context, piece, ...) makes on the
+// drawing threads, each drawn in the selected colour by the thread that
+// made it as soon as it is made, so a piece's making overlaps the others'
+// drawing. The order of the pieces' drawing is any: for records of one
+// colour the picture is the same.
+void _draw_drawObjINTS_made(dova::paint::draw_object* o, uint32_t pieces, ints_piece_maker make, void* context,
+                            int32_t mode) noexcept;
 // The extent of a fitted text; needs no draw object.
 void _draw_drawObjText_rec(dova::paint::draw_object* o, const text_record* r, double* x1, double* y1,
                            double* x2, double* y2) noexcept;
@@ -169,5 +182,6 @@ using markorg_fn = decltype(&_draw_markorg);
 using neg_mul_start_fn = decltype(&_neg_mul_start);
 using neg_mul_end_fn = decltype(&_neg_mul_end);
 using drawObjINTS_runs_fn = decltype(&_draw_drawObjINTS_runs);
+using drawObjINTS_made_fn = decltype(&_draw_drawObjINTS_made);
 
 }  // namespace boardpaint_api

@@ -53,6 +53,9 @@ void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const
 // Whether draw_items_batched draws this many items from records now (not
 // item by item).
 bool draws_batched(boardpaint_api::draw_handle o, size_t count);
+// The colour a batched polarity run is drawn in: a clear run drawn filled
+// takes itself off the image, except in a selection-colour draw.
+uint32_t batched_run_colour(uint8_t polarity, uint32_t colour, int32_t mode);
 
 // Clicks at one spot cycle through the items stacked there. The document
 // runs a pass in direction 1 over its layers and sub-layers (items visited
@@ -465,7 +468,11 @@ private:
     bool mend_list(size_t& kept);
     bool cut_records(size_t chunk, size_t first, size_t end);
     void append_draw_records(size_t from);
-    void make_draw_records();
+    // Collects the records whole. Given a draw object whose painter draws
+    // pieces as they are made, the slices of one colour are drawn meanwhile
+    // in `colour`: the chunks so drawn are marked in the answer (empty when
+    // none was).
+    std::vector<uint8_t> make_draw_records(draw_handle o = nullptr, uint32_t colour = 0);
     kept_draw_records kept_records_;
 };
 

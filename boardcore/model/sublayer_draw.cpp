@@ -24,13 +24,11 @@ constexpr uint32_t preview_colour = 0xFFFFFF;
 // gathered), and its list is not grown (copied) again and again.
 constexpr size_t batched_draw_slice = 32768;
 
-// A clear run drawn filled takes itself off the image, except in a
-// selection-colour draw.
-uint32_t run_colour(uint8_t polarity, uint32_t colour, int32_t mode) {
+}  // namespace
+
+uint32_t batched_run_colour(uint8_t polarity, uint32_t colour, int32_t mode) {
     return polarity == polarity_clear && mode == DRAW_FILLED && colour != selection_colour ? erase_colour : colour;
 }
-
-}  // namespace
 
 bool draws_batched(boardpaint_api::draw_handle o, size_t count) {
     const boardpaint_table& t = boardpaint_entries();
@@ -55,7 +53,7 @@ void draw_items_batched(boardpaint_api::draw_handle o, std::span<gbr_item* const
     records.reserve(std::min(items.size(), batched_draw_slice) + 16);
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
-        t.setC(o, run_colour(polarity, colour, mode));
+        t.setC(o, batched_run_colour(polarity, colour, mode));
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
             items[end]->collect_draw_shapes(records);
@@ -108,21 +106,32 @@ void gbr_sublayer::draw_batched(draw_handle o, uint32_t colour, uint32_t label_c
     const boardpaint_table& t = boardpaint_entries();
     if (!t.setC || !t.drawObjINTS) return;
     const int32_t mode = current_draw_mode.load();
-    if (!kept_records_current() && !mend_draw_records()) make_draw_records();
     t.setC(o, colour);
-    if (t.drawObjINTS_runs && kept_records_.runs.size() > 1) {
+    std::vector<uint8_t> drawn;
+    if (!kept_records_current() && !mend_draw_records()) drawn = make_draw_records(o, colour);
+    // Chunks drawn while they were collected are left out when every run
+    // is of one colour; otherwise all runs are drawn in order over them
+    // (each record sets its pixels, so the picture is that of the runs
+    // drawn in order alone).
+    const auto already_drawn = [&](const draw_run& run) { return run.chunk < drawn.size() && drawn[run.chunk] != 0; };
+    if (!drawn.empty() && std::any_of(kept_records_.runs.begin(), kept_records_.runs.end(), [&](const draw_run& run) {
+            return batched_run_colour(run.polarity, colour, mode) != colour;
+        }))
+        drawn.clear();
+    std::vector<ints_run> runs;
+    runs.reserve(kept_records_.runs.size());
+    for (const draw_run& run : kept_records_.runs)
+        if (!already_drawn(run))
+            runs.push_back({kept_records_.chunks[run.chunk].data() + run.first, run.count,
+                            batched_run_colour(run.polarity, colour, mode)});
+    if (t.drawObjINTS_runs && runs.size() > 1) {
         // In one call: the painter shares even short runs (clear items
         // spread among dark ones) between its threads.
-        std::vector<ints_run> runs;
-        runs.reserve(kept_records_.runs.size());
-        for (const draw_run& run : kept_records_.runs)
-            runs.push_back(
-                {kept_records_.chunks[run.chunk].data() + run.first, run.count, run_colour(run.polarity, colour, mode)});
         t.drawObjINTS_runs(o, runs.data(), static_cast<uint32_t>(runs.size()), mode);
     } else {
-        for (const draw_run& run : kept_records_.runs) {
-            t.setC(o, run_colour(run.polarity, colour, mode));
-            t.drawObjINTS(o, kept_records_.chunks[run.chunk].data() + run.first, run.count, mode);
+        for (const ints_run& run : runs) {
+            t.setC(o, run.colour);
+            t.drawObjINTS(o, run.items, run.count, mode);
         }
     }
     // Only text items have a text part.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 
+#include "document/bindings/boardpaint_binding.h"
 #include "document/work/settings.h"
 #include "model/drawing_generation.h"
 #include "model/gbr_item_flash.h"
@@ -166,6 +167,56 @@ bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vect
     return !waiting || fill_waiting_flashes(slices, pool, threads);
 }
 
+// The slices of a collection whose records the painter draws as they are
+// made, on its own drawing threads.
+struct slices_drawn_as_made {
+    std::span<const item_ptr> items;
+    item_notes notes;
+    std::vector<slice_records>* slices;
+    uint32_t colour;
+    int32_t mode;
+    std::vector<uint8_t> drawn;  // per slice
+    // A slice of records in another colour was met: the runs are then all
+    // drawn in order afterwards, so no later slice is drawn ahead of them.
+    std::atomic<bool> other_colour{false};
+};
+
+const ints_item* make_slice_for_drawing(void* context, uint32_t piece, uint32_t* count) noexcept {
+    auto& d = *static_cast<slices_drawn_as_made*>(context);
+    slice_records& s = (*d.slices)[piece];
+    const size_t n = d.items.size(), slices = d.slices->size();
+    const size_t from = n * piece / slices, to = n * (piece + 1) / slices;
+    try {
+        collect_slice(d.items.subspan(from, to - from), {d.notes.address + from, d.notes.first + from}, s, true);
+    } catch (...) {
+        // Collected again on the calling thread, which then meets the failure.
+        s.needs_calling_thread = true;
+    }
+    if (s.needs_calling_thread || !s.waiting.empty()) return nullptr;
+    for (const slice_run& run : s.runs)
+        if (run.count > 0 && batched_run_colour(run.polarity, d.colour, d.mode) != d.colour)
+            d.other_colour.store(true, std::memory_order_relaxed);
+    if (d.other_colour.load(std::memory_order_relaxed)) return nullptr;
+    d.drawn[piece] = 1;
+    *count = static_cast<uint32_t>(s.records.size());
+    return s.records.data();
+}
+
+// collect_sliced with the painter drawing each slice of one colour as soon
+// as it is collected; the slices drawn so are marked in `drawn`.
+bool collect_sliced_drawing(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices,
+                            size_t threads, boardpaint_api::draw_handle o, uint32_t colour, std::vector<uint8_t>& drawn) {
+    const boardpaint_table& t = boardpaint_entries();
+    const int32_t mode = current_draw_mode.load();
+    slices_drawn_as_made d{items, notes, &slices, colour, mode, std::vector<uint8_t>(slices.size(), 0)};
+    t.drawObjINTS_made(o, static_cast<uint32_t>(slices.size()), make_slice_for_drawing, &d, mode);
+    drawn = std::move(d.drawn);
+    const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
+    for (const slice_records& s : slices)
+        if (s.needs_calling_thread) return false;
+    return !waiting || fill_waiting_flashes(slices, start_worker_pool(), threads);
+}
+
 // Mending gives up beyond this many changed items, or this many runs more
 // than the collection made: making all records again is then as quick, and
 // the draw stays a few calls per run.
@@ -227,9 +278,64 @@ std::vector<size_t> find_items(std::span<const gbr_item* const> items, const std
     return found;
 }
 
+// The first i below n for which differs(i), or n; a long range in pieces
+// on the pool, taken in order, a piece after a difference found skipped.
+template <class Differs> size_t first_difference(size_t n, Differs differs) {
+    if (n < sliced_collection_min_items) {
+        for (size_t i = 0; i < n; ++i)
+            if (differs(i)) return i;
+        return n;
+    }
+    worker_pool& pool = start_worker_pool();
+    const size_t jobs = static_cast<size_t>(pool.slot_count()) + 1;
+    const size_t pieces = jobs * 4;
+    std::atomic<size_t> found{n};
+    run_pieces(pool, jobs, pieces, [&found, &differs, n, pieces](size_t p) {
+        const size_t from = n * p / pieces, to = n * (p + 1) / pieces;
+        if (from >= found.load(std::memory_order_relaxed)) return;
+        for (size_t i = from; i < to; ++i) {
+            if (!differs(i)) continue;
+            size_t seen = found.load(std::memory_order_relaxed);
+            while (i < seen && !found.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+            }
+            return;
+        }
+    });
+    return found.load();
+}
+
+// Moves the notes [from, from + n) `by` places down. A long stretch is
+// moved in pieces on the pool: each piece first keeps its own first `by`
+// notes, which belong in the piece before it, then moves the rest within
+// itself; the kept ones are put in place once all pieces are done.
+void move_notes_down(item_notes notes, size_t from, size_t n, size_t by) {
+    if (by == 0 || n == 0) return;
+    const size_t jobs = static_cast<size_t>(start_worker_pool().slot_count()) + 1;
+    const size_t pieces = jobs * 2;
+    if (n < sliced_collection_min_items || by > n / pieces) {
+        std::copy(notes.address + from, notes.address + from + n, notes.address + from - by);
+        std::copy(notes.first + from, notes.first + from + n, notes.first + from - by);
+        return;
+    }
+    std::vector<const gbr_item*> heads(pieces * by);
+    std::vector<uint32_t> head_firsts(pieces * by);
+    run_pieces(start_worker_pool(), jobs, pieces, [&, from, n, by, pieces](size_t p) {
+        const size_t a = from + n * p / pieces, b = from + n * (p + 1) / pieces;
+        std::copy(notes.address + a, notes.address + a + by, heads.begin() + static_cast<std::ptrdiff_t>(p * by));
+        std::copy(notes.first + a, notes.first + a + by, head_firsts.begin() + static_cast<std::ptrdiff_t>(p * by));
+        std::copy(notes.address + a + by, notes.address + b, notes.address + a);
+        std::copy(notes.first + a + by, notes.first + b, notes.first + a);
+    });
+    for (size_t p = 0; p < pieces; ++p) {
+        const size_t a = from + n * p / pieces;
+        std::copy_n(heads.begin() + static_cast<std::ptrdiff_t>(p * by), by, notes.address + a - by);
+        std::copy_n(head_firsts.begin() + static_cast<std::ptrdiff_t>(p * by), by, notes.first + a - by);
+    }
+}
+
 }  // namespace
 
-void gbr_sublayer::make_draw_records() {
+std::vector<uint8_t> gbr_sublayer::make_draw_records(draw_handle o, uint32_t colour) {
     kept_draw_records& k = kept_records_;
     // Read before collecting: a change made while collecting leaves the
     // records out of date, never taken for current.
@@ -256,12 +362,21 @@ void gbr_sublayer::make_draw_records() {
         for (size_t i = 0; i < count && i < storage.size(); ++i) slices[i].records = std::move(storage[i]);
     };
     std::vector<slice_records> slices;
+    std::vector<uint8_t> drawn;
     bool sliced = false;
     if (items.size() >= sliced_collection_min_items) {
         const size_t threads = static_cast<size_t>(start_worker_pool().slot_count()) + 1;
         slices_from_storage(slices, slice_count(items.size(), threads));
-        sliced = collect_sliced(items, notes, slices, threads);
+        // Each slice is drawn by the thread that collected it while the
+        // other threads still collect: the collection (memory work) and
+        // the drawing (compute) overlap, instead of the drawing waiting for
+        // the last slice.
+        if (o && boardpaint_entries().drawObjINTS_made)
+            sliced = collect_sliced_drawing(items, notes, slices, threads, o, colour, drawn);
+        else
+            sliced = collect_sliced(items, notes, slices, threads);
         if (!sliced) {
+            drawn.clear();
             for (size_t i = 0; i < slices.size() && i < storage.size(); ++i) {
                 storage[i] = std::move(slices[i].records);
                 storage[i].clear();
@@ -285,6 +400,7 @@ void gbr_sublayer::make_draw_records() {
     k.made_runs = k.runs.size();
     ++k.collections;
     k.made = true;
+    return drawn;
 }
 
 bool gbr_sublayer::mend_draw_records() {
@@ -396,30 +512,68 @@ void gbr_sublayer::append_draw_records(size_t from) {
 // Walks the list along the kept item addresses: a kept item the list no
 // longer holds at the next place loses its records; the items matched are
 // the list's first `kept`, those after them are new. The kept notes are
-// moved to the items' new places.
+// moved to the items' new places. The items the list still holds at the
+// same places at its start, and at its end, are found in pieces on the
+// pool and their notes moved as a block: after a few items taken out of a
+// long list only the stretch between is walked item by item.
 bool gbr_sublayer::mend_list(size_t& kept) {
     kept_draw_records& k = kept_records_;
     const size_t old_count = k.items_size;
+    const size_t new_count = items.size();
+    const size_t common = std::min(old_count, new_count);
+    const gbr_item* const* addresses = k.item_addresses.data();
+    const item_ptr* now = items.data();
+    const size_t prefix = first_difference(common, [addresses, now](size_t i) { return now[i].get() != addresses[i]; });
+    const size_t suffix = first_difference(common - prefix, [addresses, now, old_count, new_count](size_t j) {
+        return now[new_count - 1 - j].get() != addresses[old_count - 1 - j];
+    });
+
     std::vector<size_t> chunk_first(k.chunk_first_item.size(), SIZE_MAX);
-    size_t matched = 0, chunk = 0, text = 0, texts_kept = 0;
-    for (size_t i = 0; i < old_count; ++i) {
-        while (chunk + 1 < k.chunk_first_item.size() && i >= k.chunk_first_item[chunk + 1]) ++chunk;
-        const bool is_text = text < k.texts.size() && k.texts[text] == i;
-        if (is_text) ++text;
-        if (matched < items.size() && items[matched].get() == k.item_addresses[i]) {
-            if (chunk_first[chunk] == SIZE_MAX) chunk_first[chunk] = matched;
-            if (is_text) k.texts[texts_kept++] = matched;
-            k.item_addresses[matched] = k.item_addresses[i];
-            k.item_first[matched] = k.item_first[i];  // i + 1 is read before it is written
-            ++matched;
-            continue;
+    size_t chunk = 0, text = 0, texts_kept = 0;
+    // The items at their old places keep their notes.
+    for (size_t c = 0; c < chunk_first.size() && k.chunk_first_item[c] < prefix; ++c)
+        chunk_first[c] = k.chunk_first_item[c];
+    while (text < k.texts.size() && k.texts[text] < prefix) ++text;
+    texts_kept = text;
+    size_t matched = prefix;
+    // Old items [from, to) against the list up to `bound`.
+    auto walk = [&](size_t from, size_t to, size_t bound) {
+        for (size_t i = from; i < to; ++i) {
+            while (chunk + 1 < k.chunk_first_item.size() && i >= k.chunk_first_item[chunk + 1]) ++chunk;
+            const bool is_text = text < k.texts.size() && k.texts[text] == i;
+            if (is_text) ++text;
+            if (matched < bound && items[matched].get() == k.item_addresses[i]) {
+                if (chunk_first[chunk] == SIZE_MAX) chunk_first[chunk] = matched;
+                if (is_text) k.texts[texts_kept++] = matched;
+                k.item_addresses[matched] = k.item_addresses[i];
+                k.item_first[matched] = k.item_first[i];  // i + 1 is read before it is written
+                ++matched;
+                continue;
+            }
+            const bool next_in_chunk = i + 1 < old_count && (chunk + 1 == k.chunk_first_item.size() ||
+                                                             i + 1 < k.chunk_first_item[chunk + 1]);
+            const size_t first = k.item_first[i];
+            const size_t end =
+                live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[i + 1] : k.chunks[chunk].size());
+            if (!cut_records(chunk, first, end)) return false;
         }
-        const bool next_in_chunk = i + 1 < old_count &&
-                                   (chunk + 1 == k.chunk_first_item.size() || i + 1 < k.chunk_first_item[chunk + 1]);
-        const size_t first = k.item_first[i];
-        const size_t end =
-            live_records_end(k.runs, chunk, first, next_in_chunk ? k.item_first[i + 1] : k.chunks[chunk].size());
-        if (!cut_records(chunk, first, end)) return false;
+        return true;
+    };
+    const size_t old_tail = old_count - suffix;
+    if (!walk(prefix, old_tail, new_count - suffix)) return false;
+    if (matched == new_count - suffix) {
+        // The end of the list is the old end, `by` places earlier.
+        const size_t by = old_tail - matched;
+        for (size_t c = 0; c < chunk_first.size(); ++c) {
+            const size_t end = c + 1 < chunk_first.size() ? k.chunk_first_item[c + 1] : old_count;
+            if (chunk_first[c] == SIZE_MAX && end > old_tail && end > k.chunk_first_item[c])
+                chunk_first[c] = std::max(k.chunk_first_item[c], old_tail) - by;
+        }
+        for (; text < k.texts.size(); ++text) k.texts[texts_kept++] = k.texts[text] - by;
+        move_notes_down({k.item_addresses.data(), k.item_first.data()}, old_tail, suffix, by);
+        matched = new_count;
+    } else if (!walk(old_tail, old_count, new_count)) {
+        return false;
     }
     // A chunk left without items starts where the next one does.
     for (size_t c = chunk_first.size(); c-- > 0;)

@@ -165,6 +165,11 @@ DOVA_EXPORT void _draw_drawObjINTS_runs(draw_object* o, const ints_run* runs, ui
     if (o && runs && count > 0) guarded([&] { shared_draw_pool().draw_runs(*o, runs, count, mode); });
 }
 
+DOVA_EXPORT void _draw_drawObjINTS_made(draw_object* o, uint32_t pieces, ints_piece_maker make, void* context,
+                                        int32_t mode) noexcept {
+    if (o && make && pieces > 0) guarded([&] { shared_draw_pool().draw_made(*o, pieces, make, context, mode); });
+}
+
 DOVA_EXPORT void _draw_drawObjText(draw_object* o, const text_record* r) noexcept {
     if (o && r) guarded([&] { draw_text_record(*o, r, base_folder); });
 }

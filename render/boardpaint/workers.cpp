@@ -376,6 +376,37 @@ void draw_pool::draw_bands(int32_t t) {
     }
 }
 
+void draw_pool::draw_made(draw_object& o, uint32_t pieces, ints_piece_maker make, void* context, int32_t mode) {
+    made_job& j = made_job_;
+    j.object = &o;
+    j.make = make;
+    j.context = context;
+    j.pieces = pieces;
+    j.mode = mode;
+    j.next.store(0, std::memory_order_relaxed);
+    if (processors_ >= min_split_processors) {
+        if (!started_) start_workers();
+        const int32_t threads = drawing_threads(processors_);
+        if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
+        if (o.thread_planes >= threads) {
+            run_task(&draw_pool::make_and_draw);
+            return;
+        }
+    }
+    // The maker still runs for every piece: what it makes is the caller's.
+    make_and_draw(0);
+}
+
+void draw_pool::make_and_draw(int32_t t) {
+    made_job& j = made_job_;
+    for (uint32_t p = j.next.fetch_add(1, std::memory_order_relaxed); p < j.pieces;
+         p = j.next.fetch_add(1, std::memory_order_relaxed)) {
+        uint32_t count = 0;
+        const ints_item* items = j.make(j.context, p, &count);
+        if (items && count > 0) draw_jobs(*j.object, t, items, count, j.mode);
+    }
+}
+
 draw_pool& shared_draw_pool() {
     static draw_pool pool(static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
     return pool;

@@ -51,6 +51,9 @@ public:
     // picture is the one-thread picture whatever the runs overlap.
     void draw_runs(draw_object& o, const ints_run* runs, uint32_t count, int32_t mode);
     bool drew_on_bands() const { return on_bands_; }
+    // Pieces that make() makes on the drawing threads, each drawn in the
+    // selected colour by the thread that made it (_draw_drawObjINTS_made).
+    void draw_made(draw_object& o, uint32_t pieces, ints_piece_maker make, void* context, int32_t mode);
     int32_t processors() const { return processors_; }
     // Workers started so far (0 before the first array with items).
     int32_t running_workers() const;
@@ -108,6 +111,15 @@ private:
         std::vector<std::unique_ptr<band>> bands;
         size_t band_count = 0;
     };
+    // The pieces being made and drawn.
+    struct made_job {
+        draw_object* object = nullptr;
+        ints_piece_maker make = nullptr;
+        void* context = nullptr;
+        uint32_t pieces = 0;
+        int32_t mode = 0;
+        std::atomic<uint32_t> next{0};
+    };
     using task_fn = void (draw_pool::*)(int32_t t);
 
     void start_workers();
@@ -124,6 +136,8 @@ private:
     // Takes blocks and finds their rows; takes bands and draws them.
     void measure_blocks(int32_t t);
     void draw_bands(int32_t t);
+    // Takes pieces, makes and draws them with thread index t until none is left.
+    void make_and_draw(int32_t t);
     void set_band_rows(draw_object& o, int32_t bands);
     void prepare_band(band& b, const draw_object& o);
 
@@ -134,6 +148,7 @@ private:
     ints_run single_{};  // draw()'s array
     task_fn task_ = &draw_pool::draw_chunks;
     runs_job runs_job_;
+    made_job made_job_;
     bool on_bands_ = false;
     std::vector<std::unique_ptr<worker>> workers_;
 };

@@ -73,6 +73,7 @@ std::vector<entry_binding> entries(boardpaint_table& t) {
         bind_slot("_neg_mul_start", t.neg_mul_start),
         bind_slot("_neg_mul_end", t.neg_mul_end),
         bind_slot("_draw_drawObjINTS_runs", t.drawObjINTS_runs),
+        bind_slot("_draw_drawObjINTS_made", t.drawObjINTS_made),
     };
 }
 

@@ -55,6 +55,7 @@ struct boardpaint_table {
     boardpaint_api::neg_mul_start_fn neg_mul_start = nullptr;
     boardpaint_api::neg_mul_end_fn neg_mul_end = nullptr;
     boardpaint_api::drawObjINTS_runs_fn drawObjINTS_runs = nullptr;
+    boardpaint_api::drawObjINTS_made_fn drawObjINTS_made = nullptr;
 };
 
 // The table in use: the one bound last, or the stand-in a test installed.

@@ -352,7 +352,8 @@ TEST(SublayerKeptRecords, LargeListsGiveTheRecordsOfOneWalk) {
 // After a change, kept records are mended where the change allows it and
 // made whole otherwise; either way the next draw gives, record by record
 // and colour by colour, what a full collection of the items gives (a
-// fresh sub-layer of the same items on the same table). The list is large
+// fresh sub-layer of the same items on the same table), and so does the
+// draw after a further removal, still mended. The list is large
 // enough to be collected in slices, and the changed items sit in clear and
 // dark runs, at slice boundaries and among turned flashes.
 TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
@@ -417,6 +418,31 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
              large.remove_items(nullptr, gone);
          },
          true},
+        // The list's start and end where they were: the end's notes moved
+        // as a block, texts and slice starts among them.
+        {"one item removed in the middle",
+         [](gbr_sublayer& large, gbr_sublayer&) { large.remove_items(nullptr, std::span(large.items).subspan(13333, 1)); },
+         true},
+        {"a few items removed close together, then one appended",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             const item_ptr gone[] = {large.items[4095], large.items[4097], large.items[4100], large.items[6003]};
+             large.remove_items(nullptr, gone);
+             large.add_flash(13, polarity_dark, 0.25, 0.25, 0);
+         },
+         true},
+        {"the items of a whole slice removed but its first",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.items.erase(large.items.begin() + 2501, large.items.begin() + 5000);
+             large.bounds = geo_rect_empty;
+         },
+         true},
+        // Every later item is then new: too many to mend.
+        {"an item replaced by a copy in its place",
+         [](gbr_sublayer& large, gbr_sublayer&) {
+             large.items[20000] = large.items[20000]->clone();
+             large.bounds = geo_rect_empty;
+         },
+         false},
         {"a block removed across a slice boundary, an item moved, a flash appended",
          [](gbr_sublayer& large, gbr_sublayer&) {
              large.items.erase(large.items.begin() + 9000, large.items.begin() + 21000);
@@ -488,6 +514,15 @@ TEST(SublayerKeptRecords, MendedRecordsEqualThoseOfAFullCollection) {
         fresh_copy f(large);
         gbr_sublayer* const fresh[] = {&f.sub};
         EXPECT_TRUE(drawn == coloured_records(fresh));
+        // The notes kept for the next change point at the items where they
+        // now stand: an item taken out near the start is mended again.
+        const uint64_t before_second = large.draw_record_collections();
+        large.remove_items(nullptr, std::span(large.items).subspan(1, 1));
+        const std::vector<coloured_record> again = coloured_records(large_only);
+        EXPECT_EQ(large.draw_record_collections(), before_second);
+        fresh_copy g(large);
+        gbr_sublayer* const fresh_again[] = {&g.sub};
+        EXPECT_TRUE(again == coloured_records(fresh_again));
     }
 }
 
@@ -521,5 +556,133 @@ TEST(SublayerKeptRecords, SpreadClearItemsPaintAsTheirRunsOneByOne) {
     install_boardpaint_entries(earlier);
     EXPECT_GT(std::count_if(one_by_one.begin(), one_by_one.end(), [](uint8_t v) { return v != 0; }), 20000);
     EXPECT_TRUE(in_one_call == one_by_one);
+    t.DestroyDrawObj(o);
+}
+
+namespace {
+
+// What the painter was asked to draw after a collection that drew slices
+// as it made them.
+struct made_calls {
+    static inline boardpaint_api::drawObjINTS_made_fn made = nullptr;
+    static inline boardpaint_api::drawObjINTS_fn ints = nullptr;
+    static inline boardpaint_api::drawObjINTS_runs_fn runs = nullptr;
+    static inline int32_t made_draws = 0;
+    static inline int32_t later_draws = 0;
+    static inline bool last_first = false;
+    static void count_made(boardpaint_api::draw_handle o, uint32_t pieces, ints_piece_maker make, void* context,
+                           int32_t mode) noexcept {
+        ++made_draws;
+        if (!last_first) return made(o, pieces, make, context, mode);
+        // The order a busy machine may give: later slices drawn first.
+        for (uint32_t p = pieces; p-- > 0;) {
+            uint32_t count = 0;
+            if (const ints_item* records = make(context, p, &count)) ints(o, records, count, mode);
+        }
+    }
+    static void count_ints(boardpaint_api::draw_handle o, const ints_item* items, uint32_t count, int32_t mode) noexcept {
+        ++later_draws;
+        ints(o, items, count, mode);
+    }
+    static void count_runs(boardpaint_api::draw_handle o, const ints_run* r, uint32_t count, int32_t mode) noexcept {
+        ++later_draws;
+        runs(o, r, count, mode);
+    }
+};
+
+// Flashes of several apertures (every fourth turned when asked) and round
+// tracks on a 100 x 100 grid that the list covers four times, so later
+// items lie over earlier ones; items [clear_from, clear_to) clear.
+void add_grid_items(gbr_sublayer& s, int32_t clear_from, int32_t clear_to, bool turned = false) {
+    for (int32_t i = 0; i < large_list_items; ++i) {
+        const uint8_t polarity = i >= clear_from && i < clear_to ? polarity_clear : polarity_dark;
+        const double x = 0.01 * (i % 100), y = 0.01 * (i / 100 % 100);
+        if (i % 5 == 4)
+            s.add_line(11, polarity, {x, y}, {x + 0.02, y + 0.01});
+        else
+            s.add_flash(i % 3 == 0 ? 13 : 20 + i % 8, polarity, x, y, turned && i % 4 == 1 ? 30.0 : 0.0);
+    }
+}
+
+}  // namespace
+
+// A long list collected whole is drawn by the painter slice by slice as
+// the slices are collected; the picture is, bit for bit, that of the
+// records drawn in order once all are collected. Slices of one colour are
+// not drawn again; with a clear run among them, or slices the painter
+// could not be given (turned flashes, a label), the runs are drawn in
+// order afterwards.
+TEST(SublayerKeptRecords, ALayerDrawnWhileCollectedPaintsWhatItsRecordsPaintAfterwards) {
+    ASSERT_EQ(bind_boardpaint(), 0);
+    // A copy: the table in use is replaced below.
+    const boardpaint_table t = boardpaint_entries();
+    ASSERT_NE(t.drawObjINTS_made, nullptr);
+    boardpaint_api::draw_handle o = t.getDrawObj(400, 400);
+    ASSERT_NE(o, nullptr);
+    t.setLogicRec(o, -0.05, -0.05, 1.15, 1.15);
+    t.setBkColor(o, 0);
+    scoped_setting<double> size(flash_label_size, flash_label_size_default);
+    dova::test::fake_outliner outliner;
+
+    struct row {
+        const char* name;
+        std::function<void(gbr_sublayer&)> fill;
+        int32_t mode;
+        bool drawn_while_collected;  // nothing drawn afterwards
+        bool last_first = false;     // slices made and drawn from the last
+    };
+    const row rows[] = {
+        {"dark flashes and tracks", [](gbr_sublayer& s) { add_grid_items(s, 0, 0); }, DRAW_FILLED, true},
+        {"a clear block that later dark items cover", [](gbr_sublayer& s) { add_grid_items(s, 5000, 8000); },
+         DRAW_FILLED, false},
+        {"the same, the later slices made first", [](gbr_sublayer& s) { add_grid_items(s, 5000, 8000); },
+         DRAW_FILLED, false, true},
+        {"the same outlined: one colour", [](gbr_sublayer& s) { add_grid_items(s, 5000, 8000); }, DRAW_OUTLINE, true},
+        {"turned flashes", [](gbr_sublayer& s) { add_grid_items(s, 0, 0, true); }, DRAW_FILLED, false},
+        {"turned flashes among clear runs", [](gbr_sublayer& s) { add_mixed_items(s, 0, large_list_items); },
+         DRAW_FILLED, false},
+        {"a labelled flash",
+         [](gbr_sublayer& s) {
+             add_grid_items(s, 0, 0);
+             static_cast<gbr_item_flash&>(*s.items[20001]).set_label("L");
+         },
+         DRAW_FILLED, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        scoped_setting<int32_t> mode(current_draw_mode, r.mode);
+        t.setDrawMode(o, r.mode);
+        gbr_dcode_table table;
+        equal_apertures(table);
+        gbr_sublayer s("drawn", &table);
+        r.fill(s);
+
+        boardpaint_table counted = t;
+        made_calls::made = t.drawObjINTS_made;
+        made_calls::ints = t.drawObjINTS;
+        made_calls::runs = t.drawObjINTS_runs;
+        counted.drawObjINTS_made = made_calls::count_made;
+        counted.drawObjINTS = made_calls::count_ints;
+        counted.drawObjINTS_runs = made_calls::count_runs;
+        made_calls::made_draws = made_calls::later_draws = 0;
+        made_calls::last_first = r.last_first;
+        const boardpaint_table earlier = install_boardpaint_entries(counted);
+        note_drawing_change();
+        const std::vector<uint8_t> while_collected = paint(t, o, s);
+        EXPECT_EQ(made_calls::made_draws, 1);
+        EXPECT_EQ(made_calls::later_draws == 0, r.drawn_while_collected);
+
+        boardpaint_table afterwards = t;
+        afterwards.drawObjINTS_made = nullptr;
+        install_boardpaint_entries(afterwards);
+        const uint64_t collections = s.draw_record_collections();
+        note_drawing_change();
+        const std::vector<uint8_t> after_collection = paint(t, o, s);
+        install_boardpaint_entries(earlier);
+        EXPECT_EQ(s.draw_record_collections(), collections + 1);
+        EXPECT_GT(std::count_if(after_collection.begin(), after_collection.end(), [](uint8_t v) { return v != 0; }),
+                  20000);
+        EXPECT_TRUE(while_collected == after_collection);
+    }
     t.DestroyDrawObj(o);
 }
