@@ -156,17 +156,56 @@ void make_mirrored_copies(gbr_layer& target, const layer_items& items,
 
 }  // namespace
 
-panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items,
-                                 std::span<const gbr_dcode* const> apertures, int32_t arrangement,
+panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items, geo_rect& box, int32_t arrangement,
                                  geo_rect& clone_box, item_batch& maker) {
     gbr_sublayer& sub = target.first_sublayer();
     // The exact room: on a large layer a doubled list is megabytes of fresh
     // pages that stay empty.
     sub.items.reserve(sub.items.size() + items.size());
     panel_copies copies{&sub, sub.items.size(), sub.items.size()};
-    make_mirrored_copies(target, items, apertures, arrangement, clone_box, maker,
-                         [&sub](item_ptr copy) { sub.items.push_back(std::move(copy)); });
+    gbr_dcode_table* table = target.dcode_table;
+    // First the copies, each aperture homed in the target's table at its
+    // first use; the mirroring, which makes the twins, follows once every
+    // home is made, so the table numbers homes and twins as when all copies
+    // are made first.
+    std::vector<std::pair<const gbr_dcode*, gbr_dcode*>> homes;
+    const gbr_dcode* last = nullptr;
+    gbr_dcode* last_home = nullptr;
+    const auto copy_one = [&](const item_ptr& item) {
+        if (!item) return;
+        unite_box(box, item->bounds);
+        gbr_dcode* home = nullptr;
+        if (item->dcode) {
+            // An aperture of another table must not be shared: that table may go first.
+            if (!table) return;
+            if (item->dcode != last) {
+                last = item->dcode;
+                const auto found = std::find_if(homes.begin(), homes.end(), [&](const auto& h) { return h.first == last; });
+                if (found != homes.end()) {
+                    last_home = found->second;
+                } else {
+                    last_home = table->apertures().find_or_add(last);
+                    homes.emplace_back(last, last_home);
+                }
+            }
+            home = last_home;
+        }
+        // The box is computed once, by the mirroring, with the home aperture.
+        item_ptr copy = item->clone_unbounded_in(maker);
+        copy->dcode = home;
+        copy->dcode_number = home ? home->number() : 0;
+        sub.items.push_back(std::move(copy));
+    };
+    for (const item_run& run : items.runs) visit_items(*run.list, 0, run.count, true, copy_one);
     copies.end = sub.items.size();
+    const int32_t direction = arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal;
+    visit_items(sub.items, copies.first, copies.end, true, [&](const item_ptr& copy) {
+        if (table)
+            table->mirror_items({0, 0}, direction, std::span<const item_ptr>(&copy, 1));
+        else
+            copy->update_bounds();
+        unite_box(clone_box, copy->bounds);
+    });
     sub.bounds.reset_after_append();
     target.reset_outline_caches();
     return copies;
