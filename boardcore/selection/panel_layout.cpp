@@ -23,6 +23,15 @@ void read_item_soon(const gbr_item* item) {
     __builtin_prefetch(at + 112);
 }
 
+// The two lines after the item's own: where the next blocks of the heap
+// begin when the item is a heap block.
+void read_neighbours_soon(const gbr_item* item) {
+    if (!item) return;
+    const char* at = reinterpret_cast<const char*>(item);
+    __builtin_prefetch(at + 176);
+    __builtin_prefetch(at + 240);
+}
+
 void read_payload_soon(const gbr_item* item) {
     if (!item) return;
     if (const shape_value* shape = item->own_shape()) __builtin_prefetch(shape->entry().payload);
@@ -218,8 +227,24 @@ void unite_mirrored_boxes(gbr_layer& target, const layer_items& items,
 }
 
 void clear_layer(gbr_layer& l) {
-    for (const auto& sub : l.sublayers)
-        visit_items(sub->items, 0, sub->items.size(), true, [](item_ptr& item) { item.reset(); });
+    // Letting an item of the heap go makes the C library read the heads of
+    // the blocks after it (free neighbours are merged): on a large board
+    // other layers' items, outside the cache, so each release waited for
+    // them in turn. Those lines are asked for too, once the item's own
+    // have been asked for.
+    constexpr size_t item_ahead = 2 * read_ahead;
+    for (const auto& sub : l.sublayers) {
+        item_list& list = sub->items;
+        const size_t end = list.size();
+        for (size_t i = 0; i < end; ++i) {
+            if (i + item_ahead < end) read_item_soon(list[i + item_ahead].get());
+            if (i + read_ahead < end) {
+                read_neighbours_soon(list[i + read_ahead].get());
+                read_payload_soon(list[i + read_ahead].get());
+            }
+            list[i].reset();
+        }
+    }
     l.clear();
 }
 
