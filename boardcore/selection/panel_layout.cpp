@@ -189,7 +189,8 @@ panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items, ge
             if (!table) return;
             if (item->dcode != last) {
                 last = item->dcode;
-                const auto found = std::find_if(homes.begin(), homes.end(), [&](const auto& h) { return h.first == last; });
+                const auto found =
+                    std::find_if(homes.begin(), homes.end(), [&](const auto& h) { return h.first == last; });
                 if (found != homes.end()) {
                     last_home = found->second;
                 } else {
