@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
+#include "common/large_page_pieces.h"
 #include "geometry/shape_p.h"
 
 namespace dova::boardcore {
@@ -17,6 +19,11 @@ namespace dova::boardcore {
 // payload is handed to a shape_value, whose clear() is the one place that frees.
 
 namespace {
+
+// The mark a shape leaves in its entry's spare word when its payload is a
+// piece of a large page (clone_into_piece), not a block of the heap. No
+// other writer of entries sets that word: they leave it 0.
+constexpr int32_t payload_in_piece = 0x50696563;
 
 void free_payload(int32_t type, void* payload) {
     if (!payload) return;
@@ -94,7 +101,10 @@ shape_value& shape_value::operator=(shape_value&& other) noexcept {
 }
 
 void shape_value::clear() {
-    free_payload(entry_.type, entry_.payload);
+    if (entry_.pad_ == payload_in_piece)
+        large_page_pieces::give_back(entry_.payload);
+    else
+        free_payload(entry_.type, entry_.payload);
     entry_ = {};
 }
 
@@ -146,6 +156,47 @@ shape_value shape_value::clone() const {
     }
     default: break;
     }
+    return out;
+}
+
+std::size_t shape_value::single_record_bytes() const {
+    if (!entry_.payload) return 0;
+    switch (entry_.type) {
+    case SHAPE_POINT: return sizeof(geo_point);
+    case SHAPE_RECT: return sizeof(geo_rect);
+    case SHAPE_CENTER_RECT: return sizeof(shape_center_rect);
+    case SHAPE_CIRCLE: return sizeof(shape_circle);
+    case SHAPE_TRACK: return sizeof(shape_track);
+    case SHAPE_ARC: return sizeof(shape_arc);
+    default: return 0;
+    }
+}
+
+shape_value shape_value::clone_into_piece(void* room) const {
+    static_assert(alignof(geo_point) <= single_record_align && alignof(geo_rect) <= single_record_align &&
+                  alignof(shape_center_rect) <= single_record_align && alignof(shape_circle) <= single_record_align &&
+                  alignof(shape_track) <= single_record_align && alignof(shape_arc) <= single_record_align);
+    const void* p = entry_.payload;
+    void* copy = nullptr;
+    switch (p ? entry_.type : SHAPE_NONE) {
+    case SHAPE_POINT: copy = new (room) geo_point(*static_cast<const geo_point*>(p)); break;
+    case SHAPE_RECT: copy = new (room) geo_rect(*static_cast<const geo_rect*>(p)); break;
+    case SHAPE_CENTER_RECT: copy = new (room) shape_center_rect(*static_cast<const shape_center_rect*>(p)); break;
+    case SHAPE_CIRCLE: copy = new (room) shape_circle(*static_cast<const shape_circle*>(p)); break;
+    case SHAPE_TRACK: copy = new (room) shape_track(*static_cast<const shape_track*>(p)); break;
+    case SHAPE_ARC: copy = new (room) shape_arc(*static_cast<const shape_arc*>(p)); break;
+    default: break;
+    }
+    // A piece is taken only for a single record; anything else would be a
+    // caller's mistake, and the piece must still go back.
+    if (!copy) {
+        if (room) large_page_pieces::give_back(room);
+        return clone();
+    }
+    shape_value out;
+    out.entry_.type = entry_.type;
+    out.entry_.pad_ = payload_in_piece;
+    out.entry_.payload = copy;
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <utility>
@@ -73,6 +74,17 @@ public:
     }
     // An exact, independent copy.
     shape_value clone() const;
+    // The bytes (and alignment) of the payload when it is one record without
+    // arrays (a point, rectangle, circle, track or arc); 0 for other shapes
+    // and a shape without payload.
+    std::size_t single_record_bytes() const;
+    static constexpr std::size_t single_record_align = alignof(double);
+    // The same copy, for a shape whose payload is one record, with that
+    // record placed at room: single_record_bytes() bytes taken from a piece
+    // of a large page (common/large_page_pieces.h) for this copy alone. The
+    // copy gives the piece back where it would free its payload, whatever
+    // value it has moved to by then.
+    shape_value clone_into_piece(void* room) const;
 
     // Setters replace whatever the shape held; arrays are copied and a count
     // below 1 makes an empty array.

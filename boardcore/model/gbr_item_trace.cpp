@@ -86,7 +86,11 @@ std::shared_ptr<gbr_item> gbr_item_trace::clone_in(item_batch& maker) const {
 
 std::shared_ptr<gbr_item> gbr_item_trace::clone_unbounded_in(item_batch& maker) const {
     auto copy = maker.make<gbr_item_trace>(polarity, dcode, dcode_number);
-    copy->shape = shape.clone();
+    // In a batch the payload of one record lies beside its copy: no heap
+    // block per copy, and the passes over the copies read it with them.
+    const std::size_t bytes = maker.in_blocks() ? shape.single_record_bytes() : 0;
+    copy->shape = bytes != 0 ? shape.clone_into_piece(maker.take_part(bytes, shape_value::single_record_align))
+                             : shape.clone();
     return copy;
 }
 

@@ -19,18 +19,8 @@ constexpr std::size_t write_ahead_to = 11 * cache_line;
 }  // namespace
 
 // The head of a block, at the start of its own large page, which it owns.
-struct item_batch::block_head {
-    std::atomic<std::size_t> waiting{maker_hold};
-
-    // k pieces (or the maker's hold less what it gave out) come back; the
-    // last return gives the block back, this head with it (to the system, or
-    // kept as the large-page allocators' spare: large_block.h).
-    void release(std::size_t k) noexcept {
-        if (waiting.fetch_sub(k, std::memory_order_acq_rel) != k) return;
-        void* block = this;
-        this->~block_head();
-        large_block_detail::deallocate(block, large_page_bytes, true);
-    }
+struct item_batch::block_head : large_page_pieces::head {
+    block_head() noexcept : head(maker_hold) {}
 };
 
 item_batch::item_batch(std::size_t expected) : in_blocks_(expected >= block_threshold) {}
@@ -77,9 +67,6 @@ void* item_batch::take(std::size_t bytes, std::size_t align) {
     return at;
 }
 
-void item_batch::give_back(void* piece) noexcept {
-    const auto a = reinterpret_cast<std::uintptr_t>(piece) & ~(std::uintptr_t(large_page_bytes) - 1);
-    reinterpret_cast<block_head*>(a)->release(1);
-}
+void item_batch::give_back(void* piece) noexcept { large_page_pieces::give_back(piece); }
 
 }  // namespace dova::boardcore

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "common/large_block.h"
+#include "common/large_page_pieces.h"
 
 namespace dova::boardcore {
 
@@ -51,6 +51,11 @@ public:
 
     template <class T, class... Args>
     std::shared_ptr<T> make(Args&&... args);
+
+    // Room for a part of an item that is a block of its own (a trace's
+    // shape payload), beside the item just made; only while in_blocks().
+    // The part gives it back through large_page_pieces::give_back.
+    void* take_part(std::size_t bytes, std::size_t align) { return take(bytes, align); }
 
     // Items a batch of this many expected items places in blocks: those
     // that fill at least one large page at about 128 bytes an item.

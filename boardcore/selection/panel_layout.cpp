@@ -23,6 +23,15 @@ void read_item_soon(const gbr_item* item) {
     __builtin_prefetch(at + 112);
 }
 
+// The two lines after the item's own: where the next blocks of the heap
+// begin when the item is a heap block.
+void read_neighbours_soon(const gbr_item* item) {
+    if (!item) return;
+    const char* at = reinterpret_cast<const char*>(item);
+    __builtin_prefetch(at + 176);
+    __builtin_prefetch(at + 240);
+}
+
 void read_payload_soon(const gbr_item* item) {
     if (!item) return;
     if (const shape_value* shape = item->own_shape()) __builtin_prefetch(shape->entry().payload);
@@ -156,17 +165,57 @@ void make_mirrored_copies(gbr_layer& target, const layer_items& items,
 
 }  // namespace
 
-panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items,
-                                 std::span<const gbr_dcode* const> apertures, int32_t arrangement,
+panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items, geo_rect& box, int32_t arrangement,
                                  geo_rect& clone_box, item_batch& maker) {
     gbr_sublayer& sub = target.first_sublayer();
     // The exact room: on a large layer a doubled list is megabytes of fresh
     // pages that stay empty.
     sub.items.reserve(sub.items.size() + items.size());
     panel_copies copies{&sub, sub.items.size(), sub.items.size()};
-    make_mirrored_copies(target, items, apertures, arrangement, clone_box, maker,
-                         [&sub](item_ptr copy) { sub.items.push_back(std::move(copy)); });
+    gbr_dcode_table* table = target.dcode_table;
+    // First the copies, each aperture homed in the target's table at its
+    // first use; the mirroring, which makes the twins, follows once every
+    // home is made, so the table numbers homes and twins as when all copies
+    // are made first.
+    std::vector<std::pair<const gbr_dcode*, gbr_dcode*>> homes;
+    const gbr_dcode* last = nullptr;
+    gbr_dcode* last_home = nullptr;
+    const auto copy_one = [&](const item_ptr& item) {
+        if (!item) return;
+        unite_box(box, item->bounds);
+        gbr_dcode* home = nullptr;
+        if (item->dcode) {
+            // An aperture of another table must not be shared: that table may go first.
+            if (!table) return;
+            if (item->dcode != last) {
+                last = item->dcode;
+                const auto found =
+                    std::find_if(homes.begin(), homes.end(), [&](const auto& h) { return h.first == last; });
+                if (found != homes.end()) {
+                    last_home = found->second;
+                } else {
+                    last_home = table->apertures().find_or_add(last);
+                    homes.emplace_back(last, last_home);
+                }
+            }
+            home = last_home;
+        }
+        // The box is computed once, by the mirroring, with the home aperture.
+        item_ptr copy = item->clone_unbounded_in(maker);
+        copy->dcode = home;
+        copy->dcode_number = home ? home->number() : 0;
+        sub.items.push_back(std::move(copy));
+    };
+    for (const item_run& run : items.runs) visit_items(*run.list, 0, run.count, true, copy_one);
     copies.end = sub.items.size();
+    const int32_t direction = arrangement == panel_side_by_side ? mirror_across_vertical : mirror_across_horizontal;
+    visit_items(sub.items, copies.first, copies.end, true, [&](const item_ptr& copy) {
+        if (table)
+            table->mirror_items({0, 0}, direction, std::span<const item_ptr>(&copy, 1));
+        else
+            copy->update_bounds();
+        unite_box(clone_box, copy->bounds);
+    });
     sub.bounds.reset_after_append();
     target.reset_outline_caches();
     return copies;
@@ -179,8 +228,24 @@ void unite_mirrored_boxes(gbr_layer& target, const layer_items& items,
 }
 
 void clear_layer(gbr_layer& l) {
-    for (const auto& sub : l.sublayers)
-        visit_items(sub->items, 0, sub->items.size(), true, [](item_ptr& item) { item.reset(); });
+    // Letting an item of the heap go makes the C library read the heads of
+    // the blocks after it (free neighbours are merged): on a large board
+    // other layers' items, outside the cache, so each release waited for
+    // them in turn. Those lines are asked for too, once the item's own
+    // have been asked for.
+    constexpr size_t item_ahead = 2 * read_ahead;
+    for (const auto& sub : l.sublayers) {
+        item_list& list = sub->items;
+        const size_t end = list.size();
+        for (size_t i = 0; i < end; ++i) {
+            if (i + item_ahead < end) read_item_soon(list[i + item_ahead].get());
+            if (i + read_ahead < end) {
+                read_neighbours_soon(list[i + read_ahead].get());
+                read_payload_soon(list[i + read_ahead].get());
+            }
+            list[i].reset();
+        }
+    }
     l.clear();
 }
 

@@ -84,16 +84,13 @@ struct panel_copies {
 // Copies of the items added to the target's first sub-layer (apertures
 // re-homed into its table) and mirrored through the origin, across a
 // vertical line for the side-by-side arrangement, else across a horizontal
-// one; their boxes are merged into clone_box. apertures are those of the
-// items (survey_items): each is homed in the target's table before the
-// first twin is made, so the table numbers homes and twins as when all
-// copies are made first, and is looked up once, not per item. Each copy is
-// made (by maker: the panel's copies are one batch), mirrored and filed in
-// one step, while it is still in the cache: on a large layer a pass per
-// step costs a cache miss per item and step. The target's merged outline
-// and regions are dropped.
-panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items,
-                                 std::span<const gbr_dcode* const> apertures, int32_t arrangement,
+// one; the items' boxes are merged into box, the copies' into clone_box.
+// One pass reads the items (on a large board from memory, not the cache)
+// and makes the copies (by maker: the panel's copies are one batch); a
+// second pass over the copies, which lie together, mirrors them, so that
+// every aperture is homed before the first twin is made. The target's
+// merged outline and regions are dropped.
+panel_copies add_mirrored_copies(gbr_layer& target, const layer_items& items, geo_rect& box, int32_t arrangement,
                                  geo_rect& clone_box, item_batch& maker);
 
 // The boxes the same copies would have, merged into clone_box, for a target

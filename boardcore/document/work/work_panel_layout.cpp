@@ -25,7 +25,6 @@ struct panel_other {
     int32_t entry = 0;
     int32_t index = -1;
     layer_items items;
-    std::vector<const gbr_dcode*> apertures;
     panel_copies clones;
 };
 
@@ -119,9 +118,9 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
     for (const panel_other& o : other_list) kept_copies += o.items.size();
     item_batch maker(kept_copies);
 
-    // Each layer's items are surveyed just before its copies are made: on a
-    // large board the copies then read items the survey brought into the
-    // cache, not memory a second time.
+    // Each layer's items are read once, by the pass that makes their copies
+    // (their boxes make the content); a layer without copies is surveyed
+    // alone.
     std::vector<layer_ptr> order;
     geo_rect content = geo_rect_empty;
     geo_rect clone_box = geo_rect_empty;
@@ -130,23 +129,25 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         const int32_t e = 2 * i + 1;
         gbr_layer* top = layer(p.top);
         gbr_layer* bottom = layer(p.bottom);
-        survey_items(p.bottom_items, content, p.bottom_apertures);
         if (!p.bottom_items.empty() && top) {
             name_and_kind(*top, names[e - 1], panel_pair_kind(e - 1));
-            p.clones_in_top =
-                add_mirrored_copies(*top, p.bottom_items, p.bottom_apertures, arrangement, clone_box, maker);
+            p.clones_in_top = add_mirrored_copies(*top, p.bottom_items, content, arrangement, clone_box, maker);
+        } else {
+            survey_items(p.bottom_items, content, p.bottom_apertures);
         }
         if (top) order.push_back(layers[static_cast<size_t>(p.top)]);
-        survey_items(p.top_items, content, p.top_apertures);
         if (!p.top_items.empty() && bottom) {
             name_and_kind(*bottom, names[e], panel_pair_kind(e));
             // A bottom layer that goes keeps no copies, but its mirrored
             // image still counts where the image is placed.
-            if (removed[static_cast<size_t>(p.bottom)])
+            if (removed[static_cast<size_t>(p.bottom)]) {
+                survey_items(p.top_items, content, p.top_apertures);
                 unite_mirrored_boxes(*bottom, p.top_items, p.top_apertures, arrangement, clone_box);
-            else
-                p.clones_in_bottom =
-                    add_mirrored_copies(*bottom, p.top_items, p.top_apertures, arrangement, clone_box, maker);
+            } else {
+                p.clones_in_bottom = add_mirrored_copies(*bottom, p.top_items, content, arrangement, clone_box, maker);
+            }
+        } else {
+            survey_items(p.top_items, content, p.top_apertures);
         }
     }
     // The layers that go have given what they had to give: their items go
@@ -162,8 +163,7 @@ int32_t pcb_work::layer_config_table(int32_t* pairs, int32_t pair_count, const i
         set_colour(l, others[panel_colour_offset + o.entry]);
         name_and_kind(l, panel_other_name(o.entry), panel_other_kind(o.entry));
         order.push_back(layers[static_cast<size_t>(o.index)]);
-        survey_items(o.items, content, o.apertures);
-        o.clones = add_mirrored_copies(l, o.items, o.apertures, arrangement, clone_box, maker);
+        o.clones = add_mirrored_copies(l, o.items, content, arrangement, clone_box, maker);
     }
 
     const geo_point offset = panel_offset(content, clone_box, gap, arrangement);

@@ -280,6 +280,46 @@ TEST(PanelLayout, ALargeBoardsCopiesInOneBatch) {
     EXPECT_NEAR(static_cast<const gbr_item_flash&>(*kept).pos.y, top_after.back().y, exact);
 }
 
+// Apertures the target's table does not hold are homed there, every one,
+// before the first mirror twin is made: the numbers are those of making
+// all copies first and mirroring them after. Off-centre rectangles have
+// twins of their own; the copies take the twins.
+TEST(PanelLayout, HomesOfNewAperturesAreNumberedBeforeTheirTwins) {
+    panel_board b;
+    pcb_work& w = *b;
+    gbr_dcode_table& source = *w.layer(3)->dcode_table;
+    std::vector<int32_t> numbers;
+    for (const double shift : {0.1, 0.2}) {
+        source.start(40 + static_cast<int32_t>(numbers.size()), "R");
+        ASSERT_TRUE(source.add_rect(1, shift, 0.0, 0.1, 0.02));
+        numbers.push_back(source.commit());
+    }
+    for (const int32_t n : {numbers[0], numbers[1], numbers[0]})
+        w.layer(3)->first_sublayer().add_flash(n, polarity_dark, 0.5, 0.5, 0);
+    gbr_dcode_list& target = w.layer(2)->dcode_table->apertures();
+    const int32_t before = target.size();
+
+    tables t({2, 3}, {});
+    ASSERT_EQ(layout(w, t, 2, 0, panel_side_by_side, 0, 0), 1);
+    // The bottom's round flash, then the two new apertures, then their twins.
+    ASSERT_EQ(target.size(), before + 5);
+    const auto equals_source = [&](int32_t index, int32_t number) {
+        return target.at(index)->equals(*source.apertures().find(number));
+    };
+    EXPECT_TRUE(equals_source(before + 1, numbers[0]));
+    EXPECT_TRUE(equals_source(before + 2, numbers[1]));
+    gbr_dcode* twin_a = target.at(before + 3);
+    gbr_dcode* twin_b = target.at(before + 4);
+    EXPECT_EQ(target.at(before + 1)->mirror_twins[mirror_twin_x_negated], twin_a);
+    EXPECT_EQ(target.at(before + 2)->mirror_twins[mirror_twin_x_negated], twin_b);
+    const item_list& top = by_name(w, "top")->first_sublayer().items;
+    ASSERT_GE(top.size(), 3u);
+    EXPECT_EQ(top[top.size() - 3]->dcode, twin_a);
+    EXPECT_EQ(top[top.size() - 2]->dcode, twin_b);
+    EXPECT_EQ(top[top.size() - 1]->dcode, twin_a);
+    EXPECT_EQ(top.back()->dcode_number, twin_a->number());
+}
+
 struct layer_state {
     std::string name;
     uint32_t kind;

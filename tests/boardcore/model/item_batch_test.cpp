@@ -138,6 +138,54 @@ TEST(ItemBatch, ItemsGivenUpOnSeveralThreadsWhileTheMakerFills) {
     for (std::uintptr_t p : pages) EXPECT_FALSE(mapped(p));
 }
 
+// A trace copy's payload of one record lies in the block beside the copy
+// and goes back with whatever holds it last: the copy, a shape it was moved
+// to, or the copy's own change of shape; a payload of arrays stays a heap
+// block. Copies of copies and heap copies are independent of the block.
+TEST(ItemBatch, ATraceCopysPayloadIsAPieceOfItsBlockUntilItsLastHolderLetsItGo) {
+    gbr_item_trace track(polarity_dark, nullptr, 0);
+    ASSERT_TRUE(track.shape.set_track(0.02, 0.02, {0, 0}, {1, 2}, 1));
+    track.update_bounds();
+    gbr_item_trace outline(polarity_dark, nullptr, 0);
+    const geo_point corners[] = {{0, 0}, {1, 0}, {1, 1}};
+    ASSERT_TRUE(outline.shape.set_polygon(corners, 3));
+    outline.update_bounds();
+
+    std::vector<item_ptr> copies;
+    std::uintptr_t block = 0;
+    {
+        item_batch maker(item_batch::block_threshold);
+        for (int i = 0; i < 3; ++i) copies.push_back(track.clone_in(maker));
+        copies.push_back(outline.clone_in(maker));
+        block = page_of(copies[0].get());
+    }
+    const auto shape_of = [&](size_t i) -> shape_value& { return static_cast<gbr_item_trace&>(*copies[i]).shape; };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(page_of(shape_of(i).payload()), block);
+        EXPECT_TRUE(copies[i]->equals(track, {0, 0}));
+        EXPECT_EQ(copies[i]->bounds.x2, track.bounds.x2);
+    }
+    EXPECT_NE(page_of(shape_of(3).payload()), block);
+    EXPECT_TRUE(copies[3]->equals(outline, {0, 0}));
+    // A heap copy of a copy, and a copy turned (a rectangular pen becomes a
+    // polygon of its own), no longer use the block.
+    const item_ptr heap_copy = copies[0]->clone();
+    EXPECT_NE(page_of(static_cast<gbr_item_trace&>(*heap_copy).shape.payload()), block);
+    copies[1]->rotate(30);
+    EXPECT_NE(page_of(shape_of(1).payload()), block);
+    // A payload moved out of its copy keeps the block after every item is gone.
+    shape_value kept = std::move(shape_of(2));
+    copies.clear();
+    large_block_detail::release_spare_page();
+    ASSERT_TRUE(mapped(block));
+    EXPECT_TRUE(kept.equals(track.shape));
+    EXPECT_TRUE(heap_copy->equals(track, {0, 0}));
+    kept.clear();
+    large_block_detail::release_spare_page();
+    EXPECT_FALSE(mapped(block));
+    EXPECT_TRUE(heap_copy->equals(track, {0, 0}));
+}
+
 // A list long enough for large pages: its own mapping, which goes when
 // the list moves to a shorter one; copies and moves keep every item.
 TEST(ItemList, ALongListOnLargePagesGrowsShrinksAndLetsGo) {
