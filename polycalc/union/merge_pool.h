@@ -70,6 +70,15 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
 // A root built from the whole set and appended last.
 merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
                             const std::function<bool()>& go_on = {});
+// The tree make_merge_tree builds, node for node in the same order, with
+// only what a union reads of it: each node's own shapes and its links (all,
+// low and high stay empty). Each shape's box is taken once; the splits of
+// large sets are shared out in runs through `run`, and the subtrees below
+// them built by its jobs side by side (`run` empty: all on this thread;
+// `ways` is how many threads it has). Null, with the tree unchanged, when
+// `run` stopped it; once `go_on` answers false nothing more is split.
+merge_node* make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
+                            const job_runner& run, size_t ways, const std::function<bool()>& go_on = {});
 
 // Worker threads that evaluate merge trees. Workers sleep on condition
 // variables: on their start semaphore between runs, and on a node-finished

@@ -136,6 +136,10 @@ bool run_on_pool(merge_pool& pool, size_t count, union_monitor& monitor, std::fu
     return pool.run(jobs, call, &job, &monitor);
 }
 
+// Shapes boxed, or made from rings, in runs of this many, one run per pool
+// job.
+constexpr size_t shapes_per_job = 4096;
+
 // Shapes one registering job registers: enough that each of its arrays
 // outgrows a large page and is mapped on large pages, not taken from the
 // worker's heap 4 KB page by 4 KB page.
@@ -678,32 +682,40 @@ bool place_clears(merge_tree& tree, union_job& job) {
 
 // Splits the shapes into a tree and prepares what the nodes look up. False
 // when the union is to stop.
-bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
+bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild, merge_pool* pool) {
     std::vector<calc_shape*> darks;
     for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
     job.tree = &tree;
-    // Splitting a million shapes takes seconds.
-    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()),
-                                [&] { return job.monitor.checkpoint(); });
-    if (!job.monitor.checkpoint()) return false;
+    // Splitting a million shapes takes seconds on one thread.
+    const job_runner run = pool ? pool_runner(job, *pool) : job_runner();
+    job.root = make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()), run,
+                               pool ? pool->workers() : 1, [&] { return job.monitor.checkpoint(); });
+    if (!job.root || !job.monitor.checkpoint()) return false;
     job.rebuild = rebuild;
     job.shapes = shapes;
-    for (size_t i = 0; i < tree.nodes.size(); ++i) {
-        merge_node& n = *tree.nodes[i];
-        n.id = static_cast<uint32_t>(i);
-        // The split lists are read only while the tree is built.
-        release(n.all), release(n.low), release(n.high);
-    }
+    for (size_t i = 0; i < tree.nodes.size(); ++i) tree.nodes[i]->id = static_cast<uint32_t>(i);
     if (!place_clears(tree, job)) return false;
     if (!rebuild) return true;
-    std::vector<geo_point> scratch;
-    job.shape_index.boxes.reserve(shapes.size());
-    for (const calc_shape* s : shapes) {
-        if (job.shape_index.boxes.size() % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        job.shape_index.boxes.push_back(outline_box(*s, scratch));
+    // Each shape's outline box, in runs side by side when there is a pool.
+    job.shape_index.boxes.resize(shapes.size());
+    const size_t runs = (shapes.size() + shapes_per_job - 1) / shapes_per_job;
+    const auto box_run = [&](size_t j) {
+        std::vector<geo_point> scratch;
+        for (size_t i = j * shapes_per_job, end = std::min(shapes.size(), i + shapes_per_job); i < end; ++i) {
+            if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+            job.shape_index.boxes[i] = outline_box(*shapes[i], scratch);
+        }
+        return true;
+    };
+    if (run && runs > 1) {
+        if (!run(runs, box_run)) return false;
+    } else {
+        for (size_t j = 0; j < runs; ++j)
+            if (!box_run(j)) return false;
     }
     if (!job.shape_index.build([&] { return job.monitor.checkpoint(); })) return false;
     job.reach.resize(tree.nodes.size());
+    std::vector<geo_point> scratch;
     for (const auto& n : tree.nodes) {
         if (!n->left && !n->right) continue;
         if (!job.monitor.checkpoint()) return false;
@@ -721,10 +733,10 @@ bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& m
     if (!outside().polyclip()) return false;
     merge_tree tree;
     union_job job(monitor);
-    if (!plan(tree, job, shapes, rebuild)) return false;
+    const bool pooled = pool && pool->workers() >= 2;
+    if (!plan(tree, job, shapes, rebuild, pooled ? pool : nullptr)) return false;
     arc_blocks.assign(tree.nodes.size(), {});
     job.arc_blocks = &arc_blocks;
-    const bool pooled = pool && pool->workers() >= 2;
     if (pooled) job.pool = pool;
     if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
     if (pooled && rebuild && !settle_pieces(tree.root(), job, pool)) return false;
@@ -762,9 +774,6 @@ shape_ptr settled_shape(clip_ring& r, arc_block_release& blocks) {
     blocks.made(r);
     return s;
 }
-
-// Shapes made from rings in runs of this many, one run per pool job.
-constexpr size_t shapes_per_job = 4096;
 
 // Making a shape flattens its arcs for its box: at a million shapes that
 // is many seconds, so on a pool the runs of rings go to the workers, as
