@@ -351,7 +351,13 @@ void merge_pool::work() {
         }
         if (!waiting) return;
         if (!pick) {
-            // Another worker is merging a child; its finish wakes us.
+            // Another worker is merging a child: help it with jobs it
+            // shares, or wait for its finish, which wakes us.
+            if (shared_jobs* jobs = batch_with_work()) {
+                const size_t i = jobs->next.fetch_add(1);
+                if (i < jobs->count) run_shared(*jobs, i, lock);
+                continue;
+            }
             node_finished_.wait(lock);
             continue;
         }
@@ -367,6 +373,39 @@ void merge_pool::work() {
         pick->state = 2;
         node_finished_.notify_all();
     }
+}
+
+merge_pool::shared_jobs* merge_pool::batch_with_work() {
+    for (shared_jobs* jobs : shared_)
+        if (jobs->next.load() < jobs->count) return jobs;
+    return nullptr;
+}
+
+void merge_pool::run_shared(shared_jobs& jobs, size_t i, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    bool ok = false;
+    try {
+        ok = (*jobs.job)(i);
+    } catch (...) {
+    }
+    lock.lock();
+    if (!ok) jobs.failed = true;
+    // The sharing merge waits for the last one.
+    if (++jobs.done == jobs.count) node_finished_.notify_all();
+}
+
+bool merge_pool::share(size_t count, const std::function<bool(size_t)>& job) {
+    if (count == 0) return true;
+    shared_jobs jobs;
+    jobs.job = &job;
+    jobs.count = count;
+    std::unique_lock lock(nodes_mutex_);
+    shared_.push_back(&jobs);
+    node_finished_.notify_all();
+    for (size_t i; (i = jobs.next.fetch_add(1)) < count;) run_shared(jobs, i, lock);
+    node_finished_.wait(lock, [&] { return jobs.done == count; });
+    std::erase(shared_, &jobs);
+    return !jobs.failed;
 }
 
 bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor) {

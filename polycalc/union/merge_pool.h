@@ -99,8 +99,27 @@ public:
     // monitor the calling thread makes its reports while it waits; the
     // merges see it stop through their context.
     bool run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor = nullptr);
+    // From inside a merge of a run: job(i) for every i below count, on this
+    // thread and on the workers that have no node to merge meanwhile (near
+    // the root of a tree most of them wait for one node). Returns when every
+    // job is done; false when one answered false or threw.
+    bool share(size_t count, const std::function<bool(size_t)>& job);
 
 private:
+    // Jobs a merge shares out; guarded by nodes_mutex_ except `next`.
+    struct shared_jobs {
+        const std::function<bool(size_t)>* job = nullptr;
+        size_t count = 0;
+        std::atomic<size_t> next{0};
+        size_t done = 0;
+        bool failed = false;
+    };
+    // Runs one job of `jobs` taken by `i`, with nodes_mutex_ held by `lock`
+    // on entry and on return.
+    void run_shared(shared_jobs& jobs, size_t i, std::unique_lock<std::mutex>& lock);
+    // A batch with a job still to take, or null; nodes_mutex_ held.
+    shared_jobs* batch_with_work();
+
     struct slot {
         dova::platform::semaphore start;
         dova::platform::semaphore done;
@@ -117,6 +136,7 @@ private:
     merge_fn merge_ = nullptr;
     void* context_ = nullptr;
     bool failed_ = false;
+    std::vector<shared_jobs*> shared_;
     std::atomic<bool> stopping_{false};
 };
 

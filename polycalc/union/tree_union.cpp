@@ -217,6 +217,16 @@ job_runner pool_runner(const union_job& job, merge_pool& pool) {
     };
 }
 
+// Runs f(i) for every i below count: from inside a merge on a pool, shared
+// with the workers that wait for a node meanwhile; else one after another.
+// False when one answered false.
+bool share_out(const union_job& job, size_t count, const std::function<bool(size_t)>& f) {
+    if (job.pool && count > 1) return job.pool->share(count, f);
+    for (size_t i = 0; i < count; ++i)
+        if (!f(i)) return false;
+    return true;
+}
+
 // Registers the near shapes' arcs in runs on the pool, each in a registry of
 // its own, then appends those in order: the registry a single thread fills.
 bool register_near_on_pool(const union_job& job, rebuild_scratch& sc, merge_pool& pool) {
@@ -351,8 +361,17 @@ void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_sc
     }
 }
 
+// Pieces of a node settled by one job, each job with a registry of its own;
+// the jobs of a node near the root are shared out.
+constexpr size_t pieces_per_settle_run = 64;
+
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
-// at the root, all that are left. False when the union is to stop.
+// at the root, all that are left. With a pool the root's pieces are settled
+// by its workers (called after the tree's run), and a piece near most shapes
+// by all of them at once; elsewhere the runs of pieces are shared out from
+// inside the node's merge. Each piece is rebuilt against the arcs near it
+// alone, so the runs give what one registry refilled piece after piece
+// gives. False when the union is to stop.
 bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
     const bool at_root = &node == job.root;
     std::optional<size_t> union_points;
@@ -360,15 +379,51 @@ bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
         union_points = 0;
         for (const auto& n : job.tree->nodes) *union_points += n->arc_points;
     }
-    rebuild_scratch sc;
-    bool go_on = true;
+    std::vector<std::pair<size_t, size_t>> pieces;
     for_each_piece(node.rings, [&](size_t first, size_t end) {
-        if (!go_on || node.rings[first].settled) return;
-        if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
-        rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc, pool);
-        go_on = job.monitor.checkpoint();
+        if (!node.rings[first].settled) pieces.emplace_back(first, end);
     });
-    store_settled_arcs(node, job, sc);
+    const size_t runs = std::max<size_t>(1, (pieces.size() + pieces_per_settle_run - 1) / pieces_per_settle_run);
+    std::vector<rebuild_scratch> scratch(runs);
+    // Pieces near enough shapes to be settled by all workers wait for them.
+    std::vector<std::vector<size_t>> widespread(runs);
+    const auto settle_run = [&](size_t j) {
+        rebuild_scratch& sc = scratch[j];
+        for (size_t p = j * pieces_per_settle_run, end = std::min(pieces.size(), p + pieces_per_settle_run); p < end;
+             ++p) {
+            const auto [first, last] = pieces[p];
+            const clip_box box = ring_box(node.rings[first].xy);
+            if (!at_root && reached_further_up(job, node, box)) continue;
+            if (pool) {
+                job.shape_index.grid->overlapping(box, sc.near);
+                if (sc.near.size() >= shapes_to_spread) {
+                    widespread[j].push_back(p);
+                    continue;
+                }
+            }
+            rebuild_piece(job, std::span(node.rings).subspan(first, last - first), union_points, sc, nullptr);
+            if (!job.monitor.checkpoint()) return false;
+        }
+        return true;
+    };
+    bool go_on = pool ? run_on_pool(*pool, runs, job.monitor, settle_run) : share_out(job, runs, settle_run);
+    // The runs' arcs in one block, in the order of the runs.
+    rebuild_scratch& all = scratch[0];
+    for (size_t j = 1; j < runs; ++j) {
+        const size_t offset = all.block.size();
+        all.block.insert(all.block.end(), scratch[j].block.begin(), scratch[j].block.end());
+        for (const auto& [ring, start] : scratch[j].starts) all.starts.emplace_back(ring, start + offset);
+        scratch[j] = rebuild_scratch();
+    }
+    store_settled_arcs(node, job, all);
+    for (const auto& run : widespread)
+        for (const size_t p : run) {
+            if (!go_on) break;
+            const auto [first, last] = pieces[p];
+            rebuild_scratch sc;
+            rebuild_piece(job, std::span(node.rings).subspan(first, last - first), union_points, sc, pool);
+            go_on = job.monitor.checkpoint();
+        }
     return go_on;
 }
 
@@ -570,7 +625,9 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         groups.emplace_back(own.size());
         for (size_t k = 0; k < own.size(); ++k) groups[0][k] = k;
     }
-    for (const auto& members : groups) {
+    // Groups are clipped apart from each other, so they are shared out;
+    // their results join in the order of the groups.
+    const auto clip_group = [&](const std::vector<size_t>& members, std::vector<clip_ring>& out) {
         if (!job.monitor.checkpoint()) return false;
         int32_t paths = 0;
         for (const size_t i : members)
@@ -598,7 +655,6 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         }
         if (!result) return false;
         clip_handle guard(result, clip->destroy_ex);
-        std::vector<clip_ring> out;
         for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
             clip_ring r;
             r.xy.assign(xy.begin(), xy.end());
@@ -612,7 +668,13 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
             release(aside[i]);
         }
         out = with_holes_back(std::move(out), std::move(back));
+        return true;
+    };
+    std::vector<std::vector<clip_ring>> clipped(groups.size());
+    if (!share_out(job, groups.size(), [&](size_t g) { return clip_group(groups[g], clipped[g]); })) return false;
+    for (auto& out : clipped) {
         std::move(out.begin(), out.end(), std::back_inserter(kept));
+        release(out);
     }
     node.rings = std::move(kept);
     const bool root_later = &node == job.root && job.pool;
