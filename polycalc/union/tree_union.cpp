@@ -361,6 +361,11 @@ void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_sc
     }
 }
 
+// Shapes of a node flattened by one job, and pieces handed up to a node
+// that one job looks at: the jobs are shared out.
+constexpr size_t shapes_per_flatten_run = 32;
+constexpr size_t pieces_per_reach_run = 2048;
+
 // Pieces of a node settled by one job, each job with a registry of its own;
 // the jobs of a node near the root are shared out.
 constexpr size_t pieces_per_settle_run = 64;
@@ -556,17 +561,33 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         std::vector<double> xy;
         uint8_t kind;
     };
-    std::vector<outline> own;
-    own.reserve(node.own.size() + clears.size());
-    std::vector<geo_point> points;
-    node.arc_points = 0;
-    auto flatten = [&](const calc_shape* s) {
-        points.clear();
-        node.arc_points += calc_shape_clip_points(*s, points);
-        if (points.size() >= 2) own.push_back({to_clip_units(points), s->tag < 0 ? clip_hole_path : clip_solid_path});
+    // In runs shared out, joined in order: near the root a node holds
+    // hundreds of shapes, and every other worker waits for it.
+    const size_t own_count = node.own.size() + clears.size();
+    const size_t flatten_runs = (own_count + shapes_per_flatten_run - 1) / shapes_per_flatten_run;
+    std::vector<std::vector<outline>> flattened(flatten_runs);
+    std::vector<size_t> run_points(flatten_runs, 0);
+    const auto flatten_run = [&](size_t j) {
+        std::vector<geo_point> points;
+        for (size_t i = j * shapes_per_flatten_run, end = std::min(own_count, i + shapes_per_flatten_run); i < end;
+             ++i) {
+            const calc_shape* s = i < node.own.size() ? node.own[i] : clears[i - node.own.size()];
+            points.clear();
+            run_points[j] += calc_shape_clip_points(*s, points);
+            if (points.size() >= 2)
+                flattened[j].push_back({to_clip_units(points), s->tag < 0 ? clip_hole_path : clip_solid_path});
+        }
+        return true;
     };
-    for (const calc_shape* s : node.own) flatten(s);
-    for (const calc_shape* s : clears) flatten(s);
+    share_out(job, flatten_runs, flatten_run);
+    std::vector<outline> own;
+    own.reserve(own_count);
+    node.arc_points = 0;
+    for (size_t j = 0; j < flatten_runs; ++j) {
+        node.arc_points += run_points[j];
+        std::move(flattened[j].begin(), flattened[j].end(), std::back_inserter(own));
+    }
+    release(flattened);
 
     // The children's results are disjoint (the split keeps their shapes
     // apart), so a piece that no outline of this node reaches is part of
@@ -587,30 +608,60 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     // is one piece with thousands of holes) and rejoin its result.
     std::vector<std::vector<clip_ring>> aside;
     std::vector<std::pair<size_t, size_t>> links;  // (reached piece, outline)
-    std::vector<size_t> near, reaching;
-    std::vector<char> hit(own.size(), 0);
-    bool go_on = true;
-    size_t seen = 0;
-    for_each_piece(from_children, [&](size_t first, size_t end) {
-        // Near the root of a million shapes the children hand up hundreds
-        // of thousands of pieces.
-        if (!go_on || (++seen % checkpoint_stride == 0 && !(go_on = job.monitor.checkpoint()))) return;
-        reaching.clear();
-        if (!from_children[first].settled) outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
-        if (reaching.empty()) {
-            for (size_t i = first; i < end; ++i) kept.push_back(std::move(from_children[i]));
-            return;
+    // Which pieces the outlines reach, found in runs shared out: near the
+    // root of a million shapes the children hand up hundreds of thousands
+    // of pieces. Per run, the reached pieces in order with their outlines,
+    // and per ring of a reached piece whether an outline may meet it.
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for_each_piece(from_children, [&](size_t first, size_t end) { ranges.emplace_back(first, end); });
+    const size_t find_runs = (ranges.size() + pieces_per_reach_run - 1) / pieces_per_reach_run;
+    struct reached {
+        size_t piece;
+        size_t first_link, end_link;  // into links
+    };
+    std::vector<std::vector<reached>> found(find_runs);
+    std::vector<std::vector<size_t>> found_links(find_runs);
+    std::vector<char> hole_reached(from_children.size(), 0);
+    const auto find_run = [&](size_t j) {
+        if (!job.monitor.checkpoint()) return false;
+        std::vector<size_t> near, reaching;
+        std::vector<char> hit(own.size(), 0);
+        for (size_t p = j * pieces_per_reach_run, end = std::min(ranges.size(), p + pieces_per_reach_run); p < end;
+             ++p) {
+            const auto [first, last] = ranges[p];
+            if (from_children[first].settled) continue;
+            outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+            if (reaching.empty()) continue;
+            auto& links_here = found_links[j];
+            found[j].push_back({p, links_here.size(), links_here.size() + reaching.size()});
+            links_here.insert(links_here.end(), reaching.begin(), reaching.end());
+            for (size_t i = first + 1; i < last; ++i)
+                hole_reached[i] = grid.any_overlaps(ring_box(from_children[i].xy));
         }
-        for (const size_t k : reaching) links.emplace_back(piece_starts.size(), k);
-        piece_starts.push_back(to_clip.size());
-        to_clip.push_back(std::move(from_children[first]));
-        auto& sitting_out = aside.emplace_back();
-        for (size_t i = first + 1; i < end; ++i) {
-            clip_ring& h = from_children[i];
-            (grid.any_overlaps(ring_box(h.xy)) ? to_clip : sitting_out).push_back(std::move(h));
+        return true;
+    };
+    if (!share_out(job, find_runs, find_run)) return false;
+    kept.reserve(from_children.size());
+    for (size_t j = 0, next = 0; j < find_runs; ++j) {
+        for (const reached& r : found[j]) {
+            // The pieces before it that nothing reaches are kept as they are.
+            for (; next < r.piece; ++next)
+                for (size_t i = ranges[next].first; i < ranges[next].second; ++i)
+                    kept.push_back(std::move(from_children[i]));
+            const auto [first, last] = ranges[r.piece];
+            for (size_t l = r.first_link; l < r.end_link; ++l) links.emplace_back(piece_starts.size(), found_links[j][l]);
+            piece_starts.push_back(to_clip.size());
+            to_clip.push_back(std::move(from_children[first]));
+            auto& sitting_out = aside.emplace_back();
+            for (size_t i = first + 1; i < last; ++i)
+                (hole_reached[i] ? to_clip : sitting_out).push_back(std::move(from_children[i]));
+            next = r.piece + 1;
         }
-    });
-    if (!go_on) return false;
+        if (j + 1 == find_runs)
+            for (; next < ranges.size(); ++next)
+                for (size_t i = ranges[next].first; i < ranges[next].second; ++i)
+                    kept.push_back(std::move(from_children[i]));
+    }
     from_children = std::vector<clip_ring>();
     piece_starts.push_back(to_clip.size());
     const size_t pieces = piece_starts.size() - 1;
