@@ -39,7 +39,7 @@ struct merge_node {
     // by the worker merging the node, read only by the one merging its parent.
     calc_list result;
     // The node's union result in the union's trees, handed up the same way.
-    std::vector<clip_ring> rings;
+    ring_list rings;
     // Points the arcs of the node's own shapes register.
     size_t arc_points = 0;
 };

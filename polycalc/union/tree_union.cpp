@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -99,8 +100,8 @@ private:
 
 // Calls f(first, end) for each piece of rings: an outer ring and the holes
 // that follow it.
-template <class F>
-void for_each_piece(std::vector<clip_ring>& rings, F&& f) {
+template <class Rings, class F>
+void for_each_piece(Rings& rings, F&& f) {
     for (size_t i = 0; i < rings.size();) {
         size_t end = i + 1;
         while (end < rings.size() && rings[end].hole) ++end;
@@ -545,14 +546,14 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     const polyclip_table* clip = outside().polyclip();
     if (!clip || !job.monitor.checkpoint()) return false;
     const shape_set clears(job.node_clears[node.id]);
-    std::vector<clip_ring> from_children;
+    ring_list from_children;
     for (merge_node* child : {node.left, node.right}) {
         if (!child) continue;
         if (from_children.empty())
             from_children = std::move(child->rings);
         else
             std::move(child->rings.begin(), child->rings.end(), std::back_inserter(from_children));
-        child->rings = std::vector<clip_ring>();
+        release(child->rings);
     }
 
     // The node's own outlines, flattened here so that the work spreads over
@@ -601,7 +602,8 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         reach.push_back(b);
     }
     const box_grid grid(reach);
-    std::vector<clip_ring> kept, to_clip;
+    ring_list kept;
+    std::vector<clip_ring> to_clip;
     std::vector<size_t> piece_starts;  // per reached piece, its outer ring in to_clip
     // Holes of reached pieces that no outline reaches, per reached piece:
     // they come out of the clip as they went in, so they sit it out (a pour
@@ -662,7 +664,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
                 for (size_t i = ranges[next].first; i < ranges[next].second; ++i)
                     kept.push_back(std::move(from_children[i]));
     }
-    from_children = std::vector<clip_ring>();
+    release(from_children);
     piece_starts.push_back(to_clip.size());
     const size_t pieces = piece_starts.size() - 1;
 
@@ -842,7 +844,7 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild, merg
 
 // `arc_blocks` holds the arcs the rings point at.
 bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
-              std::vector<clip_ring>& rings, std::vector<arc_block>& arc_blocks) {
+              ring_list& rings, std::vector<arc_block>& arc_blocks) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
     union_job job(monitor);
@@ -891,7 +893,7 @@ shape_ptr settled_shape(clip_ring& r, arc_block_release& blocks) {
 // Making a shape flattens its arcs for its box: at a million shapes that
 // is many seconds, so on a pool the runs of rings go to the workers, as
 // nodes of a tree without edges. `made` gets one shape per ring.
-bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, arc_block_release& blocks,
+bool make_shapes_on_pool(ring_list& rings, merge_pool& pool, arc_block_release& blocks,
                          union_monitor& monitor, std::vector<shape_ptr>& made) {
     made.clear();
     made.resize(rings.size());
@@ -914,14 +916,17 @@ bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>
     // Without rebuilding no ring is settled, so no ring's arcs point into
     // these blocks, which end here.
     std::vector<arc_block> no_arcs;
-    return run_tree(shapes, pool, false, silent, rings, no_arcs);
+    ring_list list;
+    if (!run_tree(shapes, pool, false, silent, list, no_arcs)) return false;
+    rings.assign(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    return true;
 }
 
 bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points,
                 const union_progress* progress) {
     union_monitor monitor(progress, shapes.size());
     if (!monitor.report_if_due()) return false;
-    std::vector<clip_ring> rings;
+    ring_list rings;
     std::vector<arc_block> arc_blocks;
     if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
     arc_block_release blocks(arc_blocks, rings);
