@@ -340,8 +340,9 @@ void merge_pool::work() {
     std::unique_lock lock(nodes_mutex_);
     for (;;) {
         merge_node* pick = nullptr;
-        bool waiting = false;
+        bool waiting = false, merging = false;
         for (auto& n : tree_->nodes) {
+            merging = merging || n->state == 1;
             if (n->state != 0) continue;
             waiting = true;
             if (ready(*n)) {
@@ -349,15 +350,16 @@ void merge_pool::work() {
                 break;
             }
         }
-        if (!waiting) return;
         if (!pick) {
-            // Another worker is merging a child: help it with jobs it
-            // shares, or wait for its finish, which wakes us.
+            // Other workers are merging: help them with jobs they share,
+            // or wait for a finish or a share, which wakes us. Only when
+            // every node is done is the run over.
             if (shared_jobs* jobs = batch_with_work()) {
                 const size_t i = jobs->next.fetch_add(1);
                 if (i < jobs->count) run_shared(*jobs, i, lock);
                 continue;
             }
+            if (!waiting && !merging) return;
             node_finished_.wait(lock);
             continue;
         }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -447,6 +449,52 @@ TEST(parallel_union, tree_built_in_shared_runs_is_the_tree_built_alone) {
     const job_runner stops = [](size_t, const std::function<bool(size_t)>&) { return false; };
     EXPECT_EQ(make_merge_tree(stopped, set, union_leaf_size, depth, stops, 4), nullptr);
     EXPECT_TRUE(stopped.nodes.empty());
+}
+
+// A merge shares jobs with the workers that have no node to merge: every
+// job runs once, on more than one thread while the workers wait for the
+// merge's node, and a job that fails makes the share, not the run, fail.
+TEST(merge_pool, a_merge_shares_its_jobs_with_the_waiting_workers) {
+    merge_pool pool(4);
+    merge_tree tree;
+    auto leaf = std::make_unique<merge_node>();
+    auto root = std::make_unique<merge_node>();
+    leaf->parent = root.get();
+    root->left = leaf.get();
+    tree.nodes.push_back(std::move(leaf));
+    tree.nodes.push_back(std::move(root));
+    struct shared_run {
+        merge_pool* pool = nullptr;
+        std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(200);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        bool all_ok = false, failed_share = true;
+    } context;
+    context.pool = &pool;
+    const auto merge = [](merge_node& node, void* c) {
+        auto& run = *static_cast<shared_run*>(c);
+        if (node.parent) return true;  // the leaf
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        run.all_ok = run.pool->share(run.runs.size(), [&](size_t i) {
+            ++run.runs[i];
+            std::unique_lock lock(run.mutex);
+            run.threads.insert(std::this_thread::get_id());
+            // Holds the first jobs until a second thread has taken one.
+            while (run.threads.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
+            return true;
+        });
+        run.failed_share = run.pool->share(50, [](size_t i) { return i != 17; });
+        return true;
+    };
+    ASSERT_TRUE(pool.run(tree, merge, &context));
+    EXPECT_TRUE(context.all_ok);
+    for (size_t i = 0; i < context.runs.size(); ++i) EXPECT_EQ(context.runs[i].load(), 1) << "job " << i;
+    EXPECT_GE(context.threads.size(), 2u);
+    EXPECT_FALSE(context.failed_share);
 }
 
 // Leaves stay near the leaf size however many shapes: 32 leaves up to 9600
