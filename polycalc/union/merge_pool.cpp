@@ -1,6 +1,7 @@
 #include "union/merge_pool.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "frame/library_state.h"
@@ -74,6 +75,238 @@ merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size
     return tree.root();
 }
 
+namespace {
+
+// Builds a merge tree from the positions of the shapes in the set, with
+// every shape's box taken once into one array: the splits read the boxes in
+// order instead of each shape's record, which lies anywhere in memory, once
+// or twice at every level.
+class tree_builder {
+public:
+    tree_builder(shape_set shapes, size_t leaf_size, const job_runner& run, size_t ways,
+                 const std::function<bool()>& go_on)
+        : shapes_(shapes), leaf_size_(leaf_size), run_(run), go_on_(go_on) {
+        if (run_ && ways > 1) {
+            // Subtrees of about a quarter of a worker's share are built by
+            // jobs of their own; the splits above them share out their runs.
+            subtree_limit_ = std::max(shapes.size() / (4 * ways), min_subtree);
+        }
+    }
+
+    merge_node* build(merge_tree& tree, int start_depth) {
+        boxes_.resize(shapes_.size());
+        const auto box_run = [&](size_t j) {
+            const size_t first = j * run_length, end = std::min(shapes_.size(), first + run_length);
+            for (size_t i = first; i < end; ++i) boxes_[i] = calc_shape_box(*shapes_[i]);
+            return true;
+        };
+        if (!run_each(runs_of(shapes_.size()), box_run)) return nullptr;
+        std::vector<uint32_t> all(shapes_.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint32_t>(i);
+        auto root = std::make_unique<merge_node>();
+        std::vector<entry> order;
+        if (!build_shared(*root, std::move(all), start_depth, order)) return nullptr;
+        // The subtrees left to jobs, each into a tree of its own.
+        std::vector<size_t> waiting;
+        for (size_t k = 0; k < order.size(); ++k)
+            if (!order[k].node) waiting.push_back(k);
+        const auto subtree_job = [&](size_t j) {
+            entry& e = order[waiting[j]];
+            auto top = std::make_unique<merge_node>();
+            build_alone(e.subtree, *top, std::move(e.items), e.depth);
+            e.subtree.nodes.push_back(std::move(top));
+            return true;
+        };
+        if (!run_each(waiting.size(), subtree_job)) return nullptr;
+        for (entry& e : order) {
+            if (e.node) {
+                tree.nodes.push_back(std::move(e.node));
+                continue;
+            }
+            merge_node& top = e.subtree.root();
+            top.parent = e.parent;
+            (e.low_side ? e.parent->left : e.parent->right) = &top;
+            for (auto& n : e.subtree.nodes) tree.nodes.push_back(std::move(n));
+        }
+        tree.nodes.push_back(std::move(root));
+        return &tree.root();
+    }
+
+private:
+    // Positions of the shapes a run of a split reads or a job boxes.
+    static constexpr size_t run_length = 16384;
+    static constexpr size_t min_subtree = 4096;
+
+    // A node of the tree in the order the nodes are appended: made here, or
+    // a subtree still to be built by a job from `items`.
+    struct entry {
+        std::unique_ptr<merge_node> node;
+        std::vector<uint32_t> items;
+        merge_node* parent = nullptr;
+        bool low_side = true;
+        int depth = 0;
+        merge_tree subtree;
+    };
+
+    // How a split sorts the shapes: counts per side along each axis, then
+    // the positions of the chosen axis in order.
+    struct side_counts {
+        size_t low = 0, high = 0, straddling = 0;
+    };
+    struct item_split {
+        std::vector<uint32_t> low, high, straddling;
+    };
+
+    static size_t runs_of(size_t n) { return (n + run_length - 1) / run_length; }
+
+    bool run_each(size_t count, const std::function<bool(size_t)>& job) const {
+        if (run_ && count > 1) return run_(count, job);
+        for (size_t j = 0; j < count; ++j)
+            if (!job(j)) return false;
+        return true;
+    }
+
+    bool splits(size_t n, int depth) const { return n > leaf_size_ && depth < max_tree_depth && (!go_on_ || go_on_()); }
+
+    // As split_shapes_at_centre, on positions; runs through `run_` when
+    // `shared`. False when the runner stopped it.
+    bool split_items(std::span<const uint32_t> items, bool shared, item_split& out) const {
+        const size_t runs = shared ? runs_of(items.size()) : 1;
+        const size_t length = shared ? run_length : items.size();
+        const auto range = [&](size_t j) {
+            return items.subspan(j * length, std::min(items.size(), (j + 1) * length) - j * length);
+        };
+        const auto each = [&](auto&& f) { return shared ? run_each(runs, f) : f(size_t{0}); };
+        // Bounds of the boxes: minima and maxima come out the same in any order.
+        std::vector<calc_box> bounds(runs);
+        if (!each([&](size_t j) {
+                for (const uint32_t i : range(j)) bounds[j].add(boxes_[i]);
+                return true;
+            }))
+            return false;
+        calc_box box;
+        for (const calc_box& b : bounds) box.add(b);
+        const double cx = (box.xmin + box.xmax) / 2, cy = (box.ymin + box.ymax) / 2;
+        const auto side_x = [&](const calc_box& b) { return b.xmax < cx ? 0 : b.xmin > cx ? 1 : 2; };
+        const auto side_y = [&](const calc_box& b) { return b.ymax < cy ? 0 : b.ymin > cy ? 1 : 2; };
+        std::vector<std::array<side_counts, 2>> counts(runs);
+        const auto tally = [](side_counts& c, int side) { (side == 0 ? c.low : side == 1 ? c.high : c.straddling)++; };
+        if (!each([&](size_t j) {
+                for (const uint32_t i : range(j)) {
+                    tally(counts[j][0], side_x(boxes_[i]));
+                    tally(counts[j][1], side_y(boxes_[i]));
+                }
+                return true;
+            }))
+            return false;
+        std::array<side_counts, 2> total{};
+        for (const auto& c : counts)
+            for (int a = 0; a < 2; ++a) {
+                total[a].low += c[a].low, total[a].high += c[a].high, total[a].straddling += c[a].straddling;
+            }
+        const double x_pairs = static_cast<double>(total[0].low) * static_cast<double>(total[0].high);
+        const double y_pairs = static_cast<double>(total[1].low) * static_cast<double>(total[1].high);
+        const int axis = x_pairs > y_pairs ? 0 : 1;
+        out.low.resize(total[axis].low);
+        out.high.resize(total[axis].high);
+        out.straddling.resize(total[axis].straddling);
+        // Each run writes its positions after those of the runs before it.
+        std::vector<side_counts> at(runs);
+        for (size_t j = 1; j < runs; ++j) {
+            at[j].low = at[j - 1].low + counts[j - 1][axis].low;
+            at[j].high = at[j - 1].high + counts[j - 1][axis].high;
+            at[j].straddling = at[j - 1].straddling + counts[j - 1][axis].straddling;
+        }
+        return each([&](size_t j) {
+            side_counts w = at[j];
+            for (const uint32_t i : range(j)) {
+                const int side = axis == 0 ? side_x(boxes_[i]) : side_y(boxes_[i]);
+                if (side == 0)
+                    out.low[w.low++] = i;
+                else if (side == 1)
+                    out.high[w.high++] = i;
+                else
+                    out.straddling[w.straddling++] = i;
+            }
+            return true;
+        });
+    }
+
+    void set_own(merge_node& node, std::span<const uint32_t> items) const {
+        node.own.resize(items.size());
+        for (size_t k = 0; k < items.size(); ++k) node.own[k] = shapes_[items[k]];
+    }
+
+    // build_merge_tree on this thread.
+    void build_alone(merge_tree& tree, merge_node& node, std::vector<uint32_t> items, int depth) const {
+        if (splits(items.size(), depth)) {
+            item_split split;
+            split_items(items, false, split);
+            if (split.low.size() >= min_side_shapes && split.high.size() >= min_side_shapes) {
+                release_items(items);
+                set_own(node, split.straddling);
+                for (const bool low : {true, false}) {
+                    auto child = std::make_unique<merge_node>();
+                    child->parent = &node;
+                    build_alone(tree, *child, std::move(low ? split.low : split.high), depth + 1);
+                    (low ? node.left : node.right) = child.get();
+                    tree.nodes.push_back(std::move(child));
+                }
+                return;
+            }
+        }
+        set_own(node, items);
+    }
+
+    // The same for a set above the subtree limit: its split shared out, its
+    // children appended to `order` or left to jobs there. False when stopped.
+    bool build_shared(merge_node& node, std::vector<uint32_t> items, int depth, std::vector<entry>& order) {
+        if (splits(items.size(), depth)) {
+            item_split split;
+            if (!split_items(items, items.size() > run_length, split)) return false;
+            if (split.low.size() >= min_side_shapes && split.high.size() >= min_side_shapes) {
+                release_items(items);
+                set_own(node, split.straddling);
+                for (const bool low : {true, false}) {
+                    std::vector<uint32_t>& side = low ? split.low : split.high;
+                    if (side.size() <= subtree_limit_) {
+                        entry& e = order.emplace_back();
+                        e.items = std::move(side);
+                        e.parent = &node;
+                        e.low_side = low;
+                        e.depth = depth + 1;
+                        continue;
+                    }
+                    auto child = std::make_unique<merge_node>();
+                    child->parent = &node;
+                    if (!build_shared(*child, std::move(side), depth + 1, order)) return false;
+                    (low ? node.left : node.right) = child.get();
+                    order.emplace_back().node = std::move(child);
+                }
+                return true;
+            }
+        }
+        set_own(node, items);
+        return true;
+    }
+
+    static void release_items(std::vector<uint32_t>& v) { std::vector<uint32_t>().swap(v); }
+
+    shape_set shapes_;
+    size_t leaf_size_;
+    const job_runner& run_;
+    const std::function<bool()>& go_on_;
+    size_t subtree_limit_ = SIZE_MAX;
+    std::vector<calc_box> boxes_;
+};
+
+}  // namespace
+
+merge_node* make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
+                            const job_runner& run, size_t ways, const std::function<bool()>& go_on) {
+    return tree_builder(shapes, leaf_size, run, ways, go_on).build(tree, start_depth);
+}
+
 merge_pool::merge_pool(size_t workers) {
     try {
         for (size_t i = 0; i < workers; ++i) {
@@ -107,8 +340,9 @@ void merge_pool::work() {
     std::unique_lock lock(nodes_mutex_);
     for (;;) {
         merge_node* pick = nullptr;
-        bool waiting = false;
+        bool waiting = false, merging = false;
         for (auto& n : tree_->nodes) {
+            merging = merging || n->state == 1;
             if (n->state != 0) continue;
             waiting = true;
             if (ready(*n)) {
@@ -116,9 +350,16 @@ void merge_pool::work() {
                 break;
             }
         }
-        if (!waiting) return;
         if (!pick) {
-            // Another worker is merging a child; its finish wakes us.
+            // Other workers are merging: help them with jobs they share,
+            // or wait for a finish or a share, which wakes us. Only when
+            // every node is done is the run over.
+            if (shared_jobs* jobs = batch_with_work()) {
+                const size_t i = jobs->next.fetch_add(1);
+                if (i < jobs->count) run_shared(*jobs, i, lock);
+                continue;
+            }
+            if (!waiting && !merging) return;
             node_finished_.wait(lock);
             continue;
         }
@@ -134,6 +375,39 @@ void merge_pool::work() {
         pick->state = 2;
         node_finished_.notify_all();
     }
+}
+
+merge_pool::shared_jobs* merge_pool::batch_with_work() {
+    for (shared_jobs* jobs : shared_)
+        if (jobs->next.load() < jobs->count) return jobs;
+    return nullptr;
+}
+
+void merge_pool::run_shared(shared_jobs& jobs, size_t i, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    bool ok = false;
+    try {
+        ok = (*jobs.job)(i);
+    } catch (...) {
+    }
+    lock.lock();
+    if (!ok) jobs.failed = true;
+    // The sharing merge waits for the last one.
+    if (++jobs.done == jobs.count) node_finished_.notify_all();
+}
+
+bool merge_pool::share(size_t count, const std::function<bool(size_t)>& job) {
+    if (count == 0) return true;
+    shared_jobs jobs;
+    jobs.job = &job;
+    jobs.count = count;
+    std::unique_lock lock(nodes_mutex_);
+    shared_.push_back(&jobs);
+    node_finished_.notify_all();
+    for (size_t i; (i = jobs.next.fetch_add(1)) < count;) run_shared(jobs, i, lock);
+    node_finished_.wait(lock, [&] { return jobs.done == count; });
+    std::erase(shared_, &jobs);
+    return !jobs.failed;
 }
 
 bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor) {

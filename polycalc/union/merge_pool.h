@@ -39,7 +39,7 @@ struct merge_node {
     // by the worker merging the node, read only by the one merging its parent.
     calc_list result;
     // The node's union result in the union's trees, handed up the same way.
-    std::vector<clip_ring> rings;
+    ring_list rings;
     // Points the arcs of the node's own shapes register.
     size_t arc_points = 0;
 };
@@ -70,6 +70,15 @@ void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merg
 // A root built from the whole set and appended last.
 merge_node& make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
                             const std::function<bool()>& go_on = {});
+// The tree make_merge_tree builds, node for node in the same order, with
+// only what a union reads of it: each node's own shapes and its links (all,
+// low and high stay empty). Each shape's box is taken once; the splits of
+// large sets are shared out in runs through `run`, and the subtrees below
+// them built by its jobs side by side (`run` empty: all on this thread;
+// `ways` is how many threads it has). Null, with the tree unchanged, when
+// `run` stopped it; once `go_on` answers false nothing more is split.
+merge_node* make_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, int start_depth,
+                            const job_runner& run, size_t ways, const std::function<bool()>& go_on = {});
 
 // Worker threads that evaluate merge trees. Workers sleep on condition
 // variables: on their start semaphore between runs, and on a node-finished
@@ -90,8 +99,27 @@ public:
     // monitor the calling thread makes its reports while it waits; the
     // merges see it stop through their context.
     bool run(merge_tree& tree, merge_fn merge, void* context, union_monitor* monitor = nullptr);
+    // From inside a merge of a run: job(i) for every i below count, on this
+    // thread and on the workers that have no node to merge meanwhile (near
+    // the root of a tree most of them wait for one node). Returns when every
+    // job is done; false when one answered false or threw.
+    bool share(size_t count, const std::function<bool(size_t)>& job);
 
 private:
+    // Jobs a merge shares out; guarded by nodes_mutex_ except `next`.
+    struct shared_jobs {
+        const std::function<bool(size_t)>* job = nullptr;
+        size_t count = 0;
+        std::atomic<size_t> next{0};
+        size_t done = 0;
+        bool failed = false;
+    };
+    // Runs one job of `jobs` taken by `i`, with nodes_mutex_ held by `lock`
+    // on entry and on return.
+    void run_shared(shared_jobs& jobs, size_t i, std::unique_lock<std::mutex>& lock);
+    // A batch with a job still to take, or null; nodes_mutex_ held.
+    shared_jobs* batch_with_work();
+
     struct slot {
         dova::platform::semaphore start;
         dova::platform::semaphore done;
@@ -108,6 +136,7 @@ private:
     merge_fn merge_ = nullptr;
     void* context_ = nullptr;
     bool failed_ = false;
+    std::vector<shared_jobs*> shared_;
     std::atomic<bool> stopping_{false};
 };
 

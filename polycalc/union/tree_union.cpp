@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -99,8 +100,8 @@ private:
 
 // Calls f(first, end) for each piece of rings: an outer ring and the holes
 // that follow it.
-template <class F>
-void for_each_piece(std::vector<clip_ring>& rings, F&& f) {
+template <class Rings, class F>
+void for_each_piece(Rings& rings, F&& f) {
     for (size_t i = 0; i < rings.size();) {
         size_t end = i + 1;
         while (end < rings.size() && rings[end].hole) ++end;
@@ -135,6 +136,10 @@ bool run_on_pool(merge_pool& pool, size_t count, union_monitor& monitor, std::fu
     };
     return pool.run(jobs, call, &job, &monitor);
 }
+
+// Shapes boxed, or made from rings, in runs of this many, one run per pool
+// job.
+constexpr size_t shapes_per_job = 4096;
 
 // Shapes one registering job registers: enough that each of its arrays
 // outgrows a large page and is mapped on large pages, not taken from the
@@ -211,6 +216,16 @@ job_runner pool_runner(const union_job& job, merge_pool& pool) {
     return [&job, &pool](size_t count, const std::function<bool(size_t)>& f) {
         return run_on_pool(pool, count, job.monitor, f) && job.monitor.checkpoint();
     };
+}
+
+// Runs f(i) for every i below count: from inside a merge on a pool, shared
+// with the workers that wait for a node meanwhile; else one after another.
+// False when one answered false.
+bool share_out(const union_job& job, size_t count, const std::function<bool(size_t)>& f) {
+    if (job.pool && count > 1) return job.pool->share(count, f);
+    for (size_t i = 0; i < count; ++i)
+        if (!f(i)) return false;
+    return true;
 }
 
 // Registers the near shapes' arcs in runs on the pool, each in a registry of
@@ -347,8 +362,22 @@ void store_settled_arcs(const merge_node& node, const union_job& job, rebuild_sc
     }
 }
 
+// Shapes of a node flattened by one job, and pieces handed up to a node
+// that one job looks at: the jobs are shared out.
+constexpr size_t shapes_per_flatten_run = 32;
+constexpr size_t pieces_per_reach_run = 2048;
+
+// Pieces of a node settled by one job, each job with a registry of its own;
+// the jobs of a node near the root are shared out.
+constexpr size_t pieces_per_settle_run = 64;
+
 // Rebuilds the pieces of the node's rings that nothing further up reaches;
-// at the root, all that are left. False when the union is to stop.
+// at the root, all that are left. With a pool the root's pieces are settled
+// by its workers (called after the tree's run), and a piece near most shapes
+// by all of them at once; elsewhere the runs of pieces are shared out from
+// inside the node's merge. Each piece is rebuilt against the arcs near it
+// alone, so the runs give what one registry refilled piece after piece
+// gives. False when the union is to stop.
 bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
     const bool at_root = &node == job.root;
     std::optional<size_t> union_points;
@@ -356,15 +385,51 @@ bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
         union_points = 0;
         for (const auto& n : job.tree->nodes) *union_points += n->arc_points;
     }
-    rebuild_scratch sc;
-    bool go_on = true;
+    std::vector<std::pair<size_t, size_t>> pieces;
     for_each_piece(node.rings, [&](size_t first, size_t end) {
-        if (!go_on || node.rings[first].settled) return;
-        if (!at_root && reached_further_up(job, node, ring_box(node.rings[first].xy))) return;
-        rebuild_piece(job, std::span(node.rings).subspan(first, end - first), union_points, sc, pool);
-        go_on = job.monitor.checkpoint();
+        if (!node.rings[first].settled) pieces.emplace_back(first, end);
     });
-    store_settled_arcs(node, job, sc);
+    const size_t runs = std::max<size_t>(1, (pieces.size() + pieces_per_settle_run - 1) / pieces_per_settle_run);
+    std::vector<rebuild_scratch> scratch(runs);
+    // Pieces near enough shapes to be settled by all workers wait for them.
+    std::vector<std::vector<size_t>> widespread(runs);
+    const auto settle_run = [&](size_t j) {
+        rebuild_scratch& sc = scratch[j];
+        for (size_t p = j * pieces_per_settle_run, end = std::min(pieces.size(), p + pieces_per_settle_run); p < end;
+             ++p) {
+            const auto [first, last] = pieces[p];
+            const clip_box box = ring_box(node.rings[first].xy);
+            if (!at_root && reached_further_up(job, node, box)) continue;
+            if (pool) {
+                job.shape_index.grid->overlapping(box, sc.near);
+                if (sc.near.size() >= shapes_to_spread) {
+                    widespread[j].push_back(p);
+                    continue;
+                }
+            }
+            rebuild_piece(job, std::span(node.rings).subspan(first, last - first), union_points, sc, nullptr);
+            if (!job.monitor.checkpoint()) return false;
+        }
+        return true;
+    };
+    bool go_on = pool ? run_on_pool(*pool, runs, job.monitor, settle_run) : share_out(job, runs, settle_run);
+    // The runs' arcs in one block, in the order of the runs.
+    rebuild_scratch& all = scratch[0];
+    for (size_t j = 1; j < runs; ++j) {
+        const size_t offset = all.block.size();
+        all.block.insert(all.block.end(), scratch[j].block.begin(), scratch[j].block.end());
+        for (const auto& [ring, start] : scratch[j].starts) all.starts.emplace_back(ring, start + offset);
+        scratch[j] = rebuild_scratch();
+    }
+    store_settled_arcs(node, job, all);
+    for (const auto& run : widespread)
+        for (const size_t p : run) {
+            if (!go_on) break;
+            const auto [first, last] = pieces[p];
+            rebuild_scratch sc;
+            rebuild_piece(job, std::span(node.rings).subspan(first, last - first), union_points, sc, pool);
+            go_on = job.monitor.checkpoint();
+        }
     return go_on;
 }
 
@@ -481,14 +546,14 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
     const polyclip_table* clip = outside().polyclip();
     if (!clip || !job.monitor.checkpoint()) return false;
     const shape_set clears(job.node_clears[node.id]);
-    std::vector<clip_ring> from_children;
+    ring_list from_children;
     for (merge_node* child : {node.left, node.right}) {
         if (!child) continue;
         if (from_children.empty())
             from_children = std::move(child->rings);
         else
             std::move(child->rings.begin(), child->rings.end(), std::back_inserter(from_children));
-        child->rings = std::vector<clip_ring>();
+        release(child->rings);
     }
 
     // The node's own outlines, flattened here so that the work spreads over
@@ -497,17 +562,33 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         std::vector<double> xy;
         uint8_t kind;
     };
-    std::vector<outline> own;
-    own.reserve(node.own.size() + clears.size());
-    std::vector<geo_point> points;
-    node.arc_points = 0;
-    auto flatten = [&](const calc_shape* s) {
-        points.clear();
-        node.arc_points += calc_shape_clip_points(*s, points);
-        if (points.size() >= 2) own.push_back({to_clip_units(points), s->tag < 0 ? clip_hole_path : clip_solid_path});
+    // In runs shared out, joined in order: near the root a node holds
+    // hundreds of shapes, and every other worker waits for it.
+    const size_t own_count = node.own.size() + clears.size();
+    const size_t flatten_runs = (own_count + shapes_per_flatten_run - 1) / shapes_per_flatten_run;
+    std::vector<std::vector<outline>> flattened(flatten_runs);
+    std::vector<size_t> run_points(flatten_runs, 0);
+    const auto flatten_run = [&](size_t j) {
+        std::vector<geo_point> points;
+        for (size_t i = j * shapes_per_flatten_run, end = std::min(own_count, i + shapes_per_flatten_run); i < end;
+             ++i) {
+            const calc_shape* s = i < node.own.size() ? node.own[i] : clears[i - node.own.size()];
+            points.clear();
+            run_points[j] += calc_shape_clip_points(*s, points);
+            if (points.size() >= 2)
+                flattened[j].push_back({to_clip_units(points), s->tag < 0 ? clip_hole_path : clip_solid_path});
+        }
+        return true;
     };
-    for (const calc_shape* s : node.own) flatten(s);
-    for (const calc_shape* s : clears) flatten(s);
+    share_out(job, flatten_runs, flatten_run);
+    std::vector<outline> own;
+    own.reserve(own_count);
+    node.arc_points = 0;
+    for (size_t j = 0; j < flatten_runs; ++j) {
+        node.arc_points += run_points[j];
+        std::move(flattened[j].begin(), flattened[j].end(), std::back_inserter(own));
+    }
+    release(flattened);
 
     // The children's results are disjoint (the split keeps their shapes
     // apart), so a piece that no outline of this node reaches is part of
@@ -521,38 +602,69 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         reach.push_back(b);
     }
     const box_grid grid(reach);
-    std::vector<clip_ring> kept, to_clip;
+    ring_list kept;
+    std::vector<clip_ring> to_clip;
     std::vector<size_t> piece_starts;  // per reached piece, its outer ring in to_clip
     // Holes of reached pieces that no outline reaches, per reached piece:
     // they come out of the clip as they went in, so they sit it out (a pour
     // is one piece with thousands of holes) and rejoin its result.
     std::vector<std::vector<clip_ring>> aside;
     std::vector<std::pair<size_t, size_t>> links;  // (reached piece, outline)
-    std::vector<size_t> near, reaching;
-    std::vector<char> hit(own.size(), 0);
-    bool go_on = true;
-    size_t seen = 0;
-    for_each_piece(from_children, [&](size_t first, size_t end) {
-        // Near the root of a million shapes the children hand up hundreds
-        // of thousands of pieces.
-        if (!go_on || (++seen % checkpoint_stride == 0 && !(go_on = job.monitor.checkpoint()))) return;
-        reaching.clear();
-        if (!from_children[first].settled) outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
-        if (reaching.empty()) {
-            for (size_t i = first; i < end; ++i) kept.push_back(std::move(from_children[i]));
-            return;
+    // Which pieces the outlines reach, found in runs shared out: near the
+    // root of a million shapes the children hand up hundreds of thousands
+    // of pieces. Per run, the reached pieces in order with their outlines,
+    // and per ring of a reached piece whether an outline may meet it.
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for_each_piece(from_children, [&](size_t first, size_t end) { ranges.emplace_back(first, end); });
+    const size_t find_runs = (ranges.size() + pieces_per_reach_run - 1) / pieces_per_reach_run;
+    struct reached {
+        size_t piece;
+        size_t first_link, end_link;  // into links
+    };
+    std::vector<std::vector<reached>> found(find_runs);
+    std::vector<std::vector<size_t>> found_links(find_runs);
+    std::vector<char> hole_reached(from_children.size(), 0);
+    const auto find_run = [&](size_t j) {
+        if (!job.monitor.checkpoint()) return false;
+        std::vector<size_t> near, reaching;
+        std::vector<char> hit(own.size(), 0);
+        for (size_t p = j * pieces_per_reach_run, end = std::min(ranges.size(), p + pieces_per_reach_run); p < end;
+             ++p) {
+            const auto [first, last] = ranges[p];
+            if (from_children[first].settled) continue;
+            outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+            if (reaching.empty()) continue;
+            auto& links_here = found_links[j];
+            found[j].push_back({p, links_here.size(), links_here.size() + reaching.size()});
+            links_here.insert(links_here.end(), reaching.begin(), reaching.end());
+            for (size_t i = first + 1; i < last; ++i)
+                hole_reached[i] = grid.any_overlaps(ring_box(from_children[i].xy));
         }
-        for (const size_t k : reaching) links.emplace_back(piece_starts.size(), k);
-        piece_starts.push_back(to_clip.size());
-        to_clip.push_back(std::move(from_children[first]));
-        auto& sitting_out = aside.emplace_back();
-        for (size_t i = first + 1; i < end; ++i) {
-            clip_ring& h = from_children[i];
-            (grid.any_overlaps(ring_box(h.xy)) ? to_clip : sitting_out).push_back(std::move(h));
+        return true;
+    };
+    if (!share_out(job, find_runs, find_run)) return false;
+    kept.reserve(from_children.size());
+    for (size_t j = 0, next = 0; j < find_runs; ++j) {
+        for (const reached& r : found[j]) {
+            // The pieces before it that nothing reaches are kept as they are.
+            for (; next < r.piece; ++next)
+                for (size_t i = ranges[next].first; i < ranges[next].second; ++i)
+                    kept.push_back(std::move(from_children[i]));
+            const auto [first, last] = ranges[r.piece];
+            for (size_t l = r.first_link; l < r.end_link; ++l) links.emplace_back(piece_starts.size(), found_links[j][l]);
+            piece_starts.push_back(to_clip.size());
+            to_clip.push_back(std::move(from_children[first]));
+            auto& sitting_out = aside.emplace_back();
+            for (size_t i = first + 1; i < last; ++i)
+                (hole_reached[i] ? to_clip : sitting_out).push_back(std::move(from_children[i]));
+            next = r.piece + 1;
         }
-    });
-    if (!go_on) return false;
-    from_children = std::vector<clip_ring>();
+        if (j + 1 == find_runs)
+            for (; next < ranges.size(); ++next)
+                for (size_t i = ranges[next].first; i < ranges[next].second; ++i)
+                    kept.push_back(std::move(from_children[i]));
+    }
+    release(from_children);
     piece_starts.push_back(to_clip.size());
     const size_t pieces = piece_starts.size() - 1;
 
@@ -566,7 +678,9 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         groups.emplace_back(own.size());
         for (size_t k = 0; k < own.size(); ++k) groups[0][k] = k;
     }
-    for (const auto& members : groups) {
+    // Groups are clipped apart from each other, so they are shared out;
+    // their results join in the order of the groups.
+    const auto clip_group = [&](const std::vector<size_t>& members, std::vector<clip_ring>& out) {
         if (!job.monitor.checkpoint()) return false;
         int32_t paths = 0;
         for (const size_t i : members)
@@ -594,7 +708,6 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         }
         if (!result) return false;
         clip_handle guard(result, clip->destroy_ex);
-        std::vector<clip_ring> out;
         for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
             clip_ring r;
             r.xy.assign(xy.begin(), xy.end());
@@ -608,7 +721,13 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
             release(aside[i]);
         }
         out = with_holes_back(std::move(out), std::move(back));
+        return true;
+    };
+    std::vector<std::vector<clip_ring>> clipped(groups.size());
+    if (!share_out(job, groups.size(), [&](size_t g) { return clip_group(groups[g], clipped[g]); })) return false;
+    for (auto& out : clipped) {
         std::move(out.begin(), out.end(), std::back_inserter(kept));
+        release(out);
     }
     node.rings = std::move(kept);
     const bool root_later = &node == job.root && job.pool;
@@ -678,32 +797,40 @@ bool place_clears(merge_tree& tree, union_job& job) {
 
 // Splits the shapes into a tree and prepares what the nodes look up. False
 // when the union is to stop.
-bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
+bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild, merge_pool* pool) {
     std::vector<calc_shape*> darks;
     for (calc_shape* s : shapes) (s->tag < 0 ? job.clears : darks).push_back(s);
     job.tree = &tree;
-    // Splitting a million shapes takes seconds.
-    job.root = &make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()),
-                                [&] { return job.monitor.checkpoint(); });
-    if (!job.monitor.checkpoint()) return false;
+    // Splitting a million shapes takes seconds on one thread.
+    const job_runner run = pool ? pool_runner(job, *pool) : job_runner();
+    job.root = make_merge_tree(tree, darks, union_leaf_size, union_tree_start_depth(darks.size()), run,
+                               pool ? pool->workers() : 1, [&] { return job.monitor.checkpoint(); });
+    if (!job.root || !job.monitor.checkpoint()) return false;
     job.rebuild = rebuild;
     job.shapes = shapes;
-    for (size_t i = 0; i < tree.nodes.size(); ++i) {
-        merge_node& n = *tree.nodes[i];
-        n.id = static_cast<uint32_t>(i);
-        // The split lists are read only while the tree is built.
-        release(n.all), release(n.low), release(n.high);
-    }
+    for (size_t i = 0; i < tree.nodes.size(); ++i) tree.nodes[i]->id = static_cast<uint32_t>(i);
     if (!place_clears(tree, job)) return false;
     if (!rebuild) return true;
-    std::vector<geo_point> scratch;
-    job.shape_index.boxes.reserve(shapes.size());
-    for (const calc_shape* s : shapes) {
-        if (job.shape_index.boxes.size() % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
-        job.shape_index.boxes.push_back(outline_box(*s, scratch));
+    // Each shape's outline box, in runs side by side when there is a pool.
+    job.shape_index.boxes.resize(shapes.size());
+    const size_t runs = (shapes.size() + shapes_per_job - 1) / shapes_per_job;
+    const auto box_run = [&](size_t j) {
+        std::vector<geo_point> scratch;
+        for (size_t i = j * shapes_per_job, end = std::min(shapes.size(), i + shapes_per_job); i < end; ++i) {
+            if (i % checkpoint_stride == 0 && !job.monitor.checkpoint()) return false;
+            job.shape_index.boxes[i] = outline_box(*shapes[i], scratch);
+        }
+        return true;
+    };
+    if (run && runs > 1) {
+        if (!run(runs, box_run)) return false;
+    } else {
+        for (size_t j = 0; j < runs; ++j)
+            if (!box_run(j)) return false;
     }
     if (!job.shape_index.build([&] { return job.monitor.checkpoint(); })) return false;
     job.reach.resize(tree.nodes.size());
+    std::vector<geo_point> scratch;
     for (const auto& n : tree.nodes) {
         if (!n->left && !n->right) continue;
         if (!job.monitor.checkpoint()) return false;
@@ -717,14 +844,14 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild) {
 
 // `arc_blocks` holds the arcs the rings point at.
 bool run_tree(shape_set shapes, merge_pool* pool, bool rebuild, union_monitor& monitor,
-              std::vector<clip_ring>& rings, std::vector<arc_block>& arc_blocks) {
+              ring_list& rings, std::vector<arc_block>& arc_blocks) {
     if (!outside().polyclip()) return false;
     merge_tree tree;
     union_job job(monitor);
-    if (!plan(tree, job, shapes, rebuild)) return false;
+    const bool pooled = pool && pool->workers() >= 2;
+    if (!plan(tree, job, shapes, rebuild, pooled ? pool : nullptr)) return false;
     arc_blocks.assign(tree.nodes.size(), {});
     job.arc_blocks = &arc_blocks;
-    const bool pooled = pool && pool->workers() >= 2;
     if (pooled) job.pool = pool;
     if (!(pooled ? pool->run(tree, merge_node_job, &job, &monitor) : run_serially(tree, job))) return false;
     if (pooled && rebuild && !settle_pieces(tree.root(), job, pool)) return false;
@@ -763,13 +890,10 @@ shape_ptr settled_shape(clip_ring& r, arc_block_release& blocks) {
     return s;
 }
 
-// Shapes made from rings in runs of this many, one run per pool job.
-constexpr size_t shapes_per_job = 4096;
-
 // Making a shape flattens its arcs for its box: at a million shapes that
 // is many seconds, so on a pool the runs of rings go to the workers, as
 // nodes of a tree without edges. `made` gets one shape per ring.
-bool make_shapes_on_pool(std::vector<clip_ring>& rings, merge_pool& pool, arc_block_release& blocks,
+bool make_shapes_on_pool(ring_list& rings, merge_pool& pool, arc_block_release& blocks,
                          union_monitor& monitor, std::vector<shape_ptr>& made) {
     made.clear();
     made.resize(rings.size());
@@ -792,14 +916,17 @@ bool tree_union_rings(shape_set shapes, merge_pool* pool, std::vector<clip_ring>
     // Without rebuilding no ring is settled, so no ring's arcs point into
     // these blocks, which end here.
     std::vector<arc_block> no_arcs;
-    return run_tree(shapes, pool, false, silent, rings, no_arcs);
+    ring_list list;
+    if (!run_tree(shapes, pool, false, silent, list, no_arcs)) return false;
+    rings.assign(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    return true;
 }
 
 bool tree_union(shape_set shapes, calc_list& dest, merge_pool* pool, size_t min_points,
                 const union_progress* progress) {
     union_monitor monitor(progress, shapes.size());
     if (!monitor.report_if_due()) return false;
-    std::vector<clip_ring> rings;
+    ring_list rings;
     std::vector<arc_block> arc_blocks;
     if (!run_tree(shapes, pool, true, monitor, rings, arc_blocks)) return false;
     arc_block_release blocks(arc_blocks, rings);

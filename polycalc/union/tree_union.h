@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "common/large_block.h"
 #include "list/calc_list.h"
 #include "union/union.h"
 #include "union/union_progress.h"
@@ -42,6 +43,11 @@ struct clip_ring {
     static constexpr uint32_t no_block = UINT32_MAX;
     uint32_t block = no_block;
 };
+
+// The rings a node hands up. Near the root of a million shapes a node's
+// list holds hundreds of thousands of rings, tens of megabytes made afresh
+// at every level: on large pages that is a fault per 2 MB, not per 4 KB.
+using ring_list = std::vector<clip_ring, large_block_allocator<clip_ring>>;
 
 // The rings of the union through a merge tree (see tree_union), none of
 // them rebuilt.

@@ -276,6 +276,28 @@ TEST(union_equivalence, pour_settled_by_all_workers_gives_the_calling_threads_sh
     }
 }
 
+// A board whose nodes near the top settle hundreds of pieces and clip
+// dozens of groups: on a pool those are shared out among the workers that
+// wait for the node. The shapes are the calling thread's, to the last digit
+// and in its order, outer contours first (as a pool gives them).
+TEST(union_equivalence, board_settled_and_clipped_by_waiting_workers_gives_the_calling_threads_shapes) {
+    const auto shapes = board_with_pinholes(20000, 3);
+    const auto set = pointers_of(shapes);
+    calc_list alone;
+    ASSERT_TRUE(parallel_union(set, alone, static_cast<merge_pool*>(nullptr)));
+    std::vector<std::string> want;
+    for (const bool holes : {false, true})
+        for (const auto& sh : alone.shapes)
+            if ((sh->tag < 0) == holes) want.push_back(signature(*sh));
+    ASSERT_GT(std::count_if(want.begin(), want.end(), [](const std::string& w) { return w.find('h') != std::string::npos; }), 100)
+        << "the fixture should make holes";
+    merge_pool pool(4);
+    calc_list shared;
+    ASSERT_TRUE(parallel_union(set, shared, &pool));
+    ASSERT_EQ(shared.shapes.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(signature(*shared.shapes[k]), want[k]) << "shape " << k;
+}
+
 // Clear shapes cut what every dark shape covers, also the dark shapes the
 // tree merges far above the part where a clear lies: a wide track across the
 // whole board (merged at the top) runs over a row of pads, and each clear on

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -391,6 +395,106 @@ TEST(parallel_union, tree_splits_only_with_eleven_shapes_on_each_side) {
     EXPECT_EQ(top.low.size(), 295u);
     EXPECT_EQ(top.high.size(), 11u);
     EXPECT_EQ(&split.nodes[0]->all, &top.left->all) << "children come before their parent";
+}
+
+// The tree built from each shape's box taken once, its large splits shared
+// out in runs and its subtrees built by jobs on several threads at once, is
+// the tree built shape by shape on one thread: node for node, in the same
+// order, with the same own shapes and links. A runner that stops leaves no
+// tree.
+TEST(parallel_union, tree_built_in_shared_runs_is_the_tree_built_alone) {
+    auto shapes = pads_and_traces(70000, 5);
+    // Long tracks across the board straddle splits at many levels.
+    for (int i = 0; i < 50; ++i) shapes.push_back(make_line({0, 0.06 * i}, {4, 3 - 0.06 * i}, 0.01));
+    const auto set = pointers(shapes);
+    const int depth = union_tree_start_depth(set.size());
+    merge_tree want;
+    make_merge_tree(want, set, union_leaf_size, depth);
+    ASSERT_GT(want.nodes.size(), 200u);
+    const job_runner on_threads = [](size_t count, const std::function<bool(size_t)>& job) {
+        std::atomic<size_t> next{0};
+        std::atomic<bool> ok{true};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (size_t j; (j = next++) < count;)
+                    if (!job(j)) ok = false;
+            });
+        for (auto& t : threads) t.join();
+        return ok.load();
+    };
+    const auto positions = [](const merge_tree& tree) {
+        std::map<const merge_node*, size_t> at{{nullptr, SIZE_MAX}};
+        for (size_t i = 0; i < tree.nodes.size(); ++i) at[tree.nodes[i].get()] = i;
+        return at;
+    };
+    const auto at_want = positions(want);
+    for (const auto& [run, ways] : {std::pair{job_runner(), size_t{1}}, std::pair{on_threads, size_t{4}}}) {
+        SCOPED_TRACE(run ? "shared out" : "one thread");
+        merge_tree got;
+        const merge_node* root = make_merge_tree(got, set, union_leaf_size, depth, run, ways);
+        ASSERT_EQ(root, &got.root());
+        ASSERT_EQ(got.nodes.size(), want.nodes.size());
+        const auto at_got = positions(got);
+        for (size_t i = 0; i < got.nodes.size(); ++i) {
+            const merge_node &g = *got.nodes[i], &w = *want.nodes[i];
+            ASSERT_EQ(g.own, w.own) << "node " << i;
+            EXPECT_EQ(at_got.at(g.parent), at_want.at(w.parent)) << "node " << i;
+            EXPECT_EQ(at_got.at(g.left), at_want.at(w.left)) << "node " << i;
+            EXPECT_EQ(at_got.at(g.right), at_want.at(w.right)) << "node " << i;
+            EXPECT_TRUE(g.all.empty() && g.low.empty() && g.high.empty()) << "node " << i;
+        }
+    }
+    merge_tree stopped;
+    const job_runner stops = [](size_t, const std::function<bool(size_t)>&) { return false; };
+    EXPECT_EQ(make_merge_tree(stopped, set, union_leaf_size, depth, stops, 4), nullptr);
+    EXPECT_TRUE(stopped.nodes.empty());
+}
+
+// A merge shares jobs with the workers that have no node to merge: every
+// job runs once, on more than one thread while the workers wait for the
+// merge's node, and a job that fails makes the share, not the run, fail.
+TEST(merge_pool, a_merge_shares_its_jobs_with_the_waiting_workers) {
+    merge_pool pool(4);
+    merge_tree tree;
+    auto leaf = std::make_unique<merge_node>();
+    auto root = std::make_unique<merge_node>();
+    leaf->parent = root.get();
+    root->left = leaf.get();
+    tree.nodes.push_back(std::move(leaf));
+    tree.nodes.push_back(std::move(root));
+    struct shared_run {
+        merge_pool* pool = nullptr;
+        std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(200);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        bool all_ok = false, failed_share = true;
+    } context;
+    context.pool = &pool;
+    const auto merge = [](merge_node& node, void* c) {
+        auto& run = *static_cast<shared_run*>(c);
+        if (node.parent) return true;  // the leaf
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        run.all_ok = run.pool->share(run.runs.size(), [&](size_t i) {
+            ++run.runs[i];
+            std::unique_lock lock(run.mutex);
+            run.threads.insert(std::this_thread::get_id());
+            // Holds the first jobs until a second thread has taken one.
+            while (run.threads.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
+            return true;
+        });
+        run.failed_share = run.pool->share(50, [](size_t i) { return i != 17; });
+        return true;
+    };
+    ASSERT_TRUE(pool.run(tree, merge, &context));
+    EXPECT_TRUE(context.all_ok);
+    for (size_t i = 0; i < context.runs.size(); ++i) EXPECT_EQ(context.runs[i].load(), 1) << "job " << i;
+    EXPECT_GE(context.threads.size(), 2u);
+    EXPECT_FALSE(context.failed_share);
 }
 
 // Leaves stay near the leaf size however many shapes: 32 leaves up to 9600
