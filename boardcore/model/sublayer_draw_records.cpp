@@ -150,6 +150,15 @@ bool fill_waiting_flashes(std::vector<slice_records>& slices, worker_pool& pool,
     return matched.load();
 }
 
+// After the slices are collected: false when an item needs the calling
+// thread; else the flashes that waited get their records.
+bool finish_slices(std::vector<slice_records>& slices, worker_pool& pool, size_t threads) {
+    for (const slice_records& s : slices)
+        if (s.needs_calling_thread) return false;
+    const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
+    return !waiting || fill_waiting_flashes(slices, pool, threads);
+}
+
 // The slices' records on the pool's workers and the calling thread
 // (`threads` in all); false when an item needs the calling thread.
 bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices,
@@ -161,10 +170,7 @@ bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vect
         const size_t to = items.size() * (i + 1) / count;
         collect_slice(items.subspan(from, to - from), {notes.address + from, notes.first + from}, slices[i], true);
     });
-    const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
-    for (const slice_records& s : slices)
-        if (s.needs_calling_thread) return false;
-    return !waiting || fill_waiting_flashes(slices, pool, threads);
+    return finish_slices(slices, pool, threads);
 }
 
 // The slices of a collection whose records the painter draws as they are
@@ -211,10 +217,7 @@ bool collect_sliced_drawing(std::span<const item_ptr> items, item_notes notes, s
     slices_drawn_as_made d{items, notes, &slices, colour, mode, std::vector<uint8_t>(slices.size(), 0)};
     t.drawObjINTS_made(o, static_cast<uint32_t>(slices.size()), make_slice_for_drawing, &d, mode);
     drawn = std::move(d.drawn);
-    const bool waiting = std::any_of(slices.begin(), slices.end(), [](const slice_records& s) { return !s.waiting.empty(); });
-    for (const slice_records& s : slices)
-        if (s.needs_calling_thread) return false;
-    return !waiting || fill_waiting_flashes(slices, start_worker_pool(), threads);
+    return finish_slices(slices, start_worker_pool(), threads);
 }
 
 // Mending gives up beyond this many changed items, or this many runs more
