@@ -41,7 +41,11 @@ namespace {
 namespace fs = std::filesystem;
 using dova::test::click;
 
-constexpr int canvas_px = 1200;  // the work's drawing, square
+// The work's drawing, square. The process keeps one draw object, made by its
+// first document at that window's screen side (800 on the offscreen screen):
+// a case run after a window case draws on that canvas, so the drawing asks
+// for no more than it.
+constexpr int canvas_px = 800;
 constexpr double margin_share = 0.05;
 constexpr double max_differing_share = 0.01;
 constexpr uint32_t ink_colour = 0x00C0FF;
@@ -210,6 +214,9 @@ protected:
         core()._setLayerParaEx(work, &r);
         show_only(layer);
         core()._setCurLayer(work, -1);
+        // The process has one draw object, made by its first document: a
+        // window shown earlier in this process left its own view size there.
+        core()._setViewWH(work, canvas_px, canvas_px);
         // A quarter pixel inward of the corners, so that the drawing's pixel
         // offset comes out whole.
         const auto corner = [&win](double k) { return (k + (k > 0 ? 0.25 : -0.25)) / win.dpi; };
