@@ -41,11 +41,17 @@ static_assert(sizeof(ints_run) == 16);
 static_assert(offsetof(ints_run, count) == 8);
 static_assert(offsetof(ints_run, colour) == 12);
 
+// Draws records at once, in the selected colour, on the drawing thread a
+// piece maker runs on; `painter` is the one the maker was handed.
+using ints_piece_drawer = void (*)(void* painter, const ints_item* items, uint32_t count) noexcept;
 // Makes the records of one piece of _draw_drawObjINTS_made, on whichever
-// drawing thread takes the piece: the records to draw now and their count,
-// or null for none (the caller draws them later itself). Called once per
-// piece, by one thread; pieces are handed out in order but may finish in any.
-using ints_piece_maker = const ints_item* (*)(void* context, uint32_t piece, uint32_t* count) noexcept;
+// drawing thread takes the piece, and hands those to draw now to
+// draw(painter, ...) as it goes, a few at a time, so that the making of the
+// next ones overlaps their drawing; what it does not hand over the caller
+// draws later itself. The records handed over stay the maker's: they are
+// drawn before draw returns. Called once per piece, by one thread; pieces
+// are handed out in order but may finish in any.
+using ints_piece_maker = void (*)(void* context, uint32_t piece, ints_piece_drawer draw, void* painter) noexcept;
 
 // Receivers of a text's strokes: polylines, or single segments.
 using stroke_lines_callback = void (*)(const double* points, int32_t count, double width);
@@ -96,8 +102,8 @@ void _draw_drawObjText(dova::paint::draw_object* o, const text_record* r) noexce
 void _draw_drawObjINTS_runs(dova::paint::draw_object* o, const ints_run* runs, uint32_t count, int32_t mode) noexcept;
 // The records of `pieces` pieces that make(context, piece, ...) makes on the
 // drawing threads, each drawn in the selected colour by the thread that
-// made it as soon as it is made, so a piece's making overlaps the others'
-// drawing. The order of the pieces' drawing is any: for records of one
+// makes it as the maker hands its records over, so the making overlaps
+// the drawing. The order of the pieces' drawing is any: for records of one
 // colour the picture is the same.
 void _draw_drawObjINTS_made(dova::paint::draw_object* o, uint32_t pieces, ints_piece_maker make, void* context,
                             int32_t mode) noexcept;

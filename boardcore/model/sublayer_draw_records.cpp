@@ -84,12 +84,49 @@ template <class T> void write_if_changed(T& place, T value) {
     if (place != value) place = value;
 }
 
+// A slice's records handed to the painter as they are collected, a few at
+// a time: the drawing of each few (compute) overlaps the fetching of the
+// items after them (memory), which the walk asks for ahead. Records are
+// handed over while they are of the layer's colour and no flash of the
+// slice waits for its turned shapes; from the first that is not, the
+// slice is left for the caller to draw in order afterwards.
+struct drawing_while_collected {
+    ints_piece_drawer draw;
+    void* painter;
+    uint32_t colour;
+    int32_t mode;
+    // Set by any slice that meets a run of another colour: the runs are
+    // then all drawn in order afterwards, so handing over more is waste.
+    std::atomic<bool>* other_colour;
+    size_t handed = 0;  // records handed over
+    bool stopped = false;
+};
+
+// Records per hand-over: few enough that the items the walk asked for
+// ahead arrive while they are drawn, enough that a hand-over costs nothing
+// against their drawing.
+constexpr size_t hand_over_records = 16;
+
+void hand_over(drawing_while_collected& d, const slice_records& s) {
+    if (d.other_colour->load(std::memory_order_relaxed)) {
+        d.stopped = true;
+        return;
+    }
+    const size_t count = s.records.size() - d.handed;
+    if (count > 0) d.draw(d.painter, s.records.data() + d.handed, static_cast<uint32_t>(count));
+    d.handed = s.records.size();
+}
+
 // Walks items in polarity runs. apart: through collect_draw_shapes_apart,
-// stopping at an item only the calling thread may collect.
-void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart) {
+// stopping at an item only the calling thread may collect; with `drawing`,
+// handing the records over as it goes.
+void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart,
+                   drawing_while_collected* drawing = nullptr) {
     s.records.reserve(items.size());  // most items make one record
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
+        const bool other_colour =
+            drawing && batched_run_colour(polarity, drawing->colour, drawing->mode) != drawing->colour;
         const size_t first = s.records.size();
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
@@ -110,12 +147,22 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
                 s.needs_calling_thread = true;
                 return;
             }
-            if (taken == draw_records_taken::aperture_cache)
+            if (taken == draw_records_taken::aperture_cache) {
                 s.waiting.push_back({&item, before, s.records.size() - before});
+                if (drawing) drawing->stopped = true;
+            }
+            if (!drawing || drawing->stopped) continue;
+            if (other_colour && s.records.size() > first) {
+                drawing->other_colour->store(true, std::memory_order_relaxed);
+                drawing->stopped = true;
+            } else if (s.records.size() - drawing->handed >= hand_over_records) {
+                hand_over(*drawing, s);
+            }
         }
         s.runs.push_back({first, s.records.size() - first, polarity});
         run = end;
     }
+    if (drawing && !drawing->stopped) hand_over(*drawing, s);
 }
 
 // Which of `owners` jobs turns the flashes of an aperture: each aperture's
@@ -174,42 +221,36 @@ bool collect_sliced(std::span<const item_ptr> items, item_notes notes, std::vect
 }
 
 // The slices of a collection whose records the painter draws as they are
-// made, on its own drawing threads.
+// collected, on its own drawing threads.
 struct slices_drawn_as_made {
     std::span<const item_ptr> items;
     item_notes notes;
     std::vector<slice_records>* slices;
     uint32_t colour;
     int32_t mode;
-    std::vector<uint8_t> drawn;  // per slice
-    // A slice of records in another colour was met: the runs are then all
-    // drawn in order afterwards, so no later slice is drawn ahead of them.
+    std::vector<uint8_t> drawn;  // per slice: every record handed over
     std::atomic<bool> other_colour{false};
 };
 
-const ints_item* make_slice_for_drawing(void* context, uint32_t piece, uint32_t* count) noexcept {
+void make_slice_for_drawing(void* context, uint32_t piece, ints_piece_drawer draw, void* painter) noexcept {
     auto& d = *static_cast<slices_drawn_as_made*>(context);
     slice_records& s = (*d.slices)[piece];
     const size_t n = d.items.size(), slices = d.slices->size();
     const size_t from = n * piece / slices, to = n * (piece + 1) / slices;
+    drawing_while_collected drawing{draw, painter, d.colour, d.mode, &d.other_colour};
     try {
-        collect_slice(d.items.subspan(from, to - from), {d.notes.address + from, d.notes.first + from}, s, true);
+        collect_slice(d.items.subspan(from, to - from), {d.notes.address + from, d.notes.first + from}, s, true,
+                      &drawing);
     } catch (...) {
         // Collected again on the calling thread, which then meets the failure.
         s.needs_calling_thread = true;
     }
-    if (s.needs_calling_thread || !s.waiting.empty()) return nullptr;
-    for (const slice_run& run : s.runs)
-        if (run.count > 0 && batched_run_colour(run.polarity, d.colour, d.mode) != d.colour)
-            d.other_colour.store(true, std::memory_order_relaxed);
-    if (d.other_colour.load(std::memory_order_relaxed)) return nullptr;
-    d.drawn[piece] = 1;
-    *count = static_cast<uint32_t>(s.records.size());
-    return s.records.data();
+    d.drawn[piece] = !drawing.stopped && !s.needs_calling_thread && s.waiting.empty() ? 1 : 0;
 }
 
-// collect_sliced with the painter drawing each slice of one colour as soon
-// as it is collected; the slices drawn so are marked in `drawn`.
+// collect_sliced with the painter drawing each slice's records of one
+// colour as they are collected; the slices drawn whole so are marked in
+// `drawn`.
 bool collect_sliced_drawing(std::span<const item_ptr> items, item_notes notes, std::vector<slice_records>& slices,
                             size_t threads, boardpaint_api::draw_handle o, uint32_t colour, std::vector<uint8_t>& drawn) {
     const boardpaint_table& t = boardpaint_entries();

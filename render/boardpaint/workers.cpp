@@ -397,14 +397,38 @@ void draw_pool::draw_made(draw_object& o, uint32_t pieces, ints_piece_maker make
     make_and_draw(0);
 }
 
+namespace {
+// What a piece maker hands its records to: the drawing thread's canvas and
+// index. A failure to draw (an allocation) is kept and raised once the
+// maker has returned, as a failure of the thread's share.
+struct made_painter {
+    draw_object* object;
+    int32_t t;
+    int32_t mode;
+    std::exception_ptr failure;
+};
+
+void draw_made_records(void* painter, const ints_item* items, uint32_t count) noexcept {
+    auto& p = *static_cast<made_painter*>(painter);
+    if (p.failure || !items || count == 0) return;
+    try {
+        draw_jobs(*p.object, p.t, items, count, p.mode);
+    } catch (...) {
+        p.failure = std::current_exception();
+    }
+}
+}  // namespace
+
 void draw_pool::make_and_draw(int32_t t) {
     made_job& j = made_job_;
+    made_painter painter{j.object, t, j.mode, nullptr};
     for (uint32_t p = j.next.fetch_add(1, std::memory_order_relaxed); p < j.pieces;
          p = j.next.fetch_add(1, std::memory_order_relaxed)) {
-        uint32_t count = 0;
-        const ints_item* items = j.make(j.context, p, &count);
-        if (items && count > 0) draw_jobs(*j.object, t, items, count, j.mode);
+        // Every piece is made, also after a failure to draw: what the maker
+        // makes is the caller's.
+        j.make(j.context, p, draw_made_records, &painter);
     }
+    if (painter.failure) std::rethrow_exception(painter.failure);
 }
 
 draw_pool& shared_draw_pool() {

@@ -51,8 +51,9 @@ public:
     // picture is the one-thread picture whatever the runs overlap.
     void draw_runs(draw_object& o, const ints_run* runs, uint32_t count, int32_t mode);
     bool drew_on_bands() const { return on_bands_; }
-    // Pieces that make() makes on the drawing threads, each drawn in the
-    // selected colour by the thread that made it (_draw_drawObjINTS_made).
+    // Pieces that make() makes on the drawing threads, drawn in the
+    // selected colour by the thread that makes each as the maker hands its
+    // records over (_draw_drawObjINTS_made).
     void draw_made(draw_object& o, uint32_t pieces, ints_piece_maker make, void* context, int32_t mode);
     int32_t processors() const { return processors_; }
     // Workers started so far (0 before the first array with items).
@@ -136,7 +137,8 @@ private:
     // Takes blocks and finds their rows; takes bands and draws them.
     void measure_blocks(int32_t t);
     void draw_bands(int32_t t);
-    // Takes pieces, makes and draws them with thread index t until none is left.
+    // Takes pieces and makes them, drawing what the maker hands over with
+    // thread index t, until none is left.
     void make_and_draw(int32_t t);
     void set_band_rows(draw_object& o, int32_t bands);
     void prepare_band(band& b, const draw_object& o);

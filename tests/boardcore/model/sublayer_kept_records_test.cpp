@@ -575,10 +575,15 @@ struct made_calls {
         ++made_draws;
         if (!last_first) return made(o, pieces, make, context, mode);
         // The order a busy machine may give: later slices drawn first.
-        for (uint32_t p = pieces; p-- > 0;) {
-            uint32_t count = 0;
-            if (const ints_item* records = make(context, p, &count)) ints(o, records, count, mode);
-        }
+        struct painter {
+            boardpaint_api::draw_handle o;
+            int32_t mode;
+        } p{o, mode};
+        const ints_piece_drawer draw = [](void* at, const ints_item* items, uint32_t count) noexcept {
+            const auto& q = *static_cast<painter*>(at);
+            ints(q.o, items, count, q.mode);
+        };
+        for (uint32_t piece = pieces; piece-- > 0;) make(context, piece, draw, &p);
     }
     static void count_ints(boardpaint_api::draw_handle o, const ints_item* items, uint32_t count, int32_t mode) noexcept {
         ++later_draws;
@@ -606,9 +611,9 @@ void add_grid_items(gbr_sublayer& s, int32_t clear_from, int32_t clear_to, bool 
 
 }  // namespace
 
-// A long list collected whole is drawn by the painter slice by slice as
-// the slices are collected; the picture is, bit for bit, that of the
-// records drawn in order once all are collected. Slices of one colour are
+// A long list collected whole is drawn by the painter a few records at a
+// time as each slice is collected; the picture is, bit for bit, that of
+// the records drawn in order once all are collected. Slices of one colour are
 // not drawn again; with a clear run among them, or slices the painter
 // could not be given (turned flashes, a label), the runs are drawn in
 // order afterwards.
