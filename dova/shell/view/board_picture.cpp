@@ -176,7 +176,7 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
                 const uint8_t* src = r < h ? canvas->bits + std::size_t(h - 1 - r) * canvas->stride : nullptr;
                 return [src, w, &lut](int c) -> QRgb { return src != nullptr && c < w ? lut[src[c]] : 0; };
             });
-            if (!shown.isNull()) view_owed_ = options.view;
+            view_owed_ = options.view;
             return shown;
         }
         // Nothing to read: the last picture again. Once it came straight
