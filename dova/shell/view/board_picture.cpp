@@ -18,6 +18,9 @@ constexpr uint32_t caption_back_bgr = 0x000000;
 
 bool is_black(QRgb c) { return (c & rgb_mask) == 0; }
 
+// The window's pixel for a bitmap pixel: black shows the background.
+QRgb shown_pixel(QRgb v, QRgb background) { return (is_black(v) ? background : v & rgb_mask) | opaque; }
+
 // The palette as RGB32 pixels; entries are B, G, R, 0 in memory.
 std::array<QRgb, raster_palette_entries> palette_of(const raster_canvas& canvas) {
     std::array<QRgb, raster_palette_entries> lut{};
@@ -168,13 +171,16 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
     ++changes_;
     if (!parts_colour || pass_counter <= 0) {
         if (CanvasUsable(canvas, side_)) {
-            // Straight from the canvas through its palette: the rows of the
-            // canvas lie bottom up; outside it the bitmap would be black.
-            const std::array<QRgb, raster_palette_entries> lut = palette_of(*canvas);
+            // Straight from the canvas through its palette, the background
+            // put in the palette once: the rows of the canvas lie bottom up;
+            // outside it the bitmap would be black.
+            const QRgb bg = shown_pixel(0, options.background & rgb_mask);
+            std::array<QRgb, raster_palette_entries> lut = palette_of(*canvas);
+            for (QRgb& v : lut) v = shown_pixel(v, bg);
             const int32_t w = canvas->width, h = canvas->height;
             QImage shown = compose(options, std::move(reuse), [&](int r) {
                 const uint8_t* src = r < h ? canvas->bits + std::size_t(h - 1 - r) * canvas->stride : nullptr;
-                return [src, w, &lut](int c) -> QRgb { return src != nullptr && c < w ? lut[src[c]] : 0; };
+                return [src, w, bg, &lut](int c) { return src != nullptr && c < w ? lut[src[c]] : bg; };
             });
             view_owed_ = options.view;
             return shown;
@@ -196,9 +202,10 @@ QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool par
 
 QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_options& options, QImage&& reuse) const {
     if (bitmap.size() != QSize(side_, side_) || bitmap.format() != QImage::Format_RGB32) return {};
-    return compose(options, std::move(reuse), [&bitmap](int r) {
+    const QRgb bg = options.background & rgb_mask;
+    return compose(options, std::move(reuse), [&bitmap, bg](int r) {
         const auto* src = reinterpret_cast<const QRgb*>(bitmap.constScanLine(r));
-        return [src](int c) { return src[c]; };
+        return [src, bg](int c) { return shown_pixel(src[c], bg); };
     });
 }
 
@@ -221,10 +228,7 @@ QImage board_picture::compose(const view_compose_options& options, QImage&& reus
         const int first = options.bottom_side ? side_ - 1 - o.x() : o.x();
         const int step = options.bottom_side ? -1 : 1;
         const auto pixel = row(r);
-        for (int x = 0, c = first; x < view.width(); ++x, c += step) {
-            const QRgb v = pixel(c) & rgb_mask;
-            dst[x] = (v == 0 ? bg : v) | opaque;
-        }
+        for (int x = 0, c = first; x < view.width(); ++x, c += step) dst[x] = pixel(c);
         // The picture underneath shows where the background does.
         if (const QRgb* picture_row = under.row(r))
             for (int x = 0, c = first; x < view.width(); ++x, c += step)

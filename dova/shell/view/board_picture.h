@@ -109,8 +109,8 @@ public:
 
 private:
     QImage& made(QImage& image);
-    // The composition of ComposeVisible; row(r) gives the reader of bitmap
-    // row r's pixels by column (0 for black).
+    // The composition of ComposeVisible; row(r) gives the reader of the
+    // shown pixels of bitmap row r by column.
     template <class Row>
     QImage compose(const view_compose_options& options, QImage&& reuse, const Row& row) const;
 
