@@ -2,16 +2,16 @@
 
 #include <QFile>
 #include <QFontMetrics>
-#include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 #include <vector>
 
+#include "dynlib/dynlib.h"
 #include "ui/gdi_objects.h"
+#include "ui/print_support.h"
 #include "ui/seams.h"
 
 namespace ui {
@@ -23,11 +23,34 @@ QColor colour_of_bgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF
 // The size a printer's own font has before a job chooses one [points].
 constexpr int default_font_pt = 10;
 
-// Draws on a QPrinter. QPainter::begin starts the document and its first
-// page, newPage() each further page, end() ends the document.
+using print_support::printer;
+
+// The module that links Qt Print Support, loaded at the first print and kept
+// to the end (its printers' code must outlive every printer). Null when it
+// cannot be loaded; the reason goes to standard error once.
+print_support::module* support() {
+    static print_support::module* loaded = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dova::platform::dynamic_library library;
+        using entry = print_support::module* (*)();
+        entry get = nullptr;
+        const dova::platform::entry_binding table[] = {dova::platform::bind_slot("dova_print_support", get)};
+        if (dova::platform::load_and_bind(library, "printsupport.so", table) != dova::platform::bind_ok ||
+            !library.pin()) {
+            std::fprintf(stderr, "error dlopen - printsupport.so %s\n", library.error().c_str());
+            return;
+        }
+        loaded = get();
+    });
+    return loaded;
+}
+
+// Draws on a printer of the module. QPainter::begin starts the document and
+// its first page, new_page() each further page, end() ends the document.
 class qt_print_device final : public print_device {
 public:
-    explicit qt_print_device(std::unique_ptr<QPrinter> printer, bool remove_on_abort = false)
+    explicit qt_print_device(std::unique_ptr<printer> printer, bool remove_on_abort = false)
         : printer_(std::move(printer)), remove_on_abort_(remove_on_abort) {
         M_USR_GDI_LIB::font_desc f;
         f.face = u"Arial";
@@ -40,14 +63,14 @@ public:
 
     print_metrics metrics() const override {
         const int dpi = printer_->resolution();
-        const QRect paper = printer_->pageLayout().paintRectPixels(dpi);
+        const QRect paper = printer_->printable_pixels();
         return {paper.width(), paper.height(), dpi, dpi};
     }
 
     bool start_doc(std::u16string_view name) override {
         if (painter_.isActive()) return false;
-        printer_->setDocName(QString::fromStdU16String(std::u16string(name)));
-        if (!painter_.begin(printer_.get())) return false;
+        printer_->set_doc_name(QString::fromStdU16String(std::u16string(name)));
+        if (!painter_.begin(printer_->device())) return false;
         first_page_ = true;
         return true;
     }
@@ -57,7 +80,7 @@ public:
             first_page_ = false;
             return true;
         }
-        return printer_->newPage();
+        return printer_->new_page();
     }
     bool end_page() override { return painter_.isActive(); }
     bool end_doc() override { return painter_.isActive() && painter_.end(); }
@@ -65,7 +88,7 @@ public:
         if (!painter_.isActive()) return;
         printer_->abort();
         painter_.end();
-        if (remove_on_abort_) QFile::remove(printer_->outputFileName());
+        if (remove_on_abort_) QFile::remove(printer_->output_file_name());
     }
 
     print_pen pen() const override { return pen_; }
@@ -83,7 +106,7 @@ public:
         font_desc_ = font;
         const gdi::font made(font);
         // The font's pixels are the printer's dots.
-        font_ = QFont(made.qt(), printer_.get());
+        font_ = QFont(made.qt(), printer_->device());
         angle_ = made.angle();
     }
 
@@ -104,7 +127,7 @@ public:
     void text(int32_t x, int32_t y, std::u16string_view text) override {
         if (!prepare()) return;
         const QString s = QString::fromStdU16String(std::u16string(text));
-        const QFontMetrics m(font_, printer_.get());
+        const QFontMetrics m(font_, printer_->device());
         painter_.save();
         painter_.translate(x, y);
         painter_.rotate(-angle_);
@@ -115,7 +138,7 @@ public:
         painter_.restore();
     }
     print_size text_extent(std::u16string_view text) const override {
-        const QFontMetrics m(font_, printer_.get());
+        const QFontMetrics m(font_, printer_->device());
         return {m.horizontalAdvance(QString::fromStdU16String(std::u16string(text))), m.height()};
     }
 
@@ -134,7 +157,7 @@ private:
         return true;
     }
 
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<printer> printer_;
     bool remove_on_abort_ = false;
     QPainter painter_;
     bool first_page_ = false;
@@ -148,40 +171,38 @@ private:
     std::vector<QPoint> qpoints_;  // kept between polygons: large outlines come often
 };
 
-std::unique_ptr<print_device> run_print_dialog(std::unique_ptr<QPrinter> printer, QWidget* parent) {
-    QPrintDialog dialog(printer.get(), parent);
-    if (current_modal_runner().run(dialog) != QDialog::Accepted) return nullptr;
-    return std::make_unique<qt_print_device>(std::move(printer));
+std::unique_ptr<print_device> run_print_dialog(print_support::module& m, std::unique_ptr<printer> chosen,
+                                               QWidget* parent) {
+    if (!m.choose(*chosen, parent, current_modal_runner())) return nullptr;
+    return std::make_unique<qt_print_device>(std::move(chosen));
 }
 
 }  // namespace
 
-bool has_default_printer() { return !QPrinterInfo::defaultPrinter().isNull(); }
+bool has_default_printer() {
+    print_support::module* m = support();
+    return m != nullptr && m->has_default_printer();
+}
 
 std::unique_ptr<print_device> open_default_printer(QWidget* parent) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (has_default_printer() && printer->isValid() &&
-        printer->outputFormat() == QPrinter::NativeFormat)
-        return std::make_unique<qt_print_device>(std::move(printer));
-    return run_print_dialog(std::move(printer), parent);
+    print_support::module* m = support();
+    if (m == nullptr) return nullptr;
+    std::unique_ptr<printer> p = m->make_printer();
+    if (m->has_default_printer() && p->prints_natively()) return std::make_unique<qt_print_device>(std::move(p));
+    return run_print_dialog(*m, std::move(p), parent);
 }
 
 std::unique_ptr<print_device> choose_printer(QWidget* parent) {
-    return run_print_dialog(std::make_unique<QPrinter>(QPrinter::HighResolution), parent);
+    print_support::module* m = support();
+    return m == nullptr ? nullptr : run_print_dialog(*m, m->make_printer(), parent);
 }
 
 std::unique_ptr<print_device> open_pdf_printer(const QString& path, double page_width_mm, double page_height_mm,
                                                double margin_mm, int32_t dpi) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    printer->setResolution(dpi);
-    const QPageSize size(QSizeF(page_width_mm, page_height_mm), QPageSize::Millimeter, QString(),
-                         QPageSize::ExactMatch);
-    printer->setPageLayout(QPageLayout(size, QPageLayout::Portrait,
-                                       QMarginsF(margin_mm, margin_mm, margin_mm, margin_mm),
-                                       QPageLayout::Millimeter));
-    return std::make_unique<qt_print_device>(std::move(printer), true);
+    print_support::module* m = support();
+    if (m == nullptr) return nullptr;
+    return std::make_unique<qt_print_device>(
+        m->make_pdf_printer(path, page_width_mm, page_height_mm, margin_mm, dpi), true);
 }
 
 }  // namespace ui

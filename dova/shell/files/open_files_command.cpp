@@ -23,8 +23,10 @@ import_links WindowImportLinks(CdovaDlg& window, const LibraryBindings& bindings
     l.set_recolour_new_layers = [main](bool on) { main->LayerPanel().recolour_new_layers = on; };
     l.refresh_layer_panel = [main] { main->RegisterNewLayers(); };
     l.register_new_layers = [main] { main->RegisterNewLayers(); };
+    // The fitted board was painted as it was drawn: the view paints again
+    // with the next paint it has waiting, not a second time at once.
     l.repaint_view = [main] {
-        if (CImageView* view = main->board_view()) view->repaint();
+        if (CImageView* view = main->board_view()) view->update();
     };
     l.lookup = std::move(lookup);
     l.main_window = main;

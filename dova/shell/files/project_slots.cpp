@@ -49,7 +49,9 @@ void SwitchProjectSlot(project_slot_links& links, int index) {
         if (QAction* item = slot_item(links, i)) item->setText(wide(all.names[i]));
     if (index >= 0 && index < static_cast<int>(all.work.size()) &&
         links.places->slot_menus[static_cast<std::size_t>(index)]) {
-        if (links.set_current_work) links.set_current_work(all.work[static_cast<std::size_t>(index)]);
+        void*& work = all.work[static_cast<std::size_t>(index)];
+        if (work == nullptr && links.make_work) work = links.make_work();
+        if (links.set_current_work) links.set_current_work(work);
         const std::string name = all.names[static_cast<std::size_t>(index)];
         SetProjectTitle(links, name);
     }

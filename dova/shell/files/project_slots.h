@@ -25,6 +25,8 @@ struct project_slot_links {
     QWidget* window = nullptr;
     std::function<void*()> current_work;
     std::function<void(void*)> set_current_work;
+    // A new work object for a slot switched to for the first time.
+    std::function<void*()> make_work;
     // The recent-project list and its menu items follow the path.
     std::function<void(std::string_view path)> update_recent;
     std::function<void()> layout_panels;

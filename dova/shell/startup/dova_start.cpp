@@ -228,7 +228,7 @@ void dova_session::InitMainWindow(pixel_size screen) {
         ExitNow([this] { return MayExit(); }, context_.end_process ? context_.end_process : end_at_once);
         return command_end::update;
     });
-    slot_links_ = ProjectSlotLinks(boardcore, dlg);
+    slot_links_ = ProjectSlotLinks(boardcore, dlg, side);
     AddLayerPanelCommands(*commands_, dlg, slot_links_);
     AddLayerEditCommands(*commands_, dlg, &context_.layer_types);
     AddPanelCommands(*commands_, dlg);
@@ -328,7 +328,8 @@ void dova_session::InitMainWindow(pixel_size screen) {
     dlg.showMaximized();
 }
 
-project_slot_links dova_session::ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg) {
+project_slot_links dova_session::ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg,
+                                                   int32_t screen_side) {
     project_slot_links links;
     links.projects = &projects_;
     links.places = &dlg.MenuPlaces();
@@ -336,6 +337,9 @@ project_slot_links dova_session::ProjectSlotLinks(const BoardcoreExportTable& co
     links.window = &dlg;
     links.current_work = [&dlg] { return dlg.Work(); };
     links.set_current_work = [&dlg](void* w) { dlg.SetWork(w); };
+    links.make_work = [this, &core, screen_side] {
+        return NewProjectWork(core, screen_side, context_.settings.EnvColorTable);
+    };
     links.update_recent = [this, &dlg](std::string_view path) {
         recent_.UpdateRecentProjects(path);
         if (QMenu* menu = dlg.MenuPlaces().recent_menu) RelabelRecentMenu(*menu, recent_);

@@ -103,7 +103,7 @@ private:
     bool MayExit();
     // The output commands, the board-clearing question and the project road.
     void AddOutputCommands(const BoardcoreExportTable& core, CdovaDlg& dlg, const text_lookup& lookup);
-    project_slot_links ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg);
+    project_slot_links ProjectSlotLinks(const BoardcoreExportTable& core, CdovaDlg& dlg, int32_t screen_side);
     // The project and import commands, their import roads, the placement
     // import and the copied-data socket.
     void AddProjectCommandFamily(const BoardcoreExportTable& core, CdovaDlg& dlg, const text_lookup& lookup);

@@ -11,24 +11,18 @@
 #include "shell/window/toolbar_toggle.h"
 #include "ui/seams.h"
 
-namespace {
-
-void* new_work(const BoardcoreExportTable& core, int32_t side, const dova::env_color_table& host) {
+void* NewProjectWork(const BoardcoreExportTable& core, int32_t screen_side, const dova::env_color_table& host) {
     int32_t status = 0;
-    return core._ssgetWorkO2(side, side, &status, &host, host.entries.at(100));
+    return core._ssgetWorkO2(screen_side, screen_side, &status, &host, host.entries.at(100));
 }
-
-}  // namespace
 
 void* CreateProjectWorks(const BoardcoreExportTable& core, const menu_bar_places& places, int32_t screen_side,
                          const dova::env_color_table& host, project_slots& projects) {
-    for (std::size_t i = 0; i < projects.work.size(); ++i) {
-        if (places.slot_menus[i] == nullptr) continue;
-        projects.work[i] = new_work(core, screen_side, host);
-        projects.names[i] = "empty project";
-    }
-    if (places.slot_menus[0] != nullptr) return projects.work[0];
-    return new_work(core, screen_side, host);
+    for (std::size_t i = 0; i < projects.work.size(); ++i)
+        if (places.slot_menus[i] != nullptr) projects.names[i] = "empty project";
+    void* const current = NewProjectWork(core, screen_side, host);
+    if (places.slot_menus[0] != nullptr) projects.work[0] = current;
+    return current;
 }
 
 void FinishBoardSetup(const BoardcoreExportTable& core, void* work) {

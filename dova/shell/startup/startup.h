@@ -25,9 +25,14 @@ struct project_slots {
     std::string path;  // the current project's file, code page 936; empty when unnamed
 };
 
-// Creates a work object for every slot whose menu item exists, drawing
-// targets square with the screen side; returns the current one: slot 0's,
-// or one made outside every slot when slot 0 has no item.
+// The work object of one slot (or of the board outside every slot):
+// drawing targets square with the screen side.
+void* NewProjectWork(const BoardcoreExportTable& core, int32_t screen_side, const dova::env_color_table& host);
+
+// Names every slot whose menu item exists "empty project" and creates the
+// current work object: slot 0's, or one made outside every slot when slot 0
+// has no item. The other slots' work objects, each with a canvas of the
+// screen side, are made when a slot is first switched to.
 void* CreateProjectWorks(const BoardcoreExportTable& core, const menu_bar_places& places, int32_t screen_side,
                          const dova::env_color_table& host, project_slots& projects);
 

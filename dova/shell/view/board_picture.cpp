@@ -18,6 +18,9 @@ constexpr uint32_t caption_back_bgr = 0x000000;
 
 bool is_black(QRgb c) { return (c & rgb_mask) == 0; }
 
+// The window's pixel for a bitmap pixel: black shows the background.
+QRgb shown_pixel(QRgb v, QRgb background) { return (is_black(v) ? background : v & rgb_mask) | opaque; }
+
 // The palette as RGB32 pixels; entries are B, G, R, 0 in memory.
 std::array<QRgb, raster_palette_entries> palette_of(const raster_canvas& canvas) {
     std::array<QRgb, raster_palette_entries> lut{};
@@ -158,15 +161,56 @@ bool board_picture::FillViewBitmap(const raster_canvas* canvas, bool parts_colou
     return true;
 }
 
+const QImage& board_picture::view_bitmap(const raster_canvas* canvas) {
+    if (view_owed_ && FillViewBitmap(canvas, false, ComposedArea(side_, *view_owed_))) view_owed_.reset();
+    return view_;
+}
+
 QImage board_picture::PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour,
                                            const view_compose_options& options, QImage&& reuse) {
-    FillViewBitmap(canvas, parts_colour, ComposedArea(side_, options.view));
     ++changes_;
+    if (!parts_colour || pass_counter <= 0) {
+        if (CanvasUsable(canvas, side_)) {
+            // Straight from the canvas through its palette, the background
+            // put in the palette once: the rows of the canvas lie bottom up;
+            // outside it the bitmap would be black.
+            const QRgb bg = shown_pixel(0, options.background & rgb_mask);
+            std::array<QRgb, raster_palette_entries> lut = palette_of(*canvas);
+            for (QRgb& v : lut) v = shown_pixel(v, bg);
+            const int32_t w = canvas->width, h = canvas->height;
+            QImage shown = compose(options, std::move(reuse), [&](int r) {
+                const uint8_t* src = r < h ? canvas->bits + std::size_t(h - 1 - r) * canvas->stride : nullptr;
+                return [src, w, bg, &lut](int c) { return src != nullptr && c < w ? lut[src[c]] : bg; };
+            });
+            view_owed_ = options.view;
+            return shown;
+        }
+        // Nothing to read: the last picture again. Once it came straight
+        // from a canvas, the view bitmap no longer holds it.
+        if (view_owed_) {
+            if (reuse.size() == options.view.boundedTo({side_, side_}).expandedTo({0, 0}) &&
+                reuse.format() == QImage::Format_RGB32)
+                return std::move(reuse);
+            return {};
+        }
+        return ComposeVisible(made(view_), options, std::move(reuse));
+    }
+    view_owed_.reset();
+    FillViewBitmap(canvas, parts_colour, ComposedArea(side_, options.view));
     return ComposeVisible(view_, options, std::move(reuse));
 }
 
 QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_options& options, QImage&& reuse) const {
     if (bitmap.size() != QSize(side_, side_) || bitmap.format() != QImage::Format_RGB32) return {};
+    const QRgb bg = options.background & rgb_mask;
+    return compose(options, std::move(reuse), [&bitmap, bg](int r) {
+        const auto* src = reinterpret_cast<const QRgb*>(bitmap.constScanLine(r));
+        return [src, bg](int c) { return shown_pixel(src[c], bg); };
+    });
+}
+
+template <class Row>
+QImage board_picture::compose(const view_compose_options& options, QImage&& reuse, const Row& row) const {
     const QSize view = options.view.boundedTo({side_, side_}).expandedTo({0, 0});
     const QPoint o = VisibleOffset(side_, view);
     // Every pixel is written below, so a picture of the size that nothing
@@ -178,16 +222,13 @@ QImage board_picture::ComposeVisible(const QImage& bitmap, const view_compose_op
     const QRgb bg = options.background & rgb_mask;
     for (int y = 0; y < view.height(); ++y) {
         const int r = o.y() + y;
-        const auto* src = reinterpret_cast<const QRgb*>(bitmap.constScanLine(r));
         auto* dst = reinterpret_cast<QRgb*>(visible.scanLine(y));
         // Seen from below, each row of the whole bitmap is reversed: output
         // column x reads bitmap column side - 1 - (o.x + x).
         const int first = options.bottom_side ? side_ - 1 - o.x() : o.x();
         const int step = options.bottom_side ? -1 : 1;
-        for (int x = 0, c = first; x < view.width(); ++x, c += step) {
-            const QRgb v = src[c] & rgb_mask;
-            dst[x] = (v == 0 ? bg : v) | opaque;
-        }
+        const auto pixel = row(r);
+        for (int x = 0, c = first; x < view.width(); ++x, c += step) dst[x] = pixel(c);
         // The picture underneath shows where the background does.
         if (const QRgb* picture_row = under.row(r))
             for (int x = 0, c = first; x < view.width(); ++x, c += step)

@@ -64,13 +64,19 @@ QRect ComposedArea(int32_t side, QSize view);
 // squares of the screen side, made black on first use and kept. A paint
 // writes the view bitmap only where the view reads it (ComposedArea): the
 // rest keeps what an earlier paint left, black at first, and no memory of it
-// is touched until something writes there.
+// is touched until something writes there. An ordinary paint (no parts
+// colour) composes the window's picture straight from the canvas and leaves
+// the view bitmap to be filled when it is next asked for: a start then
+// writes one picture of the view's size, not two.
 class board_picture {
 public:
     explicit board_picture(int32_t side) : side_(side) {}
 
     int32_t side() const { return side_; }
-    const QImage& view_bitmap() const { return view_; }
+    // The view bitmap of the last paint's canvas, filled from the canvas
+    // now when that paint composed straight from it; a canvas that cannot
+    // be read leaves the bitmap as it was.
+    const QImage& view_bitmap(const raster_canvas* canvas);
     uint64_t change_count() const { return changes_; }
 
     // The draw pass counter: 0 before every _draw, 1 after its first pass.
@@ -89,10 +95,11 @@ public:
     // The picture the window shows: the visible part of the view bitmap with
     // background, picture underneath, mirror and caption. The view bitmap
     // itself keeps boardcore's colours, so a composition over a canvas that
-    // could not be read shows the last board again, never mirrored twice.
-    // A reuse picture of the visible size shared with nothing else is
-    // composed over in place (the view passes its previous picture); it is
-    // left alone when the result is null.
+    // could not be read shows the last board again, never mirrored twice
+    // (after a paint straight from the canvas, the last picture: the reuse
+    // picture, which the view passes). A reuse picture of the visible size
+    // shared with nothing else is composed over in place (the view passes
+    // its previous picture); it is left alone when the result is null.
     QImage PaintBoardViewBitmap(const raster_canvas* canvas, bool parts_colour, const view_compose_options& options,
                                 QImage&& reuse = QImage());
     // The same picture from another bitmap of the side (a preview drawn over
@@ -102,9 +109,16 @@ public:
 
 private:
     QImage& made(QImage& image);
+    // The composition of ComposeVisible; row(r) gives the reader of the
+    // shown pixels of bitmap row r by column.
+    template <class Row>
+    QImage compose(const view_compose_options& options, QImage&& reuse, const Row& row) const;
 
     int32_t side_;
     QImage view_;
+    // Set while the view bitmap lags behind the last paint (composed
+    // straight from the canvas): the view size that paint showed.
+    std::optional<QSize> view_owed_;
     QImage pass_;
     QImage sum_;
     uint64_t changes_ = 0;

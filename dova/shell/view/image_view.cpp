@@ -114,15 +114,19 @@ view_compose_options CImageView::ComposeOptions() {
     return options;
 }
 
+const raster_canvas* CImageView::canvas() const {
+    if (links_.core == nullptr || links_.core->_getBmpPtr == nullptr) return nullptr;
+    return links_.core->_getBmpPtr(links_.host != nullptr ? links_.host->Work() : nullptr);
+}
+
+const QImage& CImageView::view_bitmap() { return picture().view_bitmap(canvas()); }
+
 void CImageView::Compose() {
     DrawMeasureLines();
     board_picture& pic = picture();
     const view_compose_options options = ComposeOptions();
-    const raster_canvas* canvas = nullptr;
-    if (links_.core != nullptr && links_.core->_getBmpPtr != nullptr)
-        canvas = links_.core->_getBmpPtr(links_.host != nullptr ? links_.host->Work() : nullptr);
     const dova::tools::tool_manager* tools = links_.tools;
-    screen_ = pic.PaintBoardViewBitmap(canvas, tools != nullptr && tools->see_through, options, std::move(screen_));
+    screen_ = pic.PaintBoardViewBitmap(canvas(), tools != nullptr && tools->see_through, options, std::move(screen_));
     compose_waits_ = false;
     waiting_overlays_.clear();
 }

@@ -59,6 +59,8 @@ public:
     // side, taken at the first composition.
     void SetScreenSide(int32_t side) { side_ = side; }
     board_picture& picture();
+    // The view bitmap of the board now shown (previews start from it).
+    const QImage& view_bitmap();
 
     // While false, no board image is cleared or drawn (long operations).
     bool view_ready = true;
@@ -95,6 +97,8 @@ protected:
 
 private:
     void Compose();
+    // boardcore's canvas, or null.
+    const raster_canvas* canvas() const;
     void ComposeWaiting();
     bool CanBeSeen() const;
     view_compose_options ComposeOptions();

@@ -186,7 +186,7 @@ bool view_overlays::begin_preview() {
     board_picture& picture = view_.picture();
     const QSize side(picture.side(), picture.side());
     if (preview_.size() != side) preview_ = QImage(side, QImage::Format_RGB32);
-    const QImage& bitmap = picture.view_bitmap();
+    const QImage& bitmap = view_.view_bitmap();
     if (bitmap.size() == side && bitmap.format() == preview_.format())
         std::memcpy(preview_.bits(), bitmap.constBits(), static_cast<std::size_t>(preview_.sizeInBytes()));
     else

@@ -33,6 +33,16 @@ const QRgb pattern_colours[] = {rgb(0, 0, 0),   rgb(200, 30, 30), rgb(30, 200, 3
                                 rgb(30, 30, 200), rgb(220, 200, 40), rgb(120, 40, 160)};
 uint8_t pattern_index(int x, int memory_row) { return uint8_t((x / 3 + 2 * (memory_row / 2) + (x > 40)) % 6); }
 
+// Pixels of the picture other than want(x, y); the first few are named.
+template <class Want>
+int count_mismatches(const QImage& shown, const Want& want) {
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != want(x, y) && ++n < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+    return n;
+}
+
 void paint_pattern(fake_canvas& c, int w, int h) {
     for (int i = 0; i < 6; ++i) c.set_palette(i, entry(pattern_colours[i]));
     for (int y = 0; y < h; ++y)
@@ -40,41 +50,44 @@ void paint_pattern(fake_canvas& c, int w, int h) {
 }
 
 TEST(BoardPicture, FakeCanvasThroughThePaletteWithBackgroundAndMirror) {
-    constexpr int w = 64, h = 48, side = 64;
-    fake_canvas canvas(w, h);
-    paint_pattern(canvas, w, h);
-    board_picture picture(side);
-    view_compose_options options;
-    options.view = {56, 40};
-    options.background = white;
-    const QPoint o = VisibleOffset(side, options.view);
-    ASSERT_EQ(o, QPoint(4, 12));
+    constexpr int side = 64;
+    // A canvas lower than the side, and one narrower: beside and below it
+    // the view shows the background.
+    const QSize canvases[] = {{64, 48}, {40, 64}};
+    for (const QSize size : canvases) {
+        const int w = size.width(), h = size.height();
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        fake_canvas canvas(w, h);
+        paint_pattern(canvas, w, h);
+        board_picture picture(side);
+        view_compose_options options;
+        options.view = {56, 40};
+        options.background = white;
+        const QPoint o = VisibleOffset(side, options.view);
+        ASSERT_EQ(o, QPoint(4, 12));
 
-    // The colour the view must show at bitmap pixel (c, r): the canvas
-    // stores the top row last; below the canvas the bitmap is empty.
-    const auto expected_at = [&](int c, int r) {
-        if (r >= h) return white;
-        const QRgb v = pattern_colours[pattern_index(c, h - 1 - r)];
-        return v == rgb(0, 0, 0) ? white : v;
-    };
-    for (const bool bottom : {false, true}) {
-        SCOPED_TRACE(bottom ? "bottom side" : "top side");
-        options.bottom_side = bottom;
-        const QImage shown = picture.PaintBoardViewBitmap(canvas.get(), false, options);
-        ASSERT_EQ(shown.size(), options.view);
-        int mismatches = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const int c = bottom ? side - 1 - (o.x() + x) : o.x() + x;
-                if (shown.pixel(x, y) != expected_at(c, o.y() + y) && ++mismatches < 5)
-                    ADD_FAILURE() << "pixel " << x << "," << y;
-            }
-        EXPECT_EQ(mismatches, 0);
-        if (!bottom) dova::test::save_picture(shown.scaled(shown.size() * 8), "board_view_fake");
+        // The colour the view must show at bitmap pixel (c, r): the canvas
+        // stores the top row last; outside the canvas the bitmap is empty.
+        const auto expected_at = [&](int c, int r) {
+            if (r >= h || c >= w) return white;
+            const QRgb v = pattern_colours[pattern_index(c, h - 1 - r)];
+            return v == rgb(0, 0, 0) ? white : v;
+        };
+        for (const bool bottom : {false, true}) {
+            SCOPED_TRACE(bottom ? "bottom side" : "top side");
+            options.bottom_side = bottom;
+            const QImage shown = picture.PaintBoardViewBitmap(canvas.get(), false, options);
+            ASSERT_EQ(shown.size(), options.view);
+            EXPECT_EQ(count_mismatches(shown, [&](int x, int y) {
+                          return expected_at(bottom ? side - 1 - (o.x() + x) : o.x() + x, o.y() + y);
+                      }),
+                      0);
+            if (!bottom && w == side) dova::test::save_picture(shown.scaled(shown.size() * 8), "board_view_fake");
+        }
+        // The bitmap keeps boardcore's colours; the background is the view's.
+        EXPECT_EQ(picture.view_bitmap(canvas.get()).pixel(0, h - 1) & 0xFFFFFF, 0u);
+        EXPECT_EQ(picture.change_count(), 2u);
     }
-    // The bitmap keeps boardcore's colours; the background is the view's.
-    EXPECT_EQ(picture.view_bitmap().pixel(0, h - 1) & 0xFFFFFF, 0u);
-    EXPECT_EQ(picture.change_count(), 2u);
 }
 
 TEST(BoardPicture, EveryViewSizeShowsTheWholeCanvasPartWhateverEarlierPaintsCopied) {
@@ -116,7 +129,7 @@ TEST(BoardPicture, EveryViewSizeShowsTheWholeCanvasPartWhateverEarlierPaintsCopi
             EXPECT_EQ(mismatches(shown, bottom), 0);
             // The other side's composition of the same bitmap needs no copy.
             options.bottom_side = !bottom;
-            EXPECT_EQ(mismatches(picture.ComposeVisible(picture.view_bitmap(), options), !bottom), 0);
+            EXPECT_EQ(mismatches(picture.ComposeVisible(picture.view_bitmap(canvas.get()), options), !bottom), 0);
         }
 }
 
@@ -129,12 +142,12 @@ TEST(BoardPicture, ComposesInPlaceOnlyOverAnUnsharedPictureOfTheSize) {
     options.view = {24, 20};
     QImage shown = picture.PaintBoardViewBitmap(canvas.get(), false, options);
     options.bottom_side = true;
-    const QImage fresh = picture.ComposeVisible(picture.view_bitmap(), options);
+    const QImage fresh = picture.ComposeVisible(picture.view_bitmap(canvas.get()), options);
 
     // Every pixel of the reused picture is written again.
     shown.fill(rgb(1, 2, 3));
     const uchar* memory = shown.constBits();
-    QImage again = picture.ComposeVisible(picture.view_bitmap(), options, std::move(shown));
+    QImage again = picture.ComposeVisible(picture.view_bitmap(canvas.get()), options, std::move(shown));
     EXPECT_EQ(again.constBits(), memory);
     EXPECT_EQ(again, fresh);
 
@@ -142,11 +155,11 @@ TEST(BoardPicture, ComposesInPlaceOnlyOverAnUnsharedPictureOfTheSize) {
     const QImage held = again;
     const QImage held_pixels = held.copy();
     options.bottom_side = false;
-    const QImage other = picture.ComposeVisible(picture.view_bitmap(), options, std::move(again));
+    const QImage other = picture.ComposeVisible(picture.view_bitmap(canvas.get()), options, std::move(again));
     EXPECT_NE(other.constBits(), held.constBits());
     EXPECT_EQ(held, held_pixels);
     QImage small(8, 8, QImage::Format_RGB32);
-    EXPECT_EQ(picture.ComposeVisible(picture.view_bitmap(), options, std::move(small)).size(), options.view);
+    EXPECT_EQ(picture.ComposeVisible(picture.view_bitmap(canvas.get()), options, std::move(small)).size(), options.view);
 
     // A refused bitmap leaves the picture offered for reuse as it was.
     QImage kept = other.copy();
@@ -178,16 +191,21 @@ TEST(BoardPicture, HostileCanvasesKeepThePreviousPicture) {
         {"zero width", 8, 8, [](raster_canvas& c) { c.width = 0; }},
         {"negative height", 8, 8, [](raster_canvas& c) { c.height = -3; }},
     };
-    EXPECT_EQ(picture.PaintBoardViewBitmap(nullptr, false, options), before) << "null canvas";
+    // The view passes the picture it shows for reuse.
+    EXPECT_EQ(picture.PaintBoardViewBitmap(nullptr, false, options, QImage(before)), before) << "null canvas";
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         fake_canvas bad(r.width, r.height);
         bad.set_palette(0, 0xFF00FF);  // shows up wherever it is read
         r.spoil(*bad.get());
         EXPECT_FALSE(CanvasUsable(bad.get(), side));
-        EXPECT_EQ(picture.PaintBoardViewBitmap(bad.get(), false, options), before);
-        EXPECT_EQ(picture.PaintBoardViewBitmap(bad.get(), true, options), before);
+        EXPECT_EQ(picture.PaintBoardViewBitmap(bad.get(), false, options, QImage(before)), before);
+        EXPECT_EQ(picture.PaintBoardViewBitmap(bad.get(), true, options, QImage(before)), before);
     }
+    // Once asked for, the view bitmap holds the last good board: a paint
+    // from it after a bad canvas shows that board, not a stale one.
+    picture.view_bitmap(good.get());
+    EXPECT_EQ(picture.PaintBoardViewBitmap(nullptr, false, options), before);
 }
 
 // Three layers drawn one after another, the callback between them, the last

@@ -664,6 +664,25 @@ TEST_F(LayerCommandsTest, SlotItemsAndTheTitleFollowTheCurrentProject) {
     EXPECT_EQ(slot_texts()[2], QStringLiteral("** empty project"));
 }
 
+TEST_F(LayerCommandsTest, ASlotsWorkIsMadeWhenTheSlotIsFirstSwitchedTo) {
+    projects.work[3] = nullptr;
+    int made = 0;
+    links.make_work = [&]() -> void* {
+        ++made;
+        return &work_d;
+    };
+    commands.DoCommand(first_slot_command + 3);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(projects.work[3], &work_d);
+    EXPECT_EQ(dlg.Work(), &work_d);
+    EXPECT_EQ(slot_texts()[3], QStringLiteral("** empty project"));
+    // Away and back: the slot keeps its board.
+    commands.DoCommand(first_slot_command);
+    commands.DoCommand(first_slot_command + 3);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(dlg.Work(), &work_d);
+}
+
 TEST_F(LayerCommandsTest, SwitchingToTheCurrentSlotStillFitsResetsAndRedraws) {
     commands.DoCommand(first_slot_command);
     fake.clear_log();

@@ -298,12 +298,11 @@ TEST_F(MainMenusTest, StartCallsBoardcoreInOrderForTheShippedMenus) {
     std::vector<std::string> order;
     for (const std::string& line : fake.log())
         if (line.rfind("_setViewWH", 0) != 0) order.push_back(line);
-    std::vector<std::string> expected{"_give_pol_ofst_tp(2)"};
-    for (std::size_t i = 0; i < projects.work.size(); ++i)
-        if (dlg.MenuPlaces().slot_menus[i] != nullptr) expected.push_back("_ssgetWorkO2(1920,1920,ptr,ptr,8)");
-    EXPECT_GT(expected.size(), 1u);  // the shipped menu holds project slot items
-    expected.insert(expected.end(), {"_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"});
-    EXPECT_EQ(order, expected);
+    // Only the shown slot's board is made at the start.
+    ASSERT_NE(dlg.MenuPlaces().slot_menus[1], nullptr);  // the shipped menu holds project slot items
+    EXPECT_EQ(order, (std::vector<std::string>{"_give_pol_ofst_tp(2)", "_ssgetWorkO2(1920,1920,ptr,ptr,8)",
+                                               "_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)",
+                                               "_pcb_modify(ptr,1)"}));
     EXPECT_TRUE(fake.last_args<boardcore_export::_setViewWH>().has_value());
     EXPECT_EQ(projects.names[0], "empty project");
     EXPECT_EQ(dlg.Work(), projects.work[0]);

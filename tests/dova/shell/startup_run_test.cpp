@@ -34,6 +34,7 @@
 #include "services/settings_dialog.h"
 #include "services/shape_order_dialog.h"
 #include "services/settings_files.h"
+#include "shell/window/main_menus.h"
 #include "services/shortcut_table.h"
 #include "services/view_toolbar.h"
 #include "shell/output/export_commands.h"
@@ -145,15 +146,14 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     dova_session& session = *started.session;
     CdovaDlg& dlg = session.window();
 
-    // Boardcore, after binding: the offset mode, a work object per slot item
-    // drawn square with the screen side, part drawing, unmodified; the slot
-    // command and the view tips command (at the first show) each end with
-    // the Undo and Redo update of the dispatcher's frame.
-    std::vector<std::string> expected{"_give_pol_ofst_tp(0)"};
+    // Boardcore, after binding: the offset mode, the shown slot's work
+    // object drawn square with the screen side (the other slots' come when
+    // first switched to), part drawing, unmodified; the slot command and the
+    // view tips command (at the first show) each end with the Undo and Redo
+    // update of the dispatcher's frame.
     const std::string work = "_ssgetWorkO2(1920,1920,ptr,ptr," + std::to_string(GetProcessorCount()) + ")";
-    for (QMenu* m : dlg.MenuPlaces().slot_menus)
-        if (m != nullptr) expected.push_back(work);
-    ASSERT_GT(expected.size(), 1u);
+    ASSERT_NE(dlg.MenuPlaces().slot_menus[0], nullptr);
+    std::vector<std::string> expected{"_give_pol_ofst_tp(0)", work};
     const std::string undo_redo = "_EDIT_canUnDoReDo(ptr,ptr,ptr)";
     expected.insert(expected.end(),
                     {undo_redo, "_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)", undo_redo});
@@ -224,9 +224,14 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     exit_item->trigger();
     EXPECT_EQ(exit_codes, std::vector<int>{0});
 
+    // Another slot's board is made when that slot is first shown.
+    session.RunCommand(first_slot_command + 1);
+    const std::vector<std::string> after_switch = module_log(program() / "boardcore.so");
+    EXPECT_EQ(std::count(after_switch.begin(), after_switch.end(), work), 2);
+
     // Ending the session frees every board it made, once each, while the
     // library that made them is still loaded.
-    const auto made = std::count(expected.begin(), expected.end(), work);
+    const auto made = std::count(after_switch.begin(), after_switch.end(), work);
     dova::platform::dynamic_library kept;  // keeps the log past the session's unload
     ASSERT_TRUE(kept.open(program() / "boardcore.so"));
     started.session.reset();

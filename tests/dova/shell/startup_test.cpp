@@ -74,7 +74,7 @@ protected:
     int work_token = 0;
 };
 
-TEST_F(StartupTest, WorkObjectsForSlotsWithMenuItemsThenPartDrawingAndUnmodified) {
+TEST_F(StartupTest, SlotZerosWorkObjectThenPartDrawingAndUnmodified) {
     QMenuBar bar;
     QMenu slot_menu;
     menu_bar_places places;
@@ -94,8 +94,10 @@ TEST_F(StartupTest, WorkObjectsForSlotsWithMenuItemsThenPartDrawingAndUnmodified
     EXPECT_TRUE(projects.names[1].empty());
     FinishBoardSetup(table, current);
     const std::vector<std::string>& log = fake.log();
-    EXPECT_EQ(log, (std::vector<std::string>{"_ssgetWorkO2(1920,1920,ptr,ptr,6)", "_ssgetWorkO2(1920,1920,ptr,ptr,6)",
-                                             "_setDrawPart(ptr,1,1)", "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"}));
+    // Slot 2's work object comes when the slot is first switched to.
+    EXPECT_EQ(projects.work[2], nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"_ssgetWorkO2(1920,1920,ptr,ptr,6)", "_setDrawPart(ptr,1,1)",
+                                             "_setDrawPart(ptr,0,0)", "_pcb_modify(ptr,1)"}));
 }
 
 TEST_F(StartupTest, WithoutSlotZeroAWorkObjectOutsideEverySlotIsCurrent) {
