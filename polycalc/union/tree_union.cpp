@@ -197,6 +197,10 @@ bool reached_further_up(const union_job& job, const merge_node& node, const clip
 
 struct rebuild_scratch {
     std::vector<size_t> near;
+    // Of `near`, the shapes whose outline box holds a vertex of the piece,
+    // and the map of the cells that hold one (see shapes_at_vertices).
+    std::vector<size_t> at_vertices;
+    std::vector<uint8_t> cells;
     std::vector<geo_point> points;
     std::vector<arc_vertex> arcs;
     arc_registry registry;
@@ -310,32 +314,98 @@ bool rebuild_rings_on_pool(const union_job& job, std::span<clip_ring> piece, con
     return job.monitor.checkpoint();
 }
 
+// Of the shapes `near` a piece (positions into `boxes`, ascending), those
+// whose outline box holds a vertex of one of its rings, in the same order,
+// into `out`. A rebuild matches a ring's vertices to registered points
+// exactly, and every point a shape registers lies in its outline box, so a
+// shape holding no vertex registers arcs that no vertex takes: without
+// them the piece is rebuilt as with them, arc numbers aside, and those keep
+// their order. The box of a long piece holds many shapes that lie beside
+// it. A map of cells over the piece's box marks the cells holding a vertex;
+// a shape is kept when its box covers a marked cell, so it may still hold
+// none, but never one that holds a vertex is left out. `cells` is scratch.
+void shapes_at_vertices(std::span<const clip_ring> piece, const clip_box& box, std::span<const clip_box> boxes,
+                        std::span<const size_t> near, std::vector<uint8_t>& cells, std::vector<size_t>& out) {
+    out.clear();
+    // About as fine as the shapes near a small piece; at most 64 cells a
+    // side, square cells along the longer side of the box.
+    constexpr double cells_along = 64;
+    const double side = std::max(box.xmax - box.xmin, box.ymax - box.ymin) / cells_along;
+    if (near.size() < 2 || !(side > 0) || !std::isfinite(side)) {
+        out.assign(near.begin(), near.end());
+        return;
+    }
+    const double per_unit = 1 / side;
+    const auto columns = static_cast<size_t>(std::floor((box.xmax - box.xmin) * per_unit)) + 1;
+    const auto rows = static_cast<size_t>(std::floor((box.ymax - box.ymin) * per_unit)) + 1;
+    // The same rounding for vertices and box sides: a vertex inside a box
+    // lands in a cell between those of the box's sides.
+    const auto cell = [&](double v, double low, size_t count) -> size_t {
+        const double c = std::floor((v - low) * per_unit);
+        if (!(c > 0)) return 0;
+        return c >= static_cast<double>(count - 1) ? count - 1 : static_cast<size_t>(c);
+    };
+    cells.assign(columns * rows, 0);
+    for (const clip_ring& r : piece)
+        for (size_t i = 0; i + 1 < r.xy.size(); i += 2)
+            cells[cell(r.xy[i + 1], box.ymin, rows) * columns + cell(r.xy[i], box.xmin, columns)] = 1;
+    for (const size_t k : near) {
+        const clip_box& b = boxes[k];
+        const size_t x0 = cell(b.xmin, box.xmin, columns), x1 = cell(b.xmax, box.xmin, columns);
+        const size_t y0 = cell(b.ymin, box.ymin, rows), y1 = cell(b.ymax, box.ymin, rows);
+        bool holds = false;
+        for (size_t y = y0; y <= y1 && !holds; ++y)
+            for (size_t x = x0; x <= x1 && !holds; ++x) holds = cells[y * columns + x] != 0;
+        if (holds) out.push_back(k);
+    }
+}
+
+// Registers the arcs of the shapes, in the order given; false when the
+// union is to stop.
+bool register_shapes(const union_job& job, std::span<const size_t> shapes, rebuild_scratch& sc) {
+    arc_registry& reg = sc.registry;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        // A pour is one piece near every shape of the union.
+        if (i % checkpoint_stride == 0) {
+            if (!job.monitor.checkpoint()) return false;
+            reg.reserve_for_rest(i, shapes.size());
+        }
+        sc.points.clear();
+        calc_shape_clip_outline(*job.shapes[shapes[i]], sc.points, reg);
+    }
+    return true;
+}
+
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc, merge_pool* pool) {
     arc_registry& reg = sc.registry;
     reg.clear();
-    job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
+    const clip_box box = ring_box(piece.front().xy);
+    job.shape_index.grid->overlapping(box, sc.near);
     const bool spread = pool && sc.near.size() >= shapes_to_spread;
     if (spread) {
         if (!register_near_on_pool(job, sc, *pool) ||
             !build_arc_point_keys(reg, pool_runner(job, *pool), pool->workers()))
             return false;
-    } else if (union_points && !job.shapes.empty()) {
-        // At the root the points of the whole union are known: room for
-        // this piece's share at once, so that the registry of a pour near
-        // every shape is not grown, and copied, step after step.
-        const double share = static_cast<double>(sc.near.size()) / static_cast<double>(job.shapes.size());
-        const auto points = static_cast<size_t>(static_cast<double>(*union_points) * share * 1.125);
-        if (points > reg.points.capacity()) reg.reserve(reg.arcs.capacity(), points);
-    }
-    for (size_t i = 0; !spread && i < sc.near.size(); ++i) {
-        // A pour is one piece near every shape of the union.
-        if (i % checkpoint_stride == 0) {
-            if (!job.monitor.checkpoint()) return false;
-            reg.reserve_for_rest(i, sc.near.size());
+    } else {
+        shapes_at_vertices(piece, box, job.shape_index.boxes, sc.near, sc.cells, sc.at_vertices);
+        if (union_points && !job.shapes.empty()) {
+            // At the root the points of the whole union are known: room for
+            // this piece's share at once, so that the registry of a piece
+            // near many shapes is not grown, and copied, step after step.
+            const double share =
+                static_cast<double>(sc.at_vertices.size()) / static_cast<double>(job.shapes.size());
+            const auto points = static_cast<size_t>(static_cast<double>(*union_points) * share * 1.125);
+            if (points > reg.points.capacity()) reg.reserve(reg.arcs.capacity(), points);
         }
-        sc.points.clear();
-        calc_shape_clip_outline(*job.shapes[sc.near[i]], sc.points, reg);
+        if (!register_shapes(job, sc.at_vertices, sc)) return false;
+        // Below the root fewer than 3 registered points leave the piece raw;
+        // that count is of every shape near the piece, so it is taken whole
+        // when the shapes at its vertices give fewer.
+        if (!union_points && reg.point_count() < 3 && sc.at_vertices.size() < sc.near.size()) {
+            reg.clear();
+            if (!register_shapes(job, sc.near, sc)) return false;
+        }
     }
     const size_t here = reg.point_count();
     if (!union_points && here < 3) return false;
