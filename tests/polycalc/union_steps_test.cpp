@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "frame/clip_ops.h"
 #include "list/arc_rebuild.h"
 #include "list/primitives.h"
 #include "union/box_grid.h"
@@ -148,6 +151,34 @@ TEST(arc_point_keys, spread_over_threads_as_one_sort_and_a_failed_job_leaves_no_
         SCOPED_TRACE(::testing::Message() << "failing from job " << fail_at << " of " << jobs);
         EXPECT_FALSE(build_arc_point_keys(reg, threads_runner(4, fail_at), 4));
         EXPECT_TRUE(reg.keys.empty());
+    }
+}
+
+// A registered point lies on the grid as std::llround puts it: halves away
+// from zero, either sign, -0, near the limit of the exact conversion and
+// beyond it, infinite and NaN.
+TEST(arc_registry, points_are_rounded_to_the_grid_as_llround_rounds) {
+    std::vector<double> inches;
+    for (int m = -4; m <= 4; ++m) {
+        const double half = (m + 0.5) / 1e6;
+        inches.insert(inches.end(), {half, std::nextafter(half, 1.0), std::nextafter(half, -1.0), m / 1e6});
+    }
+    inches.insert(inches.end(), {-0.0, 0.4999999999999999e-6, 3.1234567e12, -4.6e12, 4.7e12, -9e12, 1e300,
+                                 std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()});
+    std::vector<angled_point> points;
+    bool half_met = false;
+    for (const double x : inches) {
+        points.push_back({x, -x, 0});
+        const double units = x * clip_units_per_inch;
+        half_met = half_met || units - std::trunc(units) == 0.5;
+    }
+    ASSERT_TRUE(half_met) << "the fixture should land on a half";
+    arc_registry reg;
+    register_arc(reg, arc_vertex{0, 0, 0, 1, 0, 90}, points);
+    ASSERT_EQ(reg.point_count(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(reg.points[i].x, std::llround(points[i].x * clip_units_per_inch)) << points[i].x;
+        EXPECT_EQ(reg.points[i].y, std::llround(points[i].y * clip_units_per_inch)) << points[i].y;
     }
 }
 
