@@ -380,7 +380,7 @@ bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::option
                    rebuild_scratch& sc, merge_pool* pool) {
     arc_registry& reg = sc.registry;
     reg.clear();
-    const clip_box box = ring_box(piece.front().xy);
+    const clip_box& box = piece.front().box;
     job.shape_index.grid->overlapping(box, sc.near);
     const bool spread = pool && sc.near.size() >= shapes_to_spread;
     if (spread) {
@@ -468,7 +468,7 @@ bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
         for (size_t p = j * pieces_per_settle_run, end = std::min(pieces.size(), p + pieces_per_settle_run); p < end;
              ++p) {
             const auto [first, last] = pieces[p];
-            const clip_box box = ring_box(node.rings[first].xy);
+            const clip_box& box = node.rings[first].box;
             if (!at_root && reached_further_up(job, node, box)) continue;
             if (pool) {
                 job.shape_index.grid->overlapping(box, sc.near);
@@ -508,10 +508,11 @@ bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
 // do neither. An outline box that meets no edge's box lies wholly inside or
 // wholly outside the ring, so one of its points decides. `hit` is all zero
 // on entry and on return.
-void outlines_reaching(std::span<const double> outer, const box_grid& grid, std::span<const clip_box> reach,
+void outlines_reaching(const clip_ring& ring, const box_grid& grid, std::span<const clip_box> reach,
                        std::vector<char>& hit, std::vector<size_t>& near, std::vector<size_t>& out) {
     out.clear();
-    grid.overlapping(ring_box(outer), near);
+    grid.overlapping(ring.box, near);
+    const std::span<const double> outer = ring.xy;
     if (near.empty()) return;
     std::vector<size_t> at_edge;
     const size_t n = outer.size() / 2;
@@ -550,14 +551,14 @@ std::vector<clip_ring> with_holes_back(std::vector<clip_ring>&& rings, std::vect
     std::vector<size_t> outers;
     std::vector<clip_box> boxes;
     for (size_t i = 0; i < rings.size(); ++i)
-        if (!rings[i].hole) outers.push_back(i), boxes.push_back(ring_box(rings[i].xy));
+        if (!rings[i].hole) outers.push_back(i), boxes.push_back(rings[i].box);
     std::vector<double> areas(outers.size(), -1);
     const box_grid grid(boxes);
     constexpr size_t none = static_cast<size_t>(-1);
     std::vector<size_t> owner(holes.size(), none);  // position in outers
     std::vector<size_t> near;
     for (size_t h = 0; h < holes.size(); ++h) {
-        const clip_box hb = ring_box(holes[h].xy);
+        const clip_box& hb = holes[h].box;
         grid.overlapping(hb, near);
         std::erase_if(near, [&](size_t o) { return !box_holds(boxes[o], hb); });
         for (const size_t o : near)
@@ -702,13 +703,13 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
              ++p) {
             const auto [first, last] = ranges[p];
             if (from_children[first].settled) continue;
-            outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+            outlines_reaching(from_children[first], grid, reach, hit, near, reaching);
             if (reaching.empty()) continue;
             auto& links_here = found_links[j];
             found[j].push_back({p, links_here.size(), links_here.size() + reaching.size()});
             links_here.insert(links_here.end(), reaching.begin(), reaching.end());
             for (size_t i = first + 1; i < last; ++i)
-                hole_reached[i] = grid.any_overlaps(ring_box(from_children[i].xy));
+                hole_reached[i] = grid.any_overlaps(from_children[i].box);
         }
         return true;
     };
@@ -781,6 +782,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
             clip_ring r;
             r.xy.assign(xy.begin(), xy.end());
+            r.box = ring_box(xy);
             r.hole = hole;
             out.push_back(std::move(r));
         });
