@@ -121,6 +121,11 @@ struct box_index {
         grid = box_grid::make(boxes, go_on);
         return grid != nullptr;
     }
+    // The same in runs side by side.
+    bool build(const job_runner& run, size_t ways) {
+        grid = box_grid::make(boxes, run, ways);
+        return grid != nullptr;
+    }
 };
 
 // Runs job(i) for i below count on the pool's workers, as nodes of a tree
@@ -140,6 +145,9 @@ bool run_on_pool(merge_pool& pool, size_t count, union_monitor& monitor, std::fu
 // Shapes boxed, or made from rings, in runs of this many, one run per pool
 // job.
 constexpr size_t shapes_per_job = 4096;
+
+// Nodes whose reach grids one pool job builds.
+constexpr size_t nodes_per_reach_job = 64;
 
 // Shapes one registering job registers: enough that each of its arrays
 // outgrows a large page and is mapped on large pages, not taken from the
@@ -883,9 +891,15 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild, merg
     for (size_t i = 0; i < tree.nodes.size(); ++i) tree.nodes[i]->id = static_cast<uint32_t>(i);
     if (!place_clears(tree, job)) return false;
     if (!rebuild) return true;
-    // Each shape's outline box, in runs side by side when there is a pool.
+    // Runs f(j) for j below count: side by side when there is a pool.
+    const auto in_runs = [&](size_t count, const std::function<bool(size_t)>& f) {
+        if (run && count > 1) return run(count, f);
+        for (size_t j = 0; j < count; ++j)
+            if (!f(j)) return false;
+        return true;
+    };
+    // Each shape's outline box.
     job.shape_index.boxes.resize(shapes.size());
-    const size_t runs = (shapes.size() + shapes_per_job - 1) / shapes_per_job;
     const auto box_run = [&](size_t j) {
         std::vector<geo_point> scratch;
         for (size_t i = j * shapes_per_job, end = std::min(shapes.size(), i + shapes_per_job); i < end; ++i) {
@@ -894,23 +908,29 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild, merg
         }
         return true;
     };
-    if (run && runs > 1) {
-        if (!run(runs, box_run)) return false;
-    } else {
-        for (size_t j = 0; j < runs; ++j)
-            if (!box_run(j)) return false;
-    }
-    if (!job.shape_index.build([&] { return job.monitor.checkpoint(); })) return false;
+    if (!in_runs((shapes.size() + shapes_per_job - 1) / shapes_per_job, box_run)) return false;
+    if (!(run ? job.shape_index.build(run, pool->workers())
+              : job.shape_index.build([&] { return job.monitor.checkpoint(); })))
+        return false;
+    // The outlines each node with children merges itself, looked up by the
+    // pieces below it.
     job.reach.resize(tree.nodes.size());
-    std::vector<geo_point> scratch;
-    for (const auto& n : tree.nodes) {
-        if (!n->left && !n->right) continue;
-        if (!job.monitor.checkpoint()) return false;
-        box_index& r = job.reach[n->id];
-        for (const calc_shape* s : n->own) r.boxes.push_back(outline_box(*s, scratch));
-        for (const calc_shape* s : job.node_clears[n->id]) r.boxes.push_back(outline_box(*s, scratch));
-        r.build();
-    }
+    std::vector<const merge_node*> inner;
+    for (const auto& n : tree.nodes)
+        if (n->left || n->right) inner.push_back(n.get());
+    const auto reach_run = [&](size_t j) {
+        std::vector<geo_point> scratch;
+        for (size_t k = j * nodes_per_reach_job, end = std::min(inner.size(), k + nodes_per_reach_job); k < end; ++k) {
+            if (!job.monitor.checkpoint()) return false;
+            const merge_node& n = *inner[k];
+            box_index& r = job.reach[n.id];
+            for (const calc_shape* s : n.own) r.boxes.push_back(outline_box(*s, scratch));
+            for (const calc_shape* s : job.node_clears[n.id]) r.boxes.push_back(outline_box(*s, scratch));
+            r.build();
+        }
+        return true;
+    };
+    if (!in_runs((inner.size() + nodes_per_reach_job - 1) / nodes_per_reach_job, reach_run)) return false;
     return job.monitor.checkpoint();
 }
 

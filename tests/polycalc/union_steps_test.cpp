@@ -230,7 +230,7 @@ TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
     EXPECT_FALSE(join_registries(stopped, failing, threads_runner(2, 2)));
 }
 
-TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_or_in_steps_and_a_stop_gives_none) {
+TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_in_steps_or_in_runs_and_a_stop_gives_none) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> at(0, 1e6), size(0, 2e4);
     std::vector<clip_box> boxes(40000);
@@ -246,7 +246,12 @@ TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_or_in_steps_and_a_st
     const auto stepped = box_grid::make(boxes, std::ref(count));
     ASSERT_TRUE(stepped);
     ASSERT_GT(count.calls, 4u) << "built in steps";
-    std::vector<size_t> a, b, scanned;
+    // Built in runs side by side: more ways than the boxes make runs of, and
+    // a run that fails gives no grid.
+    const auto in_runs = box_grid::make(boxes, threads_runner(3), 8);
+    ASSERT_TRUE(in_runs);
+    EXPECT_FALSE(box_grid::make(boxes, threads_runner(2, 1), 8));
+    std::vector<size_t> a, b, c, scanned;
     for (int q = 0; q < 200; ++q) {
         clip_box probe;
         const double x = at(rng), y = at(rng);
@@ -263,6 +268,9 @@ TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_or_in_steps_and_a_st
             if (!boxes[i].empty() && boxes[i].overlaps(probe)) scanned.push_back(i);
         ASSERT_EQ(a, scanned) << "query " << q;
         ASSERT_EQ(a, b) << "query " << q;
+        in_runs->overlapping(probe, c);
+        ASSERT_EQ(a, c) << "query " << q;
+        EXPECT_EQ(in_runs->any_overlaps(probe), !a.empty()) << "query " << q;
         EXPECT_TRUE(std::binary_search(b.begin(), b.end(), size_t{20000}));
         EXPECT_FALSE(std::binary_search(b.begin(), b.end(), size_t{7}));
     }
