@@ -80,8 +80,11 @@ bool box_grid::fill_in_runs(std::span<const clip_box> boxes, const runner& run, 
     std::vector<clip_box> bounds(runs);
     if (!run(runs, [&](size_t j) {
             const auto [first, end] = stretch(j);
-            for (size_t i = first; i < end; ++i)
-                if (!boxes[i].empty()) bounds[j].add(boxes[i].xmin, boxes[i].ymin), bounds[j].add(boxes[i].xmax, boxes[i].ymax);
+            for (size_t i = first; i < end; ++i) {
+                if (boxes[i].empty()) continue;
+                bounds[j].add(boxes[i].xmin, boxes[i].ymin);
+                bounds[j].add(boxes[i].xmax, boxes[i].ymax);
+            }
             return true;
         }))
         return false;
