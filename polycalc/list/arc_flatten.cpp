@@ -1,6 +1,7 @@
 #include "list/arc_flatten.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace polycalc {
@@ -11,9 +12,42 @@ constexpr double chord_error_in = 1.9685039370078743e-5;  // 0.0005 mm
 constexpr double duplicate_in = 1e-6;
 constexpr double angle_limit_deg = 36000.0;  // beyond it an angle is garbage
 
+// Whole-degree angles whose cosine and sine are looked up, from -reach to
+// reach: the grid steps of 5, 2 and 1 degree fall on whole degrees, so most
+// points of a flattening take them from a table of 34 KB, not from two
+// library calls (a union of a million pads flattens a hundred million
+// points, several times over).
+constexpr int whole_degree_reach = 1080;
+
+struct cos_sin {
+    double c, s;
+};
+
+cos_sin cos_sin_of_radians(double a) { return {std::cos(a), std::sin(a)}; }
+
+// The table holds what the library gives for the same radians, so a point
+// is the same to the bit from the table or without it.
+const std::array<cos_sin, 2 * whole_degree_reach + 1>& whole_degrees() {
+    static const auto table = [] {
+        std::array<cos_sin, 2 * whole_degree_reach + 1> t{};
+        for (int k = -whole_degree_reach; k <= whole_degree_reach; ++k)
+            t[static_cast<size_t>(k + whole_degree_reach)] = cos_sin_of_radians(static_cast<double>(k) * deg_to_rad);
+        return t;
+    }();
+    return table;
+}
+
+cos_sin cos_sin_of_degrees(double angle_deg) {
+    // -0 is left to the library: its sine is -0, the table's +0.
+    if (std::abs(angle_deg) <= whole_degree_reach && angle_deg == std::trunc(angle_deg) &&
+        !(angle_deg == 0 && std::signbit(angle_deg)))
+        return whole_degrees()[static_cast<size_t>(static_cast<int>(angle_deg) + whole_degree_reach)];
+    return cos_sin_of_radians(angle_deg * deg_to_rad);
+}
+
 geo_point point_at(const arc_vertex& v, double r, double angle_deg) {
-    const double a = angle_deg * deg_to_rad;
-    return {v.x + r * std::cos(a), v.y + r * std::sin(a)};
+    const cos_sin t = cos_sin_of_degrees(angle_deg);
+    return {v.x + r * t.c, v.y + r * t.s};
 }
 
 // Grid angles strictly between start and end, in sweep order, at most `cap`.

@@ -709,7 +709,11 @@ size_t register_flattened(arc_registry* registry, const arc_vertex& arc, std::ve
 }
 
 size_t clip_outline(const calc_shape& s, std::vector<geo_point>& out, arc_registry* registry) {
+    // Room for a half round or a trace's cap at 2 degree steps at once: grown
+    // from empty, the list is allocated over again six or seven times per
+    // shape.
     std::vector<angled_point> scratch;
+    scratch.reserve(96);
     size_t registered = 0;
     auto add = [&](const arc_vertex& arc) {
         registered += register_flattened(registry, arc, out, scratch, arc_vertex_flatten_angled, 0);
@@ -913,13 +917,29 @@ bool build_arc_point_keys(arc_registry& registry, const std::function<bool()>& g
     return true;
 }
 
+namespace {
+
+// std::llround, inline: a union of a million shapes rounds hundreds of
+// millions of registered coordinates, and the library call costs several
+// times the rounding. Below 2^62 in size the whole part converts exactly
+// and the fraction left is exact, so halves round away from zero as the
+// library rounds them; larger, infinite and NaN values go to the library.
+int64_t round_to_grid(double v) {
+    if (!(std::abs(v) < 0x1p62)) return std::llround(v);
+    const auto whole = static_cast<int64_t>(v);
+    const double fraction = v - static_cast<double>(whole);
+    return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
+}  // namespace
+
 void register_arc(arc_registry& registry, const arc_vertex& arc, std::span<const angled_point> points) {
     registered_arc a;
     a.arc = arc;
     a.first = static_cast<uint32_t>(registry.points.size());
     a.count = static_cast<uint32_t>(points.size());
     for (const auto& p : points)
-        registry.points.push_back({std::llround(p.x * clip_units_per_inch), std::llround(p.y * clip_units_per_inch)});
+        registry.points.push_back({round_to_grid(p.x * clip_units_per_inch), round_to_grid(p.y * clip_units_per_inch)});
     registry.arcs.push_back(a);
     // A key table built earlier no longer covers every arc.
     registry.keys.clear();

@@ -33,6 +33,14 @@ public:
     // after each: a million boxes take a good part of a second. Null once
     // go_on answers false.
     static std::unique_ptr<box_grid> make(std::span<const clip_box> boxes, const std::function<bool()>& go_on);
+    // Runs job(i) for every i below count, perhaps on several threads at
+    // once; false when a job answered false or the work is to stop.
+    using runner = std::function<bool(size_t count, const std::function<bool(size_t)>& job)>;
+    // The same grid built in `ways` runs of the boxes side by side through
+    // `run`, each run counting and entering its own boxes: a million boxes
+    // on one thread held up every worker of a union. Null once a run
+    // answered false.
+    static std::unique_ptr<box_grid> make(std::span<const clip_box> boxes, const runner& run, size_t ways);
     // True when a box of the set overlaps b (touching counts).
     bool any_overlaps(const clip_box& b) const;
     // The positions of the boxes overlapping b (touching counts), ascending,
@@ -43,6 +51,15 @@ private:
     box_grid() = default;
     // False when go_on stopped it, the grid then unusable.
     bool fill(std::span<const clip_box> boxes, const std::function<bool()>& go_on);
+    bool fill_in_runs(std::span<const clip_box> boxes, const runner& run, size_t ways);
+    // The cells' count and size for boxes within all_.
+    void size_cells(size_t boxes);
+    // Calls f(cell) for every cell the box covers.
+    template <class F>
+    void each_cell(const clip_box& b, F&& f) const {
+        for (size_t y = row(b.ymin), y1 = row(b.ymax); y <= y1; ++y)
+            for (size_t x = column(b.xmin), x1 = column(b.xmax); x <= x1; ++x) f(y * side_ + x);
+    }
     size_t column(double x) const;
     size_t row(double y) const;
 

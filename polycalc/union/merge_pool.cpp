@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <unordered_map>
 #include <cstdio>
 
 #include "frame/library_state.h"
@@ -339,18 +341,7 @@ void merge_pool::stop() {
 void merge_pool::work() {
     std::unique_lock lock(nodes_mutex_);
     for (;;) {
-        merge_node* pick = nullptr;
-        bool waiting = false, merging = false;
-        for (auto& n : tree_->nodes) {
-            merging = merging || n->state == 1;
-            if (n->state != 0) continue;
-            waiting = true;
-            if (ready(*n)) {
-                pick = n.get();
-                break;
-            }
-        }
-        if (!pick) {
+        if (ready_.empty()) {
             // Other workers are merging: help them with jobs they share,
             // or wait for a finish or a share, which wakes us. Only when
             // every node is done is the run over.
@@ -359,10 +350,14 @@ void merge_pool::work() {
                 if (i < jobs->count) run_shared(*jobs, i, lock);
                 continue;
             }
-            if (!waiting && !merging) return;
+            if (unfinished_ == 0) return;
             node_finished_.wait(lock);
             continue;
         }
+        std::pop_heap(ready_.begin(), ready_.end(), std::greater<>());
+        const uint32_t at = ready_.back();
+        ready_.pop_back();
+        merge_node* pick = tree_->nodes[at].get();
         pick->state = 1;
         lock.unlock();
         bool ok = false;
@@ -373,6 +368,13 @@ void merge_pool::work() {
         lock.lock();
         if (!ok) failed_ = true;
         pick->state = 2;
+        --unfinished_;
+        // A parent is ready once its last child is done.
+        const uint32_t parent = parent_at_[at];
+        if (parent != no_parent && ready(*tree_->nodes[parent])) {
+            ready_.push_back(parent);
+            std::push_heap(ready_.begin(), ready_.end(), std::greater<>());
+        }
         node_finished_.notify_all();
     }
 }
@@ -415,6 +417,18 @@ bool merge_pool::run(merge_tree& tree, merge_fn merge, void* context, union_moni
     {
         std::lock_guard lock(nodes_mutex_);
         for (auto& n : tree.nodes) n->state = 0;
+        std::unordered_map<const merge_node*, uint32_t> position;
+        position.reserve(tree.nodes.size());
+        for (size_t i = 0; i < tree.nodes.size(); ++i) position.emplace(tree.nodes[i].get(), static_cast<uint32_t>(i));
+        parent_at_.assign(tree.nodes.size(), no_parent);
+        ready_.clear();
+        for (size_t i = 0; i < tree.nodes.size(); ++i) {
+            const merge_node& n = *tree.nodes[i];
+            if (const auto p = position.find(n.parent); n.parent && p != position.end()) parent_at_[i] = p->second;
+            if (ready(n)) ready_.push_back(static_cast<uint32_t>(i));
+        }
+        std::make_heap(ready_.begin(), ready_.end(), std::greater<>());
+        unfinished_ = tree.nodes.size();
         tree_ = &tree;
         merge_ = merge;
         context_ = context;

@@ -130,9 +130,19 @@ private:
 
     std::vector<std::unique_ptr<slot>> slots_;
     std::mutex run_mutex_;
-    std::mutex nodes_mutex_;  // guards node states and the job below
+    std::mutex nodes_mutex_;  // guards node states, the run's lists and the job below
     std::condition_variable node_finished_;
     merge_tree* tree_ = nullptr;
+    // The run's nodes ready to merge, by position in the tree (a heap, the
+    // first on top), each node's parent's position (no_parent: none in the
+    // tree), and the nodes not yet done. A worker takes the first ready
+    // node from the heap: a tree of a million shapes has thousands of
+    // nodes, and looking through them all for one, under the lock, at
+    // every turn of every worker held the others up for a second in all.
+    static constexpr uint32_t no_parent = UINT32_MAX;
+    std::vector<uint32_t> ready_;
+    std::vector<uint32_t> parent_at_;
+    size_t unfinished_ = 0;
     merge_fn merge_ = nullptr;
     void* context_ = nullptr;
     bool failed_ = false;

@@ -121,6 +121,11 @@ struct box_index {
         grid = box_grid::make(boxes, go_on);
         return grid != nullptr;
     }
+    // The same in runs side by side.
+    bool build(const job_runner& run, size_t ways) {
+        grid = box_grid::make(boxes, run, ways);
+        return grid != nullptr;
+    }
 };
 
 // Runs job(i) for i below count on the pool's workers, as nodes of a tree
@@ -140,6 +145,9 @@ bool run_on_pool(merge_pool& pool, size_t count, union_monitor& monitor, std::fu
 // Shapes boxed, or made from rings, in runs of this many, one run per pool
 // job.
 constexpr size_t shapes_per_job = 4096;
+
+// Nodes whose reach grids one pool job builds.
+constexpr size_t nodes_per_reach_job = 64;
 
 // Shapes one registering job registers: enough that each of its arrays
 // outgrows a large page and is mapped on large pages, not taken from the
@@ -197,6 +205,10 @@ bool reached_further_up(const union_job& job, const merge_node& node, const clip
 
 struct rebuild_scratch {
     std::vector<size_t> near;
+    // Of `near`, the shapes whose outline box holds a vertex of the piece,
+    // and the map of the cells that hold one (see shapes_at_vertices).
+    std::vector<size_t> at_vertices;
+    std::vector<uint8_t> cells;
     std::vector<geo_point> points;
     std::vector<arc_vertex> arcs;
     arc_registry registry;
@@ -310,32 +322,98 @@ bool rebuild_rings_on_pool(const union_job& job, std::span<clip_ring> piece, con
     return job.monitor.checkpoint();
 }
 
+// Of the shapes `near` a piece (positions into `boxes`, ascending), those
+// whose outline box holds a vertex of one of its rings, in the same order,
+// into `out`. A rebuild matches a ring's vertices to registered points
+// exactly, and every point a shape registers lies in its outline box, so a
+// shape holding no vertex registers arcs that no vertex takes: without
+// them the piece is rebuilt as with them, arc numbers aside, and those keep
+// their order. The box of a long piece holds many shapes that lie beside
+// it. A map of cells over the piece's box marks the cells holding a vertex;
+// a shape is kept when its box covers a marked cell, so it may still hold
+// none, but never one that holds a vertex is left out. `cells` is scratch.
+void shapes_at_vertices(std::span<const clip_ring> piece, const clip_box& box, std::span<const clip_box> boxes,
+                        std::span<const size_t> near, std::vector<uint8_t>& cells, std::vector<size_t>& out) {
+    out.clear();
+    // About as fine as the shapes near a small piece; at most 64 cells a
+    // side, square cells along the longer side of the box.
+    constexpr double cells_along = 64;
+    const double side = std::max(box.xmax - box.xmin, box.ymax - box.ymin) / cells_along;
+    if (near.size() < 2 || !(side > 0) || !std::isfinite(side)) {
+        out.assign(near.begin(), near.end());
+        return;
+    }
+    const double per_unit = 1 / side;
+    const auto columns = static_cast<size_t>(std::floor((box.xmax - box.xmin) * per_unit)) + 1;
+    const auto rows = static_cast<size_t>(std::floor((box.ymax - box.ymin) * per_unit)) + 1;
+    // The same rounding for vertices and box sides: a vertex inside a box
+    // lands in a cell between those of the box's sides.
+    const auto cell = [&](double v, double low, size_t count) -> size_t {
+        const double c = std::floor((v - low) * per_unit);
+        if (!(c > 0)) return 0;
+        return c >= static_cast<double>(count - 1) ? count - 1 : static_cast<size_t>(c);
+    };
+    cells.assign(columns * rows, 0);
+    for (const clip_ring& r : piece)
+        for (size_t i = 0; i + 1 < r.xy.size(); i += 2)
+            cells[cell(r.xy[i + 1], box.ymin, rows) * columns + cell(r.xy[i], box.xmin, columns)] = 1;
+    for (const size_t k : near) {
+        const clip_box& b = boxes[k];
+        const size_t x0 = cell(b.xmin, box.xmin, columns), x1 = cell(b.xmax, box.xmin, columns);
+        const size_t y0 = cell(b.ymin, box.ymin, rows), y1 = cell(b.ymax, box.ymin, rows);
+        bool holds = false;
+        for (size_t y = y0; y <= y1 && !holds; ++y)
+            for (size_t x = x0; x <= x1 && !holds; ++x) holds = cells[y * columns + x] != 0;
+        if (holds) out.push_back(k);
+    }
+}
+
+// Registers the arcs of the shapes, in the order given; false when the
+// union is to stop.
+bool register_shapes(const union_job& job, std::span<const size_t> shapes, rebuild_scratch& sc) {
+    arc_registry& reg = sc.registry;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        // A pour is one piece near every shape of the union.
+        if (i % checkpoint_stride == 0) {
+            if (!job.monitor.checkpoint()) return false;
+            reg.reserve_for_rest(i, shapes.size());
+        }
+        sc.points.clear();
+        calc_shape_clip_outline(*job.shapes[shapes[i]], sc.points, reg);
+    }
+    return true;
+}
+
 bool rebuild_piece(const union_job& job, std::span<clip_ring> piece, std::optional<size_t> union_points,
                    rebuild_scratch& sc, merge_pool* pool) {
     arc_registry& reg = sc.registry;
     reg.clear();
-    job.shape_index.grid->overlapping(ring_box(piece.front().xy), sc.near);
+    const clip_box& box = piece.front().box;
+    job.shape_index.grid->overlapping(box, sc.near);
     const bool spread = pool && sc.near.size() >= shapes_to_spread;
     if (spread) {
         if (!register_near_on_pool(job, sc, *pool) ||
             !build_arc_point_keys(reg, pool_runner(job, *pool), pool->workers()))
             return false;
-    } else if (union_points && !job.shapes.empty()) {
-        // At the root the points of the whole union are known: room for
-        // this piece's share at once, so that the registry of a pour near
-        // every shape is not grown, and copied, step after step.
-        const double share = static_cast<double>(sc.near.size()) / static_cast<double>(job.shapes.size());
-        const auto points = static_cast<size_t>(static_cast<double>(*union_points) * share * 1.125);
-        if (points > reg.points.capacity()) reg.reserve(reg.arcs.capacity(), points);
-    }
-    for (size_t i = 0; !spread && i < sc.near.size(); ++i) {
-        // A pour is one piece near every shape of the union.
-        if (i % checkpoint_stride == 0) {
-            if (!job.monitor.checkpoint()) return false;
-            reg.reserve_for_rest(i, sc.near.size());
+    } else {
+        shapes_at_vertices(piece, box, job.shape_index.boxes, sc.near, sc.cells, sc.at_vertices);
+        if (union_points && !job.shapes.empty()) {
+            // At the root the points of the whole union are known: room for
+            // this piece's share at once, so that the registry of a piece
+            // near many shapes is not grown, and copied, step after step.
+            const double share =
+                static_cast<double>(sc.at_vertices.size()) / static_cast<double>(job.shapes.size());
+            const auto points = static_cast<size_t>(static_cast<double>(*union_points) * share * 1.125);
+            if (points > reg.points.capacity()) reg.reserve(reg.arcs.capacity(), points);
         }
-        sc.points.clear();
-        calc_shape_clip_outline(*job.shapes[sc.near[i]], sc.points, reg);
+        if (!register_shapes(job, sc.at_vertices, sc)) return false;
+        // Below the root fewer than 3 registered points leave the piece raw;
+        // that count is of every shape near the piece, so it is taken whole
+        // when the shapes at its vertices give fewer.
+        if (!union_points && reg.point_count() < 3 && sc.at_vertices.size() < sc.near.size()) {
+            reg.clear();
+            if (!register_shapes(job, sc.near, sc)) return false;
+        }
     }
     const size_t here = reg.point_count();
     if (!union_points && here < 3) return false;
@@ -398,7 +476,7 @@ bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
         for (size_t p = j * pieces_per_settle_run, end = std::min(pieces.size(), p + pieces_per_settle_run); p < end;
              ++p) {
             const auto [first, last] = pieces[p];
-            const clip_box box = ring_box(node.rings[first].xy);
+            const clip_box& box = node.rings[first].box;
             if (!at_root && reached_further_up(job, node, box)) continue;
             if (pool) {
                 job.shape_index.grid->overlapping(box, sc.near);
@@ -438,10 +516,11 @@ bool settle_pieces(merge_node& node, const union_job& job, merge_pool* pool) {
 // do neither. An outline box that meets no edge's box lies wholly inside or
 // wholly outside the ring, so one of its points decides. `hit` is all zero
 // on entry and on return.
-void outlines_reaching(std::span<const double> outer, const box_grid& grid, std::span<const clip_box> reach,
+void outlines_reaching(const clip_ring& ring, const box_grid& grid, std::span<const clip_box> reach,
                        std::vector<char>& hit, std::vector<size_t>& near, std::vector<size_t>& out) {
     out.clear();
-    grid.overlapping(ring_box(outer), near);
+    grid.overlapping(ring.box, near);
+    const std::span<const double> outer = ring.xy;
     if (near.empty()) return;
     std::vector<size_t> at_edge;
     const size_t n = outer.size() / 2;
@@ -480,14 +559,14 @@ std::vector<clip_ring> with_holes_back(std::vector<clip_ring>&& rings, std::vect
     std::vector<size_t> outers;
     std::vector<clip_box> boxes;
     for (size_t i = 0; i < rings.size(); ++i)
-        if (!rings[i].hole) outers.push_back(i), boxes.push_back(ring_box(rings[i].xy));
+        if (!rings[i].hole) outers.push_back(i), boxes.push_back(rings[i].box);
     std::vector<double> areas(outers.size(), -1);
     const box_grid grid(boxes);
     constexpr size_t none = static_cast<size_t>(-1);
     std::vector<size_t> owner(holes.size(), none);  // position in outers
     std::vector<size_t> near;
     for (size_t h = 0; h < holes.size(); ++h) {
-        const clip_box hb = ring_box(holes[h].xy);
+        const clip_box& hb = holes[h].box;
         grid.overlapping(hb, near);
         std::erase_if(near, [&](size_t o) { return !box_holds(boxes[o], hb); });
         for (const size_t o : near)
@@ -632,13 +711,13 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
              ++p) {
             const auto [first, last] = ranges[p];
             if (from_children[first].settled) continue;
-            outlines_reaching(from_children[first].xy, grid, reach, hit, near, reaching);
+            outlines_reaching(from_children[first], grid, reach, hit, near, reaching);
             if (reaching.empty()) continue;
             auto& links_here = found_links[j];
             found[j].push_back({p, links_here.size(), links_here.size() + reaching.size()});
             links_here.insert(links_here.end(), reaching.begin(), reaching.end());
             for (size_t i = first + 1; i < last; ++i)
-                hole_reached[i] = grid.any_overlaps(ring_box(from_children[i].xy));
+                hole_reached[i] = grid.any_overlaps(from_children[i].box);
         }
         return true;
     };
@@ -711,6 +790,7 @@ bool merge_node_rings(merge_node& node, const union_job& job) {
         for_each_result_polygon(*clip, result, [&](std::span<const double> xy, int32_t, bool hole) {
             clip_ring r;
             r.xy.assign(xy.begin(), xy.end());
+            r.box = ring_box(xy);
             r.hole = hole;
             out.push_back(std::move(r));
         });
@@ -811,9 +891,15 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild, merg
     for (size_t i = 0; i < tree.nodes.size(); ++i) tree.nodes[i]->id = static_cast<uint32_t>(i);
     if (!place_clears(tree, job)) return false;
     if (!rebuild) return true;
-    // Each shape's outline box, in runs side by side when there is a pool.
+    // Runs f(j) for j below count: side by side when there is a pool.
+    const auto in_runs = [&](size_t count, const std::function<bool(size_t)>& f) {
+        if (run && count > 1) return run(count, f);
+        for (size_t j = 0; j < count; ++j)
+            if (!f(j)) return false;
+        return true;
+    };
+    // Each shape's outline box.
     job.shape_index.boxes.resize(shapes.size());
-    const size_t runs = (shapes.size() + shapes_per_job - 1) / shapes_per_job;
     const auto box_run = [&](size_t j) {
         std::vector<geo_point> scratch;
         for (size_t i = j * shapes_per_job, end = std::min(shapes.size(), i + shapes_per_job); i < end; ++i) {
@@ -822,23 +908,29 @@ bool plan(merge_tree& tree, union_job& job, shape_set shapes, bool rebuild, merg
         }
         return true;
     };
-    if (run && runs > 1) {
-        if (!run(runs, box_run)) return false;
-    } else {
-        for (size_t j = 0; j < runs; ++j)
-            if (!box_run(j)) return false;
-    }
-    if (!job.shape_index.build([&] { return job.monitor.checkpoint(); })) return false;
+    if (!in_runs((shapes.size() + shapes_per_job - 1) / shapes_per_job, box_run)) return false;
+    if (!(run ? job.shape_index.build(run, pool->workers())
+              : job.shape_index.build([&] { return job.monitor.checkpoint(); })))
+        return false;
+    // The outlines each node with children merges itself, looked up by the
+    // pieces below it.
     job.reach.resize(tree.nodes.size());
-    std::vector<geo_point> scratch;
-    for (const auto& n : tree.nodes) {
-        if (!n->left && !n->right) continue;
-        if (!job.monitor.checkpoint()) return false;
-        box_index& r = job.reach[n->id];
-        for (const calc_shape* s : n->own) r.boxes.push_back(outline_box(*s, scratch));
-        for (const calc_shape* s : job.node_clears[n->id]) r.boxes.push_back(outline_box(*s, scratch));
-        r.build();
-    }
+    std::vector<const merge_node*> inner;
+    for (const auto& n : tree.nodes)
+        if (n->left || n->right) inner.push_back(n.get());
+    const auto reach_run = [&](size_t j) {
+        std::vector<geo_point> scratch;
+        for (size_t k = j * nodes_per_reach_job, end = std::min(inner.size(), k + nodes_per_reach_job); k < end; ++k) {
+            if (!job.monitor.checkpoint()) return false;
+            const merge_node& n = *inner[k];
+            box_index& r = job.reach[n.id];
+            for (const calc_shape* s : n.own) r.boxes.push_back(outline_box(*s, scratch));
+            for (const calc_shape* s : job.node_clears[n.id]) r.boxes.push_back(outline_box(*s, scratch));
+            r.build();
+        }
+        return true;
+    };
+    if (!in_runs((inner.size() + nodes_per_reach_job - 1) / nodes_per_reach_job, reach_run)) return false;
     return job.monitor.checkpoint();
 }
 

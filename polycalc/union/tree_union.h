@@ -7,6 +7,7 @@
 
 #include "common/large_block.h"
 #include "list/calc_list.h"
+#include "union/box_grid.h"
 #include "union/union.h"
 #include "union/union_progress.h"
 
@@ -26,6 +27,9 @@ class merge_pool;
 // clockwise, each outer contour followed by its holes.
 struct clip_ring {
     std::vector<double> xy;  // [micro-inch]; freed once the ring is rebuilt into arcs
+    // The box of xy, taken once when the ring is made: a piece that rises
+    // unsettled through the tree is looked at by every node on its way.
+    clip_box box;
     bool hole = false;
     // Once its piece can no longer change: settled, with the elements of the
     // rebuilt arc polygon (none: the ring stays a point polygon of xy), and

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "list/arc_flatten.h"
@@ -48,6 +50,37 @@ TEST(arc_flatten, angled_flatteners_record_angles) {
     pts.clear();
     EXPECT_EQ(arc_vertex_flatten_5deg({0, 0, 0, 0, 0, 90}, pts), 1);  // no diameter: the centre
     EXPECT_EQ(pts[0].angle, 0);
+}
+
+// Whole degrees come from a table of cosines and sines, the rest from the
+// library: a point must be the same to the bit either way, at the table's
+// ends, for -0 (whose sine is -0) and between whole degrees.
+TEST(arc_flatten, points_are_the_librarys_cosine_and_sine_to_the_bit) {
+    constexpr double deg_to_rad = 0.017453292519943295;
+    const arc_vertex rows[] = {
+        {0, 0.5, -0.0, 0.3, -0.0, 90},    // 1 degree steps from -0, centre y -0
+        {0, 1, 2, 1, 1075.5, 1085},       // across the table's upper end
+        {0, -1, 2, 1, -1075.5, -1085},    // and its lower end, clockwise
+        {0, 0, 0, 2, 0.25, 10},           // half degrees
+        {0, 3, -2, 0.02, 0, 360},         // a round's 5 degree steps
+        {0, 1, 1, 0.01, 37.3, 217.3},     // a line cap's turned start
+    };
+    for (const arc_vertex& v : rows) {
+        std::vector<angled_point> angled;
+        std::vector<geo_point> plain;
+        arc_vertex_flatten_angled(v, angled);
+        arc_vertex_flatten(v, plain);
+        ASSERT_EQ(angled.size(), plain.size()) << v.start_angle;
+        const double r = v.diameter / 2;
+        for (size_t k = 0; k < angled.size(); ++k) {
+            const double a = angled[k].angle * deg_to_rad;
+            const double x = v.x + r * std::cos(a), y = v.y + r * std::sin(a);
+            EXPECT_EQ(std::bit_cast<uint64_t>(angled[k].x), std::bit_cast<uint64_t>(x)) << angled[k].angle;
+            EXPECT_EQ(std::bit_cast<uint64_t>(angled[k].y), std::bit_cast<uint64_t>(y)) << angled[k].angle;
+            EXPECT_EQ(std::bit_cast<uint64_t>(plain[k].x), std::bit_cast<uint64_t>(x)) << angled[k].angle;
+            EXPECT_EQ(std::bit_cast<uint64_t>(plain[k].y), std::bit_cast<uint64_t>(y)) << angled[k].angle;
+        }
+    }
 }
 
 TEST(shape_relation, rounds_and_touching) {

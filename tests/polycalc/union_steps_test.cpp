@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "frame/clip_ops.h"
 #include "list/arc_rebuild.h"
 #include "list/primitives.h"
 #include "union/box_grid.h"
@@ -151,6 +154,34 @@ TEST(arc_point_keys, spread_over_threads_as_one_sort_and_a_failed_job_leaves_no_
     }
 }
 
+// A registered point lies on the grid as std::llround puts it: halves away
+// from zero, either sign, -0, near the limit of the exact conversion and
+// beyond it, infinite and NaN.
+TEST(arc_registry, points_are_rounded_to_the_grid_as_llround_rounds) {
+    std::vector<double> inches;
+    for (int m = -4; m <= 4; ++m) {
+        const double half = (m + 0.5) / 1e6;
+        inches.insert(inches.end(), {half, std::nextafter(half, 1.0), std::nextafter(half, -1.0), m / 1e6});
+    }
+    inches.insert(inches.end(), {-0.0, 0.4999999999999999e-6, 3.1234567e12, -4.6e12, 4.7e12, -9e12, 1e300,
+                                 std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()});
+    std::vector<angled_point> points;
+    bool half_met = false;
+    for (const double x : inches) {
+        points.push_back({x, -x, 0});
+        const double units = x * clip_units_per_inch;
+        half_met = half_met || units - std::trunc(units) == 0.5;
+    }
+    ASSERT_TRUE(half_met) << "the fixture should land on a half";
+    arc_registry reg;
+    register_arc(reg, arc_vertex{0, 0, 0, 1, 0, 90}, points);
+    ASSERT_EQ(reg.point_count(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(reg.points[i].x, std::llround(points[i].x * clip_units_per_inch)) << points[i].x;
+        EXPECT_EQ(reg.points[i].y, std::llround(points[i].y * clip_units_per_inch)) << points[i].y;
+    }
+}
+
 // Registries filled apart and joined in order are the registry filled in
 // that order: the same arcs, pointing at the same points, none matched yet.
 TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
@@ -199,7 +230,7 @@ TEST(arc_registry, joined_parts_are_the_registry_filled_at_once) {
     EXPECT_FALSE(join_registries(stopped, failing, threads_runner(2, 2)));
 }
 
-TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_or_in_steps_and_a_stop_gives_none) {
+TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_in_steps_or_in_runs_and_a_stop_gives_none) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> at(0, 1e6), size(0, 2e4);
     std::vector<clip_box> boxes(40000);
@@ -215,7 +246,12 @@ TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_or_in_steps_and_a_st
     const auto stepped = box_grid::make(boxes, std::ref(count));
     ASSERT_TRUE(stepped);
     ASSERT_GT(count.calls, 4u) << "built in steps";
-    std::vector<size_t> a, b, scanned;
+    // Built in runs side by side: more ways than the boxes make runs of, and
+    // a run that fails gives no grid.
+    const auto in_runs = box_grid::make(boxes, threads_runner(3), 8);
+    ASSERT_TRUE(in_runs);
+    EXPECT_FALSE(box_grid::make(boxes, threads_runner(2, 1), 8));
+    std::vector<size_t> a, b, c, scanned;
     for (int q = 0; q < 200; ++q) {
         clip_box probe;
         const double x = at(rng), y = at(rng);
@@ -232,6 +268,9 @@ TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_or_in_steps_and_a_st
             if (!boxes[i].empty() && boxes[i].overlaps(probe)) scanned.push_back(i);
         ASSERT_EQ(a, scanned) << "query " << q;
         ASSERT_EQ(a, b) << "query " << q;
+        in_runs->overlapping(probe, c);
+        ASSERT_EQ(a, c) << "query " << q;
+        EXPECT_EQ(in_runs->any_overlaps(probe), !a.empty()) << "query " << q;
         EXPECT_TRUE(std::binary_search(b.begin(), b.end(), size_t{20000}));
         EXPECT_FALSE(std::binary_search(b.begin(), b.end(), size_t{7}));
     }
