@@ -63,8 +63,8 @@ class gbr_item {
 public:
     using draw_handle = boardpaint_api::draw_handle;
 
-    gbr_item(uint8_t polarity, gbr_dcode* dcode, int32_t dcode_number)
-        : polarity(polarity), dcode_number(dcode_number), dcode(dcode) {}
+    gbr_item(int32_t kind, uint8_t polarity, gbr_dcode* dcode, int32_t dcode_number)
+        : polarity(polarity), kind_code(static_cast<uint8_t>(kind)), dcode_number(dcode_number), dcode(dcode) {}
     virtual ~gbr_item() = default;
     gbr_item(const gbr_item&) = delete;
     gbr_item& operator=(const gbr_item&) = delete;
@@ -143,6 +143,9 @@ public:
     // Ordered for size: boards hold millions of items.
     uint8_t polarity = polarity_dark;
     uint8_t selected_mark = 0;
+    // kind() where a walk over many items reads it beside the polarity,
+    // without a call (the byte sits in what was padding).
+    const uint8_t kind_code;
     int32_t dcode_number = 0;    // 0 without aperture, -2 for placement flashes
     gbr_dcode* dcode = nullptr;  // the aperture in the layer's table; not owned
     geo_rect bounds = geo_rect_empty;

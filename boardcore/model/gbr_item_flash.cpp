@@ -40,7 +40,7 @@ const gbr_item_flash* as_flash(const gbr_item& item) {
 
 gbr_item_flash::gbr_item_flash(uint8_t polarity, gbr_dcode* dcode, int32_t number, geo_point position, double angle,
                                int32_t contour_aperture)
-    : gbr_item(polarity, dcode, number), contour_aperture(contour_aperture), pos(position), angle(angle) {}
+    : gbr_item(item_kind_flash, polarity, dcode, number), contour_aperture(contour_aperture), pos(position), angle(angle) {}
 
 gbr_item_flash::label_data& gbr_item_flash::labels() {
     if (!labels_) labels_ = std::make_unique<label_data>();

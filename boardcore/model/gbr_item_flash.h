@@ -42,6 +42,9 @@ public:
                    int32_t contour_aperture = 0);
 
     void set_label(std::string text);
+    // Whether the flash holds label data: a walk collecting many flashes'
+    // records writes those of a flash without any itself.
+    bool has_label_data() const { return labels_ != nullptr; }
     void set_label2(std::string text);
     const std::string& label() const;
     const std::string& label2() const;

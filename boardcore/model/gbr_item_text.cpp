@@ -34,7 +34,7 @@ void extend(geo_rect& box, geo_point p) {
 gbr_item_text::gbr_item_text(const text_record& r) : gbr_item_text(r, r.text ? std::string(r.text) : std::string()) {}
 
 gbr_item_text::gbr_item_text(const text_record& r, std::string characters)
-    : gbr_item(polarity_dark, nullptr, 0),
+    : gbr_item(item_kind_text, polarity_dark, nullptr, 0),
       height(r.height),
       char_width(r.char_width),
       spacing(r.gap),

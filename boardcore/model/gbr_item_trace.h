@@ -17,7 +17,7 @@ struct outline_edit_state;
 class gbr_item_trace final : public gbr_item {
 public:
     // An empty shape; the makers set it and call update_bounds.
-    gbr_item_trace(uint8_t polarity, gbr_dcode* dcode, int32_t number) : gbr_item(polarity, dcode, number) {}
+    gbr_item_trace(uint8_t polarity, gbr_dcode* dcode, int32_t number) : gbr_item(item_kind_trace, polarity, dcode, number) {}
 
     // Sets the stroke of the shape from the aperture (nothing without one).
     void apply_pen();

@@ -10,7 +10,9 @@
 #include "document/bindings/boardpaint_binding.h"
 #include "document/work/settings.h"
 #include "model/drawing_generation.h"
+#include "model/gbr_dcode.h"
 #include "model/gbr_item_flash.h"
+#include "model/gbr_item_trace.h"
 #include "model/gbr_sublayer.h"
 #include "output/worker_pool.h"
 
@@ -117,47 +119,98 @@ void hand_over(drawing_while_collected& d, const slice_records& s) {
     d.handed = s.records.size();
 }
 
+// The shapes of an aperture's outline, for the upright flashes of it a
+// walk meets: flashes of one aperture come in long stretches, so the last
+// aperture's are kept.
+struct outline_shapes {
+    const gbr_dcode* dcode = nullptr;
+    const shape_value* shapes = nullptr;
+    int32_t count = 0;
+
+    void take(const gbr_dcode* d) {
+        dcode = d;
+        count = d->outline().size();
+        shapes = count > 0 ? &d->outline().at(0) : nullptr;
+    }
+};
+
+// A flash whose records are its aperture's outline at its place, unturned
+// and without label records; `item` is a flash.
+inline bool upright_plain_flash(const gbr_item& item) {
+    const auto& flash = static_cast<const gbr_item_flash&>(item);
+    return flash.dcode && !flash.has_label_data() && !gbr_dcode::draws_turned(flash.angle);
+}
+
+// What a walk does at the next record count it reaches: hands over at
+// most that far, or never (no drawing, or drawing stopped).
+constexpr size_t never = SIZE_MAX;
+
+size_t next_hand_over(const drawing_while_collected* drawing, bool other_colour, size_t run_first) {
+    if (!drawing || drawing->stopped) return never;
+    return other_colour ? run_first + 1 : drawing->handed + hand_over_records;
+}
+
 // Walks items in polarity runs. apart: through collect_draw_shapes_apart,
 // stopping at an item only the calling thread may collect; with `drawing`,
-// handing the records over as it goes.
+// handing the records over as it goes. The records of the items most
+// layers are made of, upright flashes without labels drawn filled and
+// traces, are written here without a call per item: the same records as
+// collect_draw_shapes_apart gives.
 void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart,
                    drawing_while_collected* drawing = nullptr) {
     s.records.reserve(items.size());  // most items make one record
+    const bool filled = current_draw_mode.load() == DRAW_FILLED;
+    outline_shapes outline;
     for (size_t run = 0; run < items.size();) {
         const uint8_t polarity = items[run]->polarity;
         const bool other_colour =
             drawing && batched_run_colour(polarity, drawing->colour, drawing->mode) != drawing->colour;
         const size_t first = s.records.size();
+        size_t hand_over_at = next_hand_over(drawing, other_colour, first);
         size_t end = run;
         for (; end < items.size() && items[end]->polarity == polarity; ++end) {
             if (end + prefetch_distance < items.size()) prefetch_item(items[end + prefetch_distance].get());
             gbr_item& item = *items[end];
             write_if_changed(notes.address[end], static_cast<const gbr_item*>(&item));
             write_if_changed(notes.first[end], static_cast<uint32_t>(s.records.size()));
-            // Noted while the item is at hand: a second walk to find the
-            // texts waited for every item again, most of a collection.
-            if (item.kind() == item_kind_text) s.texts.push_back(end);
-            if (!apart) {
-                item.collect_draw_shapes(s.records);
-                continue;
+            const uint8_t kind = item.kind_code;
+            if (kind == item_kind_trace) {
+                auto& trace = static_cast<gbr_item_trace&>(item);
+                trace.apply_pen();
+                s.records.push_back(ints_item{&trace.shape.entry(), {0.0, 0.0}, 0});
+            } else if (kind == item_kind_flash && filled && upright_plain_flash(item)) {
+                const auto& flash = static_cast<const gbr_item_flash&>(item);
+                if (flash.dcode != outline.dcode) outline.take(flash.dcode);
+                for (int32_t i = 0; i < outline.count; ++i)
+                    s.records.push_back(ints_item{&outline.shapes[i].entry(), flash.pos, 1});
+            } else {
+                // Noted while the item is at hand: a second walk to find
+                // the texts waited for every item again.
+                if (kind == item_kind_text) s.texts.push_back(end);
+                if (!apart) {
+                    item.collect_draw_shapes(s.records);
+                    continue;
+                }
+                const size_t before = s.records.size();
+                const draw_records_taken taken = item.collect_draw_shapes_apart(s.records);
+                if (taken == draw_records_taken::none) {
+                    s.needs_calling_thread = true;
+                    return;
+                }
+                if (taken == draw_records_taken::aperture_cache) {
+                    s.waiting.push_back({&item, before, s.records.size() - before});
+                    if (drawing) drawing->stopped = true;
+                    hand_over_at = never;
+                }
             }
-            const size_t before = s.records.size();
-            const draw_records_taken taken = item.collect_draw_shapes_apart(s.records);
-            if (taken == draw_records_taken::none) {
-                s.needs_calling_thread = true;
-                return;
-            }
-            if (taken == draw_records_taken::aperture_cache) {
-                s.waiting.push_back({&item, before, s.records.size() - before});
-                if (drawing) drawing->stopped = true;
-            }
-            if (!drawing || drawing->stopped) continue;
-            if (other_colour && s.records.size() > first) {
+            if (s.records.size() < hand_over_at) continue;
+            if (other_colour) {
                 drawing->other_colour->store(true, std::memory_order_relaxed);
                 drawing->stopped = true;
-            } else if (s.records.size() - drawing->handed >= hand_over_records) {
+            } else {
                 hand_over(*drawing, s);
             }
+            hand_over_at = next_hand_over(drawing, other_colour, first);
         }
         s.runs.push_back({first, s.records.size() - first, polarity});
         run = end;

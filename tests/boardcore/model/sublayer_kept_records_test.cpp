@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -690,4 +691,67 @@ TEST(SublayerKeptRecords, ALayerDrawnWhileCollectedPaintsWhatItsRecordsPaintAfte
         EXPECT_TRUE(while_collected == after_collection);
     }
     t.DestroyDrawObj(o);
+}
+
+namespace {
+
+// Every kind of item the collection meets, in clear and dark runs: flashes
+// of one and of two shapes, turned, at a non-finite angle, of a missing
+// aperture, holding an empty label; round tracks, arcs and texts.
+void add_every_kind(gbr_sublayer& s, int32_t count) {
+    const text_record text{0.05, 0.04, 0.01, 0, 0.0, 0.3, 0, 0, "T", 0};
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t polarity = i % 997 < 5 ? polarity_clear : polarity_dark;
+        const double x = 0.01 * (i % 100), y = 0.01 * (i / 100 % 100);
+        switch (i % 10) {
+            case 0: s.add_flash(11, polarity, x, y, 0); break;
+            case 1: s.add_flash(13, polarity, x, y, 0); break;
+            case 2: s.add_flash(20 + i % 8, polarity, x, y, 30.0); break;
+            case 3: s.add_flash(20 + i % 8, polarity, x, y, std::numeric_limits<double>::quiet_NaN()); break;
+            case 4: s.add_flash(12, polarity, x, y, 0); break;
+            case 5:
+                s.add_flash(13, polarity, x, y, 0);
+                static_cast<gbr_item_flash&>(*s.items.back()).set_label("");
+                break;
+            case 6: s.add_arc(11, polarity, {x, y}, 0.04, 10, 200); break;
+            case 7:
+                if (i % 1000 == 7) {
+                    s.add_text(text);
+                    break;
+                }
+                [[fallthrough]];
+            default: s.add_line(11, polarity, {x, y}, {x + 0.02, y + 0.01}); break;
+        }
+    }
+}
+
+}  // namespace
+
+// A collection writes the records of upright flashes and traces itself:
+// they must be, in item order, those each item gives, in every draw mode,
+// for a list walked whole and one collected in slices.
+TEST(SublayerKeptRecords, CollectedRecordsAreThoseEachItemGives) {
+    for (const int32_t mode : {DRAW_FILLED, DRAW_OUTLINE})
+        for (const int32_t count : {300, 20000}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << count << " items");
+            scoped_setting<int32_t> draw_mode(current_draw_mode, mode);
+            gbr_dcode_table table;
+            equal_apertures(table);
+            gbr_sublayer s("every kind", &table);
+            add_every_kind(s, count);
+            recording_boardpaint paint;
+            s.draw(recording_boardpaint::handle(), 0x00C0FF, 0x00C0FF);
+            std::vector<recorded_call> drawn;
+            for (const recorded_call& c : paint.calls()) drawn.insert(drawn.end(), c.records.begin(), c.records.end());
+
+            std::vector<ints_item> expected;
+            for (const item_ptr& item : s.items) item->collect_draw_shapes(expected);
+            ASSERT_EQ(drawn.size(), expected.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < expected.size(); ++i)
+                if (drawn[i].shape != expected[i].shape || drawn[i].position.x != expected[i].position.x ||
+                    drawn[i].position.y != expected[i].position.y || drawn[i].value != expected[i].positioned)
+                    ++differing;
+            EXPECT_EQ(differing, 0u);
+        }
 }
