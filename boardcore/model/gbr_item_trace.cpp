@@ -36,11 +36,8 @@ template <class T> void set_pen_value(T& field, T value) {
 void gbr_item_trace::apply_pen() {
     if (!dcode || !shape.has_payload()) return;
     const int32_t rect_pen = dcode->pad_kind != 0 ? 1 : 0;
-    if (auto* t = shape.payload_as<shape_track>()) {
-        set_pen_value(t->w, dcode->pad_width);
-        set_pen_value(t->h, dcode->pad_height);
-        set_pen_value(t->rect_pen, rect_pen);
-    } else if (auto* a = shape.payload_as<shape_arc>()) {
+    if (apply_track_pen(dcode->pad_width, dcode->pad_height, rect_pen)) return;
+    if (auto* a = shape.payload_as<shape_arc>()) {
         set_pen_value(a->width, dcode->pad_width);
     } else if (auto* l = shape.payload_as<shape_polyline>()) {
         set_pen_value(l->w, dcode->pad_width);

@@ -21,6 +21,18 @@ public:
 
     // Sets the stroke of the shape from the aperture (nothing without one).
     void apply_pen();
+    // apply_pen for a track, given the aperture's pen, written where a walk
+    // over many traces reads it without a call; false when the shape is no
+    // track (apply_pen then). Fields are written only when they differ: a
+    // walk over unchanged traces leaves their payloads clean.
+    bool apply_track_pen(double width, double height, int32_t rect_pen) {
+        auto* t = shape.payload_as<shape_track>();
+        if (!t) return false;
+        if (t->w != width) t->w = width;
+        if (t->h != height) t->h = height;
+        if (t->rect_pen != rect_pen) t->rect_pen = rect_pen;
+        return true;
+    }
 
     // The box with the stroke.
     void update_bounds() override;

@@ -155,8 +155,9 @@ size_t next_hand_over(const drawing_while_collected* drawing, bool other_colour,
 // handing the records over as it goes. The records of the items most
 // layers are made of, upright flashes without labels drawn filled and
 // traces, are written here without a call per item: the same records as
-// collect_draw_shapes_apart gives.
-void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart,
+// collect_draw_shapes_apart gives. Flattened: the records' push_back is
+// the walk's most frequent step and must not become a call.
+[[gnu::flatten]] void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart,
                    drawing_while_collected* drawing = nullptr) {
     s.records.reserve(items.size());  // most items make one record
     const bool filled = current_draw_mode.load() == DRAW_FILLED;
@@ -176,13 +177,19 @@ void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_reco
             const uint8_t kind = item.kind_code;
             if (kind == item_kind_trace) {
                 auto& trace = static_cast<gbr_item_trace&>(item);
-                trace.apply_pen();
+                const gbr_dcode* d = trace.dcode;
+                if (!d || !trace.apply_track_pen(d->pad_width, d->pad_height, d->pad_kind != 0 ? 1 : 0))
+                    trace.apply_pen();
                 s.records.push_back(ints_item{&trace.shape.entry(), {0.0, 0.0}, 0});
             } else if (kind == item_kind_flash && filled && upright_plain_flash(item)) {
                 const auto& flash = static_cast<const gbr_item_flash&>(item);
                 if (flash.dcode != outline.dcode) outline.take(flash.dcode);
-                for (int32_t i = 0; i < outline.count; ++i)
-                    s.records.push_back(ints_item{&outline.shapes[i].entry(), flash.pos, 1});
+                if (outline.count == 1) {
+                    s.records.push_back(ints_item{&outline.shapes->entry(), flash.pos, 1});
+                } else {
+                    for (int32_t i = 0; i < outline.count; ++i)
+                        s.records.push_back(ints_item{&outline.shapes[i].entry(), flash.pos, 1});
+                }
             } else {
                 // Noted while the item is at hand: a second walk to find
                 // the texts waited for every item again.
