@@ -160,20 +160,24 @@ size_t next_hand_over(const drawing_while_collected* drawing, bool other_colour,
 [[gnu::flatten]] void collect_slice(std::span<const item_ptr> items, item_notes notes, slice_records& s, bool apart,
                    drawing_while_collected* drawing = nullptr) {
     s.records.reserve(items.size());  // most items make one record
+    const size_t n = items.size();
+    // The records made so far, kept here: the vector's size is read back
+    // from memory after every store the walk makes.
+    size_t made = s.records.size();
     const bool filled = current_draw_mode.load() == DRAW_FILLED;
     outline_shapes outline;
-    for (size_t run = 0; run < items.size();) {
+    for (size_t run = 0; run < n;) {
         const uint8_t polarity = items[run]->polarity;
         const bool other_colour =
             drawing && batched_run_colour(polarity, drawing->colour, drawing->mode) != drawing->colour;
-        const size_t first = s.records.size();
+        const size_t first = made;
         size_t hand_over_at = next_hand_over(drawing, other_colour, first);
         size_t end = run;
-        for (; end < items.size() && items[end]->polarity == polarity; ++end) {
-            if (end + prefetch_distance < items.size()) prefetch_item(items[end + prefetch_distance].get());
+        for (; end < n && items[end]->polarity == polarity; ++end) {
+            if (end + prefetch_distance < n) prefetch_item(items[end + prefetch_distance].get());
             gbr_item& item = *items[end];
             write_if_changed(notes.address[end], static_cast<const gbr_item*>(&item));
-            write_if_changed(notes.first[end], static_cast<uint32_t>(s.records.size()));
+            write_if_changed(notes.first[end], static_cast<uint32_t>(made));
             const uint8_t kind = item.kind_code;
             if (kind == item_kind_trace) {
                 auto& trace = static_cast<gbr_item_trace&>(item);
@@ -181,6 +185,7 @@ size_t next_hand_over(const drawing_while_collected* drawing, bool other_colour,
                 if (!d || !trace.apply_track_pen(d->pad_width, d->pad_height, d->pad_kind != 0 ? 1 : 0))
                     trace.apply_pen();
                 s.records.push_back(ints_item{&trace.shape.entry(), {0.0, 0.0}, 0});
+                ++made;
             } else if (kind == item_kind_flash && filled && upright_plain_flash(item)) {
                 const auto& flash = static_cast<const gbr_item_flash&>(item);
                 if (flash.dcode != outline.dcode) outline.take(flash.dcode);
@@ -190,27 +195,30 @@ size_t next_hand_over(const drawing_while_collected* drawing, bool other_colour,
                     for (int32_t i = 0; i < outline.count; ++i)
                         s.records.push_back(ints_item{&outline.shapes[i].entry(), flash.pos, 1});
                 }
+                made += static_cast<size_t>(outline.count);
             } else {
                 // Noted while the item is at hand: a second walk to find
                 // the texts waited for every item again.
                 if (kind == item_kind_text) s.texts.push_back(end);
                 if (!apart) {
                     item.collect_draw_shapes(s.records);
+                    made = s.records.size();
                     continue;
                 }
-                const size_t before = s.records.size();
+                const size_t before = made;
                 const draw_records_taken taken = item.collect_draw_shapes_apart(s.records);
+                made = s.records.size();
                 if (taken == draw_records_taken::none) {
                     s.needs_calling_thread = true;
                     return;
                 }
                 if (taken == draw_records_taken::aperture_cache) {
-                    s.waiting.push_back({&item, before, s.records.size() - before});
+                    s.waiting.push_back({&item, before, made - before});
                     if (drawing) drawing->stopped = true;
                     hand_over_at = never;
                 }
             }
-            if (s.records.size() < hand_over_at) continue;
+            if (made < hand_over_at) continue;
             if (other_colour) {
                 drawing->other_colour->store(true, std::memory_order_relaxed);
                 drawing->stopped = true;
@@ -219,7 +227,7 @@ size_t next_hand_over(const drawing_while_collected* drawing, bool other_colour,
             }
             hand_over_at = next_hand_over(drawing, other_colour, first);
         }
-        s.runs.push_back({first, s.records.size() - first, polarity});
+        s.runs.push_back({first, made - first, polarity});
         run = end;
     }
     if (drawing && !drawing->stopped) hand_over(*drawing, s);
