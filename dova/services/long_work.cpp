@@ -99,16 +99,16 @@ long_work_thread::~long_work_thread() {
 bool long_work_thread::start(std::function<void()> job) {
     {
         const std::lock_guard lock(mutex_);
-        job_ = std::move(job);
-        busy_ = true;
+        jobs_.push_back(std::move(job));
+        ++pending_;
     }
     if (!thread_.joinable()) {
         try {
             thread_ = std::thread([this] { serve(); });
         } catch (const std::system_error&) {
             const std::lock_guard lock(mutex_);
-            job_ = {};
-            busy_ = false;
+            jobs_.pop_back();
+            --pending_;
             return false;
         }
     }
@@ -118,20 +118,20 @@ bool long_work_thread::start(std::function<void()> job) {
 
 void long_work_thread::wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
+    changed_.wait(lock, [this] { return pending_ == 0; });
 }
 
 void long_work_thread::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || job_; });
-        if (!job_) return;
-        std::function<void()> job = std::move(job_);
-        job_ = {};
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
         lock.unlock();
         job();
         lock.lock();
-        busy_ = false;
+        --pending_;
         changed_.notify_all();
     }
 }

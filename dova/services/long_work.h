@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <condition_variable>
 #include <mutex>
@@ -41,6 +42,9 @@ struct long_work_options {
 // takes the user-interface thread a millisecond on a virtual machine). The
 // thread starts with the first work and ends with the object, which must go
 // before anything its works reached (the libraries they called) is unloaded.
+// A start that knows files will be read starts the thread ahead with a job
+// of its own (its heap's set-up), so that the thread's start is no wait of
+// the first read.
 class long_work_thread {
 public:
     long_work_thread() = default;
@@ -48,9 +52,10 @@ public:
     long_work_thread(const long_work_thread&) = delete;
     long_work_thread& operator=(const long_work_thread&) = delete;
 
-    // Runs job on the thread; false when no thread could be started.
+    // Runs job on the thread; false when no thread could be started. A job
+    // given while an earlier one still runs follows it.
     bool start(std::function<void()> job);
-    // Returns once the job started last has returned.
+    // Returns once every job given has returned.
     void wait();
     std::thread::id id() const { return thread_.get_id(); }
 
@@ -59,8 +64,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::function<void()> job_;
-    bool busy_ = false;
+    std::deque<std::function<void()>> jobs_;  // given, not yet taken, in order
+    int pending_ = 0;                          // given and not yet returned
     bool stopping_ = false;
     std::thread thread_;
 };

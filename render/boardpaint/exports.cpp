@@ -51,6 +51,10 @@ DOVA_EXPORT draw_object* _draw_getDrawObj(int32_t width, int32_t height) noexcep
         return nullptr;
     }
     if (width <= 0 || height <= 0) return nullptr;
+    // A view's canvas: its drawing threads start now on a thread of their
+    // own, while the view's owner goes on (and reads its board), not at its
+    // first draw on the owner's thread.
+    shared_draw_pool().start_workers_ahead();
     try {
         return make_draw_object(shared_raster_table(), width, height).release();
     } catch (...) {

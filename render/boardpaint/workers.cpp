@@ -97,6 +97,7 @@ split_plan plan_split(int32_t processors, uint32_t count) {
 draw_pool::draw_pool(int32_t processors) : processors_(std::max(processors, 1)) {}
 
 draw_pool::~draw_pool() {
+    if (starter_.joinable()) starter_.join();
     stopping_ = true;
     for (auto& w : workers_) {
         if (!w->running) continue;
@@ -105,12 +106,36 @@ draw_pool::~draw_pool() {
     }
 }
 
-int32_t draw_pool::running_workers() const {
+int32_t draw_pool::running_workers() {
+    const std::lock_guard lock(start_mutex_);
+    if (starter_.joinable()) {
+        starter_.join();
+        started_ = true;
+    }
     return static_cast<int32_t>(std::count_if(workers_.begin(), workers_.end(), [](auto& w) { return w->running; }));
 }
 
+void draw_pool::start_workers_ahead() {
+    const std::lock_guard lock(start_mutex_);
+    if (started_ || starter_.joinable()) return;
+    try {
+        starter_ = std::thread([this] { start_workers(); });
+    } catch (const std::system_error&) {
+        // Not started ahead: the first draw starts the workers itself.
+    }
+}
+
+void draw_pool::ensure_workers() {
+    if (started_.load(std::memory_order_acquire)) return;
+    const std::lock_guard lock(start_mutex_);
+    if (starter_.joinable())
+        starter_.join();
+    else if (!started_)
+        start_workers();
+    started_.store(true, std::memory_order_release);
+}
+
 void draw_pool::start_workers() {
-    started_ = true;
     const int32_t n = drawing_threads(processors_) - 1;
     for (int32_t i = 0; i < n; ++i) {
         auto w = std::make_unique<worker>();
@@ -172,7 +197,7 @@ void draw_pool::draw_arrays(draw_object& o, const ints_run* runs, uint32_t count
         job_.ends.push_back(total);
     }
     if (total == 0) return;
-    if (!started_) start_workers();
+    ensure_workers();
     const int32_t threads = drawing_threads(processors_);
     if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
 
@@ -225,7 +250,7 @@ void draw_pool::draw_runs(draw_object& o, const ints_run* runs, uint32_t count, 
     }
     const split_plan plan = plan_split(processors_, static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)));
     if (plan.split && in_short_runs >= min_band_records) {
-        if (!started_) start_workers();
+        ensure_workers();
         const int32_t threads = drawing_threads(processors_);
         if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
     }
@@ -385,7 +410,7 @@ void draw_pool::draw_made(draw_object& o, uint32_t pieces, ints_piece_maker make
     j.mode = mode;
     j.next.store(0, std::memory_order_relaxed);
     if (processors_ >= min_split_processors) {
-        if (!started_) start_workers();
+        ensure_workers();
         const int32_t threads = drawing_threads(processors_);
         if (o.thread_planes < threads) o.thread_planes = std::max(o.thread_planes, o.raster->_xxa(o.canvas, threads));
         if (o.thread_planes >= threads) {

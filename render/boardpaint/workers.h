@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -56,8 +57,13 @@ public:
     // records over (_draw_drawObjINTS_made).
     void draw_made(draw_object& o, uint32_t pieces, ints_piece_maker make, void* context, int32_t mode);
     int32_t processors() const { return processors_; }
-    // Workers started so far (0 before the first array with items).
-    int32_t running_workers() const;
+    // Starts the workers on a thread of its own and returns at once, so that
+    // the thread that will draw (the window's) does not pay for their start
+    // at its first draw; that draw waits only for a start still under way.
+    void start_workers_ahead();
+    // Workers started so far (0 before the first array with items or a
+    // start ahead); a start ahead counts once its thread has ended.
+    int32_t running_workers();
 
 private:
     // The arrays being drawn as one (one array, or runs of one colour);
@@ -124,6 +130,9 @@ private:
     using task_fn = void (draw_pool::*)(int32_t t);
 
     void start_workers();
+    // Before a draw hands out work: the workers are started (or their start
+    // ahead has ended).
+    void ensure_workers();
     void run(worker& w);
     // Runs `task` on the workers and on the calling thread (index W) and
     // returns when all are done; a failure of the calling thread's share is
@@ -144,7 +153,11 @@ private:
     void prepare_band(band& b, const draw_object& o);
 
     int32_t processors_;
-    bool started_ = false;
+    // Both under start_mutex_: started_ is set once the workers are known
+    // (started by the drawing thread, or the starter joined).
+    std::mutex start_mutex_;
+    std::atomic<bool> started_{false};
+    std::thread starter_;
     std::atomic<bool> stopping_{false};
     job job_;
     ints_run single_{};  // draw()'s array

@@ -121,7 +121,8 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
     CreateProgressWindow();
     ShowProgressWindow();
     // Every file is read on this one thread, in turn.
-    long_work_thread reader;
+    long_work_thread own_reader;
+    long_work_thread& reader = l.reader != nullptr ? *l.reader : own_reader;
     for (const import_file& f : files) {
         void* const work = work_of(l);
         const int32_t before = core._getLayerNum(work);

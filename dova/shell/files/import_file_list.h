@@ -15,6 +15,7 @@
 
 class QWidget;
 class folder_memory;
+class long_work_thread;
 struct OutsideEntryTable;
 struct layer_type_table;
 
@@ -47,6 +48,9 @@ struct import_links {
     std::function<void()> repaint_view;
     text_lookup lookup;
     QWidget* main_window = nullptr;
+    // The thread the files are read on, started ahead by its owner; without
+    // one, each open starts a thread of its own.
+    long_work_thread* reader = nullptr;
 };
 
 // The single-file roads of the automatic import. Other parts of the program

@@ -61,6 +61,7 @@
 #include "shell/files/odb_step_choice.h"
 #include "shell/startup/startup_rules.h"
 #include "shell/view/view_report.h"
+#include "memory/thread_heap.h"
 #include "shell/view/image_view.h"
 #include "tools/text_outlines.h"
 #include "tools/tool_manager.h"
@@ -114,6 +115,9 @@ dova_session::dova_session(startup_context context, std::unique_ptr<LibraryBindi
       bindings_(std::move(bindings)),
       queued_(std::move(queued)),
       recent_(context_.files.env_ini()) {
+    // The files named at start are read on a thread that starts (and sets
+    // up its heap) now, while the window is built, not when the read begins.
+    if (!queued_.empty()) reader_.start([] { dova::platform::advise_thread_heap_large_pages(); });
     InitMainWindow(screen);
 }
 
@@ -237,9 +241,10 @@ void dova_session::InitMainWindow(pixel_size screen) {
         return texts.GetString(s, k, d);
     };
     AddGerberInputCommand(*commands_, dlg, *tools_, *bindings_, context_.layer_types, lookup);
-    const queued_files_opener open_queued = AddOpenFilesCommands(
-        *commands_, dlg, WindowImportLinks(dlg, *bindings_, context_.layer_types, lookup, context_.user_files),
-        import_routes_, context_.files.env_ini());
+    import_links read_links = WindowImportLinks(dlg, *bindings_, context_.layer_types, lookup, context_.user_files);
+    read_links.reader = &reader_;
+    const queued_files_opener open_queued =
+        AddOpenFilesCommands(*commands_, dlg, std::move(read_links), import_routes_, context_.files.env_ini());
     edit_command_links edit_links;
     edit_links.settings = &context_.files.env_ini();
     edit_links.parent = &dlg;

@@ -17,6 +17,7 @@
 #include "shell/files/import_file_list.h"
 #include "shell/window/main_menus.h"
 #include "shell/files/project_slots.h"
+#include "services/long_work.h"
 #include "shell/files/recent_projects.h"
 #include "shell/startup/startup.h"
 
@@ -115,6 +116,8 @@ private:
     project_slots projects_;
     project_slot_links slot_links_;
     import_route_table import_routes_;
+    // The files of an open are read here; goes before the libraries do.
+    long_work_thread reader_;
     // The games outlive the window, whose game windows drive them.
     std::unique_ptr<dova::games::board_games> games_ = std::make_unique<dova::games::board_games>();
     // Destroyed in reverse: the tools (which talk to the window) go first.

@@ -42,7 +42,11 @@ const char* UnitSettingText(int32_t unit) {
 
 void OpenQueuedFilesLater(QWidget& window, std::vector<std::filesystem::path> files,
                           std::function<void(const std::vector<std::filesystem::path>&)> opener) {
-    QTimer::singleShot(10, &window, [files = std::move(files), opener = std::move(opener)] {
+    // At the loop's first turn, not after a wait: the read runs on its own
+    // thread while the window thread shows and paints the window, so the
+    // window's first paint and the files' reading overlap rather than the
+    // reading waiting for an idle tick.
+    QTimer::singleShot(0, &window, [files = std::move(files), opener = std::move(opener)] {
         if (!files.empty() && opener) opener(files);
     });
 }

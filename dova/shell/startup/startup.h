@@ -43,8 +43,9 @@ void FinishBoardSetup(const BoardcoreExportTable& core, void* work);
 // The unit button text of the unit setting: 0 "Inch", 1 "mil", 2 "mm".
 const char* UnitSettingText(int32_t unit);
 
-// Opens the queued files at the first tick of a 10 ms timer, so they are
-// opened only once the window is shown; opener gets them in order.
+// Opens the queued files at the event loop's first turn, so they are opened
+// only once the window is shown (never from within the start itself);
+// opener gets them in order.
 void OpenQueuedFilesLater(QWidget& window, std::vector<std::filesystem::path> files,
                           std::function<void(const std::vector<std::filesystem::path>&)> opener);
 

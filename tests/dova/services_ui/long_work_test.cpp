@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "common/progress_stop.h"
 #include "services/long_work.h"
@@ -202,6 +204,37 @@ TEST_F(long_work_fixture, WorksInARowRunInTurnOnTheirOneThreadAndAStopEndsOnlyIt
     EXPECT_NE(row.id(), std::this_thread::get_id());
     for (const std::thread::id& id : ran_on) EXPECT_EQ(id, row.id());
     EXPECT_FALSE(long_work_running());
+}
+
+TEST_F(long_work_fixture, AWorkGivenWhileAStartAheadStillRunsFollowsItAndIsWaitedFor) {
+    // The start ahead's own job is still running (and one more waits behind
+    // it) when the read is handed over: each runs whole, in order, and the
+    // read's caller returns only after the read did.
+    long_work_thread reader;
+    std::atomic<bool> release{false};
+    std::vector<int> order;
+    std::mutex order_mutex;
+    const auto note = [&](int n) {
+        const std::lock_guard lock(order_mutex);
+        order.push_back(n);
+    };
+    ASSERT_TRUE(reader.start([&] {
+        while (!release) std::this_thread::sleep_for(1ms);
+        note(1);
+    }));
+    ASSERT_TRUE(reader.start([&] { note(2); }));
+    std::atomic<bool> read_done{false};
+    QTimer::singleShot(20, [&] { release = true; });
+    EXPECT_TRUE(run_long_work(
+        [&] {
+            std::this_thread::sleep_for(30ms);
+            note(3);
+            read_done = true;
+        },
+        {}, &reader));
+    EXPECT_TRUE(read_done) << "run_long_work returned before its work did";
+    reader.wait();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

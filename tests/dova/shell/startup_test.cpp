@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenuBar>
 
 #include <unistd.h>
@@ -109,7 +108,7 @@ TEST_F(StartupTest, WithoutSlotZeroAWorkObjectOutsideEverySlotIsCurrent) {
     for (void* w : projects.work) EXPECT_EQ(w, nullptr);
 }
 
-TEST_F(StartupTest, QueuedFilesReachTheOpenerOnlyAtTheFirstTick) {
+TEST_F(StartupTest, QueuedFilesReachTheOpenerAtTheLoopsFirstTurnNotBefore) {
     QWidget window;
     std::vector<std::filesystem::path> opened;
     int calls = 0;
@@ -118,9 +117,9 @@ TEST_F(StartupTest, QueuedFilesReachTheOpenerOnlyAtTheFirstTick) {
         ++calls;
     });
     EXPECT_TRUE(opened.empty());
-    QElapsedTimer clock;
-    clock.start();
-    while (calls == 0 && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // One turn of the loop, without waiting: a timer that made the read
+    // wait would leave the window thread idle at every start.
+    QApplication::processEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(opened, (std::vector<std::filesystem::path>{"/a/one.gtl", "/a/two.drl"}));
     QApplication::processEvents(QEventLoop::AllEvents, 50);

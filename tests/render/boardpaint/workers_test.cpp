@@ -68,6 +68,27 @@ TEST(DrawingWorkers, SplitPlans) {
     }
 }
 
+TEST(DrawingWorkers, WorkersStartedAheadDrawAsWorkersStartedAtTheFirstDraw) {
+    {
+        // Ended while its start may still be under way: no hang, no
+        // thread left joinable.
+        draw_pool idle(8);
+        idle.start_workers_ahead();
+    }
+    draw_pool pool(8);
+    pool.start_workers_ahead();
+    pool.start_workers_ahead();  // asked again: no second set of workers
+    recording_object o(1);
+    numbered_items items(5000);
+    dova::test::clear_recorded_calls();
+    pool.draw(*o, items.items.data(), 5000, 0);
+    EXPECT_EQ(pool.running_workers(), 7);
+    EXPECT_EQ(recorded_calls("_xxd").size(), 5000u);
+    EXPECT_EQ(threads_by_item().size(), 5000u);
+    pool.start_workers_ahead();  // after the first draw: nothing more starts
+    EXPECT_EQ(pool.running_workers(), 7);
+}
+
 TEST(DrawingWorkers, EightProcessorsShareArraysByThreadIndex) {
     draw_pool pool(8);
     recording_object o(1);
