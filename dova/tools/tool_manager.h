@@ -119,6 +119,10 @@ public:
 
     void Redraw();
     void RedrawBoard();
+    // RedrawBoard without the current tool's overlay (its cursor cross and
+    // rubber bands): for a picture the user has not seen, in which the tool
+    // has shown nothing yet.
+    void RedrawBoardUnder();
     void DrawMarks();
     void DrawBackground();
     void SetMeasureSegment(geo_point a, geo_point b);
@@ -189,6 +193,7 @@ private:
     std::u16string distance_text();
     std::vector<item_measure_record> measure_records() const;
     void rebuild_picture();
+    void paint_view(bool tool_overlay);
     void draw_image_markers();
     void draw_snap_marks();
     void draw_measure_segments();

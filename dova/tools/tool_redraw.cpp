@@ -23,14 +23,16 @@ void draw_cross(overlay_surface& overlay, device_point p, int32_t arm) {
 
 }  // namespace
 
-void tool_manager::Redraw() {
+void tool_manager::Redraw() { paint_view(true); }
+
+void tool_manager::paint_view(bool tool_overlay) {
     if (!host_->RepaintEnabled()) return;
     DrawBackground();
     host_->PaintBoardView();
     ++screen_paints;
     host_->UpdateScrollBars();
     DrawMarks();
-    current_->DrawOverlay();
+    if (tool_overlay) current_->DrawOverlay();
     if (host_->ImageModeShown()) draw_image_markers();
 }
 
@@ -55,6 +57,11 @@ void tool_manager::RedrawBoard() {
     if (host_->RepaintEnabled()) rebuild_picture();
     Redraw();
     host_->SyncLayerList();
+}
+
+void tool_manager::RedrawBoardUnder() {
+    if (host_->RepaintEnabled()) rebuild_picture();
+    paint_view(false);
 }
 
 void tool_manager::DrawBackground() {

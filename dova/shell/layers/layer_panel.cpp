@@ -207,6 +207,7 @@ void layer_panel::FitViewToBoard() {
         links_.tools->last_snap_point = centre;
         links_.tools->RedrawBoard();
     }
+    if (links_.view_fitted) links_.view_fitted();
 }
 
 void layer_panel::RedrawSequence() {

@@ -43,6 +43,8 @@ public:
         std::function<void()> layout_panels;
         std::function<void()> focus_board_view;
         std::function<void()> repaint_board_view;
+        // Told after every fit of the view to the board.
+        std::function<void()> view_fitted;
         layer_colour_picker pick_colour;
     };
 

@@ -13,10 +13,12 @@
 #include <algorithm>
 
 #include "dialogs/layers/layer_list_view_box.h"
+#include "services/long_work.h"
 #include "services/view_toolbar.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_menus.h"
 #include "shell/window/status_text.h"
+#include "tools/tool_manager.h"
 
 namespace {
 
@@ -160,9 +162,20 @@ layout_input CdovaDlg::Input() const {
 }
 
 void CdovaDlg::TellViewSize(pixel_size s) {
+    const bool changed = s.width != view_size_.width || s.height != view_size_.height;
     view_size_ = {s.width, s.height};
     if (env_.core != nullptr && env_.core->_setViewWH != nullptr)
         env_.core->_setViewWH(work_, s.width, s.height);
+    // Files named at start can be read and fitted before the window has its
+    // final size (the window manager maximizes it a turn later): a fit the
+    // user has not seen yet follows the view to its new size. The board's
+    // centre stays where it was, the cursor and the tool are left alone (the
+    // window may not be on the screen yet). Long work may be changing the
+    // board, and the fit reads it.
+    if (changed && fit_unseen_ && env_.core != nullptr && env_.core->_drawHome != nullptr && !long_work_running()) {
+        env_.core->_drawHome(work_);
+        if (tools_ != nullptr) tools_->RedrawBoardUnder();
+    }
 }
 
 void CdovaDlg::ApplyPanels(const panel_layout& p) {
@@ -340,5 +353,6 @@ void CdovaDlg::closeEvent(QCloseEvent* event) {
 
 bool CdovaDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) LayoutAll();
+    if (watched == view_ && event->type() == QEvent::Paint) fit_unseen_ = false;
     return QWidget::eventFilter(watched, event);
 }

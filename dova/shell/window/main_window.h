@@ -336,6 +336,8 @@ private:
     std::optional<std::pair<double, double>> measured_edit_size_;
     panel_layout panels_;
     dova::tools::view_size view_size_;
+    // The board was fitted to the view and the view has not painted since.
+    bool fit_unseen_ = false;
     window_command_handler command_handler_;
     std::function<bool(int32_t)> handled_;  // empty: no rule yet, all live
     bool can_undo_ = true;

@@ -10,6 +10,8 @@
 
 void CdovaDlg::CreateBoardView() {
     view_ = new CImageView(client_);
+    // Its paints end the time a fresh fit follows the view's size.
+    view_->installEventFilter(this);
     board_view_links links;
     links.core = env_.core;
     links.host = this;

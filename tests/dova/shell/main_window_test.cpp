@@ -140,6 +140,37 @@ TEST_F(MainWindowTest, APanelLayoutKeepsTheViewSizeWithinTheViewWindow) {
     EXPECT_EQ(std::get<2>(*args), full.height);
 }
 
+TEST_F(MainWindowTest, AFitNotYetSeenFollowsTheViewToItsSettledSize) {
+    // Files named at start are read and fitted on the window's first turn,
+    // which may come before the window manager gives it its final size.
+    CdovaDlg dlg({&table, 230});
+    dlg.SetWork(&work_token);
+    dlg.SetWindowReady(true);
+    dlg.resize(700, 500);
+    dlg.FitViewToBoard();
+    fake.clear_log();
+    show_client(dlg, 1000, 600);
+    EXPECT_GE(fake.count_calls("_drawHome"), 1) << "the fit made for the first size was kept";
+    const auto args = fake.last_args<boardcore_export::_setViewWH>();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_EQ(std::get<1>(*args), dlg.ViewSize().width);
+
+    // Once the view has painted, the user has seen the fit: a resize keeps
+    // the scale, as it does for every view the user zoomed.
+    QApplication::processEvents();
+    fake.clear_log();
+    dlg.resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(fake.count_calls("_drawHome"), 0);
+    dlg.FitViewToBoard();
+    control<QWidget>(dlg, 1011)->update();  // the redraw the tools ask for
+    QApplication::processEvents();
+    fake.clear_log();
+    dlg.resize(900, 650);
+    QApplication::processEvents();
+    EXPECT_EQ(fake.count_calls("_drawHome"), 0);
+}
+
 TEST_F(MainWindowTest, DialogTextsAreLookedUpInTemplateOrder) {
     CdovaDlg dlg({&table, 230});
     std::vector<std::pair<std::u16string, std::u16string>> asked;  // key, default
