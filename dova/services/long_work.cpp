@@ -82,6 +82,11 @@ int32_t LongWorkProgress(int32_t percent) noexcept {
 
 bool long_work_running() { return running.load(std::memory_order_acquire) != nullptr; }
 
+bool long_work_cancelled() {
+    const work_state* s = running.load(std::memory_order_acquire);
+    return s != nullptr && s->cancelled.load(std::memory_order_relaxed);
+}
+
 void cancel_long_work() {
     if (work_state* s = running.load(std::memory_order_acquire)) s->cancelled.store(true, std::memory_order_relaxed);
 }

@@ -81,5 +81,8 @@ bool run_long_work(const std::function<void()>& work, const long_work_options& o
 
 // Whether long work is running now (commands must wait).
 bool long_work_running();
+// Whether the user asked the running long work to stop; false outside it.
+// Work made of several steps looks between them.
+bool long_work_cancelled();
 // Asks the running long work to stop, as Cancel does.
 void cancel_long_work();

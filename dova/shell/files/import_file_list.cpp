@@ -1,10 +1,13 @@
 #include "shell/files/import_file_list.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <system_error>
 
 #include "dialogs/layers/folder_memory.h"
@@ -113,6 +116,54 @@ bool laser_job_route(const import_route_table& routes, const std::string& path) 
     return true;
 }
 
+// The path names a stencil job (.lmd, .tcm, .stc, any case): when the layer
+// read takes nothing from it, its job road may add layers of its own.
+bool names_a_job(const std::string& path) {
+    const std::string last4 = ending(path, 4);
+    return last4 == ".lmd" || last4 == ".tcm" || last4 == ".stc";
+}
+
+// What one file's read left for the steps after it.
+struct file_read {
+    layer_file_read result = layer_file_read::failed;
+    std::string said;        // what the readers wrote on the standard output
+    int32_t before = 0;      // the layer count before the read
+    bool new_layer = false;  // the read added to the board
+};
+
+// The steps after one file's read, on the user-interface thread: the user
+// is told what went wrong, and a stencil job the read did not take goes its
+// own road.
+void after_read(const import_file& f, const file_read& r, const import_links& l, loop_kind kind,
+                const import_route_table* routes) {
+    if (r.result == layer_file_read::drill_failed) show_error(nullptr, refusal_text(f.path, r.said));
+    // A Gerber file read only in part (cut short, no end code) came in as far
+    // as it went: the user is told, and the next file still loads.
+    if (r.result == layer_file_read::read) {
+        const std::string why = dova::platform::lines_with_prefix(r.said, {"gerberread:"});
+        if (!why.empty())
+            ui::current_message_box().show(l.main_window, qt_gbk(f.path) + QLatin1Char('\n') + qt_gbk(why),
+                                           QStringLiteral("warning"), ui::box_buttons::ok);
+    }
+    if (r.result == layer_file_read::error_layer) {
+        show_error(l.main_window,
+                   QString::fromStdU16String(LookupText(l.lookup, u"main_gbr_err_info", u"line_code",
+                                                        u"Lines used dcode is not a regular shape.\nNotice at error layer!")));
+    }
+    if (kind == loop_kind::queued) {
+        // A queued stencil job that the layer read did not take is read as a
+        // job; its own road reports a job it could not read.
+        if (routes && !r.new_layer && laser_job_route(*routes, f.path)) return;
+        if (r.result == layer_file_read::failed) show_error(nullptr, refusal_text(f.path, r.said));
+        return;
+    }
+    if (r.new_layer) return;
+    if (routes) laser_job_route(*routes, f.path);
+    // A job road that added layers told the user itself.
+    if (r.result == layer_file_read::failed && no_new_layer(*l.core, work_of(l), r.before))
+        show_error(nullptr, refusal_text(f.path, r.said));
+}
+
 void reading_loop(const std::vector<import_file>& files, const import_links& l, loop_kind kind,
                   const import_route_table* routes) {
     if (!l.core || files.empty()) return;
@@ -123,47 +174,57 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
     // Every file is read on this one thread, in turn.
     long_work_thread own_reader;
     long_work_thread& reader = l.reader != nullptr ? *l.reader : own_reader;
-    for (const import_file& f : files) {
+    std::size_t next = 0;
+    while (next < files.size()) {
+        // The files are read in runs, each run one long work: the reader goes
+        // from one file to the next without waiting for this thread, which
+        // may be busy meanwhile (painting the window, at start). The steps
+        // after the reads only tell the user, except a stencil job's road,
+        // which may add layers: a run ends with such a file, so the layers
+        // stay in the order of the files.
+        std::size_t end = next;
+        while (end < files.size() && !names_a_job(files[end].path)) ++end;
+        end = std::min(end + 1, files.size());
+        std::vector<file_read> reads(end - next);
         void* const work = work_of(l);
-        const int32_t before = core._getLayerNum(work);
-        show_progress_item(f.path);
-        // The read runs off the user-interface thread; a read the user
-        // stopped leaves the board as it was and ends the loop quietly.
-        // A stop asked after the read's last look at it still finds the
-        // layers the read added: they go too, so Esc always means "as
-        // before this file" rather than depending on when it landed.
-        layer_file_read result = layer_file_read::failed;
-        dova::platform::output_capture capture;
-        if (!run_long_work([&] { result = ReadLayerFile(f, l, LongWorkProgress); }, {}, &reader)) {
-            for (int32_t i = core._getLayerNum(work) - 1; i >= before; --i) core._removeLayer(work, i);
+        show_progress_item(files[next].path);
+        // The strip names each file as its read starts, at this thread's
+        // next turn; names still on their way go with the run's end.
+        auto strip_updates = std::make_unique<QObject>();
+        std::size_t started = 0;  // files of the run whose read began
+        const auto read_run = [&] {
+            for (std::size_t i = next; i < end; ++i) {
+                if (i > next) {
+                    QMetaObject::invokeMethod(
+                        strip_updates.get(), [path = files[i].path] { show_progress_item(path); },
+                        Qt::QueuedConnection);
+                }
+                file_read& r = reads[i - next];
+                ++started;
+                r.before = core._getLayerNum(work);
+                dova::platform::output_capture capture;
+                r.result = ReadLayerFile(files[i], l, LongWorkProgress);
+                r.said = capture.finish();
+                r.new_layer = !no_new_layer(core, work, r.before);
+                if (long_work_cancelled()) return;
+            }
+        };
+        // A read the user stopped leaves the board as it was before that
+        // file and ends the loop quietly. A stop asked after the read's last
+        // look at it still finds the layers the read added: they go too, so
+        // Esc always means "as before this file" rather than depending on
+        // when it landed. The files read before it keep their layers.
+        const bool finished = run_long_work(read_run, {}, &reader);
+        strip_updates.reset();
+        if (started == 0) break;  // another long work ran: nothing was read
+        const std::size_t told = finished ? end - next : started - 1;
+        for (std::size_t k = 0; k < told; ++k) after_read(files[next + k], reads[k], l, kind, routes);
+        if (!finished) {
+            for (int32_t i = core._getLayerNum(work) - 1; i >= reads[started - 1].before; --i)
+                core._removeLayer(work, i);
             break;
         }
-        const std::string said = capture.finish();
-        if (result == layer_file_read::drill_failed) show_error(nullptr, refusal_text(f.path, said));
-        // A Gerber file read only in part (cut short, no end code) came in
-        // as far as it went: the user is told, and the next file still loads.
-        if (result == layer_file_read::read) {
-            const std::string why = dova::platform::lines_with_prefix(said, {"gerberread:"});
-            if (!why.empty())
-                ui::current_message_box().show(l.main_window, qt_gbk(f.path) + QLatin1Char('\n') + qt_gbk(why),
-                                               QStringLiteral("warning"), ui::box_buttons::ok);
-        }
-        if (result == layer_file_read::error_layer) {
-            show_error(l.main_window,
-                       QString::fromStdU16String(LookupText(l.lookup, u"main_gbr_err_info", u"line_code",
-                                                            u"Lines used dcode is not a regular shape.\nNotice at error layer!")));
-        }
-        if (kind == loop_kind::queued) {
-            // A queued stencil job that the layer read did not take is read
-            // as a job; its own road reports a job it could not read.
-            if (routes && no_new_layer(core, work, before) && laser_job_route(*routes, f.path)) continue;
-            if (result == layer_file_read::failed) show_error(nullptr, refusal_text(f.path, said));
-            continue;
-        }
-        if (!no_new_layer(core, work, before)) continue;
-        if (routes) laser_job_route(*routes, f.path);
-        if (result == layer_file_read::failed && no_new_layer(core, work, before))
-            show_error(nullptr, refusal_text(f.path, said));
+        next = end;
     }
     if (l.register_new_layers) l.register_new_layers();
     if (l.repaint_view) l.repaint_view();

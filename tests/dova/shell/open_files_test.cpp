@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -164,11 +166,17 @@ int32_t recording_read(void* w, const void* path, boardcore_progress_fn progress
         type == 1 ? offsetof(GerberReadOptions, lp_new_layer) + sizeof(int32_t) : sizeof(DrillReadOptions);
     c.record.resize(bytes / sizeof(int32_t));
     std::memcpy(c.record.data(), options, bytes);
-    if (const dlg_prc* strip = process_progress().window()) {
-        c.progress_title = strip->windowTitle();
-        c.progress_item = strip->cell().cell_text();
-        c.progress_shown = strip->isVisible();
-    }
+    // The strip as the window thread shows it once it has taken what was
+    // sent to it before the read: asked on that thread, in turn.
+    const auto look = [&c] {
+        if (const dlg_prc* strip = process_progress().window()) {
+            c.progress_title = strip->windowTitle();
+            c.progress_item = strip->cell().cell_text();
+            c.progress_shown = strip->isVisible();
+        }
+    };
+    if (QThread::currentThread() == qApp->thread()) look();
+    else QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
     for (int i = 0; i < added_per_read; ++i) fake.work(w).layers.emplace_back(fs::path(c.path).stem().string(), type);
     reads.push_back(std::move(c));
     return result;
@@ -338,6 +346,49 @@ TEST_F(ReadingLoop, AStopAskedAfterTheReadsLastCheckTakesItsLayersOffAgain) {
     ASSERT_EQ(fake.work(work).layers.size(), 2u);
     EXPECT_EQ(fake.work(work).layers[0].name, "PADS");
     EXPECT_EQ(fake.work(work).layers[1].name, "ReadyPads");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The second read of the open is stopped after its last check: the first
+// file keeps its layers, the second loses its own, the third is not read.
+int32_t second_read_stopped(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
+                            void* options) noexcept {
+    const int32_t result = recording_read(w, path, progress, type, options);
+    if (reads.size() == 2) cancel_long_work();
+    return result;
+}
+
+TEST_F(ReadingLoop, AStopKeepsTheFilesReadBeforeAndEndsTheOpen) {
+    core._readGerbData = second_read_stopped;
+    traced_read({file_of(gtl), file_of(drill), file_of(gtl)});
+    EXPECT_EQ(reads.size(), 2u);
+    ASSERT_EQ(fake.work(work).layers.size(), 3u);
+    EXPECT_EQ(fake.work(work).layers[2].name, "mixtape");
+    EXPECT_EQ(fake.work(work).layers[2].kind, 1);
+}
+
+// A stencil job the layer read does not take adds its layers through its
+// road, which runs after its read: the files after it wait for it, so the
+// layers come in the order of the files.
+int32_t read_all_but_jobs(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
+                          void* options) noexcept {
+    added_per_read = fs::path(static_cast<const char16_t*>(path)).extension() == ".stc" ? 0 : 1;
+    return recording_read(w, path, progress, type, options);
+}
+
+TEST_F(ReadingLoop, LayersOfAJobRoadStayBetweenTheFilesAroundIt) {
+    core._readGerbData = read_all_but_jobs;
+    const fs::path stc = root.path() / "job.stc";
+    write_file(stc, "not gerber");
+    routes.set(import_route::stc_job, [this](const std::string&) { fake.work(work).layers.emplace_back("job", 20); });
+    testing::internal::CaptureStdout();
+    ImportFileList({file_of(gtl), file_of(stc), file_of(drill), file_of(gtl)}, links, &routes);
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> names;
+    for (const auto& layer : fake.work(work).layers) names.push_back(layer.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"PADS", "ReadyPads", "mixtape", "job", "mixtape", "mixtape"}));
+    ASSERT_EQ(reads.size(), 4u);
+    EXPECT_EQ(reads[2].type, 10);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
