@@ -17,9 +17,10 @@ constexpr QRgb stand_in_grey = qRgb(240, 240, 240);
 void replace_stand_in_grey(QImage& image, QRgb background) {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if ((row[x] & RGB_MASK) == (stand_in_grey & RGB_MASK))
                 row[x] = (row[x] & ~RGB_MASK) | (background & RGB_MASK);
     }

@@ -27,8 +27,13 @@ CViewToolBar_adbmp::CViewToolBar_adbmp(QWidget* parent) : QToolBar(parent) {
 QAction* CViewToolBar_adbmp::add_button(int command_id, const QImage& picture, const QImage& hot_picture,
                                         bool checkable, const QString& tip) {
     QIcon icon;
-    icon.addPixmap(masked_on_white(picture), QIcon::Normal);
-    if (!hot_picture.isNull()) icon.addPixmap(masked_on_white(hot_picture), QIcon::Active);
+    const QPixmap normal = masked_on_white(picture);
+    icon.addPixmap(normal, QIcon::Normal);
+    // A button without a hot picture of its own is handed its normal one
+    // again (the same pixels): scaled and masked once, shown in both modes.
+    if (!hot_picture.isNull())
+        icon.addPixmap(hot_picture.cacheKey() == picture.cacheKey() ? normal : masked_on_white(hot_picture),
+                       QIcon::Active);
     QAction* action = addAction(icon, tip);
     action->setCheckable(checkable);
     action->setData(command_id);
