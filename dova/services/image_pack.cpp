@@ -8,6 +8,7 @@
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
 #include "services/main_settings.h"
+#include "services/plain_bmp.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ const char* picture_format(std::string_view bytes) {
 // (and the libraries behind them), unless told the format and not to look
 // further: PNG and BMP are its own.
 QImage decode(std::string_view bytes) {
+    if (std::optional<QImage> plain = DecodePlainBmp24(bytes)) return *std::move(plain);
     const char* format = picture_format(bytes);
     if (format == nullptr)
         return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
