@@ -9,10 +9,21 @@
 
 namespace {
 
+// Opaque white becomes transparent on the image, which then becomes a
+// pixmap once: what a mask made from white and set on the pixmap gives,
+// without the pixmap's three trips through images and a bitmap.
 QPixmap masked_on_white(const QImage& picture) {
-    QPixmap pixmap = QPixmap::fromImage(picture.scaled(CViewToolBar_adbmp::icon_px, CViewToolBar_adbmp::icon_px));
-    if (!pixmap.isNull()) pixmap.setMask(pixmap.createMaskFromColor(Qt::white, Qt::MaskInColor));
-    return pixmap;
+    constexpr QRgb opaque_white = 0xFFFFFFFF;
+    QImage image = picture.scaled(CViewToolBar_adbmp::icon_px, CViewToolBar_adbmp::icon_px)
+                       .convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return {};
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (row[x] == opaque_white) row[x] = 0;
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace
