@@ -8,6 +8,7 @@
 #include "dynlib/dynlib.h"
 #include "fs/fs.h"
 #include "services/main_settings.h"
+#include "services/plain_bmp.h"
 
 namespace {
 
@@ -17,9 +18,10 @@ constexpr QRgb stand_in_grey = qRgb(240, 240, 240);
 void replace_stand_in_grey(QImage& image, QRgb background) {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if ((row[x] & RGB_MASK) == (stand_in_grey & RGB_MASK))
                 row[x] = (row[x] & ~RGB_MASK) | (background & RGB_MASK);
     }
@@ -38,6 +40,7 @@ const char* picture_format(std::string_view bytes) {
 // (and the libraries behind them), unless told the format and not to look
 // further: PNG and BMP are its own.
 QImage decode(std::string_view bytes) {
+    if (std::optional<QImage> plain = DecodePlainBmp24(bytes)) return *std::move(plain);
     const char* format = picture_format(bytes);
     if (format == nullptr)
         return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));

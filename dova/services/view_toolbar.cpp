@@ -9,10 +9,21 @@
 
 namespace {
 
+// Opaque white becomes transparent on the image, which then becomes a
+// pixmap once: what a mask made from white and set on the pixmap gives,
+// without the pixmap's three trips through images and a bitmap.
 QPixmap masked_on_white(const QImage& picture) {
-    QPixmap pixmap = QPixmap::fromImage(picture.scaled(CViewToolBar_adbmp::icon_px, CViewToolBar_adbmp::icon_px));
-    if (!pixmap.isNull()) pixmap.setMask(pixmap.createMaskFromColor(Qt::white, Qt::MaskInColor));
-    return pixmap;
+    constexpr QRgb opaque_white = 0xFFFFFFFF;
+    QImage image = picture.scaled(CViewToolBar_adbmp::icon_px, CViewToolBar_adbmp::icon_px)
+                       .convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return {};
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (row[x] == opaque_white) row[x] = 0;
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace
@@ -27,8 +38,13 @@ CViewToolBar_adbmp::CViewToolBar_adbmp(QWidget* parent) : QToolBar(parent) {
 QAction* CViewToolBar_adbmp::add_button(int command_id, const QImage& picture, const QImage& hot_picture,
                                         bool checkable, const QString& tip) {
     QIcon icon;
-    icon.addPixmap(masked_on_white(picture), QIcon::Normal);
-    if (!hot_picture.isNull()) icon.addPixmap(masked_on_white(hot_picture), QIcon::Active);
+    const QPixmap normal = masked_on_white(picture);
+    icon.addPixmap(normal, QIcon::Normal);
+    // A button without a hot picture of its own is handed its normal one
+    // again (the same pixels): scaled and masked once, shown in both modes.
+    if (!hot_picture.isNull())
+        icon.addPixmap(hot_picture.cacheKey() == picture.cacheKey() ? normal : masked_on_white(hot_picture),
+                       QIcon::Active);
     QAction* action = addAction(icon, tip);
     action->setCheckable(checkable);
     action->setData(command_id);

@@ -17,6 +17,7 @@
 #include "services/view_toolbar.h"
 #include "shell/view/image_view.h"
 #include "shell/window/main_menus.h"
+#include "shell/window/picture_once.h"
 #include "shell/window/status_text.h"
 #include "tools/tool_manager.h"
 
@@ -225,8 +226,10 @@ dova_instance_item* CdovaDlg::BuiltInButton(int32_t command_id) {
 }
 
 void CdovaDlg::BuildMenusAndToolbars(definition_records& records, language_table& texts,
-                                     recent_project_list& recent, const picture_loader& picture) {
+                                     recent_project_list& recent, const picture_loader& source) {
     records_ = &records;
+    picture_once decoded(source);
+    const picture_loader picture = decoded.as_loader();
     for (toolbar_side side : {toolbar_side::top, toolbar_side::left})
         for (dova_instance_item& r : records.list(side)) {
             if (r.closes_list()) break;

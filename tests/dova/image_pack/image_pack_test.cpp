@@ -12,6 +12,7 @@
 #include "fs/fs.h"
 #include "services/image_pack.h"
 #include "services/image_pack_file.h"
+#include "services/plain_bmp.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +114,56 @@ struct pack_fixture {
 QImage direct(const fs::path& file) { return DecodePackPicture(read_file(file).value_or(""), background); }
 
 }  // namespace
+
+// Qt's own BMP reader is the reference the plain decoder must equal.
+QImage qt_bmp(std::string_view bytes) {
+    QImage image;
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
+    return image;
+}
+
+// The same file with its rows stored top row first (negative height).
+std::string top_down(const std::string& bottom_up, int width, int height) {
+    const std::size_t at = static_cast<unsigned char>(bottom_up[10]);
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    std::string out = bottom_up.substr(0, at);
+    for (int row = height - 1; row >= 0; --row) out += bottom_up.substr(at + static_cast<std::size_t>(row) * stride, stride);
+    const auto negative = static_cast<std::uint32_t>(-height);
+    for (int i = 0; i < 4; ++i) out[22 + i] = static_cast<char>((negative >> (8 * i)) & 0xFF);
+    return out;
+}
+
+TEST(ImagePack, PlainBmpDecodingEqualsQtsReader) {
+    QImage odd(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) odd.setPixel(x, y, qRgb(x * 50, y * 100, 17 * x + y));
+    const std::string padded = encoded(odd, "BMP");
+    ASSERT_EQ(padded[28], 24);  // Qt writes opaque pictures with 24 bits
+    struct row {
+        const char* name;
+        std::string bytes;
+        bool plain;
+    };
+    const row rows[] = {
+        {"rows of whole words", encoded(sample(), "BMP"), true},
+        {"rows padded to words", padded, true},
+        {"top row first", top_down(padded, 5, 3), true},
+        {"last row cut short", padded.substr(0, padded.size() - 2), false},
+        {"8 bits with a palette", indexed_bmp(), false},
+        {"32 bits", bmp32(), false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::optional<QImage> plain = DecodePlainBmp24(r.bytes);
+        ASSERT_EQ(plain.has_value(), r.plain);
+        if (!plain) continue;
+        const QImage reference = qt_bmp(r.bytes);
+        EXPECT_EQ(plain->format(), reference.format());
+        EXPECT_EQ(*plain, reference);
+        EXPECT_EQ(plain->dotsPerMeterX(), reference.dotsPerMeterX());
+        EXPECT_EQ(plain->dotsPerMeterY(), reference.dotsPerMeterY());
+    }
+}
 
 TEST(ImagePack, LookupsEqualDecodingTheFileWithTheGreyRule) {
     pack_fixture f;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "services/definition_files.h"
 #include "services/image_pack.h"
 #include "services/image_pack_file.h"
+#include "services/plain_bmp.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,25 @@ TEST(ShippedPictures, DecodeWithoutLoadingImagePlugins) {
     const std::string maps((std::istreambuf_iterator<char>(maps_file)), std::istreambuf_iterator<char>());
     ASSERT_NE(maps.find("libQt6Gui"), std::string::npos);
     EXPECT_EQ(maps.find("/imageformats/"), std::string::npos) << "an image plug-in was loaded";
+}
+
+// The shipped BMPs are all of the plain kind, and the plain decoder gives
+// what Qt's reader gives for each.
+TEST(ShippedPictures, BmpsDecodeAsQtsReaderDoes) {
+    const image_pack_data pack = shipped_pack();
+    std::vector<std::string> names = toolbar_pictures();
+    names.insert(names.end(), builtin_pictures.begin(), builtin_pictures.end());
+    for (const std::string& name : names) {
+        const auto bytes = pack.find(name);
+        ASSERT_TRUE(bytes) << name;
+        if (!bytes->starts_with("BM")) continue;
+        const std::optional<QImage> plain = DecodePlainBmp24(*bytes);
+        ASSERT_TRUE(plain) << name;
+        QImage reference;
+        reference.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "BMP");
+        EXPECT_EQ(*plain, reference) << name;
+        EXPECT_EQ(plain->format(), reference.format()) << name;
+    }
 }
 
 // Every picture at three times its size, on white (as a toolbar masks it,

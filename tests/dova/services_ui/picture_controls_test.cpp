@@ -214,4 +214,41 @@ TEST_F(toolbar_fixture, HotPictureUnderTheMouseAndWhiteIsTransparent) {
     EXPECT_NE(at(normal, icon_corner), QColor(Qt::red));
 }
 
+// Qt's own way, the reference: a mask from white set on the pixmap.
+QImage masked_by_qt(const QImage& picture) {
+    QPixmap pixmap = QPixmap::fromImage(picture.scaled(CViewToolBar_adbmp::icon_px, CViewToolBar_adbmp::icon_px));
+    pixmap.setMask(pixmap.createMaskFromColor(Qt::white, Qt::MaskInColor));
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(view_toolbar, IconsMaskWhiteAsQtsMaskDoes) {
+    QImage opaque = filled({20, 20}, Qt::red);
+    opaque.setPixel(0, 0, qRgb(255, 255, 255));
+    opaque.setPixel(1, 0, qRgb(255, 255, 254));
+    QImage large = filled({40, 30}, Qt::darkGreen);
+    large.fill(Qt::white);
+    large.setPixel(5, 5, qRgb(0, 0, 255));
+    QImage translucent(20, 20, QImage::Format_ARGB32);
+    translucent.fill(qRgba(255, 255, 255, 128));
+    translucent.setPixel(3, 3, qRgba(255, 255, 255, 255));
+    translucent.setPixel(4, 3, qRgba(10, 200, 30, 200));
+    struct row {
+        const char* name;
+        QImage picture;
+    };
+    const row rows[] = {{"opaque with white and near white", opaque},
+                        {"scaled down to the icon", large},
+                        {"with alpha", translucent}};
+    CViewToolBar_adbmp toolbar;
+    int id = 1;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QIcon icon = toolbar.add_button(id++, r.picture, r.picture, false)->icon();
+        const QSize px(CViewToolBar_adbmp::icon_px, CViewToolBar_adbmp::icon_px);
+        const QImage expected = masked_by_qt(r.picture);
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active})
+            EXPECT_EQ(icon.pixmap(px, mode).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,26 @@ TEST_F(MainMenusTest, ShippedFilesBuildTheMenuBarAndToolbars) {
     const std::filesystem::path folder = DOVA_SCREENSHOTS_DIR;
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(dlg.grab().save(QString::fromStdString((folder / "main_window_menus.png").string())));
+}
+
+TEST_F(MainMenusTest, EachPictureIsDecodedOnceAndButtonsStillShowIt) {
+    recent_project_list recent(settings);
+    std::map<std::string, int> asked;
+    CdovaDlg dlg({&table, 230});
+    dlg.BuildMenusAndToolbars(records, texts, recent, [&asked](const char* name) {
+        ++asked[name];
+        return source_picture(name);
+    });
+    ASSERT_FALSE(asked.empty());
+    for (const auto& [name, count] : asked) EXPECT_EQ(count, 1) << name;
+    // The shared picture still reaches the menu item, both modes of its
+    // toolbar button and the panel buttons.
+    EXPECT_FALSE(find_action(dlg, view_tips_command)->icon().isNull());
+    const QIcon tips = dlg.toolbar(dova::tools::toolbar_side::top)->action_of(view_tips_command)->icon();
+    const QSize px(CViewToolBar_adbmp::icon_px, CViewToolBar_adbmp::icon_px);
+    EXPECT_FALSE(tips.pixmap(px, QIcon::Normal).isNull());
+    EXPECT_FALSE(tips.pixmap(px, QIcon::Active).isNull());
+    EXPECT_FALSE(control<QPushButton>(dlg, 60072)->icon().isNull());
 }
 
 TEST_F(MainMenusTest, CommandsWithoutAHandlerAreGreyed) {
