@@ -162,14 +162,26 @@ layout_input CdovaDlg::Input() const {
     return in;
 }
 
+bool CdovaDlg::BoardHasItems() const {
+    const BoardcoreExportTable* core = env_.core;
+    if (core == nullptr || core->_getLayerNum == nullptr || core->_getLayerObjNum == nullptr) return false;
+    const int32_t layers = core->_getLayerNum(work_);
+    for (int32_t i = 0; i < layers; ++i) {
+        int32_t selected = 0;
+        if (core->_getLayerObjNum(work_, i, &selected) > 0) return true;
+    }
+    return false;
+}
+
 void CdovaDlg::TellViewSize(pixel_size s) {
     const bool changed = s.width != view_size_.width || s.height != view_size_.height;
     view_size_ = {s.width, s.height};
     if (env_.core != nullptr && env_.core->_setViewWH != nullptr)
         env_.core->_setViewWH(work_, s.width, s.height);
     // Files named at start can be read and fitted before the window has its
-    // final size (the window manager maximizes it a turn later): a fit the
-    // user has not seen yet follows the view to its new size. The board's
+    // final size (the window manager maximizes it a turn later): a fit of
+    // them the user has not seen yet follows the view to its new size (an
+    // empty board's fit shows nothing and waits for the next). The board's
     // centre stays where it was, the cursor and the tool are left alone (the
     // window may not be on the screen yet). Long work may be changing the
     // board, and the fit reads it.

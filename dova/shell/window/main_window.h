@@ -302,6 +302,8 @@ private:
     void ApplyPanels(const panel_layout& p);
     void PlaceToolbars(int status_top);
     void TellViewSize(pixel_size s);
+    // Whether any layer of the current board holds an item.
+    bool BoardHasItems() const;
     bool CommandLive(int32_t id) const;
 
     main_window_env env_;
@@ -336,7 +338,7 @@ private:
     std::optional<std::pair<double, double>> measured_edit_size_;
     panel_layout panels_;
     dova::tools::view_size view_size_;
-    // The board was fitted to the view and the view has not painted since.
+    // A board with items was fitted to the view, which has not painted since.
     bool fit_unseen_ = false;
     window_command_handler command_handler_;
     std::function<bool(int32_t)> handled_;  // empty: no rule yet, all live

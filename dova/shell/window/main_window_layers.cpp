@@ -20,7 +20,7 @@ void CdovaDlg::CreateLayerPanel() {
     };
     links.focus_board_view = [this] { FocusBoardView(); };
     links.repaint_board_view = [this] { PaintBoardView(); };
-    links.view_fitted = [this] { fit_unseen_ = true; };
+    links.view_fitted = [this] { fit_unseen_ = BoardHasItems(); };
     links.pick_colour = env_.pick_colour ? env_.pick_colour : SelectColorDlgPicker(this, env_.layer_types);
     layer_panel_ = std::make_unique<layer_panel>(*layer_list_, std::move(links));
 }

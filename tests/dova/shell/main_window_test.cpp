@@ -144,6 +144,8 @@ TEST_F(MainWindowTest, APanelLayoutKeepsTheViewSizeWithinTheViewWindow) {
 TEST_F(MainWindowTest, AFitNotYetSeenFollowsTheViewToItsSettledSize) {
     // Files named at start are read and fitted on the window's first turn,
     // which may come before the window manager gives it its final size.
+    fake.work(&work_token).layers = {{"PADS", 580}, {"top", 11}};
+    fake.work(&work_token).layers[1].item_count = 12;
     CdovaDlg dlg({&table, 230});
     dlg.SetWork(&work_token);
     dlg.SetWindowReady(true);
@@ -169,6 +171,14 @@ TEST_F(MainWindowTest, AFitNotYetSeenFollowsTheViewToItsSettledSize) {
     fake.clear_log();
     dlg.resize(900, 650);
     QApplication::processEvents();
+    EXPECT_EQ(fake.count_calls("_drawHome"), 0);
+
+    // An empty board's fit shows nothing: it is not made again.
+    fake.work(&work_token).layers[1].item_count = 0;
+    dlg.hide();
+    dlg.FitViewToBoard();
+    fake.clear_log();
+    show_client(dlg, 1000, 600);
     EXPECT_EQ(fake.count_calls("_drawHome"), 0);
 }
 
