@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -126,6 +128,13 @@ process_result run_program(const std::string& program, const std::vector<std::st
         pipe_fds.write = -1;
     }
 
+    // A descriptor that turns readable when the child ends, so the wait
+    // below wakes at the end rather than at its next look (-1 on kernels
+    // without it: the looks every 20 ms are all there is then). It is made
+    // closed on exec, as every pid descriptor is.
+    fd_pair child_end;
+    child_end.read = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + options.time_limit;
     auto next_watch = clock::now() + options.watch_interval;
@@ -152,11 +161,15 @@ process_result run_program(const std::string& program, const std::vector<std::st
             result.stopped = stop;
             break;
         }
-        // Drain the output while waiting so a chatty child never blocks on a full pipe.
-        const int wait_ms = 20;
-        if (pipe_fds.read >= 0) {
-            pollfd p{pipe_fds.read, POLLIN, 0};
-            if (::poll(&p, 1, wait_ms) > 0) {
+        // Drain the output while waiting so a chatty child never blocks on a
+        // full pipe. The wait ends at the child's end, at the next watch or
+        // at the time limit, whichever comes first.
+        const auto until = std::min(deadline, options.watch ? next_watch : deadline);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        const int wait_ms = child_end.read >= 0 ? static_cast<int>(std::clamp<long long>(left, 1, 1000)) : 20;
+        pollfd waits[2] = {{pipe_fds.read, POLLIN, 0}, {child_end.read, POLLIN, 0}};
+        if (pipe_fds.read >= 0 || child_end.read >= 0) {
+            if (::poll(waits, 2, wait_ms) > 0 && pipe_fds.read >= 0 && waits[0].revents != 0) {
                 char buffer[4096];
                 const ssize_t n = ::read(pipe_fds.read, buffer, sizeof buffer);
                 if (n > 0 && result.output.size() < options.output_limit)
