@@ -5,6 +5,8 @@
 #include <new>
 #include <numbers>
 
+#include "common/draw_records.h"
+
 namespace dova::boardcore {
 
 namespace {
@@ -50,32 +52,13 @@ struct point_turn {
     geo_point operator()(geo_point p) const { return active ? geo_point{p.x * c - p.y * s, p.y * c + p.x * s} : p; }
 };
 
-// The corner box of a rectangle or centre rectangle payload, as the shape
-// kernel forms it.
-geo_rect rect_box(int32_t type, const void* payload) {
-    if (type == SHAPE_RECT) return *static_cast<const geo_rect*>(payload);
-    const auto& r = *static_cast<const shape_center_rect*>(payload);
-    const double hw = r.width / 2.0, hh = r.height / 2.0;
-    return {r.cx - hw, r.cy - hh, r.cx + hw, r.cy + hh};
-}
-
-// A rectangle's corners (x1, y1), (x2, y1), (x2, y2), (x1, y2), turned:
-// each product the point rotation forms, formed once.
+// A rectangle's corners (x1, y1), (x2, y1), (x2, y2), (x1, y2), turned.
 inline void turn_corners(const point_turn& turn, const geo_rect& b, geo_point* q) {
-    const double x1 = b.x1, y1 = b.y1, x2 = b.x2, y2 = b.y2;
-    if (!turn.active) {
-        q[0] = {x1, y1};
-        q[1] = {x2, y1};
-        q[2] = {x2, y2};
-        q[3] = {x1, y2};
-        return;
-    }
-    const double x1c = x1 * turn.c, x1s = x1 * turn.s, x2c = x2 * turn.c, x2s = x2 * turn.s;
-    const double y1c = y1 * turn.c, y1s = y1 * turn.s, y2c = y2 * turn.c, y2s = y2 * turn.s;
-    q[0] = {x1c - y1s, y1c + x1s};
-    q[1] = {x2c - y1s, y1c + x2s};
-    q[2] = {x2c - y2s, y2c + x2s};
-    q[3] = {x1c - y2s, y2c + x1s};
+    if (turn.active) return turned_box_corners(b, turn.c, turn.s, q);
+    q[0] = {b.x1, b.y1};
+    q[1] = {b.x2, b.y1};
+    q[2] = {b.x2, b.y2};
+    q[3] = {b.x1, b.y2};
 }
 
 }  // namespace
@@ -170,15 +153,14 @@ const rotated_outline_cache::entry& rotated_outline_cache::search_or_insert(cons
 rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& outline, double angle) {
     const int32_t n = outline.size();
     const point_turn turn(angle);
-    // Most apertures are one rectangle: its shape record, polygon record and
-    // corners taken in one piece, laid out as the steps below lay them out.
+    // Most apertures are one rectangle: a record the painter turns as it
+    // draws, pointing at the outline's own rectangle.
     if (n == 1 && turn.active) {
         const shape_value& s = outline.at(0);
         if (s.payload() && (s.type() == SHAPE_RECT || s.type() == SHAPE_CENTER_RECT)) {
             struct turned_rect {
                 shape_entry shape;
-                shape_polygon polygon;
-                geo_point corners[4];
+                turned_rect_record turn;
             };
             auto* piece = new (take(sizeof(turned_rect))) turned_rect;
             // This aperture's next angle takes the room that follows, about
@@ -188,10 +170,8 @@ rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& ou
                 __builtin_prefetch(free_, 1);
                 __builtin_prefetch(free_ + sizeof(turned_rect) - 1, 1);
             }
-            turn_corners(turn, rect_box(s.type(), s.payload()), piece->corners);
-            piece->polygon.count = 4;
-            piece->polygon.points = piece->corners;
-            piece->shape = shape_entry{SHAPE_POLYGON, 0, &piece->polygon};
+            piece->turn = turned_rect_record{&s.entry(), turn.c, turn.s};
+            piece->shape = shape_entry{DRAW_SHAPE_TURNED_RECT, 0, &piece->turn};
             return entry{angle, 1, static_cast<uint32_t>(by_angle_.size()), &piece->shape};
         }
     }
@@ -211,7 +191,7 @@ rotated_outline_cache::entry rotated_outline_cache::make(const Tbase_shapeEx& ou
         switch (p ? s.type() : SHAPE_NONE) {
         case SHAPE_RECT:
         case SHAPE_CENTER_RECT:
-            out = quad(rect_box(s.type(), p));
+            out = quad(rect_payload_box(s.type(), p));
             continue;
         case SHAPE_CIRCLE: {
             auto* c = new (take(sizeof(shape_circle))) shape_circle(*static_cast<const shape_circle*>(p));

@@ -12,11 +12,14 @@ namespace dova::boardcore {
 
 // Rotated copies of an aperture's outline, one entry per angle; angles closer
 // than the tolerance share the entry made first. Each shape of an entry is
-// exactly what shape_value::copy_rotated_to gives. Entries live in blocks
-// that never move, so batched draw records may point into them until
-// clear(). Rectangles, circles, round-pen tracks and polygons (what
-// apertures are mostly made of) are turned straight into the blocks; other
-// shapes are turned by the shape kernel and kept here.
+// exactly what shape_value::copy_rotated_to gives, but for an outline of one
+// rectangle: its entry is a turned rectangle record (draw_records.h) that
+// points at the outline's rectangle, whose corners the painter forms to the
+// same bits. Entries live in blocks that never move, so batched draw records
+// may point into them until clear(), and the outline must not change before
+// then. Rectangles, circles, round-pen tracks and polygons (what apertures
+// are mostly made of) are turned straight into the blocks; other shapes are
+// turned by the shape kernel and kept here.
 class rotated_outline_cache {
 public:
     struct entry {

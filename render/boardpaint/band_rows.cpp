@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/draw_records.h"
+
 namespace dova::paint {
 
 namespace {
@@ -80,6 +82,14 @@ y_extent extent_of(const shape_entry& e) {
         case SHAPE_POLYGON: {
             const auto* p = static_cast<const shape_polygon*>(e.payload);
             x.take_points(p->points, p->count);
+            break;
+        }
+        case DRAW_SHAPE_TURNED_RECT: {
+            geo_point corners[4];
+            if (turned_rect_corners(*static_cast<const turned_rect_record*>(e.payload), corners))
+                x.take_points(corners, 4);
+            else
+                x.known = false;
             break;
         }
         case SHAPE_ARC_POLYLINE:

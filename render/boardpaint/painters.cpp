@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "common/draw_records.h"
 #include "pixel_arcs.h"
 #include "pixel_ints.h"
 
@@ -266,6 +267,11 @@ struct painter {
             return arc_path(*static_cast<const shape_arc_polyline*>(e.payload));
         case SHAPE_ARC_POLYGON:
             return arc_polygon(*static_cast<const shape_arc_polygon*>(e.payload));
+        case DRAW_SHAPE_TURNED_RECT: {
+            geo_point corners[4];
+            if (!turned_rect_corners(*static_cast<const turned_rect_record*>(e.payload), corners)) return;
+            return polygon(shape_polygon{4, 0, corners});
+        }
         default:
             return;  // points and unknown types draw nothing
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/draw_records.h"
 #include "model/rotated_outline_cache.h"
 
 using namespace dova::boardcore;
@@ -56,8 +57,18 @@ Tbase_shapeEx lone(void (*add)(Tbase_shapeEx&)) {
     return list;
 }
 
+// The turned polygon a one-rectangle aperture's record stands for.
+std::string record_of_turned_rect(const shape_entry& e) {
+    geo_point corners[4];
+    if (!turned_rect_corners(*static_cast<const turned_rect_record*>(e.payload), corners)) return "no rectangle";
+    shape_value v;
+    v.set_polygon(corners, 4);
+    return record_of(v);
+}
+
 TEST(RotatedOutlineCache, EntriesAreTheKernelsRotatedCopiesToTheBit) {
-    // Every kind together, and the one-rectangle apertures, made in one piece.
+    // Every kind together, and the one-rectangle apertures, whose entries
+    // are records the painter turns: their corners are the kernel's.
     const Tbase_shapeEx outlines[] = {
         every_kind(),
         lone([](Tbase_shapeEx& l) { l.add_rect({0.1, -0.2}, {-0.3, 0.4}); }),
@@ -65,6 +76,7 @@ TEST(RotatedOutlineCache, EntriesAreTheKernelsRotatedCopiesToTheBit) {
     };
     for (const Tbase_shapeEx& outline : outlines) {
         rotated_outline_cache cache(tolerance);
+        const bool one_rect = outline.size() == 1;
         for (double angle : {5e-6, 0.36, 30.0, -123.456, 359.64, 10000.7}) {
             SCOPED_TRACE(angle);
             const rotated_outline_cache::entry& e = cache.find_or_make(outline, angle);
@@ -73,6 +85,15 @@ TEST(RotatedOutlineCache, EntriesAreTheKernelsRotatedCopiesToTheBit) {
                 SCOPED_TRACE(i);
                 shape_value expected;
                 outline.at(i).copy_rotated_to(angle, expected);
+                if (one_rect && e.shapes[i].type == DRAW_SHAPE_TURNED_RECT) {
+                    EXPECT_EQ(expected.type(), SHAPE_POLYGON);
+                    EXPECT_EQ(static_cast<const turned_rect_record*>(e.shapes[i].payload)->rect,
+                              &outline.at(0).entry());
+                    EXPECT_EQ(record_of_turned_rect(e.shapes[i]), record_of(expected));
+                    continue;
+                }
+                // Only an angle too small to turn anything leaves a plain shape.
+                EXPECT_TRUE(!one_rect || angle == 5e-6);
                 EXPECT_EQ(e.shapes[i].type, expected.type());
                 EXPECT_EQ(record_of(e.shapes[i]), record_of(expected));
             }

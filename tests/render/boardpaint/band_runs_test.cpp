@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "band_rows.h"
+#include "common/draw_records.h"
 #include "dynlib/dynlib.h"
 #include "fixture_board.h"
 #include "test_support.h"
@@ -48,6 +49,9 @@ struct extra_shapes {
     shape_polyline line{0.02, 0.06, 3, 0, line_points.data(), 1, 0};
     std::vector<arc_vertex> path_vertices{{0.0, 1.2, 0.4, 0.0, 0, 0}, {0.0, 1.4, 0.6, 0.3, 0.0, 180.0}};
     shape_arc_polyline path{2, 0, 0.03, path_vertices.data()};
+    shape_center_rect pad{0.05, 0.0, 0.2, 0.06};
+    shape_entry pad_entry{SHAPE_CENTER_RECT, 0, &pad};
+    turned_rect_record turned_pad{&pad_entry, 0.8090169943749475, 0.5877852522924731};  // 36 degrees
     std::vector<geo_point> pour_points;
     shape_polygon pour{};
     std::vector<shape_entry> entries;
@@ -58,7 +62,7 @@ struct extra_shapes {
         pour = {4, 0, pour_points.data()};
         entries = {{SHAPE_POINT, 0, &point},     {SHAPE_RECT, 0, &rect},       {SHAPE_TRACK, 0, &rect_pen},
                    {SHAPE_ARC, 0, &wide_arc},    {SHAPE_POLYLINE, 0, &line},   {SHAPE_ARC_POLYLINE, 0, &path},
-                   {SHAPE_POLYGON, 0, &pour}};
+                   {DRAW_SHAPE_TURNED_RECT, 0, &turned_pad}, {SHAPE_POLYGON, 0, &pour}};
         // Placed on the board: positioned at its corner.
         for (std::size_t i = 0; i + 1 < entries.size(); ++i) items.push_back({&entries[i], {board.x1, board.y1}, 1});
     }

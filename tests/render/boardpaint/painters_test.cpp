@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/draw_records.h"
 #include "painters.h"
 #include "recording_raster.h"
 
@@ -251,4 +254,59 @@ TEST(ShapePainters, PositionedArcsAreFlattenedAtPixelSize) {
     recording_object coarse(0.1);
     draw_flash_shape(*coarse, {SHAPE_ARC, 0, &a}, {1, 2});
     EXPECT_EQ(recorded_calls("_solidLineC").at(0).ints[0], 1);
+}
+
+// A batched turned pad's record hands the raster what the polygon of its
+// corners hands it, every entry and every pixel, in each way records are
+// drawn; a record whose rectangle is missing or of another kind draws
+// nothing.
+TEST(ShapePainters, TurnedRectangleRecordsDrawThePolygonOfTheirCorners) {
+    struct way {
+        const char* name;
+        void (*paint)(draw_object&, const shape_entry&);
+    };
+    static const geo_point pos{1.25, 0.5};
+    const way ways[] = {
+        {"job fill at", [](draw_object& o, const shape_entry& e) { o.draw_mode = 0, job_fill_at(o, 3, e, pos); }},
+        {"job outline at", [](draw_object& o, const shape_entry& e) { job_outline_at(o, 3, e, pos); }},
+        {"job centre line at", [](draw_object& o, const shape_entry& e) { job_centreline_at(o, 3, e, pos); }},
+        {"flash filled", [](draw_object& o, const shape_entry& e) { o.draw_mode = 0, draw_flash_shape(o, e, pos); }},
+    };
+    const auto same_calls = [](const std::vector<dova::test::raster_call>& a,
+                               const std::vector<dova::test::raster_call>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].name != b[i].name || a[i].ints != b[i].ints || a[i].points != b[i].points) return false;
+        return true;
+    };
+    shape_set shapes;
+    const shape_entry rect{SHAPE_RECT, 0, &shapes.rect}, crect{SHAPE_CENTER_RECT, 0, &shapes.crect};
+    recording_object o(0.001);
+    for (const shape_entry* turned : {&rect, &crect}) {
+        for (double degrees : {0.36, 30.0, -123.456}) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            turned_rect_record record{turned, std::cos(a), std::sin(a)};
+            geo_point corners[4];
+            ASSERT_TRUE(turned_rect_corners(record, corners));
+            shape_polygon polygon{4, 0, corners};
+            for (const way& w : ways) {
+                SCOPED_TRACE(std::string(w.name) + ", shape type " + std::to_string(turned->type) + ", " +
+                             std::to_string(degrees));
+                clear_recorded_calls();
+                w.paint(*o, {SHAPE_POLYGON, 0, &polygon});
+                const auto expected = recorded_calls();
+                clear_recorded_calls();
+                w.paint(*o, {DRAW_SHAPE_TURNED_RECT, 0, &record});
+                ASSERT_FALSE(expected.empty());
+                EXPECT_TRUE(same_calls(recorded_calls(), expected));
+            }
+        }
+    }
+    turned_rect_record no_rect{nullptr, 1, 0};
+    const std::vector<shape_entry> every_type = shapes.entries();
+    turned_rect_record circle{&every_type[2], 1, 0};
+    clear_recorded_calls();
+    for (turned_rect_record* r : {&no_rect, &circle})
+        for (const way& w : ways) w.paint(*o, {DRAW_SHAPE_TURNED_RECT, 0, r});
+    EXPECT_TRUE(recorded_calls().empty());
 }
