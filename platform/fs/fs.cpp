@@ -157,6 +157,23 @@ temp_folder::temp_folder(const fs::path& parent) {
 
 namespace {
 
+// Removes a private folder and all it holds. Another thread may be removing
+// the same folder (a termination signal's cleanup while the folder's owner
+// lets it go): a remover stops at the first entry the other took away, and
+// a process that ends right after would leave the folder behind. An entry
+// gone from under it is the other remover's progress, so what is left is
+// gone over again until the folder is gone; any other failure ends it.
+void remove_folder_tree(const fs::path& folder) {
+    constexpr int most_passes = 10000;
+    for (int pass = 0; pass < most_passes; ++pass) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        if (ec != std::errc::no_such_file_or_directory) return;
+        std::error_code status;
+        if (!fs::exists(fs::symlink_status(folder, status))) return;
+    }
+}
+
 // The creator's id of a private folder's name, or 0 when the name is not
 // one temp_folder makes.
 pid_t temp_folder_creator(std::string_view name) {
@@ -185,8 +202,7 @@ void remove_temp_folders(const fs::path& parent, Picks picks) {
         if (creator <= 0 || !picks(creator)) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-        std::error_code removed;
-        fs::remove_all(it->path(), removed);
+        remove_folder_tree(it->path());
     }
 }
 
@@ -221,8 +237,7 @@ temp_folder& temp_folder::operator=(temp_folder&& other) noexcept {
 
 void temp_folder::remove() {
     if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    remove_folder_tree(path_);
     path_.clear();
 }
 

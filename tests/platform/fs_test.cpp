@@ -47,6 +47,32 @@ TEST(Fs, TempFolderIsPrivateAndRemovedWithItsContents) {
     EXPECT_FALSE(fs::exists(where));
 }
 
+// A termination signal's cleanup removes the process's private folders while
+// their owner may be letting one go on another thread, and the process ends
+// as soon as the cleanup returns: by then the folder is gone, even when the
+// owner is still at work on it.
+TEST(Fs, APrivateFolderIsGoneWhenTheCleanupReturnsWhileItsOwnerRemovesIt) {
+    const temp_folder parent = dova::test::make_test_folder();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        std::optional<temp_folder> t(std::in_place, parent.path());
+        ASSERT_TRUE(t->ok());
+        const fs::path where = t->path();
+        for (int k = 0; k < 2000; ++k) std::ofstream(where / std::to_string(k)) << k;
+        std::atomic<bool> go{false};
+        std::thread owner([&] {
+            while (!go.load()) {
+            }
+            t.reset();
+        });
+        go.store(true);
+        remove_own_temp_folders(parent.path());
+        const bool gone = !fs::exists(where);
+        owner.join();
+        ASSERT_TRUE(gone);
+    }
+}
+
 TEST(Fs, NamesFromFileContentStayInsideTheirFolder) {
     auto t = dova::test::make_test_folder();
     fs::create_directories(t.path() / "sub");
