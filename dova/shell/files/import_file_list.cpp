@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "dialogs/layers/folder_memory.h"
@@ -105,22 +106,21 @@ void show_progress_item(const std::string& path) {
 
 enum class loop_kind { chosen, queued };
 
-// A path ending in .lmd, .tcm or .stc (any case) goes the road of its
-// stencil job; false for other paths.
-bool laser_job_route(const import_route_table& routes, const std::string& path) {
+// The road of the stencil job a path names by its ending (.lmd, .tcm or
+// .stc, any case); nothing for other paths.
+std::optional<import_route> job_route_of(const std::string& path) {
     const std::string last4 = ending(path, 4);
-    if (last4 == ".lmd") routes.run(import_route::lmd_job, path);
-    else if (last4 == ".tcm") routes.run(import_route::tcm_job, path);
-    else if (last4 == ".stc") routes.run(import_route::stc_job, path);
-    else return false;
-    return true;
+    if (last4 == ".lmd") return import_route::lmd_job;
+    if (last4 == ".tcm") return import_route::tcm_job;
+    if (last4 == ".stc") return import_route::stc_job;
+    return std::nullopt;
 }
 
-// The path names a stencil job (.lmd, .tcm, .stc, any case): when the layer
-// read takes nothing from it, its job road may add layers of its own.
-bool names_a_job(const std::string& path) {
-    const std::string last4 = ending(path, 4);
-    return last4 == ".lmd" || last4 == ".tcm" || last4 == ".stc";
+// A stencil job's path goes the road of its job; false for other paths.
+bool laser_job_route(const import_route_table& routes, const std::string& path) {
+    const std::optional<import_route> route = job_route_of(path);
+    if (route) routes.run(*route, path);
+    return route.has_value();
 }
 
 // What one file's read left for the steps after it.
@@ -183,7 +183,7 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         // which may add layers: a run ends with such a file, so the layers
         // stay in the order of the files.
         std::size_t end = next;
-        while (end < files.size() && !names_a_job(files[end].path)) ++end;
+        while (end < files.size() && !job_route_of(files[end].path)) ++end;
         end = std::min(end + 1, files.size());
         std::vector<file_read> reads(end - next);
         void* const work = work_of(l);
