@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <system_error>
 
@@ -151,6 +152,13 @@ void draw_pool::start_workers() {
 }
 
 void draw_pool::run(worker& w) {
+    // The C library makes a thread's heap at its first allocation: a few
+    // address-space calls that take the process's mapping lock. Made here,
+    // at the start ahead, rather than in the first draw's jobs, where every
+    // worker made its own at the same moment and they queued on that lock
+    // while the window waited for the picture.
+    void* volatile first_block = std::malloc(1);
+    std::free(first_block);
     for (;;) {
         if (!w.start.spin_until_set(hand_over_spin)) w.start.wait();
         if (stopping_) return;
