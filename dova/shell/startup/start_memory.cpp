@@ -24,17 +24,24 @@ constexpr std::size_t first_block = std::size_t(1) << 20;        // [bytes] more
 constexpr int relaxed_top_pad = 1 << 20;        // [bytes]
 constexpr int relaxed_trim_threshold = 8 << 20;  // [bytes]
 
-// Where the heap begins (its mapping in /proc/self/maps), or 0.
+// Where the heap begins (the start of the break, the 47th field of
+// /proc/self/stat), or 0. Read there rather than from the list of mappings,
+// whose text for a program of a hundred libraries costs the kernel most of
+// a millisecond of the start.
 std::uintptr_t heap_start() {
-    std::ifstream maps("/proc/self/maps");
+    std::ifstream stat("/proc/self/stat");
     std::string line;
-    while (std::getline(maps, line)) {
-        if (line.size() < 6 || line.compare(line.size() - 6, 6, "[heap]") != 0) continue;
-        std::uintptr_t from = 0;
-        std::istringstream(line) >> std::hex >> from;
-        return from;
-    }
-    return 0;
+    std::getline(stat, line);
+    // The program's name (field 2) may hold spaces and parentheses: the
+    // fields are counted from after its last parenthesis.
+    const auto name_end = line.rfind(')');
+    if (name_end == std::string::npos) return 0;
+    std::istringstream fields(line.substr(name_end + 1));
+    constexpr int start_brk_field = 47;
+    std::string field;
+    for (int i = 3; i <= start_brk_field; ++i)
+        if (!(fields >> field)) return 0;
+    return static_cast<std::uintptr_t>(std::strtoull(field.c_str(), nullptr, 10));
 }
 
 }  // namespace
