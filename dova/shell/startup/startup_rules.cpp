@@ -1,6 +1,8 @@
 #include "shell/startup/startup_rules.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 #include <system_error>
 
 #include "fs/run_folder.h"
@@ -33,10 +35,29 @@ std::vector<std::filesystem::path> QueueCommandLineFiles(const std::vector<std::
     return queued;
 }
 
+namespace {
+
+// "tmp_0.bn" to "tmp_99.bn", the numbers written without leading zeros.
+bool is_scratch_file_name(std::string_view name) {
+    constexpr std::string_view head = "tmp_", tail = ".bn";
+    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
+    const std::string_view number = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (number.size() > 2 || (number.size() == 2 && number[0] == '0')) return false;
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 void RemoveScratchFiles(const std::filesystem::path& folder) {
-    for (int i = 0; i < 100; ++i) {
-        std::error_code ec;
-        std::filesystem::remove(folder / ("tmp_" + std::to_string(i) + ".bn"), ec);
+    // One listing of the folder rather than a hundred removals of names
+    // that are seldom there: at every start, in two folders.
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (is_scratch_file_name(it->path().filename().native())) found.push_back(it->path());
+    for (const std::filesystem::path& p : found) {
+        std::error_code removed;
+        std::filesystem::remove(p, removed);
     }
 }
 

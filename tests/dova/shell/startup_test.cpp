@@ -46,13 +46,16 @@ TEST(StartupRules, CommandLineFilesAreQueuedAbsoluteInOrderWithoutEmptyOnes) {
 TEST(StartupRules, ScratchFilesAreRemovedAndOthersKept) {
     const auto dir = std::filesystem::temp_directory_path() / ("dova_scratch_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    for (const char* name : {"tmp_0.bn", "tmp_99.bn", "tmp_100.bn", "keep.bn"}) std::ofstream(dir / name) << "x";
+    for (const char* name : {"tmp_0.bn", "tmp_7.bn", "tmp_99.bn", "tmp_100.bn", "tmp_07.bn", "tmp_.bn", "tmp_1.bnx",
+                             "xtmp_1.bn", "keep.bn"})
+        std::ofstream(dir / name) << "x";
     RemoveScratchFiles(dir);
-    EXPECT_FALSE(std::filesystem::exists(dir / "tmp_0.bn"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "tmp_99.bn"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "tmp_100.bn"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "keep.bn"));
+    for (const char* gone : {"tmp_0.bn", "tmp_7.bn", "tmp_99.bn"})
+        EXPECT_FALSE(std::filesystem::exists(dir / gone)) << gone;
+    for (const char* kept : {"tmp_100.bn", "tmp_07.bn", "tmp_.bn", "tmp_1.bnx", "xtmp_1.bn", "keep.bn"})
+        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
     std::filesystem::remove_all(dir);
+    RemoveScratchFiles(dir);  // a missing folder is no error
 }
 
 class StartupTest : public ::testing::Test {
