@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace dova::platform {
 namespace {
@@ -106,13 +107,24 @@ converter& utf16_to_gbk_converter() {
     return c;
 }
 
+// Code page 936 keeps ASCII as it is, one byte a character, as UTF-8 and
+// UTF-16 do: most texts a start converts (menu and button labels, paths,
+// layer names) are ASCII and need no converter.
+template <class Char>
+bool is_ascii(std::basic_string_view<Char> text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](Char c) { return static_cast<std::make_unsigned_t<Char>>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::u16string gbk_to_utf16(std::string_view gbk) {
+    if (is_ascii(gbk)) return std::u16string(gbk.begin(), gbk.end());
     return utf16_from_bytes(gbk_to_utf16_converter().run(gbk, 1, {replacement_utf16le, 2}));
 }
 
 std::string utf16_to_gbk(std::u16string_view text) {
+    if (is_ascii(text)) return std::string(text.begin(), text.end());
     return utf16_to_gbk_converter().run(bytes_of(text), 2, "?");
 }
 
@@ -145,11 +157,13 @@ std::optional<std::string> utf16_to_gbk_exact(std::u16string_view text) {
 std::optional<std::string> utf8_to_gbk_exact(std::string_view utf8) { return convert_exact("UTF-8", utf8); }
 
 std::string gbk_to_utf8(std::string_view gbk) {
+    if (is_ascii(gbk)) return std::string(gbk);
     converter c("UTF-8", "CP936");
     return c.run(gbk, 1, {replacement_utf8, 3});
 }
 
 std::string utf8_to_gbk(std::string_view utf8) {
+    if (is_ascii(utf8)) return std::string(utf8);
     converter c("CP936", "UTF-8");
     return c.run_units(utf8, utf8_unit_length, "?");
 }

@@ -25,6 +25,22 @@ TEST(Text, AsciiAndEmptyPassThrough) {
     EXPECT_EQ(gbk_to_utf16("GTL top.gbr"), u"GTL top.gbr");
     EXPECT_EQ(gbk_to_utf8(""), "");
     EXPECT_EQ(utf16_to_gbk(u""), "");
+    // Every ASCII character, NUL and DEL too, is itself in all four directions.
+    std::string ascii;
+    std::u16string wide;
+    for (int c = 0; c < 0x80; ++c) {
+        ascii += static_cast<char>(c);
+        wide += static_cast<char16_t>(c);
+    }
+    EXPECT_EQ(gbk_to_utf16(ascii), wide);
+    EXPECT_EQ(utf16_to_gbk(wide), ascii);
+    EXPECT_EQ(gbk_to_utf8(ascii), ascii);
+    EXPECT_EQ(utf8_to_gbk(ascii), ascii);
+    // One character past ASCII at the very end still goes through the code page.
+    EXPECT_EQ(gbk_to_utf16(ascii + top_pads_gbk), wide + u"顶层焊盘");
+    EXPECT_EQ(utf16_to_gbk(wide + u"顶层焊盘"), ascii + top_pads_gbk);
+    EXPECT_EQ(gbk_to_utf8(ascii + top_pads_gbk), ascii + top_pads_utf8);
+    EXPECT_EQ(utf8_to_gbk(ascii + top_pads_utf8), ascii + top_pads_gbk);
 }
 
 TEST(Text, InvalidBytesAreReplacedNotFatal) {
