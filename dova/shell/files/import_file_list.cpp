@@ -169,8 +169,11 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
     if (!l.core || files.empty()) return;
     const BoardcoreExportTable& core = *l.core;
     read_default_project(l);
+    // The strip shows once the reads have run for the long work's delay, as
+    // every long work's does: files read in a few milliseconds (a small
+    // board at start) bring no window that comes and goes, and the board's
+    // first picture does not wait for the strip to be shown and painted.
     CreateProgressWindow();
-    ShowProgressWindow();
     // Every file is read on this one thread, in turn.
     long_work_thread own_reader;
     long_work_thread& reader = l.reader != nullptr ? *l.reader : own_reader;

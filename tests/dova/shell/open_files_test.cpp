@@ -12,8 +12,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "dialogs/layers/folder_memory.h"
 #include "dialogs/layers/layer_type_recognition.h"
@@ -275,14 +277,32 @@ TEST_F(ReadingLoop, ACopperAndADrillFileAreReadWithTheirRecords) {
     EXPECT_EQ(reads[1].type, 10);
     EXPECT_EQ(reads[1].path, drill.u16string());
     EXPECT_EQ(reads[1].record, (std::vector<int32_t>{1, 1, 1, 2, 4, 0, 50, drl_colour, drl_draw}));
+    // Reads this quick show no strip; it would name the file being read.
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_TRUE(reads[i].progress_shown);
-        EXPECT_EQ(reads[i].progress_title, QStringLiteral("Load ..."));
+        EXPECT_FALSE(reads[i].progress_shown);
         EXPECT_TRUE(reads[i].progress_item.endsWith(QString::fromStdU16String(reads[i].path))) << reads[i].progress_item.toStdString();
     }
     EXPECT_FALSE(process_progress().window()->isVisible());
     EXPECT_EQ(events, (std::vector<std::string>{"register", "paint"}));
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A read that lasts past the long work's delay, which shows the strip.
+int32_t slow_read(void* w, const void* path, boardcore_progress_fn progress, int32_t type, void* options) noexcept {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return recording_read(w, path, progress, type, options);
+}
+
+TEST_F(ReadingLoop, ALongReadShowsTheStripWithItsFileUntilTheEnd) {
+    core._readGerbData = slow_read;
+    traced_read({file_of(gtl)});
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_TRUE(reads[0].progress_shown);
+    EXPECT_EQ(reads[0].progress_title, QStringLiteral("Load ..."));
+    EXPECT_TRUE(reads[0].progress_item.endsWith(QString::fromStdU16String(gtl.u16string())))
+        << reads[0].progress_item.toStdString();
+    EXPECT_FALSE(process_progress().window()->isVisible());
+    EXPECT_EQ(events, (std::vector<std::string>{"register", "paint"}));
 }
 
 TEST_F(ReadingLoop, FailedReadsShowTheirPathAtOnceAndErrorLayersTheLineCodeText) {
