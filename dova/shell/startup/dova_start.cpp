@@ -90,6 +90,22 @@ pixel_size primary_screen_size() {
     return {screen->size().width(), screen->size().height()};
 }
 
+// What runs that are over left behind, and this run's own scratch folder.
+void RemoveLeftoversOfEndedRuns(const std::filesystem::path& program, const std::filesystem::path& user_files) {
+    RemoveScratchFiles(program);
+    RemoveScratchFiles(user_files);
+    // Saves killed midway leave their temporary files beside the settings.
+    dova::platform::remove_stale_save_files(user_files);
+    dova::platform::remove_stale_save_files(user_files / "userfiles");
+    // Unpacks of a killed DOVA leave their private folders; a stop asked for
+    // by SIGINT or SIGTERM ends the unpack and removes its folder itself.
+    dova::platform::remove_orphaned_temp_folders();
+    // Scratch folders of runs that are over go; this run's own is made and
+    // locked for as long as it lives.
+    RemoveStaleTmpsFolders(user_files);
+    TmpsFolder(user_files);
+}
+
 void end_at_once(int code) {
     std::fflush(nullptr);
     std::_Exit(code);
@@ -413,18 +429,6 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     // Nothing may call into boardcore through slots left empty.
     if (!ReportBindingFailure(bindings->BindBoardcoreLibrary(host), nullptr)) return {1, nullptr};
 
-    RemoveScratchFiles(context.program);
-    RemoveScratchFiles(context.user_files);
-    // Saves killed midway leave their temporary files beside the settings.
-    dova::platform::remove_stale_save_files(context.user_files);
-    dova::platform::remove_stale_save_files(context.user_files / "userfiles");
-    // Unpacks of a killed DOVA leave their private folders; a stop asked for
-    // by SIGINT or SIGTERM ends the unpack and removes its folder itself.
-    dova::platform::remove_orphaned_temp_folders();
-    // Scratch folders of runs that are over go; this run's own is made and
-    // locked for as long as it lives.
-    RemoveStaleTmpsFolders(context.user_files);
-    TmpsFolder(context.user_files);
     dova::platform::clean_up_on_termination_signals();
     const QColor window_colour = QGuiApplication::palette().color(QPalette::Window);
     settings.MAINBCOLORR = window_colour.red();
@@ -432,6 +436,11 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     settings.MAINBCOLORB = window_colour.blue();
 
     auto session = std::make_unique<dova_session>(context, std::move(bindings), std::move(queued), screen);
+    // Nothing of this run is among what ended runs left behind: it goes once
+    // the board view has painted, not on the way to the first picture.
+    session->window().SetFirstPaintHandler([program = context.program, user_files = context.user_files] {
+        RemoveLeftoversOfEndedRuns(program, user_files);
+    });
     // The view report's picture waits for the command line's files.
     if (CImageView* view = session->window().board_view(); view != nullptr && view->report() != nullptr &&
                                                            !session->queued_files().empty())

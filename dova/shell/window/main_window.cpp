@@ -8,9 +8,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "dialogs/layers/layer_list_view_box.h"
 #include "services/long_work.h"
@@ -368,6 +370,9 @@ void CdovaDlg::closeEvent(QCloseEvent* event) {
 
 bool CdovaDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) LayoutAll();
-    if (watched == view_ && event->type() == QEvent::Paint) fit_unseen_ = false;
+    if (watched == view_ && event->type() == QEvent::Paint) {
+        fit_unseen_ = false;
+        if (first_paint_) QTimer::singleShot(0, this, std::exchange(first_paint_, {}));
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -138,6 +138,8 @@ public:
     void SetUnitText(const QString& text);
     // Runs once, at the first show of the window (later shows never).
     void SetFirstShowHandler(std::function<void()> h) { first_show_ = std::move(h); }
+    // Run once, at the loop's turn after the board view's first paint.
+    void SetFirstPaintHandler(std::function<void()> h) { first_paint_ = std::move(h); }
 
     // The close box asks this first (with the work of leaving); false keeps
     // the window open.
@@ -348,6 +350,7 @@ private:
     std::function<void()> save_settings_;
     std::function<bool()> close_question_;
     std::function<void()> first_show_;
+    std::function<void()> first_paint_;
     bool shown_before_ = false;
 
     // Input routing.

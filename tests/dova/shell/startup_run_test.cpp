@@ -173,7 +173,8 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     EXPECT_EQ(settings.gm_VIEW_SHAPEHEIGHT, 767);
     EXPECT_EQ(settings.EnvColorTable.entries[dova::env_processor_count_index], GetProcessorCount());
     EXPECT_EQ(shortcuts.UserShortcutTable().size(), 1u);
-    EXPECT_FALSE(fs::exists(program() / "tmp_3.bn"));
+    // What ended runs left waits for the view's first paint.
+    EXPECT_TRUE(fs::exists(program() / "tmp_3.bn"));
     EXPECT_EQ(settings.MAINBCOLORR, QGuiApplication::palette().color(QPalette::Window).red());
     EXPECT_FALSE(records.menu.empty());
 
@@ -203,6 +204,9 @@ TEST_F(StartDovaTest, AStartOverTheFakeBoardcoreBuildsTheWindowInOrder) {
     while (opened.empty() && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (std::vector<fs::path>{"/home/u/work/board.gtl", "/data/b.drl"}));
+    while (fs::exists(program() / "tmp_3.bn") && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(fs::exists(program() / "tmp_3.bn")) << "left after the first paint";
     dova::test::save_screenshot(dlg, "startup_1920x1080");
     // Maximised, the window lays out again for the whole screen.
     EXPECT_EQ(dlg.frameGeometry(), QRect(0, 0, 1920, 1080));
@@ -299,6 +303,10 @@ TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoRemovesTheRunsScratchF
     write_file(ended_run / "ac1.bmp", "old scratch");
     start_result started = StartDova(context(), {}, "/home/u/work");
     ASSERT_NE(started.session, nullptr);
+    EXPECT_TRUE(fs::exists(ended_run)) << "removed only after the first paint";
+    QElapsedTimer clock;
+    clock.start();
+    while (fs::exists(ended_run) && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(fs::exists(ended_run));
     const fs::path tmps = TmpsFolder(program());
     ASSERT_FALSE(tmps.empty());
