@@ -35,10 +35,13 @@ CdovaApp::CdovaApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Qt hands each fill and image conversion of more than about a hundred
     // rows to its global pool and waits for it; the first (the window's
     // first paint) starts a thread per processor on this thread, about a
-    // millisecond each on a virtual machine, for work bound by memory that
-    // two threads already share out. The program's own drawing has pools of
-    // its own and does not use this one.
-    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    // millisecond each on a virtual machine. Nearly all such work here is a
+    // control's band (a scroll bar's gradients), where waking one thread
+    // costs more than the split saves: each scroll bar paint took about
+    // 0.3 ms with one thread, 0.7 ms with two, 1 ms with eight. Converting
+    // a large picture takes about twice as long as with two; the program's
+    // own drawing has pools of its own and does not use this one.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 bool CdovaApp::notify(QObject* receiver, QEvent* event) {
