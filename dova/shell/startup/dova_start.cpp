@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "dialogs/layers/layer_type_table.h"
 #include "dialogs/pads/standard_shape_pictures.h"
 #include "services/gbk_text.h"
+#include "services/long_work.h"
 #include "services/main_settings.h"
 #include "services/processor_count.h"
 #include "services/settings_files.h"
@@ -104,6 +107,17 @@ void RemoveLeftoversOfEndedRuns(const std::filesystem::path& program, const std:
     // locked for as long as it lives.
     RemoveStaleTmpsFolders(user_files);
     TmpsFolder(user_files);
+}
+
+// The same once no long work runs: the files read at start are not kept
+// waiting by it. Looks again every tenth of a second meanwhile, as long as
+// the window lives.
+void RemoveLeftoversWhenIdle(QObject& window, const std::filesystem::path& program,
+                             const std::filesystem::path& user_files) {
+    if (!long_work_running()) return RemoveLeftoversOfEndedRuns(program, user_files);
+    QTimer::singleShot(std::chrono::milliseconds(100), &window, [&window, program, user_files] {
+        RemoveLeftoversWhenIdle(window, program, user_files);
+    });
 }
 
 void end_at_once(int code) {
@@ -438,9 +452,10 @@ start_result StartDova(const startup_context& context, const std::vector<std::st
     auto session = std::make_unique<dova_session>(context, std::move(bindings), std::move(queued), screen);
     // Nothing of this run is among what ended runs left behind: it goes once
     // the board view has painted, not on the way to the first picture.
-    session->window().SetFirstPaintHandler([program = context.program, user_files = context.user_files] {
-        RemoveLeftoversOfEndedRuns(program, user_files);
-    });
+    session->window().SetFirstPaintHandler(
+        [window = &session->window(), program = context.program, user_files = context.user_files] {
+            RemoveLeftoversWhenIdle(*window, program, user_files);
+        });
     // The view report's picture waits for the command line's files.
     if (CImageView* view = session->window().board_view(); view != nullptr && view->report() != nullptr &&
                                                            !session->queued_files().empty())

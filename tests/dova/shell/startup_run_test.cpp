@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <QAction>
 #include <QDialog>
@@ -27,6 +30,7 @@
 #include "fake_boardcore.h"
 #include "fs/fs.h"
 #include "gerber_input_test_support.h"
+#include "services/long_work.h"
 #include "services/progress_window.h"
 #include "services/image_pack.h"
 #include "services/main_settings.h"
@@ -328,6 +332,24 @@ TEST_F(StartDovaTest, TheCloseBoxOnAModifiedBoardAsksAndNoRemovesTheRunsScratchF
     EXPECT_FALSE(fs::exists(tmps));
     EXPECT_EQ(box.texts.size(), 2u);
     EXPECT_TRUE(exit_codes.empty());
+}
+
+TEST_F(StartDovaTest, LeftoversOfEndedRunsWaitForTheFirstPaintAndTheEndOfLongWork) {
+    fs::copy_file(dova::test::test_module("fake_boardcore.so"), program() / "boardcore.so");
+    start_result started = StartDova(context(), {}, "/home/u/work");
+    ASSERT_NE(started.session, nullptr);
+    // The window paints while the work runs; the removal waits for its end.
+    std::atomic<bool> kept_while_working{false};
+    EXPECT_TRUE(run_long_work([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        kept_while_working = fs::exists(program() / "tmp_3.bn");
+    }));
+    EXPECT_TRUE(kept_while_working);
+    QElapsedTimer clock;
+    clock.start();
+    while (fs::exists(program() / "tmp_3.bn") && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(fs::exists(program() / "tmp_3.bn"));
 }
 
 TEST_F(StartDovaTest, TheOutputCommandsAndTheClearingQuestionAreWired) {
