@@ -183,16 +183,21 @@ void erase_all(raster_canvas& c) noexcept {
 }
 
 void temp_layer_start(raster_canvas& c) noexcept {
+    // A layer just made comes cleared from the allocator: clearing it again
+    // would write every page of it (megabytes the system has not handed
+    // over yet) before the first clear item is drawn.
+    bool cleared = false;
     if (!c.temp_layer) {
         raster_canvas* layer = create_canvas(c.width, c.height);
         if (!layer) return;
         std::memcpy(layer->info + 20, c.info + 20, 4);  // same image-size value
         layer->background = c.background;
         c.temp_layer = layer;
+        cleared = true;
     }
     raster_canvas& layer = *c.temp_layer;
     c.temp_active = 1;
-    erase_one(layer);
+    if (!cleared) erase_one(layer);
     layer.background = c.background;
     layer.colour = c.colour;
     layer.palette_count = c.palette_count;
