@@ -183,9 +183,9 @@ void erase_all(raster_canvas& c) noexcept {
 }
 
 void temp_layer_start(raster_canvas& c) noexcept {
-    // A layer just made comes cleared from the allocator: clearing it again
-    // would write every page of it (megabytes the system has not handed
-    // over yet) before the first clear item is drawn.
+    // A layer just made comes cleared by the allocator, which writes none of
+    // it when the memory is fresh from the system: clearing it again would
+    // write every page of it (megabytes) before the first clear item.
     bool cleared = false;
     if (!c.temp_layer) {
         raster_canvas* layer = create_canvas(c.width, c.height);
