@@ -39,14 +39,12 @@ constexpr std::size_t recognised_rows = layer_type_row_count - 1;
 
 std::string section_name(int n) { return "LAYER_TYPE_STRING" + std::to_string(n); }
 
-}  // namespace
-
-LayerTypeEntry builtin_layer_type(int n) {
-    const builtin_row& b = builtin_rows.at(static_cast<std::size_t>(n - 1));
+// A built-in row with the full name given (code page 936).
+LayerTypeEntry builtin_entry(const builtin_row& b, std::string full_name) {
     LayerTypeEntry row;
     row.colour = b.colour;
     row.type_code = b.type_code;
-    row.full_name = WideToGbk(b.full_name);
+    row.full_name = std::move(full_name);
     row.short_name = std::string(b.short_name);
     row.alias_list = std::string(b.alias_list);
     row.draw = 1;
@@ -54,14 +52,27 @@ LayerTypeEntry builtin_layer_type(int n) {
     return row;
 }
 
+const builtin_row& builtin_row_of(int n) { return builtin_rows.at(static_cast<std::size_t>(n - 1)); }
+
+}  // namespace
+
+LayerTypeEntry builtin_layer_type(int n) {
+    const builtin_row& b = builtin_row_of(n);
+    return builtin_entry(b, WideToGbk(b.full_name));
+}
+
 void LoadLayerTypeTable(layer_type_table& table, CIni& ini, language_table& languages) {
     table.rows.clear();
     ini_batch batch(ini);  // missing keys are stored in one write
     for (int n = 1; n <= layer_type_row_count; ++n) {
-        LayerTypeEntry row = builtin_layer_type(n);
+        // The built-in name goes to code page 936 only when the language
+        // file has none: the conversion's first use loads the system's
+        // converter modules, which a start whose language file names every row
+        // never needs.
+        const builtin_row& b = builtin_row_of(n);
         const std::string section = section_name(n);
         const std::u16string wide_section = GbkToWide(section);
-        row.full_name = WideToGbk(languages.GetString(wide_section, u"FULL_NAME", GbkToWide(row.full_name)));
+        LayerTypeEntry row = builtin_entry(b, WideToGbk(languages.GetString(wide_section, u"FULL_NAME", b.full_name)));
         row.short_name = ini.GetString(section, "NAMESTRING", row.short_name);
         row.alias_list = ini.GetString(section, "NAMEMATCH", row.alias_list);
         row.colour = ini.GetInt(section, "COLOR", row.colour);
