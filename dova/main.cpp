@@ -22,6 +22,7 @@
 #include "shell/startup/dova_start.h"
 #include "shell/startup/start_memory.h"
 #include "ui/font_config.h"
+#include "ui/font_database_preload.h"
 
 int main(int argc, char** argv) {
     UseLargePagesForTheHeap();
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path user_files = dova::platform::user_files_folder();
     dova::platform::seed_user_files_folder(dova::platform::program_folder(), user_files);
     CdovaApp app(argc, argv);
+    // Made while the settings are read and the window is built.
+    const ui::font_database_preload font_database(fonts.ready());
 
     // Files named on the command line are found against the start folder,
     // before the working folder becomes the program folder.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <thread>
 
 namespace ui {
@@ -18,7 +19,11 @@ public:
     font_config_preload(const font_config_preload&) = delete;
     font_config_preload& operator=(const font_config_preload&) = delete;
 
+    // Ready once the configuration is read (at once without a thread).
+    std::shared_future<void> ready() const { return ready_; }
+
 private:
+    std::shared_future<void> ready_;
     std::thread thread_;
 };
 
