@@ -67,8 +67,8 @@ void LoadLayerTypeTable(layer_type_table& table, CIni& ini, language_table& lang
     for (int n = 1; n <= layer_type_row_count; ++n) {
         // The built-in name goes to code page 936 only when the language
         // file has none: the conversion's first use loads the system's
-        // converter modules, which a start whose language file names every row
-        // never needs.
+        // converter modules, which a start whose language file names every
+        // row never needs.
         const builtin_row& b = builtin_row_of(n);
         const std::string section = section_name(n);
         const std::u16string wide_section = GbkToWide(section);
