@@ -197,7 +197,7 @@ bool run_long_work(const std::function<void()>& work, const long_work_options& o
     running.store(nullptr, std::memory_order_release);
     if (window) {
         window->set_cancel_handler({});
-        if (!shown_by_caller) strip.ResetProgress();
+        if (!shown_by_caller && !options.keep_strip) strip.ResetProgress();
     }
     return !state.cancelled.load(std::memory_order_relaxed);
 }

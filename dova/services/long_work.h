@@ -28,12 +28,16 @@ int32_t LongWorkProgress(int32_t percent) noexcept;
 
 struct long_work_options {
     // Empty: the strip keeps the title it has. A strip the caller shows
-    // already stays shown after the work; one the work showed is reset.
+    // already stays shown after the work; one the work showed is reset,
+    // unless the caller keeps it for the works that follow.
     std::u16string title;
     // Work that ends sooner never shows the strip.
     std::chrono::milliseconds show_after{300};
     // How often the user-interface thread looks at the work's percentage.
     std::chrono::milliseconds look_every{30};
+    // The strip the work showed stays after it, to be reset by the caller:
+    // works run in a row share one strip rather than hiding it between them.
+    bool keep_strip = false;
 };
 
 // One thread for long works run in a row (the files of one open, each read

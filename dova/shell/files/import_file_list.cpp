@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -174,6 +175,11 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
     // board at start) bring no window that comes and goes, and the board's
     // first picture does not wait for the strip to be shown and painted.
     CreateProgressWindow();
+    // The delay counts from the first read: a list split into runs (at
+    // stencil jobs) keeps one strip, shown once the reads together have
+    // lasted the delay and hidden at the end, not between the runs.
+    const auto reads_started = std::chrono::steady_clock::now();
+    long_work_options strip;
     // Every file is read on this one thread, in turn.
     long_work_thread own_reader;
     long_work_thread& reader = l.reader != nullptr ? *l.reader : own_reader;
@@ -217,12 +223,19 @@ void reading_loop(const std::vector<import_file>& files, const import_links& l, 
         // look at it still finds the layers the read added: they go too, so
         // Esc always means "as before this file" rather than depending on
         // when it landed. The files read before it keep their layers.
-        const bool finished = run_long_work(read_run, {}, &reader);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - reads_started);
+        strip.show_after = std::max(long_work_options{}.show_after - waited, std::chrono::milliseconds(0));
+        // The last run's strip goes with its reads, before the board is
+        // drawn: Cancel would have nothing left to stop.
+        strip.keep_strip = end < files.size();
+        const bool finished = run_long_work(read_run, strip, &reader);
         strip_updates.reset();
         if (started == 0) break;  // another long work ran: nothing was read
         const std::size_t told = finished ? end - next : started - 1;
         for (std::size_t k = 0; k < told; ++k) after_read(files[next + k], reads[k], l, kind, routes);
         if (!finished) {
+            ResetProgress();
             for (int32_t i = core._getLayerNum(work) - 1; i >= reads[started - 1].before; --i)
                 core._removeLayer(work, i);
             break;

@@ -259,6 +259,18 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
     std::vector<std::string> calls_named(std::string_view name) const { return fake.calls_named(name); }
+    // A stencil job whose road adds a layer "job", read between the files.
+    fs::path job_whose_road_adds_a_layer() {
+        const fs::path stc = root.path() / "job.stc";
+        write_file(stc, "not gerber");
+        routes.set(import_route::stc_job, [this](const std::string&) { fake.work(work).layers.emplace_back("job", 20); });
+        return stc;
+    }
+    void read_with_routes(const std::vector<import_file>& f) {
+        testing::internal::CaptureStdout();
+        ImportFileList(f, links, &routes);
+        testing::internal::GetCapturedStdout();
+    }
 };
 
 TEST_F(ReadingLoop, ACopperAndADrillFileAreReadWithTheirRecords) {
@@ -303,6 +315,26 @@ TEST_F(ReadingLoop, ALongReadShowsTheStripWithItsFileUntilTheEnd) {
         << reads[0].progress_item.toStdString();
     EXPECT_FALSE(process_progress().window()->isVisible());
     EXPECT_EQ(events, (std::vector<std::string>{"register", "paint"}));
+}
+
+// A list split into runs at a stencil job keeps one strip: once the reads
+// together have lasted the delay it stays up through the later runs (no
+// window hidden and shown again 0.3 s later) and goes at the end.
+int32_t slow_first_read(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
+                        void* options) noexcept {
+    if (reads.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    added_per_read = fs::path(static_cast<const char16_t*>(path)).extension() == ".stc" ? 0 : 1;
+    return recording_read(w, path, progress, type, options);
+}
+
+TEST_F(ReadingLoop, AStripShownInOneRunStaysThroughTheRunsAfterIt) {
+    core._readGerbData = slow_first_read;
+    read_with_routes({file_of(gtl), file_of(job_whose_road_adds_a_layer()), file_of(drill)});
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_TRUE(reads[2].progress_shown) << "the strip was hidden between the runs";
+    EXPECT_TRUE(reads[2].progress_item.endsWith(QString::fromStdU16String(drill.u16string())))
+        << reads[2].progress_item.toStdString();
+    EXPECT_FALSE(process_progress().window()->isVisible());
 }
 
 TEST_F(ReadingLoop, FailedReadsShowTheirPathAtOnceAndErrorLayersTheLineCodeText) {
@@ -398,12 +430,7 @@ int32_t read_all_but_jobs(void* w, const void* path, boardcore_progress_fn progr
 
 TEST_F(ReadingLoop, LayersOfAJobRoadStayBetweenTheFilesAroundIt) {
     core._readGerbData = read_all_but_jobs;
-    const fs::path stc = root.path() / "job.stc";
-    write_file(stc, "not gerber");
-    routes.set(import_route::stc_job, [this](const std::string&) { fake.work(work).layers.emplace_back("job", 20); });
-    testing::internal::CaptureStdout();
-    ImportFileList({file_of(gtl), file_of(stc), file_of(drill), file_of(gtl)}, links, &routes);
-    testing::internal::GetCapturedStdout();
+    read_with_routes({file_of(gtl), file_of(job_whose_road_adds_a_layer()), file_of(drill), file_of(gtl)});
     std::vector<std::string> names;
     for (const auto& layer : fake.work(work).layers) names.push_back(layer.name);
     EXPECT_EQ(names, (std::vector<std::string>{"PADS", "ReadyPads", "mixtape", "job", "mixtape", "mixtape"}));
