@@ -22,6 +22,33 @@ bool ready(const merge_node& n) {
     return n.state == 0 && (!n.left || n.left->state == 2) && (!n.right || n.right->state == 2);
 }
 
+// How much less the boxes of the shapes across one axis's line must cover
+// than the other's for that axis to win a split it makes less evenly.
+constexpr double across_cover_ratio = 4;
+
+double box_area(const calc_box& b) { return (b.xmax - b.xmin) * (b.ymax - b.ymin); }
+
+// The areas across each line are summed in chunks of this many shapes in
+// order, then chunk by chunk, by the split shape by shape and by the split
+// in shared runs alike: the same sums, so the same axis and the same tree.
+constexpr size_t area_chunk = 16384;
+
+// The axis of a split at the centre (0 for x, 1 for y): the one that puts
+// more pairs of shapes on opposite sides, unless the boxes of the shapes
+// across its line cover several times the area that the other axis's do
+// while the other still splits at least half as many pairs. The shapes
+// across the line are the node's own, and the node merges every piece of
+// its children that their boxes reach: a trace along each row of a pour
+// crosses every line across the rows and reaches every pad, so the node
+// would unite the whole pour in one call, where a line along the rows has a
+// few pads across it and reaches only their neighbours.
+int split_axis(const std::array<double, 2>& pairs, const std::array<double, 2>& across_area) {
+    const int by_pairs = pairs[0] > pairs[1] ? 0 : 1;
+    const int other = 1 - by_pairs;
+    const bool covers_far_less = across_area[other] * across_cover_ratio < across_area[by_pairs];
+    return covers_far_less && pairs[other] * 2 >= pairs[by_pairs] ? other : by_pairs;
+}
+
 }  // namespace
 
 shape_split split_shapes_at_centre(shape_set shapes) {
@@ -34,14 +61,24 @@ shape_split split_shapes_at_centre(shape_set shapes) {
     // again on the thread that plans a union of a hundred thousand shapes.
     for (shape_split* split : {&x, &y})
         for (auto* side : {&split->low, &split->high, &split->straddling}) side->reserve(shapes.size());
-    for (calc_shape* s : shapes) {
+    std::array<double, 2> across_area{0, 0}, chunk{0, 0};
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        calc_shape* s = shapes[k];
         const calc_box b = calc_shape_box(*s);
-        (b.xmax < cx ? x.low : b.xmin > cx ? x.high : x.straddling).push_back(s);
-        (b.ymax < cy ? y.low : b.ymin > cy ? y.high : y.straddling).push_back(s);
+        auto& on_x = b.xmax < cx ? x.low : b.xmin > cx ? x.high : x.straddling;
+        auto& on_y = b.ymax < cy ? y.low : b.ymin > cy ? y.high : y.straddling;
+        on_x.push_back(s);
+        on_y.push_back(s);
+        if (&on_x == &x.straddling) chunk[0] += box_area(b);
+        if (&on_y == &y.straddling) chunk[1] += box_area(b);
+        if ((k + 1) % area_chunk == 0 || k + 1 == shapes.size()) {
+            across_area[0] += chunk[0], across_area[1] += chunk[1];
+            chunk = {0, 0};
+        }
     }
     const double x_pairs = static_cast<double>(x.low.size()) * static_cast<double>(x.high.size());
     const double y_pairs = static_cast<double>(y.low.size()) * static_cast<double>(y.high.size());
-    return x_pairs > y_pairs ? std::move(x) : std::move(y);
+    return split_axis({x_pairs, y_pairs}, across_area) == 0 ? std::move(x) : std::move(y);
 }
 
 void build_merge_tree(merge_tree& tree, shape_set shapes, size_t leaf_size, merge_node& node, int depth,
@@ -192,11 +229,20 @@ private:
         const auto side_x = [&](const calc_box& b) { return b.xmax < cx ? 0 : b.xmin > cx ? 1 : 2; };
         const auto side_y = [&](const calc_box& b) { return b.ymax < cy ? 0 : b.ymin > cy ? 1 : 2; };
         std::vector<std::array<side_counts, 2>> counts(runs);
+        // A shared run is one chunk of the area sums; a run alone sums them
+        // chunk by chunk as well.
+        static_assert(run_length == area_chunk);
+        std::vector<std::array<double, 2>> chunk_areas((items.size() + area_chunk - 1) / area_chunk, {0, 0});
         const auto tally = [](side_counts& c, int side) { (side == 0 ? c.low : side == 1 ? c.high : c.straddling)++; };
         if (!each([&](size_t j) {
+                size_t k = j * length;
                 for (const uint32_t i : range(j)) {
-                    tally(counts[j][0], side_x(boxes_[i]));
-                    tally(counts[j][1], side_y(boxes_[i]));
+                    const int sx = side_x(boxes_[i]), sy = side_y(boxes_[i]);
+                    tally(counts[j][0], sx);
+                    tally(counts[j][1], sy);
+                    auto& chunk = chunk_areas[k++ / area_chunk];
+                    if (sx == 2) chunk[0] += box_area(boxes_[i]);
+                    if (sy == 2) chunk[1] += box_area(boxes_[i]);
                 }
                 return true;
             }))
@@ -206,9 +252,11 @@ private:
             for (int a = 0; a < 2; ++a) {
                 total[a].low += c[a].low, total[a].high += c[a].high, total[a].straddling += c[a].straddling;
             }
+        std::array<double, 2> across_area{0, 0};
+        for (const auto& chunk : chunk_areas) across_area[0] += chunk[0], across_area[1] += chunk[1];
         const double x_pairs = static_cast<double>(total[0].low) * static_cast<double>(total[0].high);
         const double y_pairs = static_cast<double>(total[1].low) * static_cast<double>(total[1].high);
-        const int axis = x_pairs > y_pairs ? 0 : 1;
+        const int axis = split_axis({x_pairs, y_pairs}, across_area);
         out.low.resize(total[axis].low);
         out.high.resize(total[axis].high);
         out.straddling.resize(total[axis].straddling);

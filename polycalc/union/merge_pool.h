@@ -58,7 +58,9 @@ struct shape_split {
 };
 
 // Splits at the centre of the set's box, along the axis that puts more
-// shapes cleanly on both sides (y on a tie); each part keeps input order.
+// shapes cleanly on both sides (y on a tie), unless the boxes of the shapes
+// across that axis's line cover far more than the other's; each part keeps
+// input order.
 shape_split split_shapes_at_centre(shape_set shapes);
 
 // Builds the subtree of `node`: split while the set is above the leaf size,

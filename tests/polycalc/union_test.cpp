@@ -397,6 +397,43 @@ TEST(parallel_union, tree_splits_only_with_eleven_shapes_on_each_side) {
     EXPECT_EQ(&split.nodes[0]->all, &top.left->all) << "children come before their parent";
 }
 
+// A pour of pads in rows, each row joined by a trace along it that touches
+// the next row's pads: a line across the rows cuts every trace, and the
+// node above it would merge the whole pour in one call. The splits run
+// along the rows instead, and the union is the serial union's.
+TEST(parallel_union, tree_splits_along_traces_that_cross_the_board) {
+    constexpr int rows = 40, columns = 60;
+    constexpr double pitch = 0.04;
+    std::vector<shape_ptr> shapes;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) shapes.push_back(make_round({pitch * c, pitch * r}, 0.03));
+        shapes.push_back(make_line({0, pitch * r + 0.02}, {pitch * (columns - 1), pitch * r + 0.02}, 0.02));
+    }
+    const auto set = pointers(shapes);
+    const auto is_trace = [](const calc_shape* s) {
+        const calc_box b = calc_shape_box(*s);
+        return b.xmax - b.xmin > 1;
+    };
+    merge_tree tree;
+    make_merge_tree(tree, set, union_leaf_size, union_start_depth);
+    ASSERT_GT(tree.nodes.size(), 1u);
+    // The nodes of the top three levels, above a quarter of the pour or
+    // more, each hold at most the trace their line runs along.
+    for (const auto& node : tree.nodes) {
+        int depth = 0;
+        for (const merge_node* n = node.get(); n->parent; n = n->parent) ++depth;
+        if (depth > 2) continue;
+        EXPECT_LE(std::count_if(node->own.begin(), node->own.end(), is_trace), 1) << "a split across the traces";
+    }
+
+    calc_list serial, merged;
+    ASSERT_TRUE(union_shape_set(set, serial));
+    merge_pool pool(4);
+    ASSERT_TRUE(parallel_union(set, merged, &pool));
+    const double a = signed_area(serial);
+    EXPECT_NEAR(signed_area(merged), a, 1e-6 * a);
+}
+
 // The tree built from each shape's box taken once, its large splits shared
 // out in runs and its subtrees built by jobs on several threads at once, is
 // the tree built shape by shape on one thread: node for node, in the same
