@@ -317,14 +317,20 @@ TEST_F(ReadingLoop, ALongReadShowsTheStripWithItsFileUntilTheEnd) {
     EXPECT_EQ(events, (std::vector<std::string>{"register", "paint"}));
 }
 
+// A stencil job the layer read does not take: it adds no layer itself.
+int32_t read_all_but_jobs(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
+                          void* options) noexcept {
+    added_per_read = fs::path(static_cast<const char16_t*>(path)).extension() == ".stc" ? 0 : 1;
+    return recording_read(w, path, progress, type, options);
+}
+
 // A list split into runs at a stencil job keeps one strip: once the reads
 // together have lasted the delay it stays up through the later runs (no
 // window hidden and shown again 0.3 s later) and goes at the end.
 int32_t slow_first_read(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
                         void* options) noexcept {
     if (reads.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    added_per_read = fs::path(static_cast<const char16_t*>(path)).extension() == ".stc" ? 0 : 1;
-    return recording_read(w, path, progress, type, options);
+    return read_all_but_jobs(w, path, progress, type, options);
 }
 
 TEST_F(ReadingLoop, AStripShownInOneRunStaysThroughTheRunsAfterIt) {
@@ -422,12 +428,6 @@ TEST_F(ReadingLoop, AStopKeepsTheFilesReadBeforeAndEndsTheOpen) {
 // A stencil job the layer read does not take adds its layers through its
 // road, which runs after its read: the files after it wait for it, so the
 // layers come in the order of the files.
-int32_t read_all_but_jobs(void* w, const void* path, boardcore_progress_fn progress, int32_t type,
-                          void* options) noexcept {
-    added_per_read = fs::path(static_cast<const char16_t*>(path)).extension() == ".stc" ? 0 : 1;
-    return recording_read(w, path, progress, type, options);
-}
-
 TEST_F(ReadingLoop, LayersOfAJobRoadStayBetweenTheFilesAroundIt) {
     core._readGerbData = read_all_but_jobs;
     read_with_routes({file_of(gtl), file_of(job_whose_road_adds_a_layer()), file_of(drill), file_of(gtl)});
