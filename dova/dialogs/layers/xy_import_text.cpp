@@ -133,29 +133,37 @@ std::vector<std::u16string> SplitFields(std::u16string_view row, char16_t separa
 }
 
 std::vector<std::vector<std::u16string>> SplitFixedWidth(std::span<const std::u16string> rows) {
-    std::size_t width = 0;
-    for (const std::u16string& r : rows) width = std::max(width, r.size());
-    const auto blank_at = [&rows](std::size_t at) {
-        return std::all_of(rows.begin(), rows.end(), [at](const std::u16string& r) { return at >= r.size() || r[at] == u' '; });
-    };
+    // One pass marks the positions where some row holds more than a blank:
+    // asking every row at every position took rows times width, hours for
+    // one long line among many short ones.
+    std::vector<bool> inked;
+    for (const std::u16string& r : rows) {
+        if (r.size() > inked.size()) inked.resize(r.size(), false);
+        for (std::size_t at = 0; at < r.size(); ++at)
+            if (r[at] != u' ') inked[at] = true;
+    }
+    const std::size_t width = inked.size();
     // Field ranges [first, end) over the padded rows.
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     std::size_t start = 0;
     for (std::size_t at = 1; at + 2 <= width; ++at) {
-        if (!blank_at(at)) continue;
+        if (inked[at]) continue;
         if (at > start) ranges.emplace_back(start, at);
         start = at + 1;
     }
     if (width > start) ranges.emplace_back(start, width);
 
+    // A row ends at its last field that holds any of it: the padding's empty
+    // fields would make the result rows times columns, however short the
+    // rows (a missing field reads as an empty one).
     std::vector<std::vector<std::u16string>> out;
     out.reserve(rows.size());
     for (const std::u16string& r : rows) {
         std::vector<std::u16string> fields;
-        fields.reserve(ranges.size());
-        for (const auto& [first, end] : ranges)
-            fields.push_back(first < r.size() ? TrimBlanks(std::u16string_view(r).substr(first, end - first))
-                                              : std::u16string());
+        for (const auto& [first, end] : ranges) {
+            if (first >= r.size()) break;
+            fields.push_back(TrimBlanks(std::u16string_view(r).substr(first, end - first)));
+        }
         out.push_back(std::move(fields));
     }
     return out;

@@ -46,7 +46,9 @@ std::vector<std::u16string> SplitFields(std::u16string_view row, char16_t separa
 // Fixed-width columns: the rows padded with blanks to the longest, cut at
 // every character position (from the second to the last but one) where
 // every row holds a blank; fields of zero width are skipped and each field
-// is trimmed. Widths count characters.
+// is trimmed. Widths count characters. A row holds the fields up to the
+// last one it reaches, so the result grows with the text, not with rows
+// times columns.
 std::vector<std::vector<std::u16string>> SplitFixedWidth(std::span<const std::u16string> rows);
 
 // The leading decimal number ("12.5mm" is 12.5, "abc" 0) and whole number

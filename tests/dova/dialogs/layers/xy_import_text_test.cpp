@@ -51,6 +51,25 @@ TEST(XyImportText, FixedWidthColumnsWhereEveryRowIsBlank) {
     const std::vector<std::u16string> wide{u"电阻 1.0", u"R2   2.0"};
     EXPECT_EQ(SplitFixedWidth(wide), (std::vector<fields>{{u"电阻", u"1.0"}, {u"R2", u"2.0"}}));
     EXPECT_TRUE(SplitFixedWidth({}).empty());
+    // A short row holds the fields it reaches; the rest read as empty.
+    const std::vector<std::u16string> ragged{u"R1  10.0  5.0", u"C1"};
+    EXPECT_EQ(SplitFixedWidth(ragged), (std::vector<fields>{{u"R1", u"10.0", u"5.0"}, {u"C1"}}));
+}
+
+// One line of many one-letter columns among many short lines (a hostile or
+// broken list): the fields grow with the text, not with lines times columns.
+TEST(XyImportText, FixedWidthFieldsGrowWithTheText) {
+    constexpr std::size_t columns = 5000;
+    std::vector<std::u16string> rows(columns, u"1");
+    std::u16string wide;
+    for (std::size_t c = 0; c < columns; ++c) wide += u"a ";
+    rows.insert(rows.begin(), wide);
+    const std::vector<fields> split = SplitFixedWidth(rows);
+    ASSERT_EQ(split.size(), rows.size());
+    EXPECT_EQ(split.front().size(), columns);
+    std::size_t total = 0;
+    for (const fields& f : split) total += f.size();
+    EXPECT_EQ(total, 2 * columns);
 }
 
 TEST(XyImportText, TextTests) {
