@@ -87,12 +87,24 @@ grid_result BuildPerimeter(control_point_set& set, double pitch, int dpi) {
         set.right.clear();
         return grid_result::offset;
     }
+    if (set.left.size() > max_side_points) {
+        set.left.clear();
+        set.right.clear();
+        return grid_result::too_many;
+    }
     set.perimeter = Reversed(set.left);
     if (!InterpolateControlPoints(pitch, dpi, set.bottom, bl, br) ||
         !InterpolateControlPoints(pitch, dpi, set.top, tl, tr) || set.bottom.size() != set.top.size()) {
         set.bottom.clear();
         set.top.clear();
         return grid_result::offset;
+    }
+    if (set.bottom.size() > max_side_points) {
+        set.left.clear();
+        set.right.clear();
+        set.bottom.clear();
+        set.top.clear();
+        return grid_result::too_many;
     }
     set.perimeter.insert(set.perimeter.end(), set.bottom.begin() + 1, set.bottom.end() - 1);
     set.perimeter.insert(set.perimeter.end(), set.right.begin(), set.right.end());
@@ -103,6 +115,10 @@ grid_result BuildPerimeter(control_point_set& set, double pitch, int dpi) {
 grid_result BuildAllPoints(control_point_set& set, int dpi) {
     const std::size_t n = set.left.size(), m = set.bottom.size();
     if (n < 3 || m < 1 || set.right.size() != n || set.top.size() != m) return grid_result::not_ready;
+    // Sides and perimeter from a file are as long as its counts say. A
+    // perimeter is the sides' loop, or the whole grid once built.
+    if (n > max_side_points || m > max_side_points || set.perimeter.size() > std::max(2 * (n + m), n * m))
+        return grid_result::too_many;
     for (const geo_point q : set.perimeter) {
         for (auto* side : {&set.left, &set.right, &set.bottom, &set.top}) {
             for (geo_point& p : *side) {

@@ -37,7 +37,12 @@ enum class grid_result {
     done,
     not_ready,  // too few points: nothing to do, no message
     offset,     // "Too much offset of control points"
+    too_many,   // a side longer than max_side_points: no grid is made
 };
+
+// Points a side may hold: at the grid's pitch of 10 mm or 1 inch, 512 steps
+// span over 5 m; a damaged file could ask for a grid of billions.
+inline constexpr std::size_t max_side_points = 513;
 
 // The sides from the four corners and the perimeter loop, anticlockwise
 // from the top-left corner.

@@ -403,12 +403,19 @@ void CDialog_GetPadsFromImage::OnPerimeter() {
     const grid_result r = BuildPerimeter(state_.points, grid_pitch(), dpi());
     if (r == grid_result::not_ready) return;
     if (r == grid_result::offset) ShowMessage(parentWidget(), offset, u"Info");
+    if (r == grid_result::too_many) TellTooManyPoints();
     Redraw();
     FocusBoardView();
 }
 
+void CDialog_GetPadsFromImage::TellTooManyPoints() {
+    ShowMessage(parentWidget(), Text(section, u"too_many", u"Too many control points for one grid"), u"Info");
+}
+
 void CDialog_GetPadsFromImage::OnAllPoints() {
-    if (BuildAllPoints(state_.points, dpi()) != grid_result::done) return;
+    const grid_result r = BuildAllPoints(state_.points, dpi());
+    if (r == grid_result::too_many) TellTooManyPoints();
+    if (r != grid_result::done) return;
     Redraw();
     FocusBoardView();
 }

@@ -156,6 +156,7 @@ private:
     void OnRotateStep();
     void OnPerimeter();
     void OnAllPoints();
+    void TellTooManyPoints();
     void OnSaveControlPoints();
     void OnLoadControlPoints();
     void OnEquidistant();

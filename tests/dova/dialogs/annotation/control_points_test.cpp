@@ -98,6 +98,8 @@ TEST(ControlPointGrid, RefusedCorners) {
         {"0.3 in apart: no steps", {{0, 0}, {0.3, 0}, {0.3, 0.3}, {0, 0.3}}, 1.0, grid_result::offset},
         {"sides of different lengths", {{0, 0}, {3, 0}, {3.5, 3.9}, {0, 3}}, 1.0, grid_result::offset},
         {"three corners", {{0, 0}, {3, 0}, {3, 3}}, 1.0, grid_result::not_ready},
+        {"sides of 514 points", {{0, 0}, {10, 0}, {10, 513}, {0, 513}}, 1.0, grid_result::too_many},
+        {"top and bottom of 601", {{0, 0}, {600, 0}, {600, 10}, {0, 10}}, 1.0, grid_result::too_many},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -116,6 +118,30 @@ TEST(ControlPointGrid, RefusedCorners) {
     EXPECT_FALSE(InterpolateControlPoints(0.0, dpi, list, {0, 0}, {1, 0}));
     EXPECT_FALSE(InterpolateControlPoints(1.0, dpi, list, {0, 0}, {NAN, 0}));
     EXPECT_TRUE(list.empty());
+}
+
+// Sides as long as a damaged file's counts: refused before the grid (sides
+// times sides points) is made. A built grid builds again.
+TEST(ControlPointGrid, SidesBeyondAnyScanAreRefused) {
+    control_point_set set = Corners({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    ASSERT_EQ(BuildPerimeter(set, 1.0, dpi), grid_result::done);
+    ASSERT_EQ(BuildAllPoints(set, dpi), grid_result::done);
+    const std::vector<geo_point> grid = set.perimeter;
+    ASSERT_EQ(BuildAllPoints(set, dpi), grid_result::done);
+    EXPECT_EQ(set.perimeter.size(), grid.size());
+
+    control_point_set loaded;
+    for (int i = 0; i < 600; ++i) {
+        loaded.left.push_back({0, double(i)});
+        loaded.right.push_back({600, double(i)});
+        loaded.bottom.push_back({double(i), 0});
+        loaded.top.push_back({double(i), 600});
+    }
+    EXPECT_EQ(BuildAllPoints(loaded, dpi), grid_result::too_many);
+    EXPECT_TRUE(loaded.perimeter.empty());
+    control_point_set long_loop = set;
+    long_loop.perimeter.resize(long_loop.left.size() * long_loop.bottom.size() + 1);
+    EXPECT_EQ(BuildAllPoints(long_loop, dpi), grid_result::too_many);
 }
 
 TEST(ControlPointGrid, CheckedMovesCarryIntoTheSidesWithin3mm) {
