@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     double value = 0.0;
     const int code = EvaluateExpression(bytes.data(), static_cast<int>(bytes.size()), &value);
-    if (code < 0 || code > 5) std::abort();
+    if (code < expression_ok || code > expression_not_finite) std::abort();
+    if (code == expression_ok && !std::isfinite(value)) std::abort();
     return 0;
 }
