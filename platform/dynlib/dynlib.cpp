@@ -4,6 +4,9 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <mutex>
+#include <new>
 #include <system_error>
 
 namespace dova::platform {
@@ -86,6 +89,18 @@ bool dynamic_library::pin() {
     if (!again) return false;
     ::dlclose(again);
     return true;
+}
+
+void keep_library_open(dynamic_library library) {
+    // More than any module's binders ever keep (paint, polygons, PDF, the
+    // raster libraries).
+    constexpr std::size_t capacity = 8;
+    library.pin();
+    static std::mutex guard;
+    alignas(dynamic_library) static std::byte kept[capacity][sizeof(dynamic_library)];
+    static std::size_t used = 0;
+    std::lock_guard lock(guard);
+    if (used < capacity) new (kept[used++]) dynamic_library(std::move(library));
 }
 
 void* dynamic_library::symbol(const char* name) const {

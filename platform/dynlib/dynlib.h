@@ -54,6 +54,15 @@ private:
     std::string error_;
 };
 
+// Pins the library and keeps its handle open for the life of the process,
+// for binders whose tables point into it. The handle is kept in static
+// storage that is never destroyed, so nothing closes it at exit while other
+// modules' exit handlers still use it; the storage is no heap block either,
+// so a host that unloads the module holding it leaves no allocation behind
+// that nothing points to any more. Past a handful of libraries a module
+// keeps, the handle closes here and the pinned library stays mapped.
+void keep_library_open(dynamic_library library);
+
 // Binder codes shared by every run-time binding of the system.
 enum bind_code : int32_t {
     bind_ok = 0,

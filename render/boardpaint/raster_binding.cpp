@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <list>
 #include <mutex>
 
 #include "dynlib/dynlib.h"
@@ -56,15 +55,7 @@ std::array<entry_binding, raster_entry_count> bindings_of(raster_entry_table& t)
     };
 }
 
-// Loaded raster libraries stay open for the life of the process. The list
-// is never destroyed: at exit its destructor would run in whatever order the
-// modules' exit handlers take, possibly after this module or a library it
-// names is gone, and closing them then buys nothing.
 std::mutex load_mutex;
-std::list<platform::dynamic_library>& open_libraries() {
-    static auto& libraries = *new std::list<platform::dynamic_library>;
-    return libraries;
-}
 
 }  // namespace
 
@@ -93,8 +84,8 @@ int32_t load_raster_file(const std::filesystem::path& absolute_path, raster_entr
     raster_entry_table candidate;
     auto slots = bindings_of(candidate);
     if (platform::bind_entries(library, slots) != platform::bind_ok || !candidate.complete()) return 1;
-    library.pin();
-    open_libraries().push_back(std::move(library));
+    // Kept open for the life of the process: drawing goes through the table.
+    platform::keep_library_open(std::move(library));
     table = candidate;
     return 0;
 }
