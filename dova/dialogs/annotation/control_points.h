@@ -37,7 +37,7 @@ enum class grid_result {
     done,
     not_ready,  // too few points: nothing to do, no message
     offset,     // "Too much offset of control points"
-    too_many,   // a side longer than max_side_points: no grid is made
+    too_many,   // sides over max_side_points, or a perimeter longer than its grid
 };
 
 // Points a side may hold: at the grid's pitch of 10 mm or 1 inch, 512 steps
