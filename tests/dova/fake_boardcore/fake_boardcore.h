@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,10 +139,14 @@ public:
     const std::string& pads_layer_name() const { return pads_name_; }
     const std::string& ready_pads_layer_name() const { return ready_pads_name_; }
 
-    // The entry every export goes through.
+    // The entry every export goes through. The program calls some exports
+    // from the window's thread while long work calls others on its own (the
+    // view size during a read): the log and the model take one call at a
+    // time, as a vector pushed from two threads at once can lose its heap.
     template <boardcore_export E, class... A>
     export_result<E> call(A... args) {
         using R = export_result<E>;
+        const std::lock_guard lock(calls_mutex_);
         log_.push_back(format_call(E, {describe(args)...}));
         last_[index(E)] = export_args<E>(args...);
         if constexpr (!std::is_void_v<R>) {
@@ -192,6 +197,7 @@ private:
     void set_layer_para(void* w, const layer_para_ex* record);
     void zoom(void* w, double factor, int32_t x, int32_t y);
 
+    std::mutex calls_mutex_;
     std::vector<std::string> log_;
     std::array<std::any, boardcore_export_count> scripts_;
     std::array<std::any, boardcore_export_count> last_;
