@@ -142,7 +142,7 @@ public:
     // The entry every export goes through. The program calls some exports
     // from the window's thread while long work calls others on its own (the
     // view size during a read): the log and the model take one call at a
-    // time, as a vector pushed from two threads at once can lose its heap.
+    // time, since two threads pushing onto one vector corrupt its memory.
     template <boardcore_export E, class... A>
     export_result<E> call(A... args) {
         using R = export_result<E>;
