@@ -62,6 +62,8 @@ private:
     }
     size_t column(double x) const;
     size_t row(double y) const;
+    // The cell of a place k cells from the extent's low end.
+    size_t cell_of(double k) const;
 
     std::span<const clip_box> boxes_;
     clip_box all_;

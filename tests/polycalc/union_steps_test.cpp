@@ -280,6 +280,47 @@ TEST(box_grid, answers_as_a_scan_of_every_box_built_at_once_in_steps_or_in_runs_
     }
 }
 
+// Coordinates scaled onto the grid can overflow to infinity (a hostile
+// file's huge but finite values): such boxes, and queries reaching them, are
+// still answered as the scan answers them.
+TEST(box_grid, boxes_reaching_infinity_are_found_as_a_scan_finds_them) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct grid_case {
+        const char* name;
+        clip_box odd;
+    };
+    const grid_case cases[] = {
+        {"across the whole line", {-inf, 10, inf, 20}},
+        {"to plus infinity", {500, 10, inf, 20}},
+        {"from minus infinity", {-inf, 10, 500, 20}},
+        {"at plus infinity", {inf, inf, inf, inf}},
+        {"finite but wider than a double", {-1e308, -1e308, 1e308, 1e308}},
+    };
+    for (const grid_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<clip_box> boxes;
+        for (int i = 0; i < 400; ++i) {
+            clip_box b;
+            b.add(i * 100.0, (i % 20) * 100.0);
+            b.add(i * 100.0 + 50, (i % 20) * 100.0 + 50);
+            boxes.push_back(b);
+        }
+        boxes.push_back(c.odd);
+        const box_grid grid(boxes);
+        const clip_box probes[] = {{0, 0, 1e5, 3e3}, {10, 12, 60, 15}, {-inf, -inf, inf, inf}, {inf, inf, inf, inf},
+                                   {-inf, 0, -1e300, 30}, {39900, 1900, 39950, 1950}};
+        std::vector<size_t> found, scanned;
+        for (const clip_box& probe : probes) {
+            grid.overlapping(probe, found);
+            scanned.clear();
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i].overlaps(probe)) scanned.push_back(i);
+            EXPECT_EQ(found, scanned) << probe.xmin << " " << probe.ymin << " " << probe.xmax << " " << probe.ymax;
+            EXPECT_EQ(grid.any_overlaps(probe), !scanned.empty());
+        }
+    }
+}
+
 // A small pour: one piece near every shape, so its arcs are rebuilt
 // against a key table of many steps.
 std::vector<shape_ptr> small_pour() { return hatched_pour(26, 7, 3); }
