@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "dynlib/dynlib.h"
@@ -149,8 +150,9 @@ TEST(DrawingWorkers, RunsOfOneColourInARowAreSharedOutTogether) {
     }
     EXPECT_THAT(colours, testing::ElementsAre(red, blue, red));
     EXPECT_EQ(std::count(drawn_at.begin(), drawn_at.end(), -1), 0);
-    const auto last_of = [&](size_t from, size_t to) { return *std::max_element(&drawn_at[from], &drawn_at[to]); };
-    const auto first_of = [&](size_t from, size_t to) { return *std::min_element(&drawn_at[from], &drawn_at[to]); };
+    const auto part = [&](size_t from, size_t to) { return std::span(drawn_at).subspan(from, to - from); };
+    const auto last_of = [&](size_t from, size_t to) { return std::ranges::max(part(from, to)); };
+    const auto first_of = [&](size_t from, size_t to) { return std::ranges::min(part(from, to)); };
     EXPECT_LT(last_of(0, 3000), first_of(3000, 3600));
     EXPECT_LT(last_of(3000, 3600), first_of(3600, 4100));
 }
