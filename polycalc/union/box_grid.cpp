@@ -122,20 +122,9 @@ bool box_grid::fill_in_runs(std::span<const clip_box> boxes, const runner& run, 
     });
 }
 
-size_t box_grid::cell_of(double k) const {
-    // Huge values scaled onto the grid reach infinity, and an extent that
-    // does makes its cells infinitely wide: places along that axis come out
-    // 0 or NaN, whose cast would be undefined. NaN goes to the first cell
-    // with the rest, so each box still covers every cell between its ends;
-    // a place past the last cell (or at infinity) goes to the last.
-    const double f = std::floor(k);
-    if (!(f > 0.0)) return 0;
-    return f < static_cast<double>(side_ - 1) ? static_cast<size_t>(f) : side_ - 1;
-}
+size_t box_grid::column(double x) const { return cell_along((x - all_.xmin) / cell_w_, side_); }
 
-size_t box_grid::column(double x) const { return cell_of((x - all_.xmin) / cell_w_); }
-
-size_t box_grid::row(double y) const { return cell_of((y - all_.ymin) / cell_h_); }
+size_t box_grid::row(double y) const { return cell_along((y - all_.ymin) / cell_h_, side_); }
 
 bool box_grid::any_overlaps(const clip_box& b) const {
     if (items_.empty() || b.empty() || !all_.overlaps(b)) return false;

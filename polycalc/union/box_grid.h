@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <limits>
@@ -25,6 +26,18 @@ struct clip_box {
         return !(xmin > b.xmax || b.xmin > xmax || ymin > b.ymax || b.ymin > ymax);
     }
 };
+
+// The cell, of `count` along an axis, of a place k cells from the axis's low
+// end: the floor of k, at most the last cell. Huge values scaled onto the
+// grid reach infinity, and an extent that does makes its cells infinitely
+// wide, so places along that axis come out 0 or NaN, whose cast would be
+// undefined: NaN goes to the first cell with the rest, so each box still
+// covers every cell between its ends.
+inline size_t cell_along(double k, size_t count) {
+    const double f = std::floor(k);
+    if (!(f > 0.0)) return 0;
+    return f < static_cast<double>(count - 1) ? static_cast<size_t>(f) : count - 1;
+}
 
 class box_grid {
 public:
@@ -62,8 +75,6 @@ private:
     }
     size_t column(double x) const;
     size_t row(double y) const;
-    // The cell of a place k cells from the extent's low end.
-    size_t cell_of(double k) const;
 
     std::span<const clip_box> boxes_;
     clip_box all_;

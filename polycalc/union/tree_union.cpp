@@ -348,11 +348,7 @@ void shapes_at_vertices(std::span<const clip_ring> piece, const clip_box& box, s
     const auto rows = static_cast<size_t>(std::floor((box.ymax - box.ymin) * per_unit)) + 1;
     // The same rounding for vertices and box sides: a vertex inside a box
     // lands in a cell between those of the box's sides.
-    const auto cell = [&](double v, double low, size_t count) -> size_t {
-        const double c = std::floor((v - low) * per_unit);
-        if (!(c > 0)) return 0;
-        return c >= static_cast<double>(count - 1) ? count - 1 : static_cast<size_t>(c);
-    };
+    const auto cell = [&](double v, double low, size_t count) { return cell_along((v - low) * per_unit, count); };
     cells.assign(columns * rows, 0);
     for (const clip_ring& r : piece)
         for (size_t i = 0; i + 1 < r.xy.size(); i += 2)
