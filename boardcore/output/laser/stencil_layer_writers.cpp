@@ -1,5 +1,6 @@
 #include "output/laser/stencil_layer_writers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -36,9 +37,12 @@ private:
     int32_t saved_;
 };
 
+// Sizes past any board's (a damaged project's) share the outermost cells, so
+// neither the cast nor the neighbouring-cell steps leave the integer's range.
 int64_t size_cell(double v) {
+    constexpr double outermost_cell = 0x1p62;
     if (!std::isfinite(v)) return 0;
-    return static_cast<int64_t>(std::floor(v / pad_size_cell_in));
+    return static_cast<int64_t>(std::clamp(std::floor(v / pad_size_cell_in), -outermost_cell, outermost_cell));
 }
 
 bool solid(const Tbase_shapeEx& list, int32_t i) {

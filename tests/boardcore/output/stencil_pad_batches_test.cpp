@@ -148,6 +148,34 @@ TEST_F(StencilPads, ClearPadsAreNotCutAndFailuresAreListedOncePerUniquePad) {
 
 // The bucketed search finds the first equal unique pad a scan over all of
 // them finds, on a random mix of shapes and near-equal sizes.
+// Feeds every pad of the list to the index in order and checks that each
+// finds the unique pad a scan of all earlier uniques finds. Returns the
+// number of uniques.
+size_t expect_index_matches_scan(const Tbase_shapeEx& pads) {
+    unique_pad_index index;
+    std::vector<unique_pad_shape> uniques;
+    std::vector<pad_placement> placements;
+    std::vector<int32_t> reference_firsts;  // the shape index each unique came from
+    for (int32_t i = 0; i < pads.size(); ++i) {
+        int32_t want = -1;
+        geo_point want_offset{};
+        for (size_t u = 0; u < reference_firsts.size(); ++u) {
+            const shape_value& first = pads.at(reference_firsts[u]);
+            if (pads.at(i).type() == first.type() && pads.at(i).is_moved_copy_of(first, want_offset)) {
+                want = static_cast<int32_t>(u);
+                break;
+            }
+        }
+        if (want < 0) reference_firsts.push_back(i);
+        index.find_equal_unique_shape(pads, i, lead_in, uniques, placements);
+        const int32_t expected = want < 0 ? static_cast<int32_t>(reference_firsts.size()) - 1 : want;
+        EXPECT_EQ(placements.back().unique, expected) << "shape " << i;
+        if (placements.back().unique != expected) break;
+    }
+    EXPECT_EQ(uniques.size(), reference_firsts.size());
+    return uniques.size();
+}
+
 TEST_F(StencilPads, UniquePadSearchMatchesAPlainScan) {
     std::mt19937 random(134);
     std::uniform_int_distribution<int> kind(0, 3), size(0, 5), place(0, 999);
@@ -166,27 +194,20 @@ TEST_F(StencilPads, UniquePadSearchMatchesAPlainScan) {
         }
         }
     }
-    unique_pad_index index;
-    std::vector<unique_pad_shape> uniques;
-    std::vector<pad_placement> placements;
-    std::vector<int32_t> reference_firsts;  // the shape index each unique came from
-    for (int32_t i = 0; i < pads.size(); ++i) {
-        int32_t want = -1;
-        geo_point want_offset{};
-        for (size_t u = 0; u < reference_firsts.size(); ++u) {
-            const shape_value& first = pads.at(reference_firsts[u]);
-            if (pads.at(i).type() == first.type() && pads.at(i).is_moved_copy_of(first, want_offset)) {
-                want = static_cast<int32_t>(u);
-                break;
-            }
-        }
-        if (want < 0) reference_firsts.push_back(i);
-        index.find_equal_unique_shape(pads, i, lead_in, uniques, placements);
-        const int32_t expected = want < 0 ? static_cast<int32_t>(reference_firsts.size()) - 1 : want;
-        ASSERT_EQ(placements.back().unique, expected) << "shape " << i;
+    EXPECT_LT(expect_index_matches_scan(pads), 200u);
+}
+
+// A damaged project can hold pads whose sizes are far past any board's (up
+// to the largest double). Their size cells must neither overflow the cell
+// key nor make alike pads miss each other.
+TEST_F(StencilPads, PadsOfDamagedSizesAreMatchedAsAScanMatchesThem) {
+    Tbase_shapeEx pads;
+    for (const double s : {1e13, 1e16, 1e300, 1e300, 2e300, 1.7e308, 1e16, 1e13}) {
+        pads.add_rect({0, 0}, {s, s / 2});
+        pads.add_rect({-s, -s}, {0, 0});
+        pads.add_center_rect({1, 1}, 0.02, 0.012);
     }
-    EXPECT_EQ(uniques.size(), reference_firsts.size());
-    EXPECT_LT(uniques.size(), 200u);
+    EXPECT_EQ(expect_index_matches_scan(pads), 11u);
 }
 
 }  // namespace
