@@ -146,8 +146,6 @@ TEST_F(StencilPads, ClearPadsAreNotCutAndFailuresAreListedOncePerUniquePad) {
         EXPECT_NEAR(std::hypot(s.x - 0.5, s.y - 0.5), 0.0004 * std::sqrt(2.0), 1e-9);
 }
 
-// The bucketed search finds the first equal unique pad a scan over all of
-// them finds, on a random mix of shapes and near-equal sizes.
 // Feeds every pad of the list to the index in order and checks that each
 // finds the unique pad a scan of all earlier uniques finds. Returns the
 // number of uniques.
@@ -176,6 +174,8 @@ size_t expect_index_matches_scan(const Tbase_shapeEx& pads) {
     return uniques.size();
 }
 
+// The bucketed search finds the first equal unique pad a scan over all of
+// them finds, on a random mix of shapes and near-equal sizes.
 TEST_F(StencilPads, UniquePadSearchMatchesAPlainScan) {
     std::mt19937 random(134);
     std::uniform_int_distribution<int> kind(0, 3), size(0, 5), place(0, 999);
