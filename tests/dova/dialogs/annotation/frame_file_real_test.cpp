@@ -28,10 +28,15 @@ constexpr const char* frame_gerber =
     "%FSLAX24Y24*%\n%MOIN*%\n%ADD11C,0.0400*%\nD11*\nX0Y0D02*\nX20000Y0D01*\nX20000Y10000D01*\n"
     "X0Y10000D01*\nX0Y0D01*\nM02*\n";
 
+// The process keeps one draw object, made at its first document's size:
+// every document here asks for the same canvas, so that the drawing case
+// draws whole whichever case ran first in the process.
+constexpr int32_t canvas_px = 1000;
+
 // A document holding the board file, with the frame reads bound and the
 // outline layer's item count (the layer is made behind the board's).
 struct board_document {
-    explicit board_document(const std::filesystem::path& board, int32_t canvas_px = 400) : document(canvas_px, canvas_px) {
+    explicit board_document(const std::filesystem::path& board) : document(canvas_px, canvas_px) {
         read_ok = built_library().read_board_file(work(), board) != 0;
         core._readGerbData_tolay = built_library().entry<boardcore_export::_readGerbData_tolay>();
         core._add_file_to_lays = built_library().entry<boardcore_export::_add_file_to_lays>();
@@ -77,12 +82,11 @@ constexpr double max_differing_share = 0.01;
 
 TEST(FrameFileRealBoardcore, AGerberFrameDrawnAloneMatchesGerbv) {
     ASSERT_TRUE(built_library().ok());
-    constexpr int32_t canvas_px = 1000;
     dova::platform::temp_folder folder = dova::test::make_test_folder();
     std::ofstream(folder.path() / "board.gtl", std::ios::binary) << board_gerber;
     const std::filesystem::path frame = folder.path() / "frame.gbr";
     std::ofstream(frame, std::ios::binary) << frame_gerber;
-    const board_document doc(folder.path() / "board.gtl", canvas_px);
+    const board_document doc(folder.path() / "board.gtl");
     ASSERT_TRUE(doc.read_ok);
     GerberReadOptions options;
     ASSERT_EQ(doc.read(folder.path(), "frame.gbr", &options), "");
@@ -113,10 +117,10 @@ TEST(FrameFileRealBoardcore, ProjectFrameMergesItsItemsAndAnEmptyOneKeepsTheOutl
     std::ofstream(folder.path() / "frame.gbr", std::ios::binary) << frame_gerber;
     const auto save = built_library().entry<boardcore_export::_saveLLHfile>();
     {
-        dova::test::built_document frame(400, 300);
+        dova::test::built_document frame(canvas_px, canvas_px);
         ASSERT_NE(built_library().read_board_file(frame.handle(), folder.path() / "frame.gbr"), 0);
         ASSERT_EQ(save(frame.handle(), (folder.path() / "frame.dova").c_str(), 0, &no_host_sections), 0);
-        dova::test::built_document empty(400, 300);
+        dova::test::built_document empty(canvas_px, canvas_px);
         ASSERT_EQ(save(empty.handle(), (folder.path() / "empty.dova").c_str(), 0, &no_host_sections), 0);
     }
 
