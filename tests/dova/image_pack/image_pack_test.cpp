@@ -177,7 +177,9 @@ TEST(ImagePack, LookupsEqualDecodingTheFileWithTheGreyRule) {
     // Decoded from the pack alone: the folder copies now differ.
     const fs::path originals = f.root.path() / "originals";
     fs::rename(f.images, originals);
-    write_folder(f.images, {{"b24.bmp", encoded(QImage(1, 1, QImage::Format_RGB32), "BMP")}});
+    QImage changed(1, 1, QImage::Format_RGB32);
+    changed.fill(qRgb(10, 20, 30));
+    write_folder(f.images, {{"b24.bmp", encoded(changed, "BMP")}});
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         EXPECT_EQ(pack.LoadPackImage(name.c_str(), background), direct(originals / name));
