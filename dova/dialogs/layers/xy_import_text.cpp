@@ -120,12 +120,58 @@ std::u16string TrimBlanks(std::u16string_view text) {
     return std::u16string(text.substr(first, last - first));
 }
 
+namespace {
+
+// A field in double quotes, as CAD tools write placement lists (every field
+// quoted, or the texts only): its text and where it ends (at the separator
+// or the row's end).
+struct quoted_field {
+    std::u16string text;
+    std::size_t end = 0;
+};
+
+// The field starting at start when it is quoted: blanks before the opening
+// quote and after the closing one are skipped, a separator inside does not
+// end it, and a doubled quote inside stands for one. A quote that is not
+// closed, or text after the closing quote, leaves the field as written.
+std::optional<quoted_field> quoted_at(std::u16string_view row, std::size_t start, char16_t separator) {
+    const auto skip_blanks = [&](std::size_t at) {
+        while (at < row.size() && row[at] != separator && is_blank(row[at])) ++at;
+        return at;
+    };
+    std::size_t at = skip_blanks(start);
+    if (at == row.size() || row[at] != u'"') return std::nullopt;
+    quoted_field f;
+    for (++at; at < row.size(); ++at) {
+        if (row[at] != u'"') {
+            f.text += row[at];
+        } else if (at + 1 < row.size() && row[at + 1] == u'"') {
+            f.text += u'"';
+            ++at;
+        } else {
+            f.end = skip_blanks(at + 1);
+            if (f.end != row.size() && row[f.end] != separator) return std::nullopt;
+            f.text = TrimBlanks(f.text);
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::u16string> SplitFields(std::u16string_view row, char16_t separator, bool merge_runs) {
     std::vector<std::u16string> fields;
     std::size_t start = 0;
     while (true) {
-        const std::size_t end = std::min(row.find(separator, start), row.size());
-        if (!merge_runs || end > start) fields.push_back(TrimBlanks(row.substr(start, end - start)));
+        std::size_t end = 0;
+        if (std::optional<quoted_field> quoted = quoted_at(row, start, separator)) {
+            fields.push_back(std::move(quoted->text));
+            end = quoted->end;
+        } else {
+            end = std::min(row.find(separator, start), row.size());
+            if (!merge_runs || end > start) fields.push_back(TrimBlanks(row.substr(start, end - start)));
+        }
         if (end == row.size()) break;
         start = end + 1;
     }

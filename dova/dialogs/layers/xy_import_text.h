@@ -40,7 +40,10 @@ std::u16string TrimBlanks(std::u16string_view text);
 // The fields of a row. A separator that keeps empty fields (TAB, ',' and
 // '|') ends a field at every occurrence, so an empty field keeps its
 // column; with merge_runs (the blank) runs of separators count as one and
-// no empty field arises. Fields are trimmed.
+// no empty field arises. A field in double quotes loses them, keeps the
+// separators inside it and reads a doubled quote as one; an unclosed quote,
+// or text after the closing one, leaves the field as written. Fields are
+// trimmed.
 std::vector<std::u16string> SplitFields(std::u16string_view row, char16_t separator, bool merge_runs);
 
 // Fixed-width columns: the rows padded with blanks to the longest, cut at

@@ -103,6 +103,35 @@ TEST(XyImportEdit, ParseRowsUnitsSidesMountsAndRejections) {
     EXPECT_EQ(e.rejected_numbers(), (std::vector<int32_t>{1, 4, 5, 7}));
 }
 
+// The layout of a common CAD tool's pick-and-place list: every field
+// quoted, coordinates with their unit, a comment holding the separator.
+TEST(XyImportEdit, QuotedFieldsAreReadAsTheirTexts) {
+    xy_import_edit e = with_rows(
+        u"\"Mid X\",\"Mid Y\",\"Rotation\",\"Designator\",\"Layer\",\"Footprint\",\"Comment\"\r\n"
+        u"\"\"\r\n"
+        u"\"1240.496mil\",\"1909.504mil\",\"90.00\",\"U202\",\"T\",\"SO-16\",\"M74HC4053\"\r\n"
+        u"\"3079.992mil\",\"1584.638mil\",\"180.00\",\"R259\",\"B\",\"0805_REFL\",\"1K, 1%\"\r\n");
+    e.choose_role(5, xy_role_side, entries);
+    e.choose_role(6, xy_role_package, entries);
+    e.unit = 0;  // mm, which the unit words override
+    ASSERT_EQ(e.data_columns(), 7);
+    EXPECT_EQ(e.cell(3, 7), u"1K, 1%");
+    ASSERT_EQ(e.check(), xy_import_check::ok);
+    e.ParseRows();
+    const std::vector<PlacementRow>& rows = e.placement_rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].reference, "U202");
+    EXPECT_EQ(rows[0].text2, "SO-16");
+    EXPECT_NEAR(rows[0].x, 1240.496 * 0.0254, 1e-9);
+    EXPECT_NEAR(rows[0].y, 1909.504 * 0.0254, 1e-9);
+    EXPECT_EQ(rows[0].angle, 90.0);
+    EXPECT_EQ(rows[0].ints[xy_row_field::side], 0);
+    EXPECT_EQ(rows[1].reference, "R259");
+    EXPECT_EQ(rows[1].ints[xy_row_field::side], 1);
+    // The header and the empty row are the rows not read.
+    EXPECT_EQ(e.rejected_numbers(), (std::vector<int32_t>{1, 2}));
+}
+
 TEST(XyImportEdit, TheSideRadiosHoldWithoutASideColumn) {
     xy_import_edit e = with_rows(u"1,2,0,R1\n");
     e.side = 1;

@@ -30,6 +30,18 @@ TEST(XyImportText, FieldsBySeparator) {
         {"blank runs merge", u"a  b", u' ', true, {u"a", u"b"}},
         {"blank, leading and trailing", u"  a b  ", u' ', true, {u"a", u"b"}},
         {"fields trimmed", u" R1 , 100 nF ", u',', false, {u"R1", u"100 nF"}},
+        // Quoted fields, as CAD tools write every field or the texts only.
+        {"quotes go", u"\"R1\",\"1240.5mil\",90", u',', false, {u"R1", u"1240.5mil", u"90"}},
+        {"a separator inside quotes", u"\"1K, 1%\",R2", u',', false, {u"1K, 1%", u"R2"}},
+        {"a doubled quote stands for one", u"\"12\"\" rack\",x", u',', false, {u"12\" rack", u"x"}},
+        {"blanks around the quotes", u" \" R1 \" ,2", u',', false, {u"R1", u"2"}},
+        {"a quoted empty field keeps its column", u"\"\",2", u',', false, {u"", u"2"}},
+        {"quoted, blank runs", u"J2  \"3 TERM BLOCK\" 1.0", u' ', true, {u"J2", u"3 TERM BLOCK", u"1.0"}},
+        {"quoted, TAB", u"\"a\tb\"\t\t2", u'\t', false, {u"a\tb", u"", u"2"}},
+        // Quotes that do not enclose a field stay as written.
+        {"an inch mark", u"5\" wide,2", u',', false, {u"5\" wide", u"2"}},
+        {"an unclosed quote", u"\"R1,2", u',', false, {u"\"R1", u"2"}},
+        {"text after the closing quote", u"\"a\"b,c", u',', false, {u"\"a\"b", u"c"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
