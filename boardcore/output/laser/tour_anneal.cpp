@@ -18,6 +18,9 @@ template <class Int> struct city_view {
     void set_order(int32_t p, int32_t c) { entries[p - first] = c; }
     geo_point start(int32_t c) const { return cities[static_cast<size_t>(c)].start; }
     geo_point end(int32_t c) const { return cities[static_cast<size_t>(c)].end; }
+    auto ends_at() const {
+        return [this](int32_t p) -> const tour_city& { return cities[static_cast<size_t>(order(p))]; };
+    }
 };
 
 // A 1-based order over single points (entry 0 of both unused).
@@ -38,13 +41,13 @@ constexpr double slice_uphill_limit = 1.0;  // [in]
 double reverse_cost_cities(std::span<const tour_city> cities, std::span<const int32_t> order, int32_t count,
                            tour_move& move) {
     const city_view<const int32_t> v{cities, order.data()};
-    return reverse_cost(v, count, move);
+    return reverse_cost(v.ends_at(), count, move);
 }
 
 double transport_cost_cities(std::span<const tour_city> cities, std::span<const int32_t> order, int32_t count,
                              tour_move& move) {
     const city_view<const int32_t> v{cities, order.data()};
-    return transport_cost(v, count, move);
+    return transport_cost(v.ends_at(), count, move);
 }
 
 void reverse_segment(std::span<int32_t> order, int32_t count, const tour_move& move) {

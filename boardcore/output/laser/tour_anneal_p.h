@@ -2,20 +2,31 @@
 
 // The annealing run shared by the tour optimisers, over a view of the
 // tour: View gives order(p) and set_order(p, city) for positions 1..count,
-// and start(c) and end(c) of city c.
+// and start(c) and end(c) of city c. A run reads the view's cities into a
+// ring of its own once and writes the order back when it ends.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "geometry/list_progress.h"
 #include "output/laser/tour_anneal.h"
 #include "output/laser/tour_random.h"
+#include "output/laser/tour_ring.h"
 
 namespace dova::boardcore::tour_detail {
 
-inline double dist(geo_point a, geo_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// The tours run over board coordinates in inches, far from where the
+// squares could overflow or underflow: the plain root is within a unit in
+// the last place of hypot and several times cheaper, and a long tour
+// takes billions of cost changes.
+inline double dist(geo_point a, geo_point b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 struct anneal_schedule {
     int32_t temperatures = 150;
@@ -30,24 +41,32 @@ inline constexpr int32_t accepts_per_city = 30;
 inline constexpr uint32_t random_bit_seed = 111;
 inline constexpr int32_t acceptance_seed = 123456789;
 
-template <class View> geo_point S(const View& v, int32_t p) { return v.start(v.order(p)); }
-template <class View> geo_point E(const View& v, int32_t p) { return v.end(v.order(p)); }
-
-template <class View> double reverse_cost(const View& v, int32_t count, tour_move& m) {
+// The cost changes of the two moves. ends_at(p) gives the city at position
+// p with its start and end; each position's city is read once.
+template <class Ends> double reverse_cost(const Ends& ends_at, int32_t count, tour_move& m) {
     int32_t* n = m.n;
     n[3] = 1 + ((n[1] + count - 2) % count);
     n[4] = 1 + (n[2] % count);
-    return dist(S(v, n[4]), E(v, n[1])) - dist(S(v, n[3]), E(v, n[1])) - dist(S(v, n[4]), E(v, n[2])) +
-           dist(S(v, n[3]), E(v, n[2]));
+    const auto& c1 = ends_at(n[1]);
+    const auto& c2 = ends_at(n[2]);
+    const auto& c3 = ends_at(n[3]);
+    const auto& c4 = ends_at(n[4]);
+    return dist(c4.start, c1.end) - dist(c3.start, c1.end) - dist(c4.start, c2.end) + dist(c3.start, c2.end);
 }
 
-template <class View> double transport_cost(const View& v, int32_t count, tour_move& m) {
+template <class Ends> double transport_cost(const Ends& ends_at, int32_t count, tour_move& m) {
     int32_t* n = m.n;
     n[4] = 1 + (n[3] % count);
     n[5] = 1 + ((n[1] + count - 2) % count);
     n[6] = 1 + (n[2] % count);
-    return dist(S(v, n[4]), E(v, n[2])) - dist(S(v, n[6]), E(v, n[2])) - dist(S(v, n[5]), E(v, n[1])) -
-           dist(S(v, n[4]), E(v, n[3])) + dist(S(v, n[3]), E(v, n[1])) + dist(S(v, n[6]), E(v, n[5]));
+    const auto& c1 = ends_at(n[1]);
+    const auto& c2 = ends_at(n[2]);
+    const auto& c3 = ends_at(n[3]);
+    const auto& c4 = ends_at(n[4]);
+    const auto& c5 = ends_at(n[5]);
+    const auto& c6 = ends_at(n[6]);
+    return dist(c4.start, c2.end) - dist(c6.start, c2.end) - dist(c5.start, c1.end) - dist(c4.start, c3.end) +
+           dist(c3.start, c1.end) + dist(c6.start, c5.end);
 }
 
 template <class View> void reverse(View& v, int32_t count, const tour_move& m) {
@@ -74,16 +93,38 @@ template <class View> void transport(std::vector<int32_t>& scratch, View& v, int
     for (int32_t j = 1; j <= count; ++j) v.set_order(j, scratch[static_cast<size_t>(j)]);
 }
 
+// A city in the annealing's ring: its ends beside its number.
+struct ring_city {
+    geo_point start;
+    geo_point end;
+    int32_t city = 0;
+};
+
+// Whether the Metropolis test takes an uphill move de at temperature t,
+// given the draw r in [0, 1). Below -746 the exponential is 0, which no
+// draw is below; the library's exp reaches that 0 through a slow underflow
+// path, so it is not asked there.
+inline bool metropolis(double de, double t, double r) {
+    const double x = -de / t;
+    return x > -746.0 && r < std::exp(x);
+}
+
 // on_temperature(k) is called after the k-th temperature that accepted a
 // move; false from it ends the run there.
 template <class View, class Report>
 void anneal(View& v, int32_t count, const anneal_schedule& schedule, Report&& on_temperature) {
     if (count < 4) return;
+    std::vector<ring_city> cities(static_cast<size_t>(count));
+    for (int32_t p = 1; p <= count; ++p) {
+        const int32_t c = v.order(p);
+        cities[static_cast<size_t>(p) - 1] = {v.start(c), v.end(c), c};
+    }
+    tour_ring<ring_city> ring(std::move(cities));
+    const auto ends_at = [&ring](int32_t p) -> const ring_city& { return ring.at(p); };
     subtractive_random_state random;
     int32_t seed = -1;
     int32_t accept_seed = acceptance_seed;
     uint32_t bits = random_bit_seed;
-    std::vector<int32_t> scratch;
     const int64_t trials = int64_t{trials_per_city} * count;
     const int64_t enough = int64_t{accepts_per_city} * count;
     double t = start_temperature;
@@ -102,20 +143,21 @@ void anneal(View& v, int32_t count, const anneal_schedule& schedule, Report&& on
             if (!reversal)
                 m.n[3] = 1 + ((m.n[2] + static_cast<int32_t>(std::abs(span - 2) * subtractive_random(random, seed))) %
                               count);
-            const double de = reversal ? reverse_cost(v, count, m) : transport_cost(v, count, m);
-            const bool take =
-                de < schedule.uphill_limit && (de < 0.0 || subtractive_random(random, accept_seed) < std::exp(-de / t));
+            const double de = reversal ? reverse_cost(ends_at, count, m) : transport_cost(ends_at, count, m);
+            const bool take = de < schedule.uphill_limit &&
+                              (de < 0.0 || metropolis(de, t, subtractive_random(random, accept_seed)));
             if (!take) continue;
             ++accepted;
             if (reversal)
-                reverse(v, count, m);
+                ring.reverse(m);
             else
-                transport(scratch, v, count, m);
+                ring.transport(m);
             if (accepted >= enough) break;
         }
         t *= cooling;
-        if (accepted == 0 || !on_temperature(k)) return;
+        if (accepted == 0 || !on_temperature(k)) break;
     }
+    for (int32_t p = 1; p <= count; ++p) v.set_order(p, ring.at(p).city);
 }
 
 // The laser program's single tour: at most 150 temperatures, progress to

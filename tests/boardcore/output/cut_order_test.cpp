@@ -18,6 +18,7 @@
 #include "output/laser/shape_tour.h"
 #include "output/laser/tour_anneal.h"
 #include "output/laser/tour_partition.h"
+#include "output/laser/tour_ring.h"
 #include "output/serpentine_order.h"
 
 using namespace dova::boardcore;
@@ -226,6 +227,44 @@ TEST(cut_order, single_tour_reports_progress) {
     EXPECT_EQ(reported.back(), 100);
     for (size_t i = 1; i + 1 < reported.size(); ++i) {
         EXPECT_EQ(reported[i], static_cast<int32_t>(2 * i / 3)) << "temperature " << i;
+    }
+}
+
+// The annealing moves its tours in a ring that rewrites only the shorter
+// side of a move and turns its reading direction: after every move of a
+// long random sequence it reads as the plain array moved the plain way,
+// for tours down to the fewest cities a move can be drawn on.
+TEST(cut_order, ring_moves_give_the_plain_array_moves_orders) {
+    for (const int32_t count : {4, 5, 6, 9, 64, 301}) {
+        const std::vector<tour_city> cities = random_cities(static_cast<size_t>(count) + 1, 17);
+        std::vector<int32_t> plain(static_cast<size_t>(count) + 1);
+        std::iota(plain.begin(), plain.end(), 0);
+        tour_ring<int32_t> ring(std::vector<int32_t>(plain.begin() + 1, plain.end()));
+        std::vector<int32_t> scratch;
+        std::mt19937 gen(static_cast<uint32_t>(count));
+        std::uniform_int_distribution<int32_t> position(1, count);
+        for (int step = 0; step < 3000; ++step) {
+            tour_move m;
+            int32_t span = 0;
+            do {
+                m.n[1] = position(gen);
+                m.n[2] = position(gen);
+                span = 1 + ((m.n[1] - m.n[2] + count - 1) % count);
+            } while (m.n[1] == m.n[2] || span < 3);
+            if (step % 2 == 0) {
+                reverse_cost_cities(cities, plain, count, m);
+                reverse_segment(plain, count, m);
+                ring.reverse(m);
+            } else {
+                m.n[3] = 1 + ((m.n[2] + std::uniform_int_distribution<int32_t>(0, span - 3)(gen)) % count);
+                transport_cost_cities(cities, plain, count, m);
+                transport_segment(scratch, plain, count, m);
+                ring.transport(m);
+            }
+            for (int32_t p = 1; p <= count; ++p)
+                ASSERT_EQ(ring.at(p), plain[static_cast<size_t>(p)])
+                    << count << " cities, move " << step << " (" << m.n[1] << ".." << m.n[2] << "), position " << p;
+        }
     }
 }
 
