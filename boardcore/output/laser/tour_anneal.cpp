@@ -75,7 +75,7 @@ void anneal_tour_slice(std::span<const tour_city> cities, std::span<int32_t> sli
     anneal_schedule schedule;
     schedule.temperatures = slice_temperatures;
     schedule.uphill_limit = slice_uphill_limit;
-    anneal(v, count, schedule, [](int32_t) { return true; });
+    anneal<ring_city>(v, count, schedule, [](int32_t) { return true; });
 }
 
 }  // namespace dova::boardcore

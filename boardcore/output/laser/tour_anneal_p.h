@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,35 @@ inline constexpr int32_t accepts_per_city = 30;
 inline constexpr uint32_t random_bit_seed = 111;
 inline constexpr int32_t acceptance_seed = 123456789;
 
+// The cities as the annealing's ring holds them: a single point (the
+// laser program's shapes start and end where they start) or both ends,
+// each beside its number. A move copies entries, so the smaller the
+// better.
+struct ring_point {
+    geo_point at;
+    int32_t city = 0;
+};
+
+struct ring_city {
+    geo_point start;
+    geo_point end;
+    int32_t city = 0;
+};
+
+inline geo_point start_of(const ring_point& c) { return c.at; }
+inline geo_point end_of(const ring_point& c) { return c.at; }
+inline geo_point start_of(const ring_city& c) { return c.start; }
+inline geo_point end_of(const ring_city& c) { return c.end; }
+inline geo_point start_of(const tour_city& c) { return c.start; }
+inline geo_point end_of(const tour_city& c) { return c.end; }
+
+template <class Entry, class View> Entry ring_entry(const View& v, int32_t c) {
+    if constexpr (std::is_same_v<Entry, ring_point>)
+        return {v.start(c), c};
+    else
+        return {v.start(c), v.end(c), c};
+}
+
 // The cost changes of the two moves. ends_at(p) gives the city at position
 // p with its start and end; each position's city is read once.
 template <class Ends> double reverse_cost(const Ends& ends_at, int32_t count, tour_move& m) {
@@ -51,7 +81,8 @@ template <class Ends> double reverse_cost(const Ends& ends_at, int32_t count, to
     const auto& c2 = ends_at(n[2]);
     const auto& c3 = ends_at(n[3]);
     const auto& c4 = ends_at(n[4]);
-    return dist(c4.start, c1.end) - dist(c3.start, c1.end) - dist(c4.start, c2.end) + dist(c3.start, c2.end);
+    return dist(start_of(c4), end_of(c1)) - dist(start_of(c3), end_of(c1)) - dist(start_of(c4), end_of(c2)) +
+           dist(start_of(c3), end_of(c2));
 }
 
 template <class Ends> double transport_cost(const Ends& ends_at, int32_t count, tour_move& m) {
@@ -65,8 +96,8 @@ template <class Ends> double transport_cost(const Ends& ends_at, int32_t count, 
     const auto& c4 = ends_at(n[4]);
     const auto& c5 = ends_at(n[5]);
     const auto& c6 = ends_at(n[6]);
-    return dist(c4.start, c2.end) - dist(c6.start, c2.end) - dist(c5.start, c1.end) - dist(c4.start, c3.end) +
-           dist(c3.start, c1.end) + dist(c6.start, c5.end);
+    return dist(start_of(c4), end_of(c2)) - dist(start_of(c6), end_of(c2)) - dist(start_of(c5), end_of(c1)) -
+           dist(start_of(c4), end_of(c3)) + dist(start_of(c3), end_of(c1)) + dist(start_of(c6), end_of(c5));
 }
 
 template <class View> void reverse(View& v, int32_t count, const tour_move& m) {
@@ -93,13 +124,6 @@ template <class View> void transport(std::vector<int32_t>& scratch, View& v, int
     for (int32_t j = 1; j <= count; ++j) v.set_order(j, scratch[static_cast<size_t>(j)]);
 }
 
-// A city in the annealing's ring: its ends beside its number.
-struct ring_city {
-    geo_point start;
-    geo_point end;
-    int32_t city = 0;
-};
-
 // Whether the Metropolis test takes an uphill move de at temperature t,
 // given the draw r in [0, 1). Below -746 the exponential is 0, which no
 // draw is below; the library's exp reaches that 0 through a slow underflow
@@ -110,17 +134,15 @@ inline bool metropolis(double de, double t, double r) {
 }
 
 // on_temperature(k) is called after the k-th temperature that accepted a
-// move; false from it ends the run there.
-template <class View, class Report>
+// move; false from it ends the run there. Entry: ring_point when every
+// city starts where it ends, else ring_city.
+template <class Entry, class View, class Report>
 void anneal(View& v, int32_t count, const anneal_schedule& schedule, Report&& on_temperature) {
     if (count < 4) return;
-    std::vector<ring_city> cities(static_cast<size_t>(count));
-    for (int32_t p = 1; p <= count; ++p) {
-        const int32_t c = v.order(p);
-        cities[static_cast<size_t>(p) - 1] = {v.start(c), v.end(c), c};
-    }
-    tour_ring<ring_city> ring(std::move(cities));
-    const auto ends_at = [&ring](int32_t p) -> const ring_city& { return ring.at(p); };
+    std::vector<Entry> cities(static_cast<size_t>(count));
+    for (int32_t p = 1; p <= count; ++p) cities[static_cast<size_t>(p) - 1] = ring_entry<Entry>(v, v.order(p));
+    tour_ring<Entry> ring(std::move(cities));
+    const auto ends_at = [&ring](int32_t p) -> const Entry& { return ring.at(p); };
     subtractive_random_state random;
     int32_t seed = -1;
     int32_t accept_seed = acceptance_seed;
@@ -160,16 +182,16 @@ void anneal(View& v, int32_t count, const anneal_schedule& schedule, Report&& on
     for (int32_t p = 1; p <= count; ++p) v.set_order(p, ring.at(p).city);
 }
 
-// The laser program's single tour: at most 150 temperatures, progress to
-// the host callback (1, floor(2k/3) after each temperature k that accepted
-// a move, 100). The host's stop ends it after the temperature running then,
+// The laser program's single tour, of single points: at most 150
+// temperatures, progress to the host callback (1, floor(2k/3) after each
+// temperature k that accepted a move, 100). The host's stop ends it after the temperature running then,
 // the order left as far as it got.
 template <class View> void run_single(View& v, int32_t count) {
     if (count < 4) return;
     anneal_schedule schedule;
     schedule.temperatures = 150;
     if (!report_host_progress(1)) return;
-    anneal(v, count, schedule, [](int32_t k) { return report_host_progress(2 * k / 3); });
+    anneal<ring_point>(v, count, schedule, [](int32_t k) { return report_host_progress(2 * k / 3); });
     report_host_progress(100);
 }
 
