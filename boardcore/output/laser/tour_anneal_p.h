@@ -42,10 +42,10 @@ inline constexpr int32_t accepts_per_city = 30;
 inline constexpr uint32_t random_bit_seed = 111;
 inline constexpr int32_t acceptance_seed = 123456789;
 
-// The cities as the annealing's ring holds them: a single point (the
-// laser program's shapes start and end where they start) or both ends,
-// each beside its number. A move copies entries, so the smaller the
-// better.
+// The cities as the annealing's ring holds them, each beside its number:
+// one point (the laser program's cities, where each shape's cut starts) or
+// a start and an end (the stencil layers' contours). A move copies
+// entries, so the smaller the better.
 struct ring_point {
     geo_point at;
     int32_t city = 0;

@@ -36,9 +36,9 @@ public:
             return;
         }
         reverse_run(move.n[4], count_ - length);
-        // Reading the ring the other way from the mirror of position 1
-        // within the segment gives the segment reversed and the rest as it
-        // was.
+        // Reading the ring the other way, from the slot of the mirror of
+        // position 1 about the segment's middle, gives the segment reversed
+        // and the rest as it was.
         first_ = slot(wrap(move.n[1] + move.n[2] - 1));
         forward_ = !forward_;
     }
