@@ -33,6 +33,32 @@ struct point_view {
     geo_point end(int32_t c) const { return cities[static_cast<size_t>(c)]; }
 };
 
+// The two moves on a plain order, as the annealing's ring must leave it.
+template <class View> void reverse_in_place(View& v, int32_t count, const tour_move& m) {
+    const int32_t swaps = (1 + ((m.n[2] - m.n[1] + count) % count)) / 2;
+    for (int32_t j = 1; j <= swaps; ++j) {
+        const int32_t k = 1 + ((m.n[1] + j - 2) % count);
+        const int32_t l = 1 + ((m.n[2] - j + count) % count);
+        const int32_t t = v.order(k);
+        v.set_order(k, v.order(l));
+        v.set_order(l, t);
+    }
+}
+
+template <class View>
+void transport_through(std::vector<int32_t>& scratch, View& v, int32_t count, const tour_move& m) {
+    const int32_t* n = m.n;
+    scratch.resize(static_cast<size_t>(count) + 1);
+    const int32_t m1 = 1 + ((n[2] - n[1] + count) % count);
+    const int32_t m2 = 1 + ((n[5] - n[4] + count) % count);
+    const int32_t m3 = 1 + ((n[3] - n[6] + count) % count);
+    size_t at = 1;
+    for (int32_t j = 1; j <= m1; ++j) scratch[at++] = v.order(1 + ((j + n[1] - 2) % count));
+    for (int32_t j = 1; j <= m2; ++j) scratch[at++] = v.order(1 + ((j + n[4] - 2) % count));
+    for (int32_t j = 1; j <= m3; ++j) scratch[at++] = v.order(1 + ((j + n[6] - 2) % count));
+    for (int32_t j = 1; j <= count; ++j) v.set_order(j, scratch[static_cast<size_t>(j)]);
+}
+
 constexpr int32_t slice_temperatures = 100;
 constexpr double slice_uphill_limit = 1.0;  // [in]
 
@@ -52,13 +78,13 @@ double transport_cost_cities(std::span<const tour_city> cities, std::span<const 
 
 void reverse_segment(std::span<int32_t> order, int32_t count, const tour_move& move) {
     city_view<int32_t> v{{}, order.data()};
-    reverse(v, count, move);
+    reverse_in_place(v, count, move);
 }
 
 void transport_segment(std::vector<int32_t>& scratch, std::span<int32_t> order, int32_t count,
                        const tour_move& move) {
     city_view<int32_t> v{{}, order.data()};
-    transport(scratch, v, count, move);
+    transport_through(scratch, v, count, move);
 }
 
 void anneal_tour_single(std::span<const geo_point> cities, std::span<int32_t> order, int32_t count) {

@@ -100,30 +100,6 @@ template <class Ends> double transport_cost(const Ends& ends_at, int32_t count, 
            dist(start_of(c4), end_of(c3)) + dist(start_of(c3), end_of(c1)) + dist(start_of(c6), end_of(c5));
 }
 
-template <class View> void reverse(View& v, int32_t count, const tour_move& m) {
-    const int32_t swaps = (1 + ((m.n[2] - m.n[1] + count) % count)) / 2;
-    for (int32_t j = 1; j <= swaps; ++j) {
-        const int32_t k = 1 + ((m.n[1] + j - 2) % count);
-        const int32_t l = 1 + ((m.n[2] - j + count) % count);
-        const int32_t t = v.order(k);
-        v.set_order(k, v.order(l));
-        v.set_order(l, t);
-    }
-}
-
-template <class View> void transport(std::vector<int32_t>& scratch, View& v, int32_t count, const tour_move& m) {
-    const int32_t* n = m.n;
-    scratch.resize(static_cast<size_t>(count) + 1);
-    const int32_t m1 = 1 + ((n[2] - n[1] + count) % count);
-    const int32_t m2 = 1 + ((n[5] - n[4] + count) % count);
-    const int32_t m3 = 1 + ((n[3] - n[6] + count) % count);
-    size_t at = 1;
-    for (int32_t j = 1; j <= m1; ++j) scratch[at++] = v.order(1 + ((j + n[1] - 2) % count));
-    for (int32_t j = 1; j <= m2; ++j) scratch[at++] = v.order(1 + ((j + n[4] - 2) % count));
-    for (int32_t j = 1; j <= m3; ++j) scratch[at++] = v.order(1 + ((j + n[6] - 2) % count));
-    for (int32_t j = 1; j <= count; ++j) v.set_order(j, scratch[static_cast<size_t>(j)]);
-}
-
 // Whether the Metropolis test takes an uphill move de at temperature t,
 // given the draw r in [0, 1). Below -746 the exponential is 0, which no
 // draw is below; the library's exp reaches that 0 through a slow underflow
@@ -184,8 +160,8 @@ void anneal(View& v, int32_t count, const anneal_schedule& schedule, Report&& on
 
 // The laser program's single tour, of single points: at most 150
 // temperatures, progress to the host callback (1, floor(2k/3) after each
-// temperature k that accepted a move, 100). The host's stop ends it after the temperature running then,
-// the order left as far as it got.
+// temperature k that accepted a move, 100). The host's stop ends it after
+// the temperature running then, the order left as far as it got.
 template <class View> void run_single(View& v, int32_t count) {
     if (count < 4) return;
     anneal_schedule schedule;
